@@ -1,0 +1,33 @@
+// The GoogleTest main of every test suite. GTK starts inside a test environment rather than in
+// main(), so that listing the tests (which CTest does before running them) needs no display.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include "support/test_profile.h"
+
+namespace {
+
+class GtkEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { brenvo_test::SetDisplayAvailable(gtk_init_check(nullptr, nullptr)); }
+};
+
+// Every test gets its own XDG folders, so no test reads or writes a real profile and no test
+// sees what another one left behind.
+class ProfileListener : public ::testing::EmptyTestEventListener {
+ public:
+  void OnTestStart(const ::testing::TestInfo&) override { profile_ = std::make_unique<brenvo_test::TestProfile>(); }
+  void OnTestEnd(const ::testing::TestInfo&) override { profile_.reset(); }
+
+ private:
+  std::unique_ptr<brenvo_test::TestProfile> profile_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::AddGlobalTestEnvironment(new GtkEnvironment);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new ProfileListener);
+  return RUN_ALL_TESTS();
+}
