@@ -1,0 +1,275 @@
+#include "platform/file_io.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <glib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Closes a descriptor without disturbing errno, so the caller's failure code survives.
+void CloseKeepingErrno(int fd) {
+  int saved = errno;
+  close(fd);
+  errno = saved;
+}
+
+// The byte length of a title's longest prefix of at most `limit` bytes that ends on a
+// character boundary of valid UTF-8.
+std::size_t Utf8Cut(const std::string& text, std::size_t limit) {
+  if (text.size() <= limit) return text.size();
+  std::size_t cut = limit;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return cut;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::size_t max_size,
+                   std::vector<std::uint8_t>& contents) {
+  contents.clear();
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    CloseKeepingErrno(fd);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return false;
+  }
+  if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > max_size) {
+    close(fd);
+    errno = EFBIG;
+    return false;
+  }
+  // The file may change while it is read: read until the end, but never past the cap.
+  std::vector<std::uint8_t> data(static_cast<std::size_t>(st.st_size));
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == data.size()) {
+      if (data.size() >= max_size) {
+        // Check for growth beyond the cap with a one-byte probe.
+        std::uint8_t probe;
+        ssize_t got = read(fd, &probe, 1);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+          CloseKeepingErrno(fd);
+          return false;
+        }
+        if (got > 0) {
+          close(fd);
+          errno = EFBIG;
+          return false;
+        }
+        break;
+      }
+      data.resize(std::min(max_size, std::max<std::size_t>(data.size() * 2, 4096)));
+    }
+    ssize_t got = read(fd, data.data() + filled, data.size() - filled);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      CloseKeepingErrno(fd);
+      return false;
+    }
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  close(fd);
+  data.resize(filled);
+  contents = std::move(data);
+  return true;
+}
+
+std::string PathFolderPart(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {};
+  if (slash == 0) return "/";
+  return std::string(path.substr(0, slash));
+}
+
+std::string PathNamePart(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string PathExtensionPart(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+  std::size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || dot < start) return {};
+  return std::string(path.substr(dot));
+}
+
+std::string PathWithoutExtension(std::string_view path) {
+  std::size_t extension = PathExtensionPart(path).size();
+  return std::string(path.substr(0, path.size() - extension));
+}
+
+std::string GetModulePath() {
+  std::vector<char> buffer(256);
+  for (;;) {
+    ssize_t got = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (got < 0) return {};
+    // A result that fills the buffer may have been cut: try again with more room.
+    if (static_cast<std::size_t>(got) < buffer.size()) {
+      return std::string(buffer.data(), static_cast<std::size_t>(got));
+    }
+    if (buffer.size() >= (1u << 20)) {
+      errno = ENAMETOOLONG;
+      return {};
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::string GetTempDirectory() {
+  // The environment is read at every call rather than through GLib's cached answer, so that a
+  // changed TMPDIR takes effect.
+  const char* env = std::getenv("TMPDIR");
+  std::string base = (env && env[0] == '/') ? env : "/tmp";
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  if (base == "/") base.clear();
+  uid_t uid = getuid();
+  std::string folder = base + "/brenvo-" + std::to_string(uid);
+
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  // Whether just made or already there, check what the name holds now through a descriptor
+  // opened without following a link, so nobody can swap the folder between check and use.
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    // O_NOFOLLOW on a link gives ELOOP; a file in its place gives ENOTDIR.
+    return {};
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    CloseKeepingErrno(fd);
+    return {};
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    close(fd);
+    errno = ENOTDIR;
+    return {};
+  }
+  if (st.st_uid != uid) {
+    close(fd);
+    errno = EACCES;
+    return {};
+  }
+  if ((st.st_mode & 07777) != 0700 && fchmod(fd, 0700) != 0) {
+    CloseKeepingErrno(fd);
+    return {};
+  }
+  close(fd);
+  return folder;
+}
+
+int CreateFileExclusive(const std::string& path) {
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+std::string MakeFileNameFromTitle(std::string_view title) {
+  // NUL bytes go first: the UTF-8 repair would turn them into replacement characters.
+  std::string bytes(title);
+  std::erase(bytes, '\0');
+  gchar* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
+  std::string name;
+  name.reserve(title.size());
+  for (const gchar* p = valid; *p; p = g_utf8_next_char(p)) {
+    gunichar c = g_utf8_get_char(p);
+    if (c == '/' || g_unichar_iscntrl(c)) continue;
+    name.append(p, static_cast<std::size_t>(g_utf8_next_char(p) - p));
+  }
+  g_free(valid);
+  name.resize(Utf8Cut(name, 200));
+  if (name == "." || name == "..") return {};
+  return name;
+}
+
+bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
+  entries.clear();
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return false;
+  int dir_fd = dirfd(dir);
+  struct Keyed {
+    std::string key;
+    FolderEntry entry;
+  };
+  std::vector<Keyed> keyed;
+  errno = 0;
+  while (dirent* item = readdir(dir)) {
+    if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0) continue;
+    FolderEntry entry;
+    entry.name = item->d_name;
+    if (item->d_type == DT_DIR) {
+      entry.is_folder = true;
+    } else if (item->d_type == DT_LNK || item->d_type == DT_UNKNOWN) {
+      struct stat st;
+      entry.is_folder = fstatat(dir_fd, item->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+    }
+    gchar* folded = g_utf8_casefold(entry.name.c_str(), -1);
+    keyed.push_back({folded, std::move(entry)});
+    g_free(folded);
+    errno = 0;
+  }
+  int read_error = errno;
+  closedir(dir);
+  if (read_error != 0) {
+    errno = read_error;
+    return false;
+  }
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.key != b.key) return a.key < b.key;
+    return a.entry.name < b.entry.name;
+  });
+  entries.reserve(keyed.size());
+  for (auto& k : keyed) entries.push_back(std::move(k.entry));
+  return true;
+}
+
+bool CreateDirectoryPath(const char* path) {
+  if (!path || !*path) {
+    errno = EINVAL;
+    return false;
+  }
+  std::string copy(path);
+  while (copy.size() > 1 && copy.back() == '/') copy.pop_back();
+  // Walk the path one folder at a time, from the first one below the root.
+  std::size_t pos = copy[0] == '/' ? copy.find('/', 1) : copy.find('/');
+  for (;;) {
+    std::size_t end = pos == std::string::npos ? copy.size() : pos;
+    std::string prefix = copy.substr(0, end);
+    // Doubled separators give empty steps; they name the same folder as before.
+    if (!prefix.empty() && prefix.back() != '/') {
+      struct stat st;
+      if (stat(prefix.c_str(), &st) != 0) {
+        if (errno != ENOENT || (mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST)) {
+          return false;
+        }
+      } else if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+      }
+    }
+    if (pos == std::string::npos) return true;
+    pos = copy.find('/', pos + 1);
+  }
+}
+
+std::string GetSystemErrorText(unsigned code) {
+  if (code == 0) code = static_cast<unsigned>(errno);
+  if (code == 0) return {};
+  std::string text = g_strerror(static_cast<int>(code));
+  // The system's texts here are bare phrases; callers expect a sentence with its closing full
+  // stop, which some of them strip before building their own message.
+  if (!text.empty() && text.back() != '.') text += '.';
+  return text;
+}

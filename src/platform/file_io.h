@@ -1,0 +1,67 @@
+#pragma once
+
+// Files, folders and paths. Paths are UTF-8 text with '/' separators and are never cut to a
+// fixed length. Every function that fails sets errno (the thread's last error), so that
+// GetSystemErrorText(0) can describe the failure afterwards. Safe on any thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Reads the whole of a regular file into `contents`. Fails when the file cannot be opened, is
+// not a regular file (errno EINVAL, or EISDIR for a folder), holds more than `max_size` bytes
+// (EFBIG, checked before anything is allocated), or a read fails. On failure `contents` is
+// empty.
+bool ReadWholeFile(const std::string& path, std::size_t max_size,
+                   std::vector<std::uint8_t>& contents);
+
+// The folder part of a path: everything before its last '/', "/" for an item of the root, and
+// an empty text when the path holds no '/'.
+std::string PathFolderPart(std::string_view path);
+// The name part: everything after the last '/' (the whole path when it holds none).
+std::string PathNamePart(std::string_view path);
+// The extension of the name part: the text from its last '.', the dot included; empty when the
+// name holds no '.'.
+std::string PathExtensionPart(std::string_view path);
+// The path without the extension of its name part.
+std::string PathWithoutExtension(std::string_view path);
+
+// The full path of the running program, read whole however long it is; empty on failure.
+std::string GetModulePath();
+
+// The program's private temporary folder: "brenvo-<uid>" under the system temporary folder
+// ($TMPDIR when it names an absolute folder, else /tmp), created with mode 0700 on first use.
+// A folder of that name that is a symbolic link, not a folder, or owned by another user is
+// refused; one of ours with other permissions is set back to 0700. Empty on failure.
+std::string GetTempDirectory();
+
+// Creates a new file that must not exist yet, without following a symbolic link in its last
+// component, with mode 0600, open for writing. Returns the file descriptor (close-on-exec), or
+// -1 when the name exists or the file cannot be created.
+int CreateFileExclusive(const std::string& path);
+
+// Turns a page title into a file name: '/', NUL and control characters are dropped, invalid
+// UTF-8 becomes U+FFFD, and the result is cut to at most 200 bytes without splitting a
+// character. Returns an empty text when nothing usable is left ("", "." or "..").
+std::string MakeFileNameFromTitle(std::string_view title);
+
+struct FolderEntry {
+  std::string name;
+  bool is_folder = false;  // a folder, or a symbolic link to one
+};
+
+// The entries of a folder ("." and ".." left out), sorted by name without regard to case
+// (names equal without case keep a stable byte order). False when the folder cannot be read.
+bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries);
+
+// Creates every missing folder of a path. False for a null or empty path or when a folder
+// cannot be created (for instance because a part of the path is a file); true when all the
+// folders exist afterwards, including when they all existed before.
+bool CreateDirectoryPath(const char* path);
+
+// The system's text for an error code (an errno value). Code 0 stands for the thread's last
+// error; when that is 0 too the text is empty. The text is a sentence closed by a full stop,
+// without a line break.
+std::string GetSystemErrorText(unsigned code);
