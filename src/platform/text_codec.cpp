@@ -1,0 +1,183 @@
+#include "platform/text_codec.h"
+
+#include <glib.h>
+
+#include <array>
+#include <cstdint>
+
+namespace {
+
+// The characters of bytes 0x80 to 0x9F; every other byte is the character of the same number.
+// The five bytes the code page leaves undefined keep their own number.
+constexpr std::array<char32_t, 32> kHighControls = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 0x80
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 0x88
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 0x90
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 0x98
+};
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Reads one well-formed UTF-8 character at `pos` and advances past it; false (and `pos`
+// unchanged) when the bytes there are not one.
+bool ReadUtf8(std::string_view s, std::size_t& pos, char32_t& out) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
+  const std::uint8_t b0 = byte(pos);
+  if (b0 < 0x80) {
+    out = b0;
+    ++pos;
+    return true;
+  }
+  std::size_t length;
+  char32_t c;
+  char32_t min;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    length = 2, c = b0 & 0x1F, min = 0x80;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    length = 3, c = b0 & 0x0F, min = 0x800;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    length = 4, c = b0 & 0x07, min = 0x10000;
+  } else {
+    return false;
+  }
+  if (s.size() - pos < length) return false;
+  for (std::size_t i = 1; i < length; ++i) {
+    const std::uint8_t b = byte(pos + i);
+    if ((b & 0xC0) != 0x80) return false;
+    c = (c << 6) | (b & 0x3F);
+  }
+  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+  out = c;
+  pos += length;
+  return true;
+}
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view bytes) {
+  std::size_t pos = 0;
+  char32_t c;
+  while (pos < bytes.size()) {
+    if (!ReadUtf8(bytes, pos, c)) return false;
+  }
+  return true;
+}
+
+std::string Windows1252ToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 2);
+  for (char ch : bytes) {
+    const auto b = static_cast<std::uint8_t>(ch);
+    AppendUtf8(out, b >= 0x80 && b < 0xA0 ? kHighControls[b - 0x80] : char32_t{b});
+  }
+  return out;
+}
+
+std::string LibraryTextToUtf8(std::string_view bytes) {
+  return IsValidUtf8(bytes) ? std::string(bytes) : Windows1252ToUtf8(bytes);
+}
+
+bool HasUtf16LeBom(std::string_view bytes) {
+  return bytes.size() >= 2 && static_cast<std::uint8_t>(bytes[0]) == 0xFF &&
+         static_cast<std::uint8_t>(bytes[1]) == 0xFE;
+}
+
+std::string Utf16LeToUtf8(std::string_view bytes) {
+  const std::size_t units = bytes.size() / 2;
+  const auto unit = [&](std::size_t i) -> char32_t {
+    return static_cast<std::uint8_t>(bytes[2 * i]) |
+           (static_cast<char32_t>(static_cast<std::uint8_t>(bytes[2 * i + 1])) << 8);
+  };
+  std::string out;
+  out.reserve(units * 3 / 2);
+  for (std::size_t i = 0; i < units; ++i) {
+    const char32_t u = unit(i);
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
+      const char32_t low = unit(i + 1);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+        ++i;
+        continue;
+      }
+    }
+    AppendUtf8(out, u >= 0xD800 && u <= 0xDFFF ? kReplacement : u);
+  }
+  return out;
+}
+
+std::string DecodeText(std::string_view bytes) {
+  if (HasUtf16LeBom(bytes)) return Utf16LeToUtf8(bytes.substr(2));
+  return LibraryTextToUtf8(bytes);
+}
+
+std::optional<std::string> Utf8ToWindows1252(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    char32_t c;
+    if (!ReadUtf8(utf8, pos, c)) return std::nullopt;
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    // Characters 0x80-0x9F themselves have a byte only where the table keeps them (the five
+    // undefined bytes); the others come from the table's high half.
+    std::size_t index = 0;
+    while (index < kHighControls.size() && kHighControls[index] != c) ++index;
+    if (index == kHighControls.size()) return std::nullopt;
+    out += static_cast<char>(0x80 + index);
+  }
+  return out;
+}
+
+std::string PasswordBytes(std::string_view password) {
+  if (auto bytes = Utf8ToWindows1252(password)) return std::move(*bytes);
+  return std::string(password);
+}
+
+std::string CaseFold(std::string_view text) {
+  // g_utf8_casefold requires valid UTF-8. Windows-1252 gives every byte its own character, so
+  // two different invalid texts stay different after folding.
+  const std::string valid = LibraryTextToUtf8(text);
+  // Casefold works on C strings in pieces: a zero byte must not end the text early.
+  std::string out;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = valid.find('\0', start);
+    const std::size_t length = (end == std::string::npos ? valid.size() : end) - start;
+    gchar* folded = g_utf8_casefold(valid.data() + start, static_cast<gssize>(length));
+    out += folded;
+    g_free(folded);
+    if (end == std::string::npos) break;
+    out += '\0';
+    start = end + 1;
+  }
+  return out;
+}
+
+int CompareNoCase(std::string_view a, std::string_view b) {
+  return CaseFold(a).compare(CaseFold(b));
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) { return CompareNoCase(a, b) == 0; }
+
+bool LessNoCase(std::string_view a, std::string_view b) { return CompareNoCase(a, b) < 0; }
