@@ -73,8 +73,7 @@ gboolean PostedDispatch(GSource*, GSourceFunc, gpointer) {
   return G_SOURCE_CONTINUE;
 }
 
-GSourceFuncs posted_funcs = {PostedPrepare, PostedCheck, PostedDispatch, nullptr, nullptr,
-                             nullptr};
+GSourceFuncs posted_funcs = {PostedPrepare, PostedCheck, PostedDispatch, nullptr, nullptr, nullptr};
 
 void EnsurePostedSource() {
   if (posted_source) {
