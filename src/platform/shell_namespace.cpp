@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/favorites.h"
 #include "platform/file_io.h"
 
 namespace {
@@ -309,14 +310,14 @@ std::string GetItemIdListDisplayNameString(const ItemIdList* list, unsigned flag
 
 std::string ExpandShortPath(const char* path) { return path ? path : ""; }
 
-std::string DefaultFavoritesFolder() {
-  return EnsureFolder(JoinPath(UserFolder("XDG_DATA_HOME", ".local/share"), "brenvo/Favorites"));
-}
-
 std::string GetSpecialFolderPath(int csidl) {
   switch (csidl) {
-    case CSIDL_FAVORITES:
-      return DefaultFavoritesFolder();
+    case CSIDL_FAVORITES: {
+      // The user's choice in the settings, else the program's own folder (made when missing).
+      std::string folder = DefaultFavoritesFolder();
+      GetFavoritesFolder(folder);
+      return folder;
+    }
     case CSIDL_APPDATA:
       return EnsureFolder(UserFolder("XDG_CONFIG_HOME", ".config"));
     case CSIDL_INTERNET_CACHE:

@@ -107,13 +107,15 @@ std::string GetItemIdListDisplayNameString(const ItemIdList* list, unsigned flag
 // Paths have no short form here, so the path comes back as given (empty for null).
 std::string ExpandShortPath(const char* path);
 
-// The list of a special folder: CSIDL_FAVORITES, CSIDL_APPDATA or CSIDL_INTERNET_CACHE,
-// created when missing. Null for CSIDL_HISTORY (the history has no folder) and every other id.
+// The list of a special folder. CSIDL_FAVORITES is the folder the "Favorites" user shell
+// folder setting names, else the program's own Favorites folder; CSIDL_APPDATA the user's
+// configuration folder; CSIDL_INTERNET_CACHE the program's folder in the user's cache. The
+// program's own folders are created when missing; null when the folder does not exist, for
+// CSIDL_HISTORY (the history has no folder) and for every other id.
 ItemIdList* SHGetSpecialFolderLocation(int csidl);
-// The path of a special folder, as above; empty on failure.
+// The path of a special folder, as above; empty for an unknown id or a folder that cannot be
+// made.
 std::string GetSpecialFolderPath(int csidl);
-// The program's own Favorites folder under the user's data folder, created when missing.
-std::string DefaultFavoritesFolder();
 
 // Checks bytes that came from outside the program and, when they hold one well-formed list
 // within `size` bytes, returns a new copy of it (bytes after its terminator are ignored).

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/registry.h"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -267,10 +269,26 @@ TEST(ShellSpecialFolders, FollowTheUserFoldersAndAreCreatedOnFirstUse) {
   EXPECT_EQ(GetSpecialFolderPath(CSIDL_HISTORY), "");
 
   // The variables are read at each call, with the fallback below home.
-  unsetenv("XDG_DATA_HOME");
-  EXPECT_EQ(DefaultFavoritesFolder(),
-            std::string(std::getenv("HOME")) + "/.local/share/brenvo/Favorites");
-  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  unsetenv("XDG_CACHE_HOME");
+  EXPECT_EQ(GetSpecialFolderPath(CSIDL_INTERNET_CACHE),
+            std::string(std::getenv("HOME")) + "/.cache/brenvo");
+  setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+}
+
+TEST(ShellSpecialFolders, FavoritesFollowTheUserShellFolderSetting) {
+  std::string chosen = std::string(std::getenv("HOME")) + "/My Favorites";
+  ASSERT_EQ(mkdir(chosen.c_str(), 0700), 0);
+  const char* key = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+  ASSERT_TRUE(RegWriteValue(HKEY_CURRENT_USER, key, "Favorites", REG_SZ, chosen.c_str(),
+                            static_cast<std::uint32_t>(chosen.size() + 1)));
+  UniqueItemIdList list(SHGetSpecialFolderLocation(CSIDL_FAVORITES));
+  EXPECT_EQ(GetItemIdListDisplayNameString(list.get(), SHGDN_FORPARSING), chosen);
+
+  // A setting that names a missing folder gives no list; the folder is not made.
+  std::string missing = chosen + "/gone";
+  ASSERT_TRUE(RegWriteValue(HKEY_CURRENT_USER, key, "Favorites", REG_SZ, missing.c_str(),
+                            static_cast<std::uint32_t>(missing.size() + 1)));
+  EXPECT_EQ(SHGetSpecialFolderLocation(CSIDL_FAVORITES), nullptr);
 }
 
 TEST(ShellShortPath, IsTheIdentity) {
