@@ -1,0 +1,374 @@
+#include "library/base_object.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <unordered_set>
+
+#include "library/images.h"
+#include "platform/image_lists.h"
+#include "platform/text_codec.h"
+
+namespace {
+
+bool IsTrimmedSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsTrimmedSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsTrimmedSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+ObjectUid MakeInterfaceId() {
+  ObjectUid id;
+  id.SetWord(0, 0xEB82B283u);
+  // Data2 0x6F59 and Data3 0x11D2, each little-endian, then the eight bytes of Data4.
+  const std::uint8_t rest[12] = {0x59, 0x6F, 0xD2, 0x11, 0xBB, 0xD3,
+                                 0x00, 0xA0, 0x24, 0x7C, 0xA5, 0x74};
+  std::memcpy(id.bytes.data() + 4, rest, sizeof rest);
+  return id;
+}
+
+ObjectUid MakeBaseInterfaceId() {
+  // {00000000-0000-0000-C000-000000000046}
+  ObjectUid id;
+  id.bytes[8] = 0xC0;
+  id.bytes[15] = 0x46;
+  return id;
+}
+
+std::unique_ptr<CImageList> g_objectTypeImages;
+
+}  // namespace
+
+std::string CutUtf8(std::string_view text, std::size_t max_bytes) {
+  if (text.size() <= max_bytes) return std::string(text);
+  std::size_t end = max_bytes;
+  // Step back over continuation bytes so that no character is split.
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return std::string(text.substr(0, end));
+}
+
+ObjectUid IQVO_TreeNode::InterfaceId() { return MakeInterfaceId(); }
+ObjectUid IQVO_TreeNode::BaseInterfaceId() { return MakeBaseInterfaceId(); }
+
+CQVO_BaseObject::CQVO_BaseObject(CQVO_BaseObject* parent) {
+  if (parent) parent->InsertChild(this, InsertPos::Tail());
+}
+
+CQVO_BaseObject::~CQVO_BaseObject() {
+  if (m_pParent) m_pParent->RemoveChild(this);
+  if (!m_imageId.IsZero()) {
+    if (CQV_Images* images = GetImages()) images->Release(m_imageId);
+  }
+  // Derived tree classes delete their children themselves; whatever is left is still owned.
+  DeleteChildren();
+}
+
+void CQVO_BaseObject::DeleteChildren() {
+  while (!m_children.empty()) {
+    CQVO_BaseObject* child = m_children.front();
+    m_children.erase(m_children.begin());
+    child->m_pParent = nullptr;
+    delete child;
+  }
+}
+
+void CQVO_BaseObject::Serialize(ArchiveWriter& /*archive*/) {}
+
+int CQVO_BaseObject::CopyName(char* buffer, int size) const {
+  const int length = static_cast<int>(std::min<std::size_t>(m_strName.size(), 0x7FFFFFFF));
+  if (!buffer) return length;
+  if (size <= 0 || length >= size) return -1;
+  std::memcpy(buffer, m_strName.data(), static_cast<std::size_t>(length));
+  buffer[length] = '\0';
+  return length;
+}
+
+std::string CQVO_BaseObject::MakeUniqueChildName(std::string_view name) const {
+  if (!FindChildByName(name)) return std::string(name);
+  // One pass folds every sibling name, so probing the numbered forms costs no further scans.
+  std::unordered_set<std::string> taken;
+  taken.reserve(m_children.size() * 2);
+  for (const CQVO_BaseObject* child : m_children) taken.insert(child->m_strNameFolded);
+  std::string base(name);
+  StripNumberSuffix(base);
+  const std::string folded_base = CaseFold(base);
+  for (unsigned long n = 1;; ++n) {
+    const std::string suffix = "(" + std::to_string(n) + ")";
+    if (taken.count(folded_base + suffix) == 0) return base + suffix;
+  }
+}
+
+bool CQVO_BaseObject::AddChild(CQVO_BaseObject* child, bool rename_on_clash,
+                               bool update_existing) {
+  if (!child || child->m_pParent || child == this) return false;
+  // An object without an id shares it with nobody, so only real ids merge.
+  if (!child->m_uid.IsZero()) {
+    if (CQVO_BaseObject* existing = FindChildByUid(child->m_uid)) {
+      if (!update_existing) return false;
+      existing->CopyFrom(*child);
+      return true;
+    }
+  }
+  const std::string& folded = child->m_strNameFolded;
+  const bool clash = std::any_of(m_children.begin(), m_children.end(), [&](auto* sibling) {
+    return sibling->GetTypeCode() == child->GetTypeCode() && sibling->m_strNameFolded == folded;
+  });
+  if (clash) {
+    if (!rename_on_clash) return false;
+    child->Rename(MakeUniqueChildName(child->m_strName), false);
+  }
+  return InsertChild(child, InsertPos::Tail());
+}
+
+void CQVO_BaseObject::CopyFrom(const CQVO_BaseObject& other) {
+  if (&other == this) return;
+  m_uid = other.m_uid;
+  m_strName = other.m_strName;
+  m_strNameFolded = other.m_strNameFolded;
+  m_strCaption = other.m_strCaption;
+  m_strTooltip = other.m_strTooltip;
+  m_strExtra = other.m_strExtra;
+  m_bCaptionFollowsName = other.m_bCaptionFollowsName;
+  m_bTooltipFollowsName = other.m_bTooltipFollowsName;
+  SetImage(other.m_imageId);
+  std::copy(std::begin(other.m_colors), std::end(other.m_colors), std::begin(m_colors));
+  m_nImagePos = other.m_nImagePos;
+}
+
+int CQVO_BaseObject::GetTreeImage(bool /*selected*/) const { return -1; }
+
+std::string CQVO_BaseObject::GetTitle() const { return GetCaptionOrName(); }
+
+CQVO_BaseObject* CQVO_BaseObject::InsertCloneOf(InsertPos position, const CQVO_BaseObject* templ) {
+  if (!templ) return nullptr;
+  CQVO_BaseObject* clone = templ->Clone();
+  if (!clone) return nullptr;
+  if (!position.IsHead() && !position.IsTail() && position.Sibling() == nullptr) {
+    position = InsertPos::Head();
+  }
+  if (FindChildByName(clone->m_strName)) {
+    clone->Rename(MakeUniqueChildName(CutUtf8(clone->m_strName, 259)), false);
+  }
+  if (!InsertChild(clone, position)) {
+    delete clone;
+    return nullptr;
+  }
+  return clone;
+}
+
+bool CQVO_BaseObject::InsertChild(CQVO_BaseObject* child, InsertPos position) {
+  // A child that already hangs somewhere would end up in two arrays and be deleted twice.
+  if (!child || child->m_pParent || child == this) return false;
+  try {
+    if (position.IsHead()) {
+      m_children.insert(m_children.begin(), child);
+    } else if (position.IsTail()) {
+      m_children.push_back(child);
+    } else {
+      const int index = IndexOfChild(position.Sibling());
+      if (index < 0) return false;
+      m_children.insert(m_children.begin() + index + 1, child);
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  child->m_pParent = this;
+  return true;
+}
+
+bool CQVO_BaseObject::RemoveChild(CQVO_BaseObject* child) {
+  const int index = IndexOfChild(child);
+  if (index < 0) return false;
+  m_children.erase(m_children.begin() + index);
+  child->m_pParent = nullptr;
+  return true;
+}
+
+CQVO_BaseObject* CQVO_BaseObject::FindChildByName(std::string_view text) const {
+  const std::string folded = CaseFold(text);
+  for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
+    if ((*it)->m_strNameFolded == folded) return *it;
+  }
+  return nullptr;
+}
+
+CQVO_BaseObject* CQVO_BaseObject::FindChildByUid(const ObjectUid& id) const {
+  for (CQVO_BaseObject* child : m_children) {
+    if (child->m_uid == id) return child;
+  }
+  return nullptr;
+}
+
+int CQVO_BaseObject::IndexOfChild(const CQVO_BaseObject* child) const {
+  if (!child) return -1;
+  for (int i = static_cast<int>(m_children.size()) - 1; i >= 0; --i) {
+    if (m_children[static_cast<std::size_t>(i)] == child) return i;
+  }
+  return -1;
+}
+
+CQVO_BaseObject* CQVO_BaseObject::GetChildAt(int index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= m_children.size()) return nullptr;
+  return m_children[static_cast<std::size_t>(index)];
+}
+
+CQVO_BaseObject* CQVO_BaseObject::GetRoot() {
+  CQVO_BaseObject* node = this;
+  while (node->m_pParent) node = node->m_pParent;
+  return node;
+}
+
+bool CQVO_BaseObject::Rename(std::string_view text, bool allow_other_type) {
+  // The emptiness test comes before trimming, so a name of blanks becomes an empty name rather
+  // than keeping the previous one.
+  if (text.empty()) return false;
+  const std::string_view name = Trim(text);
+  if (name == m_strName) return true;
+  std::string folded = CaseFold(name);
+  if (m_pParent) {
+    for (const CQVO_BaseObject* sibling : m_pParent->m_children) {
+      if (sibling == this || sibling->m_strNameFolded != folded) continue;
+      if (!allow_other_type || sibling->GetTypeCode() == GetTypeCode()) return false;
+    }
+  }
+  m_strName = name;
+  m_strNameFolded = std::move(folded);
+  if (m_bCaptionFollowsName) m_strCaption = m_strName;
+  if (m_bTooltipFollowsName) m_strTooltip = m_strName;
+  return true;
+}
+
+void CQVO_BaseObject::SetCaption(std::string_view text) {
+  if (text.empty()) return;
+  const std::string_view trimmed = Trim(text);
+  if (trimmed != m_strCaption) m_strCaption = trimmed;
+}
+
+void CQVO_BaseObject::SetTooltip(std::string_view text) {
+  if (text.empty()) return;
+  const std::string_view trimmed = Trim(text);
+  if (trimmed != m_strTooltip) m_strTooltip = trimmed;
+}
+
+std::string CQVO_BaseObject::GetCaptionOrName() const {
+  return m_strCaption.empty() ? m_strName : m_strCaption;
+}
+
+std::uint32_t CQVO_BaseObject::GetColor(int kind) const {
+  if (kind < 1 || kind > 5) return kQvoColorNotSet;
+  return m_colors[kind - 1];
+}
+
+void CQVO_BaseObject::SetColor(int kind, std::uint32_t value) {
+  if (kind < 1 || kind > 5) return;
+  m_colors[kind - 1] = value;
+}
+
+void CQVO_BaseObject::SetImage(const ObjectUid& id) {
+  if (id == m_imageId) return;
+  CQV_Images* images = GetImages();
+  if (!m_imageId.IsZero() && images) images->Release(m_imageId);
+  m_imageId = id;
+  if (!m_imageId.IsZero()) {
+    if (!images || images->AddRef(m_imageId) < 0) m_imageId = ObjectUid{};
+  }
+}
+
+void CQVO_BaseObject::SetUid(const ObjectUid& id) {
+  if (!id.IsZero()) m_uid = id;
+}
+
+bool CQVO_BaseObject::StripNumberSuffix(std::string& name) {
+  if (name.size() < 4 || name.back() != ')') return false;
+  std::size_t pos = name.size() - 1;
+  std::size_t digits = 0;
+  while (pos > 0 && name[pos - 1] >= '0' && name[pos - 1] <= '9') {
+    --pos;
+    ++digits;
+  }
+  // pos is now the first digit; the character before it must be '(' and not the first one.
+  if (digits == 0 || pos < 2 || name[pos - 1] != '(') return false;
+  name.resize(pos - 1);
+  return true;
+}
+
+std::int32_t CQVO_BaseObject::QueryInterface(const ObjectUid& iid, void** out) {
+  if (!out) return qvo_result::kInvalidArg;
+  if (iid == IQVO_TreeNode::InterfaceId() || iid == IQVO_TreeNode::BaseInterfaceId()) {
+    *out = static_cast<IQVO_TreeNode*>(this);
+    AddRef();
+    return qvo_result::kOk;
+  }
+  *out = nullptr;
+  return qvo_result::kNoInterface;
+}
+
+std::uint32_t CQVO_BaseObject::AddRef() { return ++m_nRefCount; }
+
+std::uint32_t CQVO_BaseObject::Release() {
+  const std::uint32_t count = --m_nRefCount;
+  if (count == 0) delete this;
+  return count;
+}
+
+std::int32_t CQVO_BaseObject::GetName(char* buffer, int size) const {
+  return CopyName(buffer, size) > 0 ? qvo_result::kOk : qvo_result::kFail;
+}
+
+std::int32_t CQVO_BaseObject::GetUid(ObjectUid* out) const {
+  if (!out) return qvo_result::kInvalidArg;
+  *out = m_uid;
+  return qvo_result::kOk;
+}
+
+std::int32_t CQVO_BaseObject::GetImageId(ObjectUid* out) const {
+  if (!out) return qvo_result::kInvalidArg;
+  *out = m_imageId;
+  return qvo_result::kOk;
+}
+
+std::int32_t CQVO_BaseObject::GetChild(int index, IQVO_TreeNode** out) const {
+  if (!out) return qvo_result::kInvalidArg;
+  CQVO_BaseObject* child = GetChildAt(index);
+  if (!child) return qvo_result::kFail;
+  *out = child;
+  return qvo_result::kOk;
+}
+
+std::int32_t CQVO_BaseObject::GetParent(IQVO_TreeNode** out) const {
+  if (!out) return qvo_result::kInvalidArg;
+  if (!m_pParent) return qvo_result::kFail;
+  *out = m_pParent;
+  return qvo_result::kOk;
+}
+
+void CQVO_BaseObject::DrawImage(cairo_t* cr, const ItemRect& rect, bool large) const {
+  if (!HasImage()) return;
+  CQV_Images* images = GetImages();
+  if (!images) return;
+  const int size = large ? 32 : 16;
+  const int x = rect.left + (rect.right - rect.left - size) / 2;
+  const int y = rect.top + (rect.bottom - rect.top - size) / 2;
+  images->Draw(cr, m_imageId, x, y, ILD_TRANSPARENT, large, false);
+}
+
+CImageList* GetObjectTypeImages() { return g_objectTypeImages.get(); }
+
+bool LoadObjectTypeImages() {
+  if (g_objectTypeImages) return true;
+  auto list = std::make_unique<CImageList>();
+  list->Create(16, 18, ILC_COLOR24 | ILC_MASK, 7, 1);
+  // Without the bitmap the list stays empty and trees show no pictures.
+  if (const Glib::RefPtr<Gdk::Pixbuf> strip = LoadBitmapResource(161)) {
+    list->AddMasked(strip, kMaskMagenta);
+  }
+  g_objectTypeImages = std::move(list);
+  return true;
+}

@@ -1,0 +1,328 @@
+#include "library/library.h"
+
+#include <cstring>
+#include <memory>
+
+#include "library/book.h"
+#include "library/chapter.h"
+#include "library/page.h"
+#include "library/xml_document.h"
+#include "platform/progress_sink.h"
+#include "platform/string_table.h"
+#include "platform/text_codec.h"
+
+namespace {
+
+constexpr unsigned kLibraryName = 49800;        // "Library"
+constexpr unsigned kCabinetName = 44019;        // "Cabinet"
+constexpr unsigned kDrawerName = 44020;         // "Drawer"
+constexpr unsigned kSectionName = 44021;        // "Section"
+constexpr unsigned kPopulating = 44053;         // "Populating library"
+constexpr unsigned kCreatingObjects = 44054;    // "Creating Library Objects..."
+constexpr unsigned kCreatedCount = 44055;       // "Created %s objects from %d"
+constexpr unsigned kUnloading = 44115;          // "Unloading Libraries"
+constexpr int kCountStep = 10;
+
+constexpr char kBlankPage[] = "about:blank";
+
+// Counts the elements of the Library below LIBRARY, for the progress range.
+int CountObjects(CXmlDocument& document) {
+  int total = 0;
+  document.EnterElement();
+  while (document.FindElement("BOOK")) {
+    ++total;
+    document.EnterElement();
+    while (document.FindElement("CHAPTER")) {
+      ++total;
+      document.EnterElement();
+      while (document.FindElement("PAGE")) ++total;
+      document.LeaveElement();
+    }
+    document.LeaveElement();
+  }
+  document.LeaveElement();
+  return total;
+}
+
+// The Library text without the bytes after its first NUL, as UTF-8.
+std::string DecodeLibraryText(const char* text, std::size_t size) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  if (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+    std::size_t units = (size - 2) / 2;
+    for (std::size_t i = 0; i < units; ++i) {
+      if (bytes[2 + 2 * i] == 0 && bytes[3 + 2 * i] == 0) {
+        units = i;
+        break;
+      }
+    }
+    return Utf16LeToUtf8(std::string_view(text + 2, units * 2));
+  }
+  const void* nul = std::memchr(text, 0, size);
+  const std::size_t length = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - text)
+                                 : size;
+  return LibraryTextToUtf8(std::string_view(text, length));
+}
+
+}  // namespace
+
+std::uint32_t ParseColorAttribute(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\n' ||
+                               text[pos] == '\r' || text[pos] == '\v' || text[pos] == '\f')) {
+    ++pos;
+  }
+  bool negative = false;
+  if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) {
+    negative = text[pos] == '-';
+    ++pos;
+  }
+  if (pos + 2 < text.size() + 1 && pos + 1 < text.size() && text[pos] == '0' &&
+      (text[pos + 1] == 'x' || text[pos + 1] == 'X')) {
+    pos += 2;
+  }
+  std::uint64_t value = 0;
+  std::size_t digits = 0;
+  for (; pos < text.size(); ++pos) {
+    const char c = text[pos];
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (digit < 0) break;
+    value = value << 4 | static_cast<std::uint64_t>(digit);
+    ++digits;
+    if (value > 0xFFFFFFFFull) return kQvoColorNotSet;
+  }
+  if (digits == 0) return kQvoColorNotSet;
+  auto result = static_cast<std::uint32_t>(value);
+  if (negative) result = 0u - result;
+  return result;
+}
+
+int ParseImagePos(std::string_view text) {
+  static constexpr struct {
+    const char* word;
+    int pos;
+  } kPositions[] = {{"left", QVO_IMAGE_LEFT},
+                    {"right", QVO_IMAGE_RIGHT},
+                    {"top", QVO_IMAGE_TOP},
+                    {"bottom", QVO_IMAGE_BOTTOM}};
+  for (const auto& entry : kPositions) {
+    if (EqualsNoCase(text, entry.word)) return entry.pos;
+  }
+  return QVO_IMAGE_NONE;
+}
+
+CQVO_Library::CQVO_Library(CQVO_BaseObject* parent) : CQVO_BaseObject(parent) {
+  SetTypeCode(QVO_TYPE_LIBRARY);
+  Rename(LoadString(kLibraryName), false);
+}
+
+CQVO_Library::~CQVO_Library() { DeleteChildren(); }
+
+int CQVO_Library::GetTreeImage(bool /*selected*/) const { return 2; }
+
+bool CQVO_Library::AttachToRoot(CQVO_BaseObject* root) {
+  if (!root) return true;
+  if (GetParentObject() != root && !root->InsertChild(this, InsertPos::Tail())) return false;
+  return EnsureDefaultCabinet();
+}
+
+bool CQVO_Library::EnsureDefaultCabinet() {
+  if (HasChildren()) return true;
+  CQVO_Book cabinet;
+  if (!cabinet.EnsureContent()) return false;
+  cabinet.SetDefaultNames();
+  return AddCabinet(InsertPos::Tail(), &cabinet) != nullptr;
+}
+
+bool CQVO_Library::CanAddChild(const CQVO_BaseObject* object) {
+  if (!object) return false;
+  int limit = 0;
+  switch (object->GetTypeCode()) {
+    case QVO_TYPE_LIBRARY:
+      limit = kMaxCabinets;
+      break;
+    case QVO_TYPE_CABINET:
+      limit = kMaxDrawers;
+      break;
+    case QVO_TYPE_DRAWER:
+      limit = kMaxSections;
+      break;
+    default:
+      limit = 0;
+  }
+  return object->GetChildCount() < limit;
+}
+
+CQVO_Book* CQVO_Library::AddCabinet(InsertPos position, const CQVO_BaseObject* templ,
+                                    unsigned /*flags*/) {
+  if (!CanAddChild(this)) return nullptr;
+  return dynamic_cast<CQVO_Book*>(InsertCloneOf(position, templ));
+}
+
+void CQVO_Library::ReadObjectAttributes(const CXmlDocument& document, CQVO_BaseObject* object,
+                                        const std::string& default_name) {
+  if (!object) return;
+  std::string name = document.GetAttribute("name");
+  object->Rename(name.empty() ? default_name : name, false);
+
+  ObjectUid uid;
+  if (!uid.FromString(document.GetAttribute("object_uid")) || uid.IsZero()) {
+    uid.Init(ObjectUid::kNew);
+  }
+  object->SetUid(uid);
+
+  const std::string caption = document.GetAttribute("caption");
+  object->SetCaption(caption.empty() ? default_name : caption);
+  const std::string tooltip = document.GetAttribute("tooltip");
+  object->SetTooltip(tooltip.empty() ? default_name : tooltip);
+
+  static constexpr struct {
+    const char* attribute;
+    int kind;
+  } kColors[] = {{"clr_bg", QVO_COLOR_BACKGROUND},
+                 {"clr_bgsel", QVO_COLOR_SELECTED_BACKGROUND},
+                 {"clr_fg", QVO_COLOR_TEXT},
+                 {"clr_fgsel", QVO_COLOR_SELECTED_TEXT},
+                 {"clr_flyby", QVO_COLOR_FLYBY_TEXT}};
+  for (const auto& color : kColors) {
+    object->SetColor(color.kind, ParseColorAttribute(document.GetAttribute(color.attribute)));
+  }
+
+  // Library files carry no image ids: an object read from one never shows an image, whatever
+  // its attributes say.
+  object->SetImage(ObjectUid{});
+  object->SetImagePos(ParseImagePos(document.GetAttribute("image_pos")));
+}
+
+bool CQVO_Library::LoadFromText(const char* text, std::size_t size, CQV_ProgressSink* sink,
+                                std::string_view path) {
+  if (!text) return false;
+  LoadXml(DecodeLibraryText(text, size), sink);
+  m_strPath = path;
+  return true;
+}
+
+bool CQVO_Library::LoadXml(std::string_view text, CQV_ProgressSink* sink) {
+  if (sink) sink->SetTitleText(kCreatingObjects);
+  CXmlDocument document;
+  // The result is not needed: a text that does not parse has no elements and yields a Library
+  // without Cabinets.
+  document.Parse(text);
+
+  CQVO_Book cabinet_template;
+  CQVO_Chapter drawer_template;
+  CQVO_Page section_template;
+  const std::string cabinet_name = LoadString(kCabinetName);
+  const std::string drawer_name = LoadString(kDrawerName);
+  const std::string section_name = LoadString(kSectionName);
+
+  UnloadAll(nullptr);
+
+  if (document.FindElement("LIBRARY")) {
+    int position = 0;
+    auto advance = [&]() {
+      if (sink) sink->SetPos(++position);
+    };
+    if (sink) {
+      const int total = CountObjects(document);
+      sink->ResetBar(true);
+      sink->SetRange(0, total);
+      sink->SetStatusText(kPopulating);
+      sink->SetCountFormat(FormatText(kCreatedCount, "%d", total), kCountStep);
+    }
+
+    document.EnterElement();
+    while (document.FindElement("BOOK")) {
+      ReadObjectAttributes(document, &cabinet_template, cabinet_name);
+      CQVO_Book* cabinet = AddCabinet(InsertPos::Tail(), &cabinet_template);
+      advance();
+      if (!cabinet) continue;  // a refused Cabinet is passed over with its content
+
+      document.EnterElement();
+      while (document.FindElement("CHAPTER")) {
+        ReadObjectAttributes(document, &drawer_template, drawer_name);
+        CQVO_Chapter* drawer = cabinet->AddDrawer(InsertPos::Tail(), &drawer_template);
+        advance();
+        if (!drawer) continue;
+
+        document.EnterElement();
+        while (document.FindElement("PAGE")) {
+          ReadObjectAttributes(document, &section_template, section_name);
+          document.EnterElement();
+          std::string address, script, frames;
+          if (document.FindElement("LINK")) {
+            if (document.FindChildElement("PAGEURL")) address = document.GetChildData();
+            if (document.FindChildElement("SCRIPT")) script = document.GetChildData();
+            if (document.FindChildElement("FRAMES")) frames = document.GetChildData();
+          }
+          if (address.empty()) address = kBlankPage;
+          if (CQVO_Page* section = drawer->AddSection(InsertPos::Tail(), &section_template)) {
+            section->SetLink(address, script, frames);
+          }
+          advance();
+          document.LeaveElement();
+        }
+        document.LeaveElement();
+      }
+      document.LeaveElement();
+    }
+  }
+
+  if (sink) {
+    sink->SetCountFormat(std::string(), kCountStep);
+    sink->ResetBar(false);
+  }
+  return true;
+}
+
+bool CQVO_Library::LoadEmptyLibrary(CQV_ProgressSink* sink) {
+  CXmlDocument document;
+  document.Parse("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n");
+  document.AddElement("LIBRARY", {}, false);
+
+  struct Level {
+    const char* element;
+    const char* name;
+    const char* caption;
+    const char* tooltip;
+  };
+  static constexpr Level kLevels[] = {{"BOOK", "Empty", "Empty", "Empty Library"},
+                                      {"CHAPTER", "Default", "Default", "Default Chapter"},
+                                      {"PAGE", "Home", "Home", "Home Page"}};
+  for (const Level& level : kLevels) {
+    document.AddElement(level.element, {}, true);
+    const int element = document.GetCurrentChild();
+    document.SetAttribute(element, "name", level.name);
+    document.SetAttribute(element, "caption", level.caption);
+    document.SetAttribute(element, "tooltip", level.tooltip);
+    // The element just added becomes the current one, so the next level goes inside it.
+    document.EnterElement();
+  }
+  document.AddElement("LINK", {}, true);
+  document.EnterElement();
+  document.AddElement("PAGEURL", kBlankPage, true);
+
+  LoadXml(document.GetText(), sink);
+  return true;
+}
+
+void CQVO_Library::UnloadAll(CQV_ProgressSink* sink) {
+  const int count = GetChildCount();
+  if (count > 0) {
+    if (sink) {
+      sink->SetRange(0, count);
+      sink->SetStatusText(kUnloading);
+    }
+    int position = 0;
+    while (HasChildren()) {
+      CQVO_BaseObject* cabinet = GetChildAt(GetChildCount() - 1);
+      RemoveChild(cabinet);
+      delete cabinet;
+      if (sink) sink->SetPos(++position);
+    }
+    if (sink) sink->SetStatusText(std::string());
+  }
+  m_strPath.clear();
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// A 16-byte id in the layout of a GUID (four 32-bit little-endian words). All zero means
+// "none". Object ids and image ids are of this type.
+//
+// Kinds used with Init and IsKind:
+//   0          all zero ("none");
+//   1          a new random id (Init only; IsKind(1) is never true);
+//   2          all bytes 0xFF except the last, which is 0xFE;
+//   -1 .. -20  all bytes 0xFF except the first 32-bit word, which holds the kind.
+// Kinds 2 and -1 to -20 are the 21 reserved ids of the image store and the default skin.
+struct ObjectUid {
+  static constexpr int kNone = 0;
+  static constexpr int kNew = 1;
+  static constexpr int kReservedLast = 2;
+  static constexpr int kReservedLowest = -20;
+
+  std::array<std::uint8_t, 16> bytes{};
+
+  // Sets the id to the value of a kind; false for an unknown kind or when no random id could be
+  // had (the id is then left zero).
+  bool Init(int kind);
+  bool IsKind(int kind) const;
+  bool IsZero() const { return IsKind(kNone); }
+  // True for the 21 reserved values.
+  bool IsReserved() const;
+  void Assign(const ObjectUid& other) { bytes = other.bytes; }
+
+  // The four 32-bit words in memory order as "%08X%08X%08X%08X".
+  std::string ToString() const;
+  // Reads exactly 32 hexadecimal digits (either case) written as ToString writes them.
+  // False, with the id unchanged, for any other text.
+  bool FromString(std::string_view text);
+
+  std::uint32_t Word(int i) const;
+  void SetWord(int i, std::uint32_t value);
+
+  static ObjectUid Make(int kind) {
+    ObjectUid id;
+    id.Init(kind);
+    return id;
+  }
+
+  friend bool operator==(const ObjectUid& a, const ObjectUid& b) { return a.bytes == b.bytes; }
+  friend bool operator!=(const ObjectUid& a, const ObjectUid& b) { return a.bytes != b.bytes; }
+};
+
+template <>
+struct std::hash<ObjectUid> {
+  std::size_t operator()(const ObjectUid& id) const noexcept {
+    std::size_t h = 1469598103934665603ull;
+    for (std::uint8_t b : id.bytes) h = (h ^ b) * 1099511628211ull;
+    return h;
+  }
+};

@@ -1,0 +1,566 @@
+#include "library/xml_document.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool IsDelimiter(char c) {
+  switch (c) {
+    case ' ':
+    case '\t':
+    case '\n':
+    case '\r':
+    case '<':
+    case '>':
+    case '=':
+    case '\\':
+    case '/':
+    case '?':
+    case '!':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A name matches a token when it equals it, or when it begins with the token and goes on with a
+// blank, '=', '/' or '['.
+bool NameMatches(std::string_view name, std::string_view token) {
+  if (name == token) return true;
+  if (name.size() <= token.size() || name.substr(0, token.size()) != token) return false;
+  const char next = name[token.size()];
+  return next == ' ' || next == '=' || next == '/' || next == '[';
+}
+
+std::string Format(const char* message, std::string_view name) {
+  std::string out;
+  const char* mark = std::strstr(message, "%s");
+  if (!mark) return message;
+  out.append(message, static_cast<std::size_t>(mark - message));
+  out.append(name);
+  out.append(mark + 2);
+  return out;
+}
+
+}  // namespace
+
+void CXmlDocument::Reset() {
+  m_nParent = m_nElement = m_nChild = 0;
+  m_nNextFree = 1;
+  m_nNodeType = 0;
+}
+
+bool CXmlDocument::Parse(const char* text) {
+  return Parse(text ? std::string_view(text) : std::string_view());
+}
+
+bool CXmlDocument::Parse(std::string_view text) {
+  m_strText.assign(text);
+  m_strError.clear();
+  Reset();
+  // One allocation sized from the text covers ordinary documents; the index grows by half when
+  // a document is denser than that.
+  const std::size_t wanted = m_strText.size() / 64 + 8;
+  m_index.assign(std::max(wanted, std::size_t{1}), XmlElementPos{});
+  if (m_strText.empty()) return false;
+  const int root = ParseElement(0, 1);
+  if (root > 0) {
+    m_index[0].first_child = root;
+    return true;
+  }
+  // A failure, or a text whose first tag is an end tag: no element is kept.
+  if (root == 0 && m_strError.empty()) m_strError = "Element tag not found";
+  m_index[0] = XmlElementPos{};
+  m_nNextFree = 1;
+  return false;
+}
+
+bool CXmlDocument::HasRoot() const {
+  return m_nNextFree > 1 && !m_index.empty() && m_index[0].first_child != 0;
+}
+
+CXmlDocument::Token CXmlDocument::NextToken(std::size_t pos, std::size_t limit) const {
+  Token token;
+  limit = std::min(limit, m_strText.size());
+  while (pos < limit && IsBlank(m_strText[pos])) ++pos;
+  if (pos >= limit) {
+    token.begin = token.end = token.next = limit;
+    return token;
+  }
+  token.found = true;
+  const char c = m_strText[pos];
+  if (c == '"' || c == '\'') {
+    token.quoted = true;
+    token.begin = pos + 1;
+    std::size_t close = token.begin;
+    while (close < limit && m_strText[close] != c) ++close;
+    token.end = close;
+    token.next = close < limit ? close + 1 : limit;
+    return token;
+  }
+  token.begin = pos;
+  if (IsDelimiter(c)) {
+    token.end = token.next = pos + 1;
+    return token;
+  }
+  std::size_t end = pos;
+  while (end < limit && !IsDelimiter(m_strText[end])) ++end;
+  token.end = token.next = end;
+  return token;
+}
+
+int CXmlDocument::TakeIndex() {
+  if (static_cast<std::size_t>(m_nNextFree) >= m_index.size()) {
+    m_index.resize(m_index.size() + m_index.size() / 2 + 1, XmlElementPos{});
+  }
+  return m_nNextFree++;
+}
+
+int CXmlDocument::Fail(int index, const char* message, std::string_view name) {
+  m_strError = Format(message, name);
+  if (index == m_nNextFree - 1) --m_nNextFree;
+  return -1;
+}
+
+bool CXmlDocument::SkipConstruct(std::size_t mark, std::size_t* after) const {
+  // `mark` is the '!' or '?' that follows the '<'.
+  const std::string& text = m_strText;
+  if (mark + 1 >= text.size()) return false;
+  auto find = [&](const char* what, std::size_t from) -> bool {
+    const std::size_t at = text.find(what, from);
+    if (at == std::string::npos) return false;
+    *after = at + std::strlen(what);
+    return true;
+  };
+  if (text[mark] == '?') return find("?>", mark + 1);
+  if (text[mark + 1] == '[') return find("]]>", mark + 2);
+  if (text[mark + 1] == '-') return find("-->", mark + 1);
+  // A declaration such as DOCTYPE: it ends at the first '>' outside quotes and brackets.
+  int depth = 0;
+  for (std::size_t pos = mark + 1; pos < text.size(); ++pos) {
+    const char c = text[pos];
+    if (c == '"' || c == '\'') {
+      const std::size_t close = text.find(c, pos + 1);
+      if (close == std::string::npos) return false;
+      pos = close;
+    } else if (c == '[') {
+      ++depth;
+    } else if (c == ']') {
+      if (depth > 0) --depth;
+    } else if (c == '>' && depth == 0) {
+      *after = pos + 1;
+      return true;
+    }
+  }
+  return false;
+}
+
+int CXmlDocument::ParseElement(int parent, int depth) {
+  const int index = TakeIndex();
+  m_index[index] = XmlElementPos{};
+  m_index[index].parent = parent;
+  std::size_t cursor = static_cast<std::size_t>(m_index[parent].end_left);
+  const std::size_t size = m_strText.size();
+  Token token;
+  std::size_t lt = 0;
+  for (;;) {
+    lt = m_strText.find('<', cursor);
+    if (lt == std::string::npos) return Fail(index, "Element tag not found", {});
+    m_index[parent].end_left = static_cast<std::int32_t>(lt);
+    token = NextToken(lt + 1, size);
+    if (!token.found) return Fail(index, "Abrupt end within tag", {});
+    if (token.quoted) return Fail(index, "Tag starts with quote", {});
+    if (token.Is(m_strText, '!') || token.Is(m_strText, '?')) {
+      std::size_t after = 0;
+      if (!SkipConstruct(token.begin, &after)) return Fail(index, "Invalid Node", {});
+      cursor = after;
+      continue;
+    }
+    break;
+  }
+  if (token.Is(m_strText, '/')) {
+    // The parent's end tag: the index goes back, and the parent's cursor rests on this '<'.
+    --m_nNextFree;
+    return 0;
+  }
+  const std::string_view name = token.View(m_strText);
+  if (depth > kMaxDepth) return Fail(index, "Element %s is nested too deeply", name);
+  if (index > kMaxElements) return Fail(index, "Too many elements at element %s", name);
+
+  const std::size_t right = m_strText.find('>', token.end);
+  if (right == std::string::npos) return Fail(index, "End of tag not found", {});
+  XmlElementPos& pos = m_index[index];
+  pos.start_left = static_cast<std::int32_t>(lt);
+  pos.start_right = static_cast<std::int32_t>(right);
+  if (m_strText[right - 1] == '/' && right - 1 > token.begin) {
+    pos.end_left = static_cast<std::int32_t>(right - 1);
+    pos.end_right = static_cast<std::int32_t>(right);
+    return index;
+  }
+  pos.end_left = static_cast<std::int32_t>(right + 1);
+
+  int previous = 0;
+  for (;;) {
+    const int child = ParseElement(index, depth + 1);
+    if (child < 0) return -1;  // the error text is already set; Parse drops the whole index
+    if (child == 0) break;
+    if (previous == 0) {
+      m_index[index].first_child = child;
+    } else {
+      m_index[previous].next_sibling = child;
+    }
+    previous = child;
+    m_index[index].end_left = m_index[child].end_right + 1;
+  }
+
+  const std::string name_copy(name);
+  const std::size_t end_lt =
+      m_strText.find('<', static_cast<std::size_t>(m_index[index].end_left));
+  if (end_lt == std::string::npos) {
+    return Fail(index, "End tag of %s element not found", name_copy);
+  }
+  Token slash = NextToken(end_lt + 1, size);
+  if (!slash.Is(m_strText, '/')) return Fail(index, "Expecting end tag of element %s", name_copy);
+  Token end_name = NextToken(slash.next, size);
+  if (!end_name.found || end_name.quoted || end_name.View(m_strText) != name_copy) {
+    return Fail(index, "End tag does not correspond to %s", name_copy);
+  }
+  Token rest = NextToken(end_name.next, size);
+  while (rest.found && !rest.Is(m_strText, '>')) rest = NextToken(rest.next, size);
+  if (!rest.found) return Fail(index, "End tag not completed for element %s", name_copy);
+  m_index[index].end_left = static_cast<std::int32_t>(end_lt);
+  m_index[index].end_right = static_cast<std::int32_t>(rest.begin);
+  return index;
+}
+
+bool CXmlDocument::ElementNameMatches(int element, const char* name) const {
+  if (!name || !*name) return true;
+  const Token token =
+      NextToken(static_cast<std::size_t>(m_index[element].start_left) + 1, m_strText.size());
+  if (!token.found) return false;
+  return NameMatches(name, token.View(m_strText));
+}
+
+std::string CXmlDocument::GetElementName(int element) const {
+  if (!IsValid(element)) return {};
+  const Token token = NextToken(static_cast<std::size_t>(m_index[element].start_left) + 1,
+                                static_cast<std::size_t>(m_index[element].start_right));
+  return token.found ? std::string(token.View(m_strText)) : std::string();
+}
+
+const XmlElementPos* CXmlDocument::GetElementPos(int element) const {
+  return IsValid(element) ? &m_index[element] : nullptr;
+}
+
+int CXmlDocument::FindSibling(int parent, int after, const char* name) const {
+  int candidate = after ? m_index[after].next_sibling : m_index[parent].first_child;
+  while (candidate != 0 && !ElementNameMatches(candidate, name)) {
+    candidate = m_index[candidate].next_sibling;
+  }
+  return candidate;
+}
+
+bool CXmlDocument::FindElement(const char* name) {
+  if (!HasRoot()) return false;
+  const int found = FindSibling(m_nParent, m_nElement, name);
+  if (found == 0) return false;
+  m_nParent = m_index[found].parent;
+  m_nElement = found;
+  m_nChild = 0;
+  m_nNodeType = 1;
+  return true;
+}
+
+bool CXmlDocument::FindChildElement(const char* name) {
+  if (!HasRoot()) return false;
+  if (m_nElement == 0 && !FindElement(nullptr)) return false;
+  const int found = FindSibling(m_nElement, m_nChild, name);
+  if (found == 0) return false;
+  m_nChild = found;
+  m_nElement = m_index[found].parent;
+  m_nParent = m_index[m_nElement].parent;
+  m_nNodeType = m_nElement != 0 ? 1 : 0;
+  return true;
+}
+
+bool CXmlDocument::EnterElement() {
+  if (m_nElement == 0 || m_nNodeType != 1) return false;
+  m_nParent = m_nElement;
+  m_nElement = m_nChild;
+  m_nChild = 0;
+  m_nNodeType = m_nElement != 0 ? 1 : 0;
+  return true;
+}
+
+bool CXmlDocument::LeaveElement() {
+  if (m_nParent == 0) return false;
+  m_nChild = m_nElement;
+  m_nElement = m_nParent;
+  m_nParent = m_index[m_nParent].parent;
+  m_nNodeType = 1;
+  return true;
+}
+
+bool CXmlDocument::FindAttribute(int element, const char* name, std::size_t* begin,
+                                 std::size_t* end) const {
+  if (!IsValid(element) || !name || !*name) return false;
+  // The scan never goes beyond the start tag's '>': attributes belong to their own tag only.
+  const std::size_t limit = static_cast<std::size_t>(m_index[element].start_right);
+  Token token = NextToken(static_cast<std::size_t>(m_index[element].start_left) + 1, limit);
+  if (!token.found) return false;
+  token = NextToken(token.next, limit);
+  while (token.found) {
+    if (token.Is(m_strText, '/') || token.Is(m_strText, '>') || token.Is(m_strText, '?')) {
+      return false;
+    }
+    if (!token.quoted && NameMatches(name, token.View(m_strText))) {
+      const Token equals = NextToken(token.next, limit);
+      const Token value = equals.found ? NextToken(equals.next, limit) : equals;
+      if (value.found && value.quoted) {
+        *begin = value.begin;
+        *end = value.end;
+        return true;
+      }
+    }
+    token = NextToken(token.next, limit);
+  }
+  return false;
+}
+
+std::string CXmlDocument::GetAttribute(const char* name) const {
+  if (m_nElement == 0 || m_nNodeType != 1) return {};
+  std::size_t begin = 0, end = 0;
+  if (!FindAttribute(m_nElement, name, &begin, &end)) return {};
+  return UnescapeText(begin, end);
+}
+
+void CXmlDocument::Shift(std::size_t from, std::int64_t delta) {
+  if (delta == 0) return;
+  const auto at = static_cast<std::int64_t>(from);
+  for (int i = 0; i < m_nNextFree; ++i) {
+    XmlElementPos& pos = m_index[i];
+    for (std::int32_t* field : {&pos.start_left, &pos.start_right, &pos.end_left, &pos.end_right}) {
+      if (*field >= at) *field = static_cast<std::int32_t>(*field + delta);
+    }
+  }
+}
+
+bool CXmlDocument::SetAttribute(int element, const char* name, std::string_view value) {
+  if (!IsValid(element) || m_nNodeType != 1 || !name || !*name) return false;
+  const std::string escaped = EscapeText(value, true);
+  std::size_t begin = 0, end = 0;
+  if (FindAttribute(element, name, &begin, &end)) {
+    m_strText.replace(begin, end - begin, escaped);
+    Shift(end, static_cast<std::int64_t>(escaped.size()) - static_cast<std::int64_t>(end - begin));
+    return true;
+  }
+  const XmlElementPos& pos = m_index[element];
+  const bool empty = pos.start_right == pos.end_left + 1;
+  const std::size_t at = static_cast<std::size_t>(empty ? pos.end_left : pos.start_right);
+  std::string insert = " ";
+  insert += name;
+  insert += "=\"";
+  insert += escaped;
+  insert += '"';
+  m_strText.insert(at, insert);
+  Shift(at, static_cast<std::int64_t>(insert.size()));
+  return true;
+}
+
+std::string CXmlDocument::GetChildData() const { return GetElementData(m_nChild); }
+
+std::string CXmlDocument::GetElementData(int element) const {
+  if (!IsValid(element)) return {};
+  const XmlElementPos& pos = m_index[element];
+  if (pos.first_child != 0 || pos.start_right == pos.end_left + 1) return {};
+  const std::size_t begin = static_cast<std::size_t>(pos.start_right) + 1;
+  const std::size_t end = static_cast<std::size_t>(pos.end_left);
+  if (begin >= end) return {};
+  std::size_t first = begin;
+  while (first < end && IsBlank(m_strText[first])) ++first;
+  static constexpr std::string_view kCdataOpen = "<![CDATA[";
+  if (end - first >= 12 && std::string_view(m_strText).substr(first, kCdataOpen.size()) ==
+                               kCdataOpen) {
+    const std::size_t data = first + kCdataOpen.size();
+    const std::size_t close = m_strText.find("]]>", data);
+    if (close != std::string::npos && close + 3 <= end) return m_strText.substr(data, close - data);
+  }
+  return UnescapeText(begin, end);
+}
+
+std::string CXmlDocument::EscapeText(std::string_view text, bool attribute) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '<':
+        out += "&lt;";
+        break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '\'':
+        if (attribute) {
+          out += "&apos;";
+        } else {
+          out += c;
+        }
+        break;
+      case '"':
+        if (attribute) {
+          out += "&quot;";
+        } else {
+          out += c;
+        }
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string CXmlDocument::UnescapeText(std::size_t begin, std::size_t end) const {
+  end = std::min(end, m_strText.size());
+  std::string out;
+  if (begin >= end) return out;
+  out.reserve(end - begin);
+  static constexpr struct {
+    std::string_view reference;
+    char character;
+  } kEntities[] = {{"lt;", '<'}, {"amp;", '&'}, {"gt;", '>'}, {"apos;", '\''}, {"quot;", '"'}};
+  const std::string_view text(m_strText);
+  for (std::size_t pos = begin; pos < end; ++pos) {
+    const char c = text[pos];
+    if (c == '&') {
+      bool replaced = false;
+      for (const auto& entity : kEntities) {
+        if (end - pos - 1 >= entity.reference.size() &&
+            text.substr(pos + 1, entity.reference.size()) == entity.reference) {
+          out += entity.character;
+          pos += entity.reference.size();
+          replaced = true;
+          break;
+        }
+      }
+      if (replaced) continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
+bool CXmlDocument::AddElement(const char* name, std::string_view value, bool as_child) {
+  if (!name || !*name) return false;
+  if (m_index.empty()) m_index.assign(8, XmlElementPos{});
+  int parent = 0;
+  int after = 0;
+  if (as_child) {
+    if (m_nElement == 0) return false;
+    parent = m_nElement;
+    after = m_nChild;
+  } else {
+    if (m_nParent == 0 && HasRoot()) return false;
+    parent = m_nParent;
+    after = m_nElement;
+  }
+  // Without a sibling to follow, the new element goes after the parent's last child.
+  int last_child = 0;
+  if (after == 0) {
+    for (int child = m_index[parent].first_child; child != 0;
+         child = m_index[child].next_sibling) {
+      last_child = child;
+    }
+  }
+
+  std::string element_text = "<";
+  element_text += name;
+  std::int32_t start_right_offset = 0, end_left_offset = 0, end_right_offset = 0;
+  if (value.empty()) {
+    element_text += "/>";
+    end_left_offset = static_cast<std::int32_t>(element_text.size() - 2);
+    start_right_offset = end_right_offset = end_left_offset + 1;
+  } else {
+    element_text += '>';
+    start_right_offset = static_cast<std::int32_t>(element_text.size() - 1);
+    element_text += EscapeText(value, false);
+    end_left_offset = static_cast<std::int32_t>(element_text.size());
+    element_text += "</";
+    element_text += name;
+    element_text += '>';
+    end_right_offset = static_cast<std::int32_t>(element_text.size() - 1);
+  }
+  element_text += "\r\n";
+
+  std::size_t at = 0;           // where the element's '<' lands
+  std::string_view opened_name;  // set when an empty parent is opened
+  std::string parent_name;
+  const int predecessor = after ? after : last_child;
+  if (predecessor != 0) {
+    at = static_cast<std::size_t>(m_index[predecessor].end_right) + 1;
+  } else if (parent != 0) {
+    XmlElementPos& pos = m_index[parent];
+    if (pos.start_right == pos.end_left + 1) {
+      // Open the empty parent: its "/>" becomes ">" CR LF <new element> "</name>".
+      parent_name = GetElementName(parent);
+      const std::size_t slash = static_cast<std::size_t>(pos.end_left);
+      std::string insert = ">\r\n";
+      insert += element_text;
+      insert += "</";
+      insert += parent_name;
+      m_strText.replace(slash, 1, insert);
+      Shift(slash + 1, static_cast<std::int64_t>(insert.size()) - 1);
+      pos.start_right = static_cast<std::int32_t>(slash);
+      pos.end_left = static_cast<std::int32_t>(slash + insert.size() - 2 - parent_name.size());
+      pos.end_right = static_cast<std::int32_t>(slash + insert.size());
+      at = slash + 3;
+      opened_name = parent_name;
+    } else {
+      at = static_cast<std::size_t>(pos.end_left);
+      if (pos.start_right + 1 == pos.end_left) {
+        element_text.insert(0, "\r\n");
+      }
+    }
+  } else {
+    at = m_strText.size();
+  }
+  if (opened_name.empty()) {
+    std::size_t skip = at;
+    while (skip < m_strText.size() && IsBlank(m_strText[skip])) ++skip;
+    if (skip == m_strText.size() || m_strText[skip] == '<') at = skip;
+    m_strText.insert(at, element_text);
+    Shift(at, static_cast<std::int64_t>(element_text.size()));
+    if (element_text.compare(0, 2, "\r\n") == 0) at += 2;
+  }
+
+  const int index = TakeIndex();
+  XmlElementPos& pos = m_index[index];
+  pos = XmlElementPos{};
+  pos.parent = parent;
+  pos.start_left = static_cast<std::int32_t>(at);
+  pos.start_right = static_cast<std::int32_t>(at) + start_right_offset;
+  pos.end_left = static_cast<std::int32_t>(at) + end_left_offset;
+  pos.end_right = static_cast<std::int32_t>(at) + end_right_offset;
+  if (predecessor != 0) {
+    pos.next_sibling = m_index[predecessor].next_sibling;
+    m_index[predecessor].next_sibling = index;
+  } else {
+    m_index[parent].first_child = index;
+  }
+
+  if (as_child) {
+    m_nChild = index;
+  } else {
+    m_nElement = index;
+    m_nParent = parent;
+    m_nChild = 0;
+  }
+  m_nNodeType = 1;
+  return true;
+}
