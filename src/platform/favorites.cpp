@@ -1,0 +1,100 @@
+#include "platform/favorites.h"
+
+#include <glib.h>
+
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/registry.h"
+
+namespace {
+
+constexpr const char* kUserShellFolders =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+// The most bytes the folder name may take, its terminating NUL counted.
+constexpr std::size_t kMaxPathBytes = 260;
+
+bool IsNameStart(char c) { return g_ascii_isalpha(c) || c == '_'; }
+bool IsNameChar(char c) { return g_ascii_isalnum(c) || c == '_'; }
+
+// Appends the value of the variable `name` and returns true when it is set.
+bool AppendVariable(std::string_view name, std::string& out) {
+  if (name.empty()) return false;
+  const char* value = std::getenv(std::string(name).c_str());
+  if (!value) return false;
+  out += value;
+  return true;
+}
+
+// Expands $NAME, ${NAME} and %NAME%. A reference to a variable that is not set stays as it is
+// written. Gives false as soon as the result grows beyond `limit` bytes.
+bool ExpandEnvironmentReferences(std::string_view text, std::size_t limit, std::string& out) {
+  out.clear();
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (out.size() > limit) return false;
+    char c = text[i];
+    if (c == '%') {
+      std::size_t close = text.find('%', i + 1);
+      if (close != std::string_view::npos &&
+          AppendVariable(text.substr(i + 1, close - i - 1), out)) {
+        i = close + 1;
+        continue;
+      }
+      // Not a reference: the sign stays, and the scan goes on after it.
+      out += c;
+      ++i;
+      continue;
+    }
+    if (c == '$' && i + 1 < text.size()) {
+      if (text[i + 1] == '{') {
+        std::size_t close = text.find('}', i + 2);
+        if (close != std::string_view::npos &&
+            AppendVariable(text.substr(i + 2, close - i - 2), out)) {
+          i = close + 1;
+          continue;
+        }
+      } else if (IsNameStart(text[i + 1])) {
+        std::size_t end = i + 2;
+        while (end < text.size() && IsNameChar(text[end])) ++end;
+        if (AppendVariable(text.substr(i + 1, end - i - 1), out)) {
+          i = end;
+          continue;
+        }
+        out.append(text.substr(i, end - i));
+        i = end;
+        continue;
+      }
+    }
+    out += c;
+    ++i;
+  }
+  return out.size() <= limit;
+}
+
+}  // namespace
+
+void GetFavoritesFolder(std::string& folder) {
+  std::string stored;
+  if (!RegReadString(HKEY_CURRENT_USER, kUserShellFolders, "Favorites", &stored,
+                     static_cast<std::uint32_t>(kMaxPathBytes))) {
+    return;
+  }
+  std::string expanded;
+  if (!ExpandEnvironmentReferences(stored, kMaxPathBytes - 1, expanded)) return;
+  folder = std::move(expanded);
+}
+
+std::string DefaultFavoritesFolder() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  std::string base;
+  if (data && data[0] == '/') {
+    base = data;
+  } else {
+    const char* home = std::getenv("HOME");
+    base = std::string(home && home[0] == '/' ? home : g_get_home_dir()) + "/.local/share";
+  }
+  std::string folder = base + "/brenvo/Favorites";
+  g_mkdir_with_parents(folder.c_str(), 0700);
+  return folder;
+}

@@ -1,0 +1,637 @@
+#include "platform/settings_store.h"
+
+#include <fcntl.h>
+#include <glib.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+constexpr const char* kFormatMarker = "brenvo-registry 1";
+constexpr const char* kFileName = "registry.sqlite3";
+
+const char* RootName(RegRoot root) {
+  return root == RegRoot::kCurrentUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
+}
+
+bool IsRootName(std::string_view full_name) { return full_name.find('\\') == std::string::npos; }
+
+// Folds one name for comparisons without case. Names that are not valid UTF-8 are still
+// usable: they fold by their ASCII letters only, which can never collide with the fold of
+// valid text.
+std::string FoldName(std::string_view name) {
+  if (name.empty()) return {};
+  if (g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr)) {
+    gchar* folded = g_utf8_casefold(name.data(), static_cast<gssize>(name.size()));
+    std::string result(folded);
+    g_free(folded);
+    return result;
+  }
+  std::string result(name);
+  for (char& c : result) c = g_ascii_tolower(c);
+  return result;
+}
+
+// Folds a full key name part by part, so that a key's folded name always starts with the
+// folded name of its parent.
+std::string FoldKeyName(std::string_view full_name) {
+  std::string result;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t end = full_name.find('\\', start);
+    result += FoldName(full_name.substr(start, end == std::string_view::npos ? end : end - start));
+    if (end == std::string_view::npos) break;
+    result += '\\';
+    start = end + 1;
+  }
+  return result;
+}
+
+std::string ParentOf(std::string_view name) {
+  std::size_t cut = name.rfind('\\');
+  return cut == std::string_view::npos ? std::string() : std::string(name.substr(0, cut));
+}
+
+std::string LastPartOf(std::string_view name) {
+  std::size_t cut = name.rfind('\\');
+  return std::string(cut == std::string_view::npos ? name : name.substr(cut + 1));
+}
+
+// Appends a relative key path to a full key name, checking the path.
+long JoinKeyName(std::string_view base, std::string_view sub_key, std::string* full) {
+  if (!sub_key.empty() && sub_key.front() == '\\') return ERROR_BAD_PATHNAME;
+  while (!sub_key.empty() && sub_key.back() == '\\') sub_key.remove_suffix(1);
+  if (sub_key.find('\0') != std::string_view::npos) return ERROR_INVALID_PARAMETER;
+  if (sub_key.find("\\\\") != std::string_view::npos) return ERROR_BAD_PATHNAME;
+  full->assign(base);
+  if (!sub_key.empty()) {
+    full->push_back('\\');
+    full->append(sub_key);
+  }
+  return ERROR_SUCCESS;
+}
+
+std::string ValueNameOf(const char* value_name) { return value_name ? value_name : ""; }
+
+bool IsTextType(std::uint32_t type) { return type == REG_SZ || type == REG_EXPAND_SZ; }
+
+// A prepared statement that finalises itself. Text and blobs are always bound as parameters.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) {
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(stmt_);
+      stmt_ = nullptr;
+    }
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  bool ok() const { return stmt_ != nullptr; }
+  Statement& Text(int index, std::string_view text) {
+    if (stmt_) {
+      sqlite3_bind_text(stmt_, index, text.empty() ? "" : text.data(),
+                        static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+    return *this;
+  }
+  Statement& Blob(int index, std::string_view data) {
+    // A null pointer would bind NULL rather than an empty blob.
+    if (stmt_) {
+      sqlite3_bind_blob(stmt_, index, data.empty() ? "" : data.data(),
+                        static_cast<int>(data.size()), SQLITE_TRANSIENT);
+    }
+    return *this;
+  }
+  Statement& Int(int index, sqlite3_int64 value) {
+    if (stmt_) sqlite3_bind_int64(stmt_, index, value);
+    return *this;
+  }
+  int Step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_ERROR; }
+  sqlite3_int64 ColumnInt(int column) { return sqlite3_column_int64(stmt_, column); }
+  std::string ColumnBytes(int column) {
+    const void* bytes = sqlite3_column_blob(stmt_, column);
+    int size = sqlite3_column_bytes(stmt_, column);
+    if (!bytes || size <= 0) return {};
+    return std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(size));
+  }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+// One write transaction. BEGIN IMMEDIATE takes the write lock at once (waiting up to the busy
+// timeout), so a write never fails half-way because another process wrote in between.
+class WriteTransaction {
+ public:
+  explicit WriteTransaction(sqlite3* db) : db_(db) {
+    begun_ = Exec(db_, "BEGIN IMMEDIATE") == SQLITE_OK;
+  }
+  ~WriteTransaction() {
+    if (begun_ && !finished_) Exec(db_, "ROLLBACK");
+  }
+  WriteTransaction(const WriteTransaction&) = delete;
+  WriteTransaction& operator=(const WriteTransaction&) = delete;
+
+  bool begun() const { return begun_; }
+  bool Commit() {
+    if (!begun_) return false;
+    if (Exec(db_, "COMMIT") != SQLITE_OK) return false;  // the destructor rolls back
+    finished_ = true;
+    return true;
+  }
+
+ private:
+  sqlite3* db_;
+  bool begun_ = false;
+  bool finished_ = false;
+};
+
+bool IsDamageCode(int code) {
+  int primary = code & 0xFF;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+enum class Contents { kOurs, kEmpty, kDamaged, kFailed };
+
+// Looks at what an opened file holds, without changing anything in it.
+Contents InspectContents(sqlite3* db) {
+  std::vector<std::string> tables;
+  {
+    Statement list(db, "SELECT name FROM sqlite_master WHERE type = 'table'");
+    if (!list.ok())
+      return IsDamageCode(sqlite3_errcode(db)) ? Contents::kDamaged : Contents::kFailed;
+    int rc;
+    while ((rc = list.Step()) == SQLITE_ROW) tables.push_back(list.ColumnBytes(0));
+    if (rc != SQLITE_DONE) return IsDamageCode(rc) ? Contents::kDamaged : Contents::kFailed;
+  }
+  if (tables.empty()) return Contents::kEmpty;
+  auto has = [&](const char* name) {
+    for (const std::string& table : tables) {
+      if (table == name) return true;
+    }
+    return false;
+  };
+  // A database of some other program is treated like a damaged file: it is moved aside, never
+  // written into.
+  if (!has("meta") || !has("keys") || !has("vals")) return Contents::kDamaged;
+  {
+    Statement marker(db, "SELECT value FROM meta WHERE name = 'format'");
+    if (!marker.ok())
+      return IsDamageCode(sqlite3_errcode(db)) ? Contents::kDamaged : Contents::kFailed;
+    int rc = marker.Step();
+    if (rc == SQLITE_DONE) return Contents::kDamaged;
+    if (rc != SQLITE_ROW) return IsDamageCode(rc) ? Contents::kDamaged : Contents::kFailed;
+    if (marker.ColumnBytes(0) != kFormatMarker) return Contents::kDamaged;
+  }
+  {
+    Statement check(db, "PRAGMA quick_check");
+    if (!check.ok())
+      return IsDamageCode(sqlite3_errcode(db)) ? Contents::kDamaged : Contents::kFailed;
+    int rc = check.Step();
+    if (rc != SQLITE_ROW) return IsDamageCode(rc) ? Contents::kDamaged : Contents::kFailed;
+    if (check.ColumnBytes(0) != "ok") return Contents::kDamaged;
+  }
+  return Contents::kOurs;
+}
+
+bool CreateSchema(sqlite3* db) {
+  WriteTransaction transaction(db);
+  if (!transaction.begun()) return false;
+  // Another instance may have made the schema since this one looked, hence IF NOT EXISTS.
+  const char* statements[] = {
+      "CREATE TABLE IF NOT EXISTS meta(name TEXT PRIMARY KEY, value TEXT NOT NULL)",
+      // A key is found by its full name folded for comparison without case ("fold"); its own
+      // part keeps the case it was created with ("name").
+      "CREATE TABLE IF NOT EXISTS keys(id INTEGER PRIMARY KEY, fold TEXT NOT NULL UNIQUE,"
+      " parent TEXT NOT NULL, name TEXT NOT NULL)",
+      "CREATE INDEX IF NOT EXISTS keys_by_parent ON keys(parent, fold)",
+      // Values enumerate by id, which is their order of creation.
+      "CREATE TABLE IF NOT EXISTS vals(id INTEGER PRIMARY KEY, key INTEGER NOT NULL,"
+      " name TEXT NOT NULL, fold TEXT NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL,"
+      " UNIQUE(key, fold))",
+      "INSERT OR IGNORE INTO meta(name, value) VALUES('format', 'brenvo-registry 1')",
+      "INSERT OR IGNORE INTO keys(fold, parent, name) VALUES"
+      " ('hkey_current_user', '', 'HKEY_CURRENT_USER'),"
+      " ('hkey_local_machine', '', 'HKEY_LOCAL_MACHINE')",
+  };
+  for (const char* sql : statements) {
+    if (Exec(db, sql) != SQLITE_OK) return false;
+  }
+  return transaction.Commit();
+}
+
+enum class OpenResult { kOpen, kDamaged, kFailed };
+
+OpenResult TryOpen(const std::string& path, sqlite3** out) {
+  *out = nullptr;
+  // Make the file private before SQLite opens it; its journal files copy its permissions.
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd >= 0) ::close(fd);
+
+  sqlite3* db = nullptr;
+  int rc =
+      sqlite3_open_v2(path.c_str(), &db,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_close(db);
+    return OpenResult::kFailed;
+  }
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+
+  Contents contents = InspectContents(db);
+  if (contents == Contents::kEmpty && !CreateSchema(db)) contents = Contents::kFailed;
+  if (contents != Contents::kOurs && contents != Contents::kEmpty) {
+    sqlite3_close(db);
+    return contents == Contents::kDamaged ? OpenResult::kDamaged : OpenResult::kFailed;
+  }
+  // WAL lets readers go on while another instance writes. If the mode cannot be set now (the
+  // file is busy), the store still works with the rollback journal.
+  Exec(db, "PRAGMA journal_mode=WAL");
+  // In WAL mode this still loses nothing when the program crashes.
+  Exec(db, "PRAGMA synchronous=NORMAL");
+  *out = db;
+  return OpenResult::kOpen;
+}
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+// Moves a damaged file aside, with the journal files that belong to it (a journal must never
+// be applied to the new file). Returns the new name, or an empty text when the move failed.
+std::string MoveAside(const std::string& path) {
+  GDateTime* now = g_date_time_new_now_local();
+  gchar* stamp = g_date_time_format(now, "%Y%m%d-%H%M%S");
+  std::string base = path + ".damaged-" + (stamp ? stamp : "0");
+  g_free(stamp);
+  g_date_time_unref(now);
+  std::string target = base;
+  for (int n = 2; Exists(target) && n < 1000; ++n) target = base + "-" + std::to_string(n);
+  if (Exists(target) || std::rename(path.c_str(), target.c_str()) != 0) return {};
+  for (const char* suffix : {"-wal", "-journal"}) {
+    std::string journal = path + suffix;
+    if (Exists(journal)) std::rename(journal.c_str(), (target + suffix).c_str());
+  }
+  ::unlink((path + "-shm").c_str());
+  return target;
+}
+
+struct Store {
+  std::mutex mutex;
+  sqlite3* db = nullptr;
+  std::string path;        // the file the current state belongs to
+  bool attempted = false;  // an open of `path` was tried (it may have failed)
+  std::string message;     // the recovery message not yet taken
+
+  void CloseLocked() {
+    if (db) sqlite3_close(db);
+    db = nullptr;
+    attempted = false;
+    path.clear();
+  }
+
+  // Opens the store for the current configuration folder when it is not open for it yet.
+  void EnsureOpenLocked() {
+    std::string wanted = SettingsStoreFilePath();
+    if (attempted && wanted == path) return;
+    CloseLocked();
+    path = wanted;
+    attempted = true;
+    std::string folder = path.substr(0, path.rfind('/'));
+    if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) return;
+
+    OpenResult result = TryOpen(path, &db);
+    if (result != OpenResult::kDamaged) return;
+    std::string moved = MoveAside(path);
+    if (moved.empty()) {
+      message = "The settings file \"" + path +
+                "\" is damaged or is not a Brenvo settings file, and it could not be moved "
+                "aside. Settings will not be kept.";
+      return;
+    }
+    message = "The settings file \"" + path +
+              "\" was damaged or was not a Brenvo settings file. It has been kept as \"" + moved +
+              "\", and new settings have been started.";
+    TryOpen(path, &db);
+  }
+};
+
+Store& TheStore() {
+  // Never destroyed, so that calls made while the program ends still find it.
+  static Store* store = new Store;
+  return *store;
+}
+
+// Runs `operation` with the open database, or returns `unopened` when the store is not open.
+template <typename Operation>
+long WithStore(long unopened, Operation operation) {
+  Store& store = TheStore();
+  std::lock_guard<std::mutex> lock(store.mutex);
+  store.EnsureOpenLocked();
+  if (!store.db) return unopened;
+  return operation(store.db);
+}
+
+// The row id of a key by its full name; 0 when the key does not exist, -1 on a read failure.
+sqlite3_int64 FindKey(sqlite3* db, std::string_view full_name) {
+  Statement find(db, "SELECT id FROM keys WHERE fold = ?1");
+  find.Text(1, FoldKeyName(full_name));
+  int rc = find.Step();
+  if (rc == SQLITE_ROW) return find.ColumnInt(0);
+  return rc == SQLITE_DONE ? 0 : -1;
+}
+
+// The key's id for an operation on an open key, or an error code in `error`.
+sqlite3_int64 KeyForOperation(sqlite3* db, std::string_view full_name, long* error) {
+  sqlite3_int64 id = FindKey(db, full_name);
+  if (id < 0) *error = ERROR_CANTREAD;
+  if (id == 0) *error = ERROR_KEY_DELETED;
+  return id;
+}
+
+long OpenKeyByName(const std::string& full_name) {
+  return WithStore(IsRootName(full_name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND,
+                   [&](sqlite3* db) -> long {
+                     sqlite3_int64 id = FindKey(db, full_name);
+                     if (id < 0) return ERROR_CANTREAD;
+                     return id > 0 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+                   });
+}
+
+long CreateKeyByName(const std::string& full_name, bool* created) {
+  bool was_created = false;
+  long result = WithStore(ERROR_CANTWRITE, [&](sqlite3* db) -> long {
+    WriteTransaction transaction(db);
+    if (!transaction.begun()) return ERROR_CANTWRITE;
+    std::size_t end = full_name.find('\\');
+    while (end != std::string::npos) {
+      std::size_t next = full_name.find('\\', end + 1);
+      std::string_view prefix = std::string_view(full_name).substr(0, next);
+      Statement insert(db, "INSERT OR IGNORE INTO keys(fold, parent, name) VALUES(?1, ?2, ?3)");
+      insert.Text(1, FoldKeyName(prefix)).Text(2, FoldKeyName(ParentOf(prefix)));
+      insert.Text(3, LastPartOf(prefix));
+      if (insert.Step() != SQLITE_DONE) return ERROR_CANTWRITE;
+      was_created = sqlite3_changes(db) > 0;
+      end = next;
+    }
+    return transaction.Commit() ? ERROR_SUCCESS : ERROR_CANTWRITE;
+  });
+  if (created) *created = result == ERROR_SUCCESS && was_created;
+  return result;
+}
+
+long DeleteKeyByName(const std::string& full_name, bool with_sub_keys) {
+  if (IsRootName(full_name)) return ERROR_ACCESS_DENIED;
+  return WithStore(ERROR_FILE_NOT_FOUND, [&](sqlite3* db) -> long {
+    WriteTransaction transaction(db);
+    if (!transaction.begun()) return ERROR_CANTWRITE;
+    sqlite3_int64 id = FindKey(db, full_name);
+    if (id < 0) return ERROR_CANTREAD;
+    if (id == 0) return ERROR_FILE_NOT_FOUND;
+    std::string fold = FoldKeyName(full_name);
+    if (!with_sub_keys) {
+      Statement child(db, "SELECT 1 FROM keys WHERE parent = ?1 LIMIT 1");
+      child.Text(1, fold);
+      int rc = child.Step();
+      if (rc == SQLITE_ROW) return ERROR_ACCESS_DENIED;
+      if (rc != SQLITE_DONE) return ERROR_CANTREAD;
+    }
+    // The key and every key below it: names that start with the key's name and a backslash,
+    // found as a range ("\" + 1 is "]") rather than by a pattern, so no name needs escaping.
+    const char* deletes[] = {
+        "DELETE FROM vals WHERE key IN (SELECT id FROM keys WHERE fold = ?1"
+        " OR (fold >= ?2 AND fold < ?3))",
+        "DELETE FROM keys WHERE fold = ?1 OR (fold >= ?2 AND fold < ?3)",
+    };
+    for (const char* sql : deletes) {
+      Statement remove(db, sql);
+      remove.Text(1, fold).Text(2, fold + "\\").Text(3, fold + "]");
+      if (remove.Step() != SQLITE_DONE) return ERROR_CANTWRITE;
+    }
+    return transaction.Commit() ? ERROR_SUCCESS : ERROR_CANTWRITE;
+  });
+}
+
+}  // namespace
+
+std::string SettingsStoreFilePath() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  std::string folder;
+  if (config && config[0] == '/') {
+    folder = config;
+  } else {
+    const char* home = std::getenv("HOME");
+    folder = std::string(home && home[0] == '/' ? home : g_get_home_dir()) + "/.config";
+  }
+  return folder + "/brenvo/" + kFileName;
+}
+
+bool SettingsStoreIsOpen() {
+  Store& store = TheStore();
+  std::lock_guard<std::mutex> lock(store.mutex);
+  store.EnsureOpenLocked();
+  return store.db != nullptr;
+}
+
+void CloseSettingsStore() {
+  Store& store = TheStore();
+  std::lock_guard<std::mutex> lock(store.mutex);
+  store.CloseLocked();
+}
+
+std::string TakeSettingsStoreMessage() {
+  Store& store = TheStore();
+  std::lock_guard<std::mutex> lock(store.mutex);
+  store.EnsureOpenLocked();
+  std::string message;
+  message.swap(store.message);
+  return message;
+}
+
+long RegKey::Open(RegRoot root, std::string_view sub_key) {
+  std::string full;
+  long result = JoinKeyName(RootName(root), sub_key, &full);
+  if (result == ERROR_SUCCESS) result = OpenKeyByName(full);
+  if (result == ERROR_SUCCESS) name_ = std::move(full);
+  return result;
+}
+
+long RegKey::Open(const RegKey& parent, std::string_view sub_key) {
+  if (!parent.IsOpen()) return ERROR_INVALID_HANDLE;
+  std::string full;
+  long result = JoinKeyName(parent.name_, sub_key, &full);
+  if (result == ERROR_SUCCESS) result = OpenKeyByName(full);
+  if (result == ERROR_SUCCESS) name_ = std::move(full);
+  return result;
+}
+
+long RegKey::Create(RegRoot root, std::string_view sub_key, bool* created) {
+  if (created) *created = false;
+  std::string full;
+  long result = JoinKeyName(RootName(root), sub_key, &full);
+  if (result == ERROR_SUCCESS) result = CreateKeyByName(full, created);
+  if (result == ERROR_SUCCESS) name_ = std::move(full);
+  return result;
+}
+
+long RegKey::Create(const RegKey& parent, std::string_view sub_key, bool* created) {
+  if (created) *created = false;
+  if (!parent.IsOpen()) return ERROR_INVALID_HANDLE;
+  std::string full;
+  long result = JoinKeyName(parent.name_, sub_key, &full);
+  if (result == ERROR_SUCCESS) result = CreateKeyByName(full, created);
+  if (result == ERROR_SUCCESS) name_ = std::move(full);
+  return result;
+}
+
+long RegKey::QueryValue(const char* value_name, std::uint32_t* type, std::string* data) const {
+  if (!IsOpen()) return ERROR_INVALID_HANDLE;
+  return WithStore(ERROR_FILE_NOT_FOUND, [&](sqlite3* db) -> long {
+    long error = ERROR_SUCCESS;
+    sqlite3_int64 key = KeyForOperation(db, name_, &error);
+    if (key <= 0) return error;
+    Statement query(db, "SELECT type, data FROM vals WHERE key = ?1 AND fold = ?2");
+    query.Int(1, key).Text(2, FoldName(ValueNameOf(value_name)));
+    int rc = query.Step();
+    if (rc == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
+    if (rc != SQLITE_ROW) return ERROR_CANTREAD;
+    if (type) *type = static_cast<std::uint32_t>(query.ColumnInt(0));
+    if (data) *data = query.ColumnBytes(1);
+    return ERROR_SUCCESS;
+  });
+}
+
+long RegKey::SetValue(const char* value_name, std::uint32_t type, std::string_view data) const {
+  if (!IsOpen()) return ERROR_INVALID_HANDLE;
+  if (IsTextType(type) && !data.empty() && data.back() == '\0') data.remove_suffix(1);
+  return WithStore(ERROR_CANTWRITE, [&](sqlite3* db) -> long {
+    WriteTransaction transaction(db);
+    if (!transaction.begun()) return ERROR_CANTWRITE;
+    long error = ERROR_SUCCESS;
+    sqlite3_int64 key = KeyForOperation(db, name_, &error);
+    if (key <= 0) return error;
+    std::string name = ValueNameOf(value_name);
+    Statement upsert(db,
+                     "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
+                     " ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type,"
+                     " data = excluded.data");
+    upsert.Int(1, key).Text(2, name).Text(3, FoldName(name)).Int(4, type).Blob(5, data);
+    if (upsert.Step() != SQLITE_DONE) return ERROR_CANTWRITE;
+    return transaction.Commit() ? ERROR_SUCCESS : ERROR_CANTWRITE;
+  });
+}
+
+long RegKey::SetDword(const char* value_name, std::uint32_t value) const {
+  char bytes[4] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
+                   static_cast<char>((value >> 16) & 0xFF), static_cast<char>(value >> 24)};
+  return SetValue(value_name, REG_DWORD, std::string_view(bytes, 4));
+}
+
+long RegKey::SetString(const char* value_name, std::string_view text) const {
+  return SetValue(value_name, REG_SZ, text);
+}
+
+long RegKey::DeleteValue(const char* value_name) const {
+  if (!IsOpen()) return ERROR_INVALID_HANDLE;
+  return WithStore(ERROR_CANTWRITE, [&](sqlite3* db) -> long {
+    WriteTransaction transaction(db);
+    if (!transaction.begun()) return ERROR_CANTWRITE;
+    long error = ERROR_SUCCESS;
+    sqlite3_int64 key = KeyForOperation(db, name_, &error);
+    if (key <= 0) return error;
+    Statement remove(db, "DELETE FROM vals WHERE key = ?1 AND fold = ?2");
+    remove.Int(1, key).Text(2, FoldName(ValueNameOf(value_name)));
+    if (remove.Step() != SQLITE_DONE) return ERROR_CANTWRITE;
+    if (sqlite3_changes(db) == 0) return ERROR_FILE_NOT_FOUND;
+    return transaction.Commit() ? ERROR_SUCCESS : ERROR_CANTWRITE;
+  });
+}
+
+long RegKey::QueryInfo(std::uint32_t* sub_keys, std::uint32_t* values) const {
+  if (!IsOpen()) return ERROR_INVALID_HANDLE;
+  if (sub_keys) *sub_keys = 0;
+  if (values) *values = 0;
+  return WithStore(ERROR_SUCCESS, [&](sqlite3* db) -> long {
+    long error = ERROR_SUCCESS;
+    sqlite3_int64 key = KeyForOperation(db, name_, &error);
+    if (key <= 0) return error;
+    Statement keys(db, "SELECT COUNT(*) FROM keys WHERE parent = ?1");
+    keys.Text(1, FoldKeyName(name_));
+    Statement vals(db, "SELECT COUNT(*) FROM vals WHERE key = ?1");
+    vals.Int(1, key);
+    if (keys.Step() != SQLITE_ROW || vals.Step() != SQLITE_ROW) return ERROR_CANTREAD;
+    if (sub_keys) *sub_keys = static_cast<std::uint32_t>(keys.ColumnInt(0));
+    if (values) *values = static_cast<std::uint32_t>(vals.ColumnInt(0));
+    return ERROR_SUCCESS;
+  });
+}
+
+long RegKey::EnumValue(std::uint32_t index, std::string* value_name, std::uint32_t* type,
+                       std::string* data) const {
+  if (!IsOpen()) return ERROR_INVALID_HANDLE;
+  return WithStore(ERROR_NO_MORE_ITEMS, [&](sqlite3* db) -> long {
+    long error = ERROR_SUCCESS;
+    sqlite3_int64 key = KeyForOperation(db, name_, &error);
+    if (key <= 0) return error;
+    Statement row(db,
+                  "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY id"
+                  " LIMIT 1 OFFSET ?2");
+    row.Int(1, key).Int(2, index);
+    int rc = row.Step();
+    if (rc == SQLITE_DONE) return ERROR_NO_MORE_ITEMS;
+    if (rc != SQLITE_ROW) return ERROR_CANTREAD;
+    if (value_name) *value_name = row.ColumnBytes(0);
+    if (type) *type = static_cast<std::uint32_t>(row.ColumnInt(1));
+    if (data) *data = row.ColumnBytes(2);
+    return ERROR_SUCCESS;
+  });
+}
+
+long RegKey::EnumKey(std::uint32_t index, std::string* key_name) const {
+  if (!IsOpen()) return ERROR_INVALID_HANDLE;
+  return WithStore(ERROR_NO_MORE_ITEMS, [&](sqlite3* db) -> long {
+    long error = ERROR_SUCCESS;
+    if (KeyForOperation(db, name_, &error) <= 0) return error;
+    Statement row(db, "SELECT name FROM keys WHERE parent = ?1 ORDER BY fold LIMIT 1 OFFSET ?2");
+    row.Text(1, FoldKeyName(name_)).Int(2, index);
+    int rc = row.Step();
+    if (rc == SQLITE_DONE) return ERROR_NO_MORE_ITEMS;
+    if (rc != SQLITE_ROW) return ERROR_CANTREAD;
+    if (key_name) *key_name = row.ColumnBytes(0);
+    return ERROR_SUCCESS;
+  });
+}
+
+long RegKey::DeleteSubKey(std::string_view sub_key) const {
+  if (!IsOpen()) return ERROR_INVALID_HANDLE;
+  if (sub_key.empty()) return ERROR_BAD_PATHNAME;
+  std::string full;
+  long result = JoinKeyName(name_, sub_key, &full);
+  return result == ERROR_SUCCESS ? DeleteKeyByName(full, false) : result;
+}
+
+long SHDeleteKey(RegRoot root, std::string_view sub_key) {
+  std::string full;
+  long result = JoinKeyName(RootName(root), sub_key, &full);
+  return result == ERROR_SUCCESS ? DeleteKeyByName(full, true) : result;
+}
+
+long SHDeleteKey(const RegKey& parent, std::string_view sub_key) {
+  if (!parent.IsOpen()) return ERROR_INVALID_HANDLE;
+  std::string full;
+  long result = JoinKeyName(parent.name(), sub_key, &full);
+  return result == ERROR_SUCCESS ? DeleteKeyByName(full, true) : result;
+}

@@ -1,0 +1,387 @@
+#include "platform/settings_store.h"
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every test starts on a fresh store in its own configuration folder.
+class SettingsStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override { CloseSettingsStore(); }
+  void TearDown() override { CloseSettingsStore(); }
+
+  static std::vector<std::string> ValueNames(const RegKey& key) {
+    std::vector<std::string> names;
+    std::string name;
+    for (std::uint32_t i = 0; key.EnumValue(i, &name, nullptr, nullptr) == ERROR_SUCCESS; ++i) {
+      names.push_back(name);
+    }
+    return names;
+  }
+
+  static std::vector<std::string> SubKeyNames(const RegKey& key) {
+    std::vector<std::string> names;
+    std::string name;
+    for (std::uint32_t i = 0; key.EnumKey(i, &name) == ERROR_SUCCESS; ++i) names.push_back(name);
+    return names;
+  }
+
+  static std::vector<std::string> DamagedFilesBeside(const std::string& path) {
+    std::vector<std::string> found;
+    fs::path file(path);
+    for (const auto& entry : fs::directory_iterator(file.parent_path())) {
+      std::string name = entry.path().filename().string();
+      if (name.rfind(file.filename().string() + ".damaged-", 0) == 0) found.push_back(name);
+    }
+    return found;
+  }
+};
+
+TEST_F(SettingsStoreTest, KeysAreFoundWithoutCaseAndKeepTheirFirstSpelling) {
+  RegKey created;
+  bool is_new = false;
+  ASSERT_EQ(created.Create(HKEY_CURRENT_USER, "Software\\Corvanta\\Brenvo\\Äpfel", &is_new),
+            ERROR_SUCCESS);
+  EXPECT_TRUE(is_new);
+
+  struct Case {
+    const char* spelling;
+    long expected;
+  };
+  const Case cases[] = {
+      {"Software\\Corvanta\\Brenvo\\Äpfel", ERROR_SUCCESS},
+      {"SOFTWARE\\corvanta\\BRENVO\\äPFEL", ERROR_SUCCESS},
+      {"software\\corvanta\\brenvo\\äpfel\\", ERROR_SUCCESS},  // a closing backslash is allowed
+      {"Software\\Corvanta\\Brenvo", ERROR_SUCCESS},           // parents were created too
+      {"Software\\Corvanta\\Brenv", ERROR_FILE_NOT_FOUND},
+      {"Software\\Corvanta\\Brenvo\\Äpfel\\Kern", ERROR_FILE_NOT_FOUND},
+      {"\\Software", ERROR_BAD_PATHNAME},
+      {"Software\\\\Corvanta", ERROR_BAD_PATHNAME},
+  };
+  for (const Case& c : cases) {
+    RegKey key;
+    EXPECT_EQ(key.Open(HKEY_CURRENT_USER, c.spelling), c.expected) << c.spelling;
+  }
+
+  // Creating it again under another spelling opens the same key and keeps the first spelling.
+  RegKey again;
+  ASSERT_EQ(again.Create(HKEY_CURRENT_USER, "SOFTWARE\\CORVANTA\\BRENVO\\ÄPFEL", &is_new),
+            ERROR_SUCCESS);
+  EXPECT_FALSE(is_new);
+  RegKey brenvo;
+  ASSERT_EQ(brenvo.Open(HKEY_CURRENT_USER, "software\\corvanta\\brenvo"), ERROR_SUCCESS);
+  EXPECT_EQ(SubKeyNames(brenvo), std::vector<std::string>{"Äpfel"});
+
+  // The two roots are separate trees.
+  RegKey machine;
+  EXPECT_EQ(machine.Open(HKEY_LOCAL_MACHINE, "Software\\Corvanta"), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(SettingsStoreTest, ValueNamesAreUniqueWithoutCaseAndKeepTheirCase) {
+  RegKey key;
+  ASSERT_EQ(key.Create(HKEY_CURRENT_USER, "Software\\Corvanta\\Brenvo\\Options"), ERROR_SUCCESS);
+  ASSERT_EQ(key.SetDword("Open Last Library", 1), ERROR_SUCCESS);
+  ASSERT_EQ(key.SetDword("OPEN LAST LIBRARY", 0), ERROR_SUCCESS);
+
+  EXPECT_EQ(ValueNames(key), std::vector<std::string>{"Open Last Library"});
+  std::uint32_t type = REG_NONE;
+  std::string data;
+  ASSERT_EQ(key.QueryValue("open last library", &type, &data), ERROR_SUCCESS);
+  EXPECT_EQ(type, REG_DWORD);
+  EXPECT_EQ(data, std::string(4, '\0'));
+}
+
+TEST_F(SettingsStoreTest, TypedValuesComeBackAsWritten) {
+  RegKey key;
+  ASSERT_EQ(key.Create(HKEY_CURRENT_USER, "Software\\Types"), ERROR_SUCCESS);
+  struct Case {
+    const char* name;
+    std::uint32_t type;
+    std::string written;
+    std::string read;
+  };
+  const Case cases[] = {
+      {"Number", REG_DWORD, std::string("\x78\x56\x34\x12", 4), std::string("\x78\x56\x34\x12", 4)},
+      {"Text", REG_SZ, "about:blank", "about:blank"},
+      {"Text with NUL", REG_SZ, std::string("abc\0", 4), "abc"},  // the terminator is not data
+      {"Expandable", REG_EXPAND_SZ, "%HOME%\\Favorites", "%HOME%\\Favorites"},  // never expanded
+      {"Bytes", REG_BINARY, std::string("\0\x01\xff\0", 4), std::string("\0\x01\xff\0", 4)},
+      {"Empty bytes", REG_BINARY, "", ""},
+      {"Quote ' and \"; DROP TABLE vals; --", REG_SZ, "x'); DELETE FROM keys; --",
+       "x'); DELETE FROM keys; --"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(key.SetValue(c.name, c.type, c.written), ERROR_SUCCESS) << c.name;
+  }
+  CloseSettingsStore();  // read them back from the file, not from anything kept in memory
+  for (const Case& c : cases) {
+    std::uint32_t type = REG_NONE;
+    std::string data = "stale";
+    ASSERT_EQ(key.QueryValue(c.name, &type, &data), ERROR_SUCCESS) << c.name;
+    EXPECT_EQ(type, c.type) << c.name;
+    EXPECT_EQ(data, c.read) << c.name;
+  }
+}
+
+TEST_F(SettingsStoreTest, DefaultValueIsTheEmptyName) {
+  RegKey key;
+  ASSERT_EQ(key.Create(HKEY_CURRENT_USER, "Software\\Classes\\htmlfile\\shell"), ERROR_SUCCESS);
+  ASSERT_EQ(key.SetString(nullptr, "opennew"), ERROR_SUCCESS);
+  std::string data;
+  ASSERT_EQ(key.QueryValue("", nullptr, &data), ERROR_SUCCESS);
+  EXPECT_EQ(data, "opennew");
+  EXPECT_EQ(ValueNames(key), std::vector<std::string>{""});
+  EXPECT_EQ(key.DeleteValue(""), ERROR_SUCCESS);
+  EXPECT_EQ(key.QueryValue(nullptr, nullptr, &data), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(key.DeleteValue(nullptr), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(SettingsStoreTest, ValuesEnumerateInCreationOrder) {
+  RegKey key;
+  ASSERT_EQ(key.Create(HKEY_CURRENT_USER, "Software\\Order"), ERROR_SUCCESS);
+  for (const char* name : {"URL3", "URL1", "url2", "Zeta", "alpha"}) {
+    ASSERT_EQ(key.SetString(name, name), ERROR_SUCCESS);
+  }
+  // Replacing keeps the place; deleting and writing again moves to the end.
+  ASSERT_EQ(key.SetString("url1", "changed"), ERROR_SUCCESS);
+  ASSERT_EQ(key.DeleteValue("URL3"), ERROR_SUCCESS);
+  ASSERT_EQ(key.SetString("URL3", "again"), ERROR_SUCCESS);
+
+  EXPECT_EQ(ValueNames(key), (std::vector<std::string>{"URL1", "url2", "Zeta", "alpha", "URL3"}));
+  std::uint32_t sub_keys = 9;
+  std::uint32_t values = 0;
+  ASSERT_EQ(key.QueryInfo(&sub_keys, &values), ERROR_SUCCESS);
+  EXPECT_EQ(sub_keys, 0u);
+  EXPECT_EQ(values, 5u);
+  std::string name;
+  EXPECT_EQ(key.EnumValue(5, &name, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+}
+
+TEST_F(SettingsStoreTest, DeletingAKeyTakesItsSubKeysAndNothingBeside) {
+  const char* const created[] = {
+      "Software\\Corvanta\\Brenvo\\Options",
+      "Software\\Corvanta\\Brenvo\\Options\\Deep\\Deeper",
+      "Software\\Corvanta\\Brenvo\\Options2",       // shares the name as a prefix
+      "Software\\Corvanta\\Brenvo\\Options Extra",  // likewise, with a blank
+      "Software\\Corvanta\\Brenvo\\Options]",       // the character after '\' in byte order
+      "Software\\Corvanta\\Brenvo\\Opt",
+  };
+  for (const char* path : created) {
+    RegKey key;
+    ASSERT_EQ(key.Create(HKEY_CURRENT_USER, path), ERROR_SUCCESS) << path;
+    ASSERT_EQ(key.SetDword("Mark", 1), ERROR_SUCCESS) << path;
+  }
+  RegKey options;
+  ASSERT_EQ(options.Open(HKEY_CURRENT_USER, "Software\\Corvanta\\Brenvo\\Options"), ERROR_SUCCESS);
+
+  RegKey brenvo;
+  ASSERT_EQ(brenvo.Open(HKEY_CURRENT_USER, "Software\\Corvanta\\Brenvo"), ERROR_SUCCESS);
+  // A plain delete refuses a key that has sub-keys.
+  EXPECT_EQ(brenvo.DeleteSubKey("Options"), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(SHDeleteKey(HKEY_CURRENT_USER, "SOFTWARE\\CORVANTA\\BRENVO\\OPTIONS"), ERROR_SUCCESS);
+
+  EXPECT_EQ(SubKeyNames(brenvo),
+            (std::vector<std::string>{"Opt", "Options Extra", "Options2", "Options]"}));
+  RegKey gone;
+  EXPECT_EQ(gone.Open(HKEY_CURRENT_USER, "Software\\Corvanta\\Brenvo\\Options\\Deep"),
+            ERROR_FILE_NOT_FOUND);
+  // A handle to the deleted key sees it gone; re-creating the key does not bring values back.
+  EXPECT_EQ(options.QueryValue("Mark", nullptr, nullptr), ERROR_KEY_DELETED);
+  EXPECT_EQ(options.SetDword("Mark", 2), ERROR_KEY_DELETED);
+  RegKey recreated;
+  ASSERT_EQ(recreated.Create(HKEY_CURRENT_USER, "Software\\Corvanta\\Brenvo\\Options\\Deep"),
+            ERROR_SUCCESS);
+  EXPECT_EQ(recreated.QueryValue("Mark", nullptr, nullptr), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(options.QueryValue("Mark", nullptr, nullptr), ERROR_FILE_NOT_FOUND);
+
+  // Deleting what is not there, or a root, fails.
+  EXPECT_EQ(SHDeleteKey(HKEY_CURRENT_USER, "Software\\Nothing"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(SHDeleteKey(HKEY_CURRENT_USER, ""), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(brenvo.DeleteSubKey("Opt"), ERROR_SUCCESS);
+  EXPECT_EQ(SubKeyNames(brenvo),
+            (std::vector<std::string>{"Options", "Options Extra", "Options2", "Options]"}));
+}
+
+TEST_F(SettingsStoreTest, LivesInThePrivateConfigurationFolderAndFollowsIt) {
+  const std::string path = SettingsStoreFilePath();
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  ASSERT_NE(config, nullptr);
+  EXPECT_EQ(path, std::string(config) + "/brenvo/registry.sqlite3");
+  RegKey key;
+  ASSERT_EQ(key.Create(HKEY_CURRENT_USER, "Software\\Here"), ERROR_SUCCESS);
+  ASSERT_EQ(key.SetDword("Value", 7), ERROR_SUCCESS);
+
+  struct stat info;
+  ASSERT_EQ(stat((std::string(config) + "/brenvo").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+  // Another configuration folder is another store; coming back finds the value again.
+  const std::string other = std::string(config) + "/other";
+  ASSERT_EQ(setenv("XDG_CONFIG_HOME", other.c_str(), 1), 0);
+  RegKey elsewhere;
+  EXPECT_EQ(elsewhere.Open(HKEY_CURRENT_USER, "Software\\Here"), ERROR_FILE_NOT_FOUND);
+  EXPECT_TRUE(fs::exists(other + "/brenvo/registry.sqlite3"));
+  ASSERT_EQ(setenv("XDG_CONFIG_HOME", config, 1), 0);
+  std::string data;
+  EXPECT_EQ(key.QueryValue("Value", nullptr, &data), ERROR_SUCCESS);
+  EXPECT_EQ(data, std::string("\x07\0\0\0", 4));
+}
+
+TEST_F(SettingsStoreTest, StoreThatCannotOpenReadsEmptyAndRefusesWrites) {
+  // A folder where the file should be cannot be opened, and is not damage to move aside.
+  const std::string path = SettingsStoreFilePath();
+  fs::create_directories(path);
+
+  EXPECT_FALSE(SettingsStoreIsOpen());
+  RegKey root;
+  EXPECT_EQ(root.Open(HKEY_CURRENT_USER, ""), ERROR_SUCCESS);
+  EXPECT_EQ(root.QueryValue("Anything", nullptr, nullptr), ERROR_FILE_NOT_FOUND);
+  std::string name;
+  EXPECT_EQ(root.EnumKey(0, &name), ERROR_NO_MORE_ITEMS);
+  EXPECT_EQ(root.SetDword("Anything", 1), ERROR_CANTWRITE);
+  RegKey key;
+  EXPECT_EQ(key.Create(HKEY_CURRENT_USER, "Software\\Corvanta"), ERROR_CANTWRITE);
+  EXPECT_FALSE(key.IsOpen());
+  EXPECT_EQ(key.Open(HKEY_CURRENT_USER, "Software\\Corvanta"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(TakeSettingsStoreMessage(), "");
+  EXPECT_TRUE(fs::is_directory(path));
+}
+
+// Writes `contents` where the store's file goes, before the store opens.
+void PlantFile(const std::string& path, const std::string& contents) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out << contents;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(SettingsStoreTest, DamagedFileIsMovedAsideAndANewStoreStarts) {
+  const std::string path = SettingsStoreFilePath();
+  const std::string garbage =
+      "this is not a database, just some text that fills a page " + std::string(5000, 'x');
+  PlantFile(path, garbage);
+
+  RegKey key;
+  ASSERT_EQ(key.Create(HKEY_CURRENT_USER, "Software\\Corvanta\\Brenvo\\Options"), ERROR_SUCCESS);
+  ASSERT_EQ(key.SetDword("Open Last Library", 0), ERROR_SUCCESS);
+
+  std::vector<std::string> moved = DamagedFilesBeside(path);
+  ASSERT_EQ(moved.size(), 1u);
+  const std::string moved_path = fs::path(path).parent_path() / moved[0];
+  EXPECT_EQ(ReadFile(moved_path), garbage);
+
+  std::string message = TakeSettingsStoreMessage();
+  EXPECT_NE(message.find(path), std::string::npos) << message;
+  EXPECT_NE(message.find(moved_path), std::string::npos) << message;
+  EXPECT_EQ(TakeSettingsStoreMessage(), "");  // shown once
+
+  // The new store is a good one: it keeps the value across a reopening without new damage.
+  CloseSettingsStore();
+  std::string data;
+  EXPECT_EQ(key.QueryValue("Open Last Library", nullptr, &data), ERROR_SUCCESS);
+  EXPECT_EQ(DamagedFilesBeside(path).size(), 1u);
+  EXPECT_EQ(TakeSettingsStoreMessage(), "");
+}
+
+TEST_F(SettingsStoreTest, ForeignDatabaseIsMovedAsideUntouched) {
+  const std::string path = SettingsStoreFilePath();
+  fs::create_directories(fs::path(path).parent_path());
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE keys(id INTEGER, fold TEXT);"
+                           "INSERT INTO keys VALUES(1, 'somebody else''s data');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  const std::string original = ReadFile(path);
+
+  RegKey key;
+  ASSERT_EQ(key.Create(HKEY_CURRENT_USER, "Software\\Corvanta"), ERROR_SUCCESS);
+  std::vector<std::string> moved = DamagedFilesBeside(path);
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_EQ(ReadFile(fs::path(path).parent_path() / moved[0]), original);
+  EXPECT_NE(TakeSettingsStoreMessage(), "");
+
+  // An empty SQLite file, on the other hand, simply becomes the store.
+  CloseSettingsStore();
+  ASSERT_EQ(setenv("XDG_CONFIG_HOME", (fs::path(path).parent_path() / "empty").c_str(), 1), 0);
+  PlantFile(SettingsStoreFilePath(), "");
+  EXPECT_TRUE(SettingsStoreIsOpen());
+  EXPECT_EQ(TakeSettingsStoreMessage(), "");
+}
+
+std::string WriterToolPath() {
+  if (const char* build = std::getenv("BRENVO_TEST_BINARY_DIR")) {
+    return std::string(build) + "/tests/brenvo-settings-writer";
+  }
+  return (fs::read_symlink("/proc/self/exe").parent_path() / "brenvo-settings-writer").string();
+}
+
+TEST_F(SettingsStoreTest, TwoProcessesWritingAtOnceLoseNothing) {
+  const std::string tool = WriterToolPath();
+  ASSERT_TRUE(fs::exists(tool)) << tool << " is missing: build the brenvo-settings-writer target";
+  constexpr int kCount = 300;
+  const std::string count = std::to_string(kCount);
+  const char* key_path = "Software\\Corvanta\\Brenvo\\Concurrent";
+
+  // Both writers start on a store that does not exist yet, so they also race on making it.
+  std::vector<pid_t> children;
+  for (const char* prefix : {"first", "second"}) {
+    std::vector<std::string> args = {tool, key_path, prefix, count};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, tool.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    children.push_back(child);
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "writer failed: " << status;
+  }
+
+  RegKey key;
+  ASSERT_EQ(key.Open(HKEY_CURRENT_USER, key_path), ERROR_SUCCESS);
+  std::uint32_t values = 0;
+  ASSERT_EQ(key.QueryInfo(nullptr, &values), ERROR_SUCCESS);
+  EXPECT_EQ(values, 2u * kCount);
+  for (const char* prefix : {"first", "second"}) {
+    for (int i = 0; i < kCount; ++i) {
+      std::string name = prefix + std::to_string(i);
+      std::uint32_t type = REG_NONE;
+      std::string data;
+      ASSERT_EQ(key.QueryValue(name.c_str(), &type, &data), ERROR_SUCCESS) << name;
+      EXPECT_EQ(type, REG_DWORD);
+      std::uint32_t stored = 0;
+      for (int b = 3; b >= 0; --b) stored = stored << 8 | static_cast<unsigned char>(data[b]);
+      EXPECT_EQ(stored, static_cast<std::uint32_t>(i)) << name;
+    }
+  }
+  EXPECT_EQ(TakeSettingsStoreMessage(), "");
+}
+
+}  // namespace
