@@ -61,7 +61,7 @@ int MessageBox(Gtk::Window* owner, const std::string& text, const std::string& c
   row.set_border_width(12);
   Gtk::Image icon;
   if (const char* icon_name = IconNameOf(style)) {
-    SetImageFromNamedIcon(icon, icon_name, 48);
+    SetImageFromNamedIcon(icon, icon_name, 32);
     icon.set_name(icon_name);
     icon.set_valign(Gtk::ALIGN_START);
     row.pack_start(icon, Gtk::PACK_SHRINK);

@@ -1,0 +1,325 @@
+#include "platform/dialogs.h"
+
+#include <glibmm/main.h>
+#include <gtest/gtest.h>
+#include <gtkmm/button.h>
+#include <gtkmm/dialog.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+#include <gtkmm/main.h>
+#include <gtkmm/window.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/test_profile.h"
+#include "support/wait.h"
+
+namespace {
+
+// Finds a descendant of `widget` (itself included) that satisfies `match`.
+GtkWidget* FindWidget(GtkWidget* widget, const std::function<bool(GtkWidget*)>& match) {
+  if (match(widget)) {
+    return widget;
+  }
+  if (GTK_IS_CONTAINER(widget)) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    GtkWidget* found = nullptr;
+    for (GList* child = children; child && !found; child = child->next) {
+      found = FindWidget(GTK_WIDGET(child->data), match);
+    }
+    g_list_free(children);
+    return found;
+  }
+  return nullptr;
+}
+
+// The visible, mapped top-level dialog whose widget name is `name`, or null.
+Gtk::Dialog* FindShownDialog(const char* name) {
+  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+    auto* dialog = dynamic_cast<Gtk::Dialog*>(window);
+    if (dialog && dialog->get_mapped() && dialog->get_name() == name) {
+      return dialog;
+    }
+  }
+  return nullptr;
+}
+
+// Runs `act` on the dialog named `name` as soon as it shows, from inside its modal loop. A dialog
+// that never shows makes the driver give up after a few seconds, so a broken test cannot hang.
+void WhenShown(const char* name, std::function<void(Gtk::Dialog&)> act) {
+  auto tries = std::make_shared<int>(0);
+  Glib::signal_timeout().connect(
+      [name, act, tries] {
+        if (Gtk::Dialog* dialog = FindShownDialog(name)) {
+          act(*dialog);
+          return false;
+        }
+        if (++*tries > 500) {
+          ADD_FAILURE() << "the dialog never showed";
+          return false;
+        }
+        return true;
+      },
+      10);
+}
+
+void SendKey(Gtk::Window& window, guint keyval) {
+  GdkWindow* gdk_window = window.get_window()->gobj();
+  GdkDisplay* display = gdk_window_get_display(gdk_window);
+  GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+  event->key.window = GDK_WINDOW(g_object_ref(gdk_window));
+  event->key.send_event = TRUE;
+  event->key.time = GDK_CURRENT_TIME;
+  event->key.keyval = keyval;
+  GdkKeymapKey* keys = nullptr;
+  gint n_keys = 0;
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys,
+                                        &n_keys) &&
+      n_keys > 0) {
+    event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+  }
+  g_free(keys);
+  gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+  gdk_event_put(event);
+  gdk_event_free(event);
+}
+
+// What a test saw of a message box while it was open.
+struct Seen {
+  std::string caption;
+  std::string icon;
+  std::vector<int> buttons;  // The answers of the visible buttons.
+  int focused = 0;           // The answer of the button that has the focus.
+  std::string text;
+  bool markup = true;
+  bool transient_for_owner = false;
+  bool listed_as_owned = false;
+};
+
+Seen Inspect(Gtk::Dialog& dialog, Gtk::Window* owner) {
+  Seen seen;
+  seen.caption = dialog.get_title();
+  GtkWidget* root = GTK_WIDGET(dialog.gobj());
+  if (GtkWidget* image = FindWidget(root, [](GtkWidget* w) { return GTK_IS_IMAGE(w); })) {
+    seen.icon = gtk_widget_get_name(image);
+  }
+  for (int answer : {IDOK, IDCANCEL, IDYES, IDNO}) {
+    GtkWidget* button = gtk_dialog_get_widget_for_response(dialog.gobj(), answer);
+    if (button && gtk_widget_get_visible(button)) {
+      seen.buttons.push_back(answer);
+      if (gtk_window_get_focus(GTK_WINDOW(dialog.gobj())) == button) {
+        seen.focused = answer;
+      }
+    }
+  }
+  GtkWidget* content = GTK_WIDGET(dialog.get_content_area()->gobj());
+  if (GtkWidget* label = FindWidget(content, [](GtkWidget* w) { return GTK_IS_LABEL(w); })) {
+    seen.text = gtk_label_get_label(GTK_LABEL(label));
+    seen.markup =
+        gtk_label_get_use_markup(GTK_LABEL(label)) || gtk_label_get_use_underline(GTK_LABEL(label));
+  }
+  if (owner) {
+    seen.transient_for_owner = dialog.get_transient_for() == owner;
+    for (Gtk::Window* owned : OwnedDialogs(*owner)) {
+      seen.listed_as_owned = seen.listed_as_owned || owned == &dialog;
+    }
+  }
+  return seen;
+}
+
+class DialogsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Gtk::Main::init_gtkmm_internals(); }
+};
+
+enum class Act { kClickYes, kClickNo, kClickOk, kClickCancel, kEnter, kEscape, kCloseBox };
+
+void Perform(Gtk::Dialog& dialog, Act act) {
+  switch (act) {
+    case Act::kClickYes:
+      dialog.response(IDYES);
+      break;
+    case Act::kClickNo:
+      dialog.response(IDNO);
+      break;
+    case Act::kClickOk:
+      dialog.response(IDOK);
+      break;
+    case Act::kClickCancel:
+      dialog.response(IDCANCEL);
+      break;
+    case Act::kEnter:
+      SendKey(dialog, GDK_KEY_Return);
+      break;
+    case Act::kEscape:
+      SendKey(dialog, GDK_KEY_Escape);
+      break;
+    case Act::kCloseBox:
+      CloseDialog(dialog);
+      break;
+  }
+}
+
+TEST_F(DialogsTest, MessageBoxShowsItsButtonsAndIconAndReturnsTheAnswer) {
+  BRENVO_REQUIRE_DISPLAY();
+  struct Case {
+    const char* name;
+    unsigned style;
+    Act act;
+    int expected;
+    std::vector<int> buttons;
+    int focused;
+    const char* icon;
+  };
+  const Case cases[] = {
+      {"ok", MB_OK | MB_ICONINFORMATION, Act::kClickOk, IDOK, {IDOK}, IDOK, "dialog-information"},
+      {"ok closed", MB_OK | MB_ICONERROR, Act::kCloseBox, IDOK, {IDOK}, IDOK, "dialog-error"},
+      {"ok/cancel escape",
+       MB_OKCANCEL | MB_ICONWARNING,
+       Act::kEscape,
+       IDCANCEL,
+       {IDOK, IDCANCEL},
+       IDOK,
+       "dialog-warning"},
+      {"yes/no enter on second",
+       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
+       Act::kEnter,
+       IDNO,
+       {IDYES, IDNO},
+       IDNO,
+       "dialog-question"},
+      {"yes/no enter on first",
+       MB_YESNO | MB_ICONQUESTION,
+       Act::kEnter,
+       IDYES,
+       {IDYES, IDNO},
+       IDYES,
+       "dialog-question"},
+      {"yes/no/cancel no",
+       MB_YESNOCANCEL | MB_ICONERROR | MB_DEFBUTTON3,
+       Act::kClickNo,
+       IDNO,
+       {IDCANCEL, IDYES, IDNO},
+       IDCANCEL,
+       "dialog-error"},
+      {"yes/no/cancel closed",
+       MB_YESNOCANCEL,
+       Act::kCloseBox,
+       IDCANCEL,
+       {IDCANCEL, IDYES, IDNO},
+       IDYES,
+       ""},
+  };
+  Gtk::Window owner;
+  owner.show();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Seen seen;
+    WhenShown("message-box", [&](Gtk::Dialog& dialog) {
+      seen = Inspect(dialog, &owner);
+      Perform(dialog, c.act);
+    });
+    const std::string text = std::string("Line <b>one</b> & _two for ") + c.name;
+    EXPECT_EQ(MessageBox(&owner, text, "Caption of " + std::string(c.name), c.style), c.expected);
+    EXPECT_EQ(seen.caption, "Caption of " + std::string(c.name));
+    EXPECT_EQ(seen.icon, c.icon);
+    EXPECT_EQ(seen.buttons, c.buttons);
+    EXPECT_EQ(seen.focused, c.focused);
+    EXPECT_EQ(seen.text, text);
+    EXPECT_FALSE(seen.markup);
+    EXPECT_TRUE(seen.transient_for_owner);
+    EXPECT_TRUE(seen.listed_as_owned);
+    EXPECT_TRUE(OwnedDialogs(owner).empty());
+  }
+}
+
+TEST_F(DialogsTest, YesNoBoxCannotBeDismissedWithoutAnAnswer) {
+  BRENVO_REQUIRE_DISPLAY();
+  int attempts = 0;
+  std::function<void(Gtk::Dialog&)> step = [&](Gtk::Dialog& dialog) {
+    ++attempts;
+    if (attempts == 1) {
+      SendKey(dialog, GDK_KEY_Escape);
+      WhenShown("message-box", step);
+    } else if (attempts == 2) {
+      CloseDialog(dialog);
+      WhenShown("message-box", step);
+    } else {
+      dialog.response(IDNO);
+    }
+  };
+  WhenShown("message-box", step);
+  EXPECT_EQ(MessageBox(nullptr, "Remove it?", "Question", MB_YESNO), IDNO);
+  EXPECT_EQ(attempts, 3);
+}
+
+TEST_F(DialogsTest, AfxMessageBoxUsesTheApplicationCaptionAndTheWarningIcon) {
+  BRENVO_REQUIRE_DISPLAY();
+  struct Case {
+    TextOrId text;
+    unsigned style;
+    std::string expected_text;
+    const char* icon;
+    std::vector<int> buttons;
+  };
+  const Case cases[] = {
+      {TextOrId("Start-up failed."), MB_OK, "Start-up failed.", "dialog-warning", {IDOK}},
+      {TextOrId(43800u), MB_OK, LoadString(43800), "dialog-warning", {IDOK}},
+      {TextOrId("Really?"),
+       MB_YESNO | MB_ICONQUESTION,
+       "Really?",
+       "dialog-question",
+       {IDYES, IDNO}},
+  };
+  ASSERT_FALSE(LoadString(43800).empty());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected_text);
+    Seen seen;
+    WhenShown("message-box", [&](Gtk::Dialog& dialog) {
+      seen = Inspect(dialog, nullptr);
+      dialog.response(c.buttons.front());
+    });
+    EXPECT_EQ(AfxMessageBox(c.text, c.style), c.buttons.front());
+    EXPECT_EQ(seen.caption, "Brenvo");
+    EXPECT_EQ(seen.text, c.expected_text);
+    EXPECT_EQ(seen.icon, c.icon);
+    EXPECT_EQ(seen.buttons, c.buttons);
+  }
+}
+
+TEST_F(DialogsTest, OwnedDialogsListsOnlyVisibleDialogsOfThatWindow) {
+  BRENVO_REQUIRE_DISPLAY();
+  Gtk::Window frame;
+  Gtk::Window other;
+  frame.show();
+  other.show();
+  Gtk::Dialog mine("Mine", frame);
+  Gtk::Dialog hidden("Hidden", frame);
+  Gtk::Dialog theirs("Theirs", other);
+  Gtk::Window tooltip_like(Gtk::WINDOW_POPUP);
+  tooltip_like.set_transient_for(frame);
+  mine.show();
+  theirs.show();
+  tooltip_like.show();
+  ASSERT_TRUE(brenvo_test::WaitUntil([&] { return mine.get_mapped() && theirs.get_mapped(); }));
+
+  const std::vector<Gtk::Window*> owned = OwnedDialogs(frame);
+  EXPECT_EQ(owned, std::vector<Gtk::Window*>{&mine});
+
+  // Closing through the list ends a modal run the way the close box does.
+  WhenShown("run-modal", [&](Gtk::Dialog& dialog) {
+    for (Gtk::Window* window : OwnedDialogs(frame)) {
+      if (window == &dialog) {
+        CloseDialog(*window);
+      }
+    }
+  });
+  Gtk::Dialog modal("Modal");
+  modal.set_name("run-modal");
+  EXPECT_EQ(RunModal(modal, &frame), Gtk::RESPONSE_DELETE_EVENT);
+  EXPECT_EQ(modal.get_transient_for(), &frame);
+}
+
+}  // namespace
