@@ -12,6 +12,7 @@
 // header of the library layer with no dependencies of its own.
 #include "../../src/library/library_constants.h"
 #include "platform/crypto_engine.h"
+#include "platform/text_codec.h"
 
 namespace brenvo_test {
 
@@ -93,7 +94,7 @@ Bytes LzssCompress(std::string_view text, LzssMode mode, bool withEnd) {
   return out.Finish();
 }
 
-std::string PasswordBytesOf(std::string_view password) { return std::string(password); }
+std::string PasswordBytesOf(std::string_view password) { return PasswordBytes(password); }
 
 std::string DefaultLibraryPassword() { return kLibraryDefaultPassword; }
 

@@ -1,0 +1,614 @@
+#include "library/library_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <deque>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/registry.h"
+#include "platform/string_table.h"
+#include "support/library_writer.h"
+
+namespace {
+
+using brenvo_test::Bytes;
+using brenvo_test::LibraryImage;
+using brenvo_test::LibraryWriteOptions;
+using brenvo_test::MakeLibraryImage;
+using brenvo_test::WriteLibraryBytes;
+
+const std::string kXml =
+    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<LIBRARY><BOOK name=\"Work\"><CHAPTER "
+    "name=\"Daily\"><PAGE name=\"News\"><LINK><PAGEURL>https://example.org/</PAGEURL></LINK>"
+    "</PAGE></CHAPTER></BOOK></LIBRARY>";
+
+// Answers the questions of a load from a script: each password question takes the next answer
+// (nullopt = Cancel); the cancel question answers `confirmCancel`.
+class ScriptedPrompts : public CQV_LibraryPrompts {
+ public:
+  explicit ScriptedPrompts(std::deque<std::optional<std::string>> answers = {})
+      : answers_(std::move(answers)) {}
+
+  bool AskPassword(const std::string& fileName, std::string& password, bool& useNextTime) override {
+    asked.push_back(fileName);
+    openedWith.push_back(password);
+    openedWithUseNextTime.push_back(useNextTime);
+    if (answers_.empty() || !answers_.front()) {
+      if (!answers_.empty()) answers_.pop_front();
+      return false;
+    }
+    password = *answers_.front();
+    answers_.pop_front();
+    useNextTime = answerUseNextTime;
+    return true;
+  }
+  void ShowWrongPassword() override { ++wrongNotices; }
+  bool ConfirmCancel(const std::string& prompt) override {
+    cancelPrompts.push_back(prompt);
+    return confirmCancel;
+  }
+  void SetBusy(bool busy) override { busyCalls += busy ? 1 : 0; }
+
+  std::vector<std::string> asked;
+  std::vector<std::string> openedWith;
+  std::vector<bool> openedWithUseNextTime;
+  std::vector<std::string> cancelPrompts;
+  int wrongNotices = 0;
+  int busyCalls = 0;
+  bool confirmCancel = true;
+  bool answerUseNextTime = false;
+
+ private:
+  std::deque<std::optional<std::string>> answers_;
+};
+
+// Records what a load reports; IsCancelled answers true once `cancelAtRead` calls have passed.
+class RecordingSink : public CQV_ProgressSink {
+ public:
+  void EnableCancel(bool) override {}
+  void SetOwner(void*) override {}
+  int GetRangeMax() const override { return high; }
+  int GetPos() const override { return pos; }
+  std::string GetLoadCancelPrompt() const override { return "Stop loading?"; }
+  std::string GetSaveCancelPrompt() const override { return "Stop saving?"; }
+  bool IsCancelled(bool reset) override {
+    ++cancelPolls;
+    bool cancelled = cancelPolls == cancelAtPoll;
+    if (reset && cancelled) ++resets;
+    return cancelled;
+  }
+  void Cancel() override {}
+  void ResetBar(bool) override {}
+  void SetStatusText(const TextOrId&) override {}
+  void SetDetailText(const TextOrId& text) override { details.push_back(text.Text()); }
+  void SetCountFormat(const TextOrId&, int) override {}
+  void SetTitleText(const TextOrId&) override {}
+  void SetRange(int l, int h) override {
+    low = l;
+    high = h;
+    ranges.push_back(h);
+  }
+  bool SetPos(int p) override {
+    positions.push_back(p);
+    bool changed = p != pos;
+    pos = p;
+    return changed || positions.size() == 1;
+  }
+  void Show(bool) override {}
+
+  int low = 0, high = 0, pos = -1;
+  int cancelPolls = 0, cancelAtPoll = -1, resets = 0;
+  std::vector<int> ranges, positions;
+  std::vector<std::string> details;
+};
+
+LibraryWriteOptions Protected(const std::string& password) {
+  LibraryWriteOptions options;
+  options.isProtected = true;
+  options.password = password;
+  return options;
+}
+
+Bytes WithTrailer(Bytes payload) {
+  std::uint32_t sum = 0;
+  for (std::uint8_t b : payload) sum += b;
+  for (int i = 0; i < 4; ++i) payload.push_back(static_cast<std::uint8_t>(sum >> (8 * i)));
+  return payload;
+}
+
+// Serialises without the trailer, keeps the first `length` bytes and adds a correct trailer.
+Bytes CutPayload(LibraryImage image, std::size_t length) {
+  image.withTrailer = false;
+  Bytes payload = image.Serialize();
+  payload.resize(length);
+  return WithTrailer(payload);
+}
+
+class LibraryFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::getenv("HOME");
+    RememberedLibraryPassword.clear();
+    UseRememberedLibraryPassword = 0;
+  }
+  void TearDown() override {
+    RememberedLibraryPassword.clear();
+    UseRememberedLibraryPassword = 0;
+  }
+
+  std::string Write(const Bytes& bytes, const std::string& name = "test.bvl") {
+    std::string path = dir_ + "/" + name;
+    EXPECT_TRUE(brenvo_test::WriteBytesToFile(path, bytes));
+    return path;
+  }
+
+  int Load(CQV_LibraryFile& library, const Bytes& bytes, CQV_LibraryPrompts& prompts,
+           CQV_ProgressSink* sink = nullptr) {
+    return library.Load(Write(bytes), sink, &prompts);
+  }
+
+  std::string dir_;
+};
+
+std::string Text(const CQV_LibraryFile& library) { return std::string(library.TextView()); }
+
+TEST_F(LibraryFileTest, RoundTripsWhatTheWriterMakes) {
+  std::string utf16 = "\xFF\xFE";
+  for (char c : std::string("<LIBRARY></LIBRARY>")) {
+    utf16 += c;
+    utf16 += '\0';
+  }
+  std::mt19937 random(3);
+  std::string big;
+  for (int i = 0; i < 40000; ++i) big += static_cast<char>('a' + random() % 26);
+
+  struct Case {
+    const char* name;
+    std::string text;
+    LibraryWriteOptions options;
+    std::size_t junk;
+  };
+  LibraryWriteOptions literal;
+  literal.mode = brenvo_test::LzssMode::kLiteralsOnly;
+  LibraryWriteOptions noEnd;
+  noEnd.withEnd = false;
+  LibraryWriteOptions filler;
+  filler.randomCheckFiller = true;
+  filler.headerText1 = std::string(5000, 'h');  // a header text far longer than any buffer
+  filler.headerText2 = "second";
+  const Case cases[] = {
+      {"unprotected XML", kXml, {}, 0},
+      {"empty text", "", {}, 0},
+      {"UTF-16 text with its byte-order mark", utf16, {}, 0},
+      {"literals only", kXml, literal, 0},
+      {"stream without end item", kXml, noEnd, 0},
+      {"random check filler and long header texts", kXml, filler, 0},
+      {"junk between stored bytes and trailer", kXml, {}, 333},
+      {"larger text", big, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LibraryImage image = MakeLibraryImage(c.text, c.options);
+    image.values[0] = 7;
+    image.values[2] = 0xFFFFFFFF;
+    image.headerBlock[5] = 0x42;
+    image.junk.assign(c.junk, 0x99);
+    ScriptedPrompts prompts;
+    CQV_LibraryFile library;
+    ASSERT_EQ(Load(library, image.Serialize(), prompts), kLibraryLoadOk) << library.ErrorText();
+    EXPECT_EQ(Text(library), c.text);
+    EXPECT_TRUE(library.HasText());
+    EXPECT_NE(library.GetText(), nullptr);
+    EXPECT_EQ(library.GetTextSize(), c.text.size());
+    EXPECT_EQ(library.ErrorText(), "");
+    EXPECT_EQ(library.headerText1, c.options.headerText1);
+    EXPECT_EQ(library.headerText2, c.options.headerText2);
+    EXPECT_EQ(library.versionMajor, 1);
+    EXPECT_EQ(library.versionMinor, 0);
+    EXPECT_EQ(library.values[0], 7u);
+    EXPECT_EQ(library.values[2], 0xFFFFFFFFu);
+    EXPECT_EQ(library.headerBlock[5], 0x42);
+    EXPECT_TRUE(prompts.asked.empty()) << "an unprotected Library asks for no password";
+  }
+}
+
+TEST_F(LibraryFileTest, SumCheckCoversEveryPayloadByteWhereverTheTrailerFalls) {
+  // Total lengths that are a multiple of 1024 and that leave the trailer across a 1024-byte
+  // boundary load; any change of one payload byte or of the trailer does not.
+  for (std::size_t total : {2048u, 2050u, 3073u}) {
+    SCOPED_TRACE(total);
+    LibraryImage image = MakeLibraryImage(kXml);
+    std::size_t base = image.Serialize().size();
+    ASSERT_LT(base, total);
+    image.junk.assign(total - base, 0xAB);
+    Bytes bytes = image.Serialize();
+    ASSERT_EQ(bytes.size(), total);
+    ScriptedPrompts prompts;
+    CQV_LibraryFile good;
+    EXPECT_EQ(Load(good, bytes, prompts), kLibraryLoadOk);
+
+    Bytes changedPayload = bytes;
+    changedPayload[total - 5] ^= 0x01;
+    Bytes changedTrailer = bytes;
+    changedTrailer[total - 1] ^= 0x80;
+    for (const Bytes& bad : {changedPayload, changedTrailer}) {
+      CQV_LibraryFile library;
+      EXPECT_EQ(Load(library, bad, prompts), kLibraryLoadBadChecksum);
+      EXPECT_EQ(library.ErrorText(), LoadString(44161));
+    }
+  }
+}
+
+struct FailureCase {
+  const char* name;
+  Bytes bytes;
+  int result;
+  std::string error;
+};
+
+TEST_F(LibraryFileTest, EveryBrokenFieldGivesItsResultAndText) {
+  const std::string corrupted = LoadString(44161);
+  ASSERT_EQ(corrupted, "Library File is corrupted and unusable");
+  const LibraryImage good = MakeLibraryImage(kXml);
+  auto changed = [&](auto change) {
+    LibraryImage image = good;
+    change(image);
+    return image.Serialize();
+  };
+  // Offsets with the writer's header texts: the size fields follow the header block.
+  const std::size_t sizesAt = good.Serialize().size() - 4 - good.stored.size() - 8;
+
+  std::vector<FailureCase> cases = {
+      {"empty file", {}, -2, corrupted},
+      {"one byte", {0x00}, -2, corrupted},
+      {"three bytes", {0x01, 0x00, 0x00}, -2, corrupted},
+      {"four zero bytes: a correct sum of nothing", {0, 0, 0, 0}, -5, corrupted},
+      {"sum off by one", changed([](LibraryImage& i) { i.trailerDelta = 1; }), -2, corrupted},
+      {"magic in other case", changed([](LibraryImage& i) { i.magic = "brenvo library"; }), -5,
+       corrupted},
+      {"block length 127", changed([](LibraryImage& i) { i.blockLength = 127; }), -5, corrupted},
+      {"block length 129", changed([](LibraryImage& i) { i.blockLength = 129; }), -5, corrupted},
+      {"header cut inside the block", CutPayload(good, sizesAt - 20), -5, corrupted},
+      {"file ends inside the size fields", CutPayload(good, sizesAt + 6), -4, corrupted},
+      {"stored size beyond the bytes present", changed([](LibraryImage& i) { i.storedSize += 1; }),
+       -4, corrupted},
+      {"stored size far beyond the file",
+       changed([](LibraryImage& i) { i.storedSize = 0xFFFFFFF0u; }), -4, corrupted},
+      {"stored size below the check block", changed([](LibraryImage& i) {
+         i.stored.resize(127);
+         i.storedSize = 127;
+         i.uncompressedSize = 0;
+       }),
+       -7, corrupted},
+      {"uncompressed size one more", changed([](LibraryImage& i) { i.uncompressedSize += 1; }), -7,
+       corrupted},
+      {"uncompressed size one less", changed([](LibraryImage& i) { i.uncompressedSize -= 1; }), -7,
+       corrupted},
+      {"uncompressed size no stream can reach",
+       changed([](LibraryImage& i) { i.uncompressedSize = 0xFFFFFFFFu; }), -7, corrupted},
+      {"wrong check text",
+       [] {
+         LibraryWriteOptions options;
+         options.checkText = "Another Library Check Text";
+         return WriteLibraryBytes(kXml, options);
+       }(),
+       -7, corrupted},
+      {"encrypted with another password",
+       [] {
+         LibraryImage image = MakeLibraryImage(kXml, Protected("secret"));
+         image.protectedFlag = 0;
+         return image.Serialize();
+       }(),
+       -7, corrupted},
+  };
+  for (const char* version : {"1 1", "2 0", "0 0", "1", "x", "", "1,0", "10", "4294967297 0"}) {
+    cases.push_back(
+        {version, changed([&](LibraryImage& i) { i.version = version; }), -5, corrupted});
+  }
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedPrompts prompts;
+    CQV_LibraryFile library;
+    EXPECT_EQ(Load(library, c.bytes, prompts), c.result);
+    EXPECT_EQ(library.ErrorText(), c.error);
+    EXPECT_FALSE(library.HasText());
+    EXPECT_EQ(library.GetText(), nullptr);
+    EXPECT_EQ(library.GetTextSize(), 0u);
+    EXPECT_TRUE(prompts.asked.empty());
+  }
+}
+
+TEST_F(LibraryFileTest, VersionTextIsReadAsTwoIntegers) {
+  // What "%d %d" accepts as 1 and 0 loads.
+  for (const char* version : {"1 0", "1-0", "+1 0", "01 00", "1 0 later", "1\t0", " 1\n0"}) {
+    SCOPED_TRACE(version);
+    LibraryImage image = MakeLibraryImage(kXml);
+    image.version = version;
+    ScriptedPrompts prompts;
+    CQV_LibraryFile library;
+    EXPECT_EQ(Load(library, image.Serialize(), prompts), kLibraryLoadOk);
+  }
+}
+
+TEST_F(LibraryFileTest, ReadHeaderTellsTheHeaderFailuresApart) {
+  const struct {
+    const char* name;
+    void (*change)(LibraryImage&);
+    int result;
+  } cases[] = {
+      {"valid", [](LibraryImage&) {}, 0},
+      {"magic", [](LibraryImage& i) { i.magic = "Brenvo Librar"; }, -1},
+      {"version numbers", [](LibraryImage& i) { i.version = "1 2"; }, -3},
+      {"version text", [](LibraryImage& i) { i.version = "one zero"; }, -5},
+      {"block length", [](LibraryImage& i) { i.blockLength = 0; }, -5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LibraryImage image = MakeLibraryImage(kXml);
+    c.change(image);
+    CQV_ProgressFile file;
+    ASSERT_TRUE(file.OpenBytes(image.Serialize()));
+    CQV_LibraryFile library;
+    EXPECT_EQ(library.ReadHeader(file), c.result);
+  }
+  CQV_ProgressFile closed;
+  CQV_LibraryFile library;
+  EXPECT_EQ(library.ReadHeader(closed), -4);
+}
+
+TEST_F(LibraryFileTest, FilesThatCannotBeReadGiveTheSystemText) {
+  ScriptedPrompts prompts;
+  {
+    CQV_LibraryFile library;
+    EXPECT_EQ(library.Load(dir_ + "/missing.bvl", nullptr, &prompts), kLibraryLoadReadFailed);
+    EXPECT_EQ(library.ErrorText(), "No such file or directory");
+  }
+  {
+    CQV_LibraryFile library;
+    EXPECT_EQ(library.Load(dir_, nullptr, &prompts), kLibraryLoadReadFailed);
+    EXPECT_EQ(library.ErrorText(), "Is a directory");
+  }
+  {
+    // A sparse file just over the size limit is refused before it is read.
+    std::string path = dir_ + "/huge.bvl";
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kLibraryMaxFileSize + 1)), 0);
+    ::close(fd);
+    CQV_LibraryFile library;
+    EXPECT_EQ(library.Load(path, nullptr, &prompts), kLibraryLoadReadFailed);
+    EXPECT_EQ(library.ErrorText(), "File too large");
+  }
+}
+
+TEST_F(LibraryFileTest, PasswordLoopAsksUntilRightOrCancelled) {
+  const Bytes file = WriteLibraryBytes(kXml, Protected("Good Pass"));
+  const struct {
+    const char* name;
+    std::deque<std::optional<std::string>> answers;
+    int result;
+    int wrongNotices;
+    std::size_t questions;
+  } cases[] = {
+      {"right at once", {"Good Pass"}, 0, 0, 1},
+      {"wrong, then right", {"bad", "good pass", "Good Pass"}, 0, 2, 3},
+      {"cancelled at once", {std::nullopt}, -6, 0, 1},
+      {"wrong, then cancelled", {"bad", std::nullopt}, -6, 1, 2},
+      {"the default password is no answer", {kLibraryDefaultPassword, std::nullopt}, -6, 1, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedPrompts prompts(c.answers);
+    CQV_LibraryFile library;
+    EXPECT_EQ(library.Load(Write(file, "Private Links.bvl"), nullptr, &prompts), c.result);
+    EXPECT_EQ(prompts.wrongNotices, c.wrongNotices);
+    ASSERT_EQ(prompts.asked.size(), c.questions);
+    EXPECT_EQ(prompts.asked[0], "Private Links.bvl");
+    if (c.result == 0) {
+      EXPECT_EQ(Text(library), kXml);
+      EXPECT_EQ(library.password, "Good Pass");
+      EXPECT_EQ(library.ErrorText(), "");
+    } else {
+      EXPECT_EQ(library.ErrorText(), "Password entering cancelled");
+      EXPECT_FALSE(library.HasText());
+      EXPECT_EQ(library.password, "");
+    }
+    // The dialog opens again with what was typed last.
+    for (std::size_t i = 1; i < prompts.openedWith.size(); ++i) {
+      EXPECT_EQ(prompts.openedWith[i], *c.answers[i - 1]);
+    }
+  }
+}
+
+TEST_F(LibraryFileTest, PasswordsAreHashedAsTheirCodePageBytes) {
+  // "Kennwort Größe" has Windows-1252 bytes; a password outside that code page is hashed as
+  // UTF-8. Both open what the writer made with the same text.
+  for (const std::string password : {"Kennwort Gr\xC3\xB6\xC3\x9F"
+                                     "e",
+                                     "\xE5\xAF\x86\xE7\xA0\x81"}) {
+    SCOPED_TRACE(password);
+    ScriptedPrompts prompts({password});
+    CQV_LibraryFile library;
+    EXPECT_EQ(Load(library, WriteLibraryBytes(kXml, Protected(password)), prompts), kLibraryLoadOk);
+    EXPECT_EQ(prompts.wrongNotices, 0);
+  }
+  // The Windows-1252 form really is what is hashed: a file keyed with the UTF-8 bytes C3 A9 of
+  // "\u00e9" does not open with "\u00e9" (hashed as E9). The writer keys with those bytes when
+  // given "\u00c3\u00a9", whose code-page bytes they are.
+  LibraryImage image = MakeLibraryImage(kXml, Protected("\xC3\x83\xC2\xA9"));
+  ScriptedPrompts prompts({"\xC3\xA9", std::nullopt});
+  CQV_LibraryFile library;
+  EXPECT_EQ(Load(library, image.Serialize(), prompts), kLibraryLoadCancelled);
+  EXPECT_EQ(prompts.wrongNotices, 1);
+}
+
+TEST_F(LibraryFileTest, PresetPasswordAndPasswordMemory) {
+  const Bytes file = WriteLibraryBytes(kXml, Protected("mine"));
+  {
+    // A record that already holds the right password asks nothing.
+    ScriptedPrompts prompts;
+    CQV_LibraryFile library;
+    library.password = "mine";
+    EXPECT_EQ(Load(library, file, prompts), kLibraryLoadOk);
+    EXPECT_TRUE(prompts.asked.empty());
+  }
+  {
+    // A wrong preset password is told and then asked for.
+    ScriptedPrompts prompts({"mine"});
+    CQV_LibraryFile library;
+    library.password = "yours";
+    EXPECT_EQ(Load(library, file, prompts), kLibraryLoadOk);
+    EXPECT_EQ(prompts.wrongNotices, 1);
+    EXPECT_EQ(prompts.asked.size(), 1u);
+  }
+  // Without "use next time" nothing is remembered.
+  EXPECT_EQ(UseRememberedLibraryPassword, 0u);
+  EXPECT_EQ(RememberedLibraryPassword, "");
+  {
+    ScriptedPrompts prompts({"mine"});
+    prompts.answerUseNextTime = true;
+    CQV_LibraryFile library;
+    EXPECT_EQ(Load(library, file, prompts), kLibraryLoadOk);
+    EXPECT_EQ(prompts.openedWith[0], "");
+    EXPECT_FALSE(prompts.openedWithUseNextTime[0]);
+  }
+  EXPECT_EQ(UseRememberedLibraryPassword, 1u);
+  EXPECT_EQ(RememberedLibraryPassword, "mine");
+  {
+    // The next dialog opens with the remembered password; a cancel changes nothing.
+    ScriptedPrompts prompts({std::nullopt});
+    CQV_LibraryFile library;
+    EXPECT_EQ(Load(library, file, prompts), kLibraryLoadCancelled);
+    EXPECT_EQ(prompts.openedWith[0], "mine");
+    EXPECT_TRUE(prompts.openedWithUseNextTime[0]);
+  }
+  EXPECT_EQ(RememberedLibraryPassword, "mine");
+}
+
+TEST_F(LibraryFileTest, ImpossibleSizesAreRefusedBeforeAnyQuestion) {
+  // A protected file whose sizes cannot be right fails at once, without asking for a password
+  // that could not help, and without allocating for the stated text size.
+  const struct {
+    const char* name;
+    void (*change)(LibraryImage&);
+  } cases[] = {
+      {"stored bytes shorter than the check block",
+       [](LibraryImage& i) {
+         i.stored.resize(100);
+         i.storedSize = 100;
+       }},
+      {"text size beyond what the stream can give",
+       [](LibraryImage& i) { i.uncompressedSize = 0xFFFFFFFFu; }},
+      {"text size just beyond the bound",
+       [](LibraryImage& i) { i.uncompressedSize = 10 * (i.storedSize - 128) + 18; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LibraryImage image = MakeLibraryImage(kXml, Protected("pw"));
+    c.change(image);
+    ScriptedPrompts prompts({"pw"});
+    CQV_LibraryFile library;
+    EXPECT_EQ(Load(library, image.Serialize(), prompts), kLibraryLoadBadContent);
+    EXPECT_EQ(library.ErrorText(), LoadString(44161));
+    EXPECT_TRUE(prompts.asked.empty());
+  }
+}
+
+TEST_F(LibraryFileTest, DefaultPasswordComesFromTheSetting) {
+  const std::string custom = "Our own scrambling text";
+  ASSERT_TRUE(RegWriteValue(HKEY_CURRENT_USER, kLibraryOptionsKey, kLibraryDefaultPasswordValue,
+                            REG_SZ, custom.c_str(), static_cast<std::uint32_t>(custom.size() + 1)));
+  EXPECT_EQ(LibraryDefaultPassword(), custom);
+
+  // The writer's unprotected files use the built-in text, which no longer opens them.
+  ScriptedPrompts prompts;
+  CQV_LibraryFile builtIn;
+  EXPECT_EQ(Load(builtIn, WriteLibraryBytes(kXml), prompts), kLibraryLoadBadContent);
+  LibraryImage image = MakeLibraryImage(kXml, Protected(custom));
+  image.protectedFlag = 0;
+  CQV_LibraryFile fromSetting;
+  EXPECT_EQ(Load(fromSetting, image.Serialize(), prompts), kLibraryLoadOk);
+  EXPECT_TRUE(prompts.asked.empty());
+}
+
+TEST_F(LibraryFileTest, DefaultPasswordWithoutTheSettingIsTheBuiltInText) {
+  EXPECT_EQ(LibraryDefaultPassword(), kLibraryDefaultPassword);
+}
+
+TEST_F(LibraryFileTest, ProgressReachesTheSink) {
+  std::mt19937 random(11);
+  std::string text;
+  for (int i = 0; i < 300000; ++i) text += static_cast<char>(random());
+  Bytes file = WriteLibraryBytes(text);
+  ScriptedPrompts prompts;
+  RecordingSink sink;
+  CQV_LibraryFile library;
+  ASSERT_EQ(Load(library, file, prompts, &sink), kLibraryLoadOk);
+  ASSERT_FALSE(sink.ranges.empty());
+  EXPECT_EQ(sink.low, 0);
+  EXPECT_EQ(sink.ranges.front(), static_cast<int>((file.size() - 4) / 1024));
+  ASSERT_FALSE(sink.positions.empty());
+  EXPECT_EQ(sink.positions.front(), 0);
+  const std::string firstLine =
+      "    0 KBytes of " + std::to_string((file.size() - 4) / 1024) + " KBytes read";
+  ASSERT_GE(sink.details.size(), 2u);
+  EXPECT_EQ(sink.details.front(), firstLine);
+  EXPECT_EQ(sink.details.back(), "") << "closing empties the detail line";
+
+  // A file under 1 KB gets the range 100.
+  RecordingSink small;
+  CQV_LibraryFile tiny;
+  ASSERT_EQ(Load(tiny, WriteLibraryBytes(""), prompts, &small), kLibraryLoadOk);
+  EXPECT_EQ(small.ranges.front(), 100);
+}
+
+TEST_F(LibraryFileTest, CancelThroughTheSinkAsksAndStopsOnYes) {
+  const Bytes file = WriteLibraryBytes(kXml);
+  for (bool yes : {true, false}) {
+    SCOPED_TRACE(yes);
+    ScriptedPrompts prompts;
+    prompts.confirmCancel = yes;
+    RecordingSink sink;
+    sink.cancelAtPoll = 3;
+    CQV_LibraryFile library;
+    int result = Load(library, file, prompts, &sink);
+    ASSERT_EQ(prompts.cancelPrompts.size(), 1u);
+    EXPECT_EQ(prompts.cancelPrompts[0], "Stop loading?");
+    EXPECT_EQ(sink.resets, 1) << "the request is cleared when it is seen";
+    if (yes) {
+      EXPECT_EQ(result, kLibraryLoadReadFailed);
+      EXPECT_EQ(library.ErrorText(), "Operation canceled");
+      EXPECT_FALSE(library.HasText());
+    } else {
+      EXPECT_EQ(result, kLibraryLoadOk);
+      EXPECT_EQ(Text(library), kXml);
+    }
+  }
+}
+
+TEST_F(LibraryFileTest, DecryptLibraryBlockChecksTheBlockAndSkipsIt) {
+  const Bytes lzss = {1, 2, 3, 4, 5};
+  Bytes stored = brenvo_test::EncryptStored(lzss, Protected("k"));
+  Bytes out(stored.size(), 0xEE);
+  std::size_t length = stored.size();
+  EXPECT_EQ(DecryptLibraryBlock(stored.data(), out.data(), length, "k"), 0u);
+  EXPECT_EQ(length, lzss.size());
+  EXPECT_EQ(Bytes(out.begin(), out.begin() + 5), lzss);
+  EXPECT_EQ(out[5], 0xEE) << "nothing beyond N - 128 bytes is written";
+
+  length = stored.size();
+  EXPECT_NE(DecryptLibraryBlock(stored.data(), out.data(), length, "K"), 0u);
+  EXPECT_EQ(length, 0u);
+  length = 127;
+  EXPECT_NE(DecryptLibraryBlock(stored.data(), out.data(), length, "k"), 0u);
+  EXPECT_EQ(length, 0u);
+}
+
+}  // namespace
