@@ -1,0 +1,420 @@
+#pragma once
+
+// The program's tab window: one row of tabs at any of six sides of its window, in one of four
+// styles, with its own layout, scrolling, hit testing, painting and scroll buttons. Every row of
+// tabs in the program is one of these. The core works without a display ("headless"), which is
+// how the layout and the painters are tested; with a display it owns a TabRowWidget.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/drawing.h"
+#include "platform/tab_window.h"
+
+class CCtrlTabEx;
+
+inline constexpr int TA_LEFT = 0;
+inline constexpr int TA_RIGHT = 2;
+inline constexpr int TA_CENTER = 6;
+
+// Locations of the tab row.
+enum : int {
+  kTabLocationBottom = 0,
+  kTabLocationTop = 1,
+  kTabLocationLeft = 2,
+  kTabLocationRight = 3,
+  kTabLocationLeftVertical = 4,
+  kTabLocationRightVertical = 5,
+};
+// Tab styles.
+enum : int {
+  kTabStyleOneNote = 4,
+  kTabStyleRectangle = 5,
+  kTabStyleRoundRectangle = 6,
+  kTabStylePageTab = 7,
+};
+
+// Tab state bits: the image is drawn normally, and the tab is disabled.
+inline constexpr unsigned kTabStateImageEnabled = 0x8000;
+inline constexpr unsigned kTabStateDisabled = 0x4000;
+inline constexpr COLORREF kDisabledLabelColour = 0xC0C0C0;
+
+// Image kinds of a tab.
+enum : int {
+  kTabImageNone = 0,
+  kTabImageIcon = 1,
+  kTabImageBitmap = 2,
+  kTabImageListIndex = 3,
+  kTabImageOwnerDrawn = 4,
+};
+
+// The appearance of one tab window, exchanged as a whole.
+struct CtrlTabExSettings {
+  int nStyle = kTabStyleOneNote;
+  int nLocation = kTabLocationBottom;
+  int nMargin = 2;
+  COLORREF clrBackground = kDefaultColor;
+  COLORREF clrGradient = kDefaultColor;
+  COLORREF clrTab = kDefaultColor;
+  COLORREF clrSelectedTab = kDefaultColor;
+  COLORREF clrText = kDefaultColor;
+  COLORREF clrSelectedText = kDefaultColor;
+  COLORREF clrFlyby = kDefaultColor;
+  int bBoldSelected = 1;
+  int bUnderlineFlyby = 1;
+  int bGradientBackground = 0;
+  int bGradientTabs = 1;
+  LOGFONT lfFont{};
+  int nImageMode = 0;
+  int nImagePosition = 1;
+  int nTextAlign = TA_CENTER;
+  int nMaxLabelLength = -1;
+};
+
+// Mask bits of CtrlTabExItem.
+inline constexpr unsigned CTIF_TEXT = 0x1;
+inline constexpr unsigned CTIF_TOOLTIP = 0x2;
+inline constexpr unsigned CTIF_IMAGE = 0x4;
+inline constexpr unsigned CTIF_STATE = 0x8;
+inline constexpr unsigned CTIF_PARAM = 0x10;
+inline constexpr unsigned CTIF_CLRTAB = 0x20;
+inline constexpr unsigned CTIF_CLRTEXT = 0x40;
+inline constexpr unsigned CTIF_CLRSELTAB = 0x80;
+inline constexpr unsigned CTIF_CLRSELTEXT = 0x100;
+inline constexpr unsigned CTIF_CLRFLYBY = 0x200;
+
+// The query and update record of one tab. Texts are whole strings rather than caller buffers.
+// With CTIF_IMAGE, nImageValue is the image-list index (kind 3) or the owner image id (kind 4);
+// kinds 1 and 2 carry their picture in `image`.
+struct CtrlTabExItem {
+  unsigned uMask = 0;
+  unsigned uState = 0;
+  unsigned uStateMask = 0;
+  std::string text;
+  std::string tooltip;
+  COLORREF clrTab = kDefaultColor;
+  COLORREF clrText = kDefaultColor;
+  COLORREF clrSelectedTab = kDefaultColor;
+  COLORREF clrSelectedText = kDefaultColor;
+  COLORREF clrFlyby = kDefaultColor;
+  int nImagePosition = 0;
+  int nImageKind = 0;
+  intptr_t lParam = 0;
+  intptr_t nImageValue = 0;
+  Glib::RefPtr<Gdk::Pixbuf> image;
+};
+
+// One tab.
+struct CCtrlTabExInfo {
+  std::string label;
+  int image_index = -1;
+  Glib::RefPtr<Gdk::Pixbuf> icon;
+  Rect rect;
+  bool visible = true;
+  Gtk::Widget* page = nullptr;  // not owned; the program's rows carry none
+  bool icon_only = false;
+  int id = 0;
+  COLORREF text_colour = kDefaultColor;
+  COLORREF bk_colour = kDefaultColor;
+  bool always_show_tooltip = true;
+  bool detachable = false;
+  int full_extent = 0;
+  Rect tooltip_rect;
+  int image_position = 0;  // 0: the control's
+  int image_kind = kTabImageListIndex;
+  intptr_t owner_image_id = 0;
+  COLORREF selected_bk_colour = kDefaultColor;
+  COLORREF selected_text_colour = kDefaultColor;
+  COLORREF flyby_colour = kDefaultColor;
+  unsigned state = kTabStateImageEnabled;
+  intptr_t data = 0;
+  std::string tooltip;
+  Glib::RefPtr<Gdk::Pixbuf> bitmap;
+};
+
+using TabBeforeCallback = int (*)(void* user, CCtrlTabEx* wnd, int new_index);
+using TabAfterCallback = void (*)(void* user, CCtrlTabEx* wnd, int new_index, int previous);
+using TabImageMeasureCallback = void (*)(CCtrlTabEx* wnd, void* user, int, int, int* width,
+                                         int* height);
+using TabImageDrawCallback = void (*)(CCtrlTabEx* wnd, void* user, intptr_t image_id, Canvas& dc,
+                                      int left, int top, unsigned enabled, int image_mode);
+using TabBackgroundPainter = void (*)(CCtrlTabEx* wnd, Canvas& dc, const Rect& row, void* user);
+
+// ---- glyphs of the scroll buttons ----
+
+// Colour types of the glyphs: 0 black (the button-text colour), 1 gray, 2 light gray,
+// 4 dark gray, any other white.
+COLORREF TabGlyphColour(int colour_type);
+// Draws glyph `glyph` (20-23 and 29-32 exist) with its top-left at `at`, scaled to `size`
+// (0 = 9 x 9). Unknown glyphs draw nothing; returns whether something was drawn.
+bool DrawTabGlyph(Canvas& dc, int glyph, Point at, int colour_type, int size = 0);
+
+// A scroll button of a tab row. It lives inside the row's widget rather than as a window.
+struct CCtrlTabExButton {
+  Rect rect;
+  bool enabled = false;
+  bool highlighted = false;
+  bool pushed = false;
+  int glyph = -1;
+  int disabled_glyph = 0;
+  int colour_type = 0;
+  std::string tooltip;
+  void SetGlyph(int glyph_index, int colour, int disabled) {
+    glyph = glyph_index;
+    colour_type = colour;
+    disabled_glyph = disabled;
+  }
+};
+
+class CCtrlTabEx : public TabRowHandler {
+ public:
+  explicit CCtrlTabEx(bool delete_on_destroy = false);
+  ~CCtrlTabEx() override;
+  CCtrlTabEx(const CCtrlTabEx&) = delete;
+  CCtrlTabEx& operator=(const CCtrlTabEx&) = delete;
+
+  // ---- creation and window ----
+  // Creates the window with a creation style (which fixes for the window's life whether it has
+  // scroll buttons, styles 1-4, and hover highlighting, style 4) at a location. With `headless`
+  // no widget is made; so it is too when there is no display.
+  bool Create(int style, const Rect& rect, int id, int location, bool headless = false);
+  bool HasWindow() const { return created_; }
+  Gtk::Widget* widget() const { return widget_.get(); }
+  int id() const { return id_; }
+  // Moves the window to a rectangle of its parent, and runs the size handling.
+  void MoveWindow(const Rect& rect);
+  const Rect& WindowRect() const { return window_rect_; }
+  Rect GetClientRect() const { return Rect{0, 0, client_w_, client_h_}; }
+  void ShowWindow(bool show);
+  bool IsWindowVisible() const { return visible_; }
+  // Drawing on (true) or off (false); counted, and a count back at 0 lays out again.
+  void SetRedraw(bool on);
+  int RedrawLock() const { return redraw_lock_; }
+  void SetTextMetrics(TextMetrics* metrics) { metrics_ = metrics; }
+  TextMetrics& metrics() const;
+
+  // ---- owner notification ----
+  void SetCallbacks(TabBeforeCallback before, TabAfterCallback after, void* user);
+  void SetParentNotifier(TabParentNotifier notifier) { notifier_ = std::move(notifier); }
+  sigc::signal<void(int, int)>& signal_context_menu() { return context_menu_; }
+
+  // ---- tabs ----
+  int InsertTab(Gtk::Widget* page, const std::string& label, int position, int image_index = -1,
+                bool detachable = false);
+  int AddTab(Gtk::Widget* page, const std::string& label, int image_index = -1,
+             bool detachable = false);
+  int InsertItem(int position, const CtrlTabExItem& item);
+  bool RemoveTab(int index, bool recalc = true);
+  void RemoveAllTabs();
+  bool SetActiveTab(int index);
+  int GetActiveTab() const { return active_; }
+  int GetTabsNum() const { return static_cast<int>(tabs_.size()); }
+  const CCtrlTabExInfo* GetTabInfo(int index) const;
+  bool GetItem(int index, CtrlTabExItem& item) const;
+  bool SetItem(int index, const CtrlTabExItem& item);
+  bool SetTabImage(int index, int kind, intptr_t value, int position,
+                   Glib::RefPtr<Gdk::Pixbuf> image = {});
+  bool SetTabLabel(int index, const std::string& label);
+  std::string GetTabLabel(int index) const;
+  std::string GetTabTooltip(int index) const;
+  bool SetTabTooltip(int index, const std::string& text);
+  unsigned GetTabState(int index, unsigned mask) const;
+  intptr_t GetTabData(int index) const;
+  int GetTabImagePosition(int index) const;
+  COLORREF GetTabSelectedBkColor(int index) const;
+  COLORREF GetTabSelectedTextColor(int index) const;
+  COLORREF GetTabFlybyColor(int index) const;
+  bool SetTabSelectedBkColor(int index, COLORREF colour);
+  COLORREF GetTabColor(int index, unsigned which, bool use_default) const;
+  void SetImageList(std::shared_ptr<TabImageList> list);
+  const std::shared_ptr<TabImageList>& GetImageList() const { return image_list_; }
+  void SetImageCallbacks(TabImageMeasureCallback measure, TabImageDrawCallback draw, void* user);
+  void SetBackgroundCallback(TabBackgroundPainter painter, void* user);
+  bool HasBackgroundCallback() const { return background_painter_ != nullptr; }
+  void SetManagePageWindows(bool on);
+
+  // ---- appearance ----
+  bool GetTabSettings(CtrlTabExSettings* settings) const;
+  bool SetTabSettings(const CtrlTabExSettings* settings);
+  bool SetTabStyle(int style);
+  int GetTabStyle() const { return style_; }
+  int GetCreationStyle() const { return creation_style_; }
+  void SetLocation(int location);
+  int GetLocation() const { return location_; }
+  bool SetTabFont(LOGFONT& font);
+  void GetTabFont(LOGFONT& font) const;
+  void SetBoldSelected(bool on);
+  bool GetBoldSelected() const { return bold_selected_; }
+  void SetUnderlineFlyby(bool on);
+  bool GetUnderlineFlyby() const { return underline_flyby_; }
+  void SetMargin(int pixels);
+  int GetMargin() const { return margin_; }
+  void SetBackgroundColor(COLORREF colour);
+  void SetTabBkColor(COLORREF colour);
+  void SetSelectedTabBkColor(COLORREF colour);
+  void SetTextColor(COLORREF colour);
+  void SetSelectedTextColor(COLORREF colour);
+  void SetFlybyTextColor(COLORREF colour);
+  void SetGradient(bool on, COLORREF second);
+  void SetTabGradient(bool on);
+  bool SetImagePosition(int position);
+  int GetImagePosition() const { return image_position_; }
+  void SetImageMode(int mode) { image_mode_ = mode; }
+  int GetImageMode() const { return image_mode_; }
+  const CtrlTabExSettings& colours() const { return look_; }
+  // The label cut to `limit` characters with "..." (unchanged for -1 or a short label).
+  static std::string TruncateWithEllipsis(const std::string& label, int limit);
+
+  // ---- layout, scrolling and hit testing ----
+  void UpdateTabsHeight();
+  int GetTabsHeight() const { return tabs_height_; }
+  int GetTextHeight() const;
+  int GetLabelWidth(const std::string& label) const;
+  int GetMaxTabWidth() const;
+  int GetRowThickness() const;
+  Point GetTabImageSize(int index) const;
+  Point GetCommonImageSize() const { return image_size_; }
+  void RecalcLayout();
+  bool EnsureVisible(int index);
+  bool ScrollTabs(bool back);
+  void UpdateScrollButtons();
+  int HitTestTab(Point point) const;
+  // 0 outside, 1 a tab whose image is enabled, 2 another tab, 3 the back button, 4 the forward
+  // button, 5 elsewhere; the tab's index goes to `index` for 1 and 2.
+  int HitTest(int x, int y, int* index) const;
+  Rect GetTabRect(int index) const;
+  const Rect& GetTabArea() const { return tab_area_; }
+  const Rect& GetPageArea() const { return page_area_; }
+  const CCtrlTabExButton& BackButton() const { return back_; }
+  const CCtrlTabExButton& ForwardButton() const { return forward_; }
+  bool HasScrollButtons() const { return has_buttons_; }
+  int GetFirstVisibleTab() const { return first_visible_; }
+  int GetScrollOffset() const { return IsVertical() ? v_offset_ : h_offset_; }
+  int GetHotTab() const { return hot_; }
+  bool IsVertical() const { return location_ >= kTabLocationLeft; }
+  int GetBorder() const;
+
+  // ---- painting ----
+  void Paint(Canvas& dc);
+  void FillTabRowBackground(Canvas& dc, const Rect& rect);
+  bool FillPageFrame(Canvas& dc, const Rect& rect);
+  // The rectangle of the tab row inside the client area (used behind the buttons too).
+  Rect RowRect() const;
+  // Rectangles invalidated since the last call (for tests and for the widget).
+  std::vector<Rect> TakeInvalidated();
+
+  // ---- event handlers (also called by tests) ----
+  void OnPaint(Canvas& canvas) override { Paint(canvas); }
+  void OnSize(int width, int height) override;
+  void OnMouseMove(int x, int y) override;
+  void OnMouseLeave() override;
+  void OnLeftButtonDown(int x, int y) override;
+  void OnLeftButtonUp(int x, int y) override;
+  void OnContextMenu(int x, int y) override;
+  bool QueryTooltip(int x, int y, std::string& text, Rect& area) override;
+
+  // Drag reordering (off unless switched on).
+  void SetTabSwapping(bool on) { swap_tabs_ = on; }
+
+ private:
+  bool IsOneNote() const { return style_ == kTabStyleOneNote; }
+  int ImagePositionOf(const CCtrlTabExInfo& tab) const;
+  int FullExtent(int index, int tab_height) const;
+  LOGFONT NormalFont() const;
+  LOGFONT BoldFont() const;
+  LOGFONT UnderlineFont() const;
+  LOGFONT BoldUnderlineFont() const;
+  void BuildFonts();
+  void RecomputeImageSize();
+  void LayoutTabs();
+  void LayoutHorizontal(bool vertical_text);
+  void LayoutSideRows();
+  void ApplyButtonGlyphs();
+  void ResetScroll();
+  void Invalidate(const Rect& rect);
+  void InvalidateAll() { Invalidate(GetClientRect()); }
+  void RedrawTab(int index);
+  void ClampOffset();
+  COLORREF LabelColour(int index, bool selected) const;
+  COLORREF FaceColour(int index, bool selected, bool* from_tab) const;
+  void FillFace(Canvas& dc, const Rect& face, COLORREF colour) const;
+  void DrawTab(Canvas& dc, int index, bool selected);
+  void DrawTabOneNote(Canvas& dc, int index, bool selected);
+  void DrawTabStyle7(Canvas& dc, int index, bool selected);
+  void DrawTabRectangle(Canvas& dc, int index, bool selected);
+  void DrawTabContent(Canvas& dc, const Rect& rect, int index, bool selected, COLORREF colour);
+  void DrawButton(Canvas& dc, const CCtrlTabExButton& button);
+  void NotifyParent(unsigned message, intptr_t wparam, intptr_t lparam);
+
+  // Window.
+  bool created_ = false;
+  bool delete_on_destroy_;
+  int id_ = 0;
+  int creation_style_ = 0;
+  bool has_buttons_ = false;
+  bool hover_highlight_ = false;
+  Rect window_rect_;
+  int client_w_ = 0;
+  int client_h_ = 0;
+  bool visible_ = true;
+  std::unique_ptr<TabRowWidget> widget_;
+  TextMetrics* metrics_ = nullptr;
+  std::vector<Rect> invalidated_;
+  sigc::signal<void(int, int)> context_menu_;
+
+  // Tabs.
+  std::vector<std::unique_ptr<CCtrlTabExInfo>> tabs_;
+  int active_ = -1;
+  int hot_ = -1;
+  int pressed_ = -1;
+  int next_id_ = 1;
+  bool dragging_ = false;
+  int drag_start_active_ = -1;
+  bool swap_tabs_ = false;
+  std::shared_ptr<TabImageList> image_list_;
+
+  // Own members.
+  int redraw_lock_ = 0;
+  int v_offset_ = 0;
+  int h_offset_ = 0;
+  CCtrlTabExButton back_;
+  CCtrlTabExButton forward_;
+  TabImageMeasureCallback image_measure_ = nullptr;
+  TabImageDrawCallback image_draw_ = nullptr;
+  TabBackgroundPainter background_painter_ = nullptr;
+  void* image_user_ = nullptr;
+  void* background_user_ = nullptr;
+  LOGFONT lf_font_{};
+  std::optional<LOGFONT> font_normal_, font_bold_, font_underline_, font_bold_underline_;
+  CtrlTabExSettings look_;  // the colours and gradient switches
+  int image_position_ = 1;
+  int style_ = kTabStyleOneNote;
+  int location_ = kTabLocationBottom;
+  TabBeforeCallback before_ = nullptr;
+  TabAfterCallback after_ = nullptr;
+  void* callback_user_ = nullptr;
+  TabParentNotifier notifier_;
+  bool bold_selected_ = true;
+  bool underline_flyby_ = true;
+  bool manage_pages_ = true;
+  int image_mode_ = 0;
+  bool rounded_corners_ = false;
+  int margin_ = 2;
+  int text_align_ = TA_CENTER;
+  int max_label_length_ = -1;
+
+  // Layout state.
+  Rect tab_area_;
+  Rect page_area_;
+  int tabs_height_ = 0;
+  Point image_size_;
+  int total_extent_ = 0;
+  int first_visible_ = 0;
+  bool hide_single_tab_ = false;
+  bool hide_empty_row_ = false;
+  bool row_hidden_ = false;
+  int drawing_index_ = -1;
+};
