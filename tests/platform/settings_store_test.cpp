@@ -230,6 +230,19 @@ TEST_F(SettingsStoreTest, LivesInThePrivateConfigurationFolderAndFollowsIt) {
   struct stat info;
   ASSERT_EQ(stat((std::string(config) + "/brenvo").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0077, 0u);
+  {
+    // The file itself says it is in WAL mode, so every instance that opens it uses WAL.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* mode = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &mode, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(mode), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0)), "wal");
+    sqlite3_finalize(mode);
+    sqlite3_close(db);
+  }
 
   // Another configuration folder is another store; coming back finds the value again.
   const std::string other = std::string(config) + "/other";
@@ -348,6 +361,8 @@ TEST_F(SettingsStoreTest, TwoProcessesWritingAtOnceLoseNothing) {
   const char* key_path = "Software\\Corvanta\\Brenvo\\Concurrent";
 
   // Both writers start on a store that does not exist yet, so they also race on making it.
+  // Neither closes the store before it exits, so what they wrote must hold without a clean
+  // close as well.
   std::vector<pid_t> children;
   for (const char* prefix : {"first", "second"}) {
     std::vector<std::string> args = {tool, key_path, prefix, count};
