@@ -1,0 +1,237 @@
+#include "platform/status_bar.h"
+
+#include <gtest/gtest.h>
+#include <gtkmm/main.h>
+#include <gtkmm/window.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "support/test_profile.h"
+#include "support/wait.h"
+
+namespace {
+
+using brenvo_test::WaitUntil;
+
+const std::vector<unsigned> kMainFrameIndicators = {103, 0, 104, 106, 105, 107};
+
+Glib::RefPtr<Gdk::Pixbuf> Solid(uint32_t rgba, int size = 16) {
+  auto p = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, true, 8, size, size);
+  p->fill(rgba);
+  return p;
+}
+
+// The first image inside `widget`, depth first: the picture of pane 0.
+Gtk::Image* FirstImage(Gtk::Widget& widget) {
+  if (auto* image = dynamic_cast<Gtk::Image*>(&widget)) return image;
+  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+    for (Gtk::Widget* child : container->get_children()) {
+      if (Gtk::Image* found = FirstImage(*child)) return found;
+    }
+  }
+  return nullptr;
+}
+
+// A top-level window holding the bar, shown and painted at least once.
+struct BarWindow {
+  Gtk::Window window;
+  CXBCGPStatusBar bar;
+  bool painted = false;
+
+  BarWindow() {
+    window.set_default_size(640, 26);
+    window.add(bar);
+    bar.show();
+    window.signal_draw().connect(
+        [this](const Cairo::RefPtr<Cairo::Context>&) {
+          painted = true;
+          return false;
+        },
+        true);
+    window.show();
+    EXPECT_TRUE(WaitUntil([this] { return painted && window.get_mapped(); }));
+  }
+
+  // Waits for the next paint, so a change just made is on the screen.
+  void WaitForPaint() {
+    painted = false;
+    window.queue_draw();
+    EXPECT_TRUE(WaitUntil([this] { return painted; }));
+    brenvo_test::DrainEvents();
+  }
+
+  // The colour (0xRRGGBB) at the centre of `widget` as the screen shows it.
+  uint32_t PixelAtCentre(Gtk::Widget& widget) {
+    int x = 0, y = 0;
+    const auto a = widget.get_allocation();
+    widget.translate_coordinates(window, a.get_width() / 2, a.get_height() / 2, x, y);
+    auto shot = Gdk::Pixbuf::create(window.get_window(), x, y, 1, 1);
+    const guint8* p = shot->get_pixels();
+    return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+  }
+
+  void Save(const std::string& name) {
+    mkdir("/tmp/brenvo-shots", 0755);
+    const auto a = window.get_allocation();
+    auto shot = Gdk::Pixbuf::create(window.get_window(), 0, 0, a.get_width(), a.get_height());
+    shot->save("/tmp/brenvo-shots/" + name, "png");
+  }
+};
+
+class StatusBar : public ::testing::Test {
+ protected:
+  void SetUp() override { Gtk::Main::init_gtkmm_internals(); }
+};
+
+TEST_F(StatusBar, WindowTextGoesToTheStretchingPaneOrAcrossTheBar) {
+  CXBCGPStatusBar bar;
+  ASSERT_TRUE(bar.SetIndicators(kMainFrameIndicators));
+  EXPECT_EQ(bar.CommandToIndex(0), 1);
+  EXPECT_EQ(bar.CommandToIndex(999), -1);
+
+  EXPECT_EQ(bar.SetWindowText("Done"), 0);
+  for (int i = 0; i < bar.GetCount(); ++i) EXPECT_EQ(bar.GetPaneText(i), i == 1 ? "Done" : "");
+
+  bar.SetFullWidthMode(true);
+  EXPECT_EQ(bar.GetFullWidthText(), "");
+  EXPECT_EQ(bar.SetWindowText("Opens a Library"), 1);
+  EXPECT_EQ(bar.GetFullWidthText(), "Opens a Library");
+  EXPECT_EQ(bar.GetPaneText(1), "Done");  // The panes keep their texts under the prompt.
+  EXPECT_EQ(bar.SetWindowText(nullptr), 1);
+  EXPECT_EQ(bar.GetFullWidthText(), "");
+
+  bar.SetWindowText("left over");
+  bar.SetFullWidthMode(false);  // Switching clears the text.
+  EXPECT_EQ(bar.GetFullWidthText(), "");
+  EXPECT_EQ(bar.SetWindowText("Ready"), 0);
+  EXPECT_EQ(bar.GetPaneText(1), "Ready");
+
+  CXBCGPStatusBar noStretch;
+  noStretch.SetIndicators({103, 104});
+  EXPECT_EQ(noStretch.SetWindowText("x"), -1);
+  EXPECT_FALSE(noStretch.SetPaneText(5, "x"));
+}
+
+TEST_F(StatusBar, FullWidthModeHidesThePanesAndAnEmptyTextLeavesTheBarBlank) {
+  BRENVO_REQUIRE_DISPLAY();
+  BarWindow w;
+  w.bar.SetIndicators(kMainFrameIndicators);
+  w.bar.SetPaneStyle(1, SBPS_STRETCH | SBPS_NOBORDERS);
+  w.bar.SetPaneText(1, "Done");
+  w.bar.SetPaneIcon(0, Solid(0xFF0000FF));
+  w.WaitForPaint();
+  const uint32_t background = w.PixelAtCentre(w.bar);
+
+  w.bar.SetFullWidthMode(true);
+  w.WaitForPaint();
+  // Nothing of the panes is on the screen: not the icon, not the text.
+  int x = 0, y = 0;
+  w.bar.translate_coordinates(w.window, 0, 0, x, y);
+  const auto a = w.bar.get_allocation();
+  auto shot = Gdk::Pixbuf::create(w.window.get_window(), x, y, a.get_width(), a.get_height());
+  const int n = shot->get_n_channels(), stride = shot->get_rowstride();
+  const guint8* px = shot->get_pixels();
+  int differing = 0;
+  for (int row = 0; row < shot->get_height(); ++row) {
+    for (int col = 0; col < shot->get_width(); ++col) {
+      const guint8* p = px + row * stride + col * n;
+      const uint32_t c = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+      if (c != background) ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+
+  w.bar.SetWindowText("Closes the Library");
+  w.WaitForPaint();
+  w.Save("status_bar_full_width.png");
+}
+
+TEST_F(StatusBar, AnimationStepsThroughItsFramesOnItsTimer) {
+  BRENVO_REQUIRE_DISPLAY();
+  BarWindow w;
+  w.bar.SetIndicators(kMainFrameIndicators);
+  const std::vector<uint32_t> colours = {0xFF0000, 0x00FF00, 0x0000FF};
+  std::vector<Glib::RefPtr<Gdk::Pixbuf>> frames;
+  for (uint32_t c : colours) frames.push_back(Solid((c << 8) | 0xFF));
+  w.bar.SetPaneAnimation(0, frames, 40);
+  EXPECT_EQ(w.bar.GetPaneAnimationFrame(0), 0);
+
+  Gtk::Image* image = FirstImage(w.bar);
+  ASSERT_NE(image, nullptr);
+  // Each frame in turn reaches the screen, and the sequence wraps around.
+  for (int expected : {1, 2, 0, 1}) {
+    ASSERT_TRUE(WaitUntil([&] { return w.bar.GetPaneAnimationFrame(0) == expected; }))
+        << "frame " << expected;
+    w.WaitForPaint();
+    EXPECT_EQ(w.PixelAtCentre(*image), colours[static_cast<size_t>(expected)]) << expected;
+  }
+  w.bar.SetPaneIcon(0, Solid(0x808080FF));
+  EXPECT_FALSE(w.bar.HasPaneAnimation(0));
+  EXPECT_EQ(w.bar.GetPaneAnimationFrame(0), -1);
+
+  w.bar.SetPaneAnimation(0, frames);  // The default rate is the busy animation's 500 ms.
+  EXPECT_TRUE(w.bar.HasPaneAnimation(0));
+  w.bar.SetPaneAnimation(0, {});
+  EXPECT_FALSE(w.bar.HasPaneAnimation(0));
+}
+
+TEST_F(StatusBar, ProgressStaysWithinItsTotal) {
+  CXBCGPStatusBar bar;
+  bar.SetIndicators(kMainFrameIndicators);
+  bar.SetPaneProgress(2, 10);  // No bar yet: nothing.
+  EXPECT_EQ(bar.GetPaneProgress(2), 0);
+  bar.EnablePaneProgressBar(2, 200, false, 0x800000, 0xFF0000);
+  ASSERT_TRUE(bar.HasPaneProgressBar(2));
+  const struct { long set, expected; } cases[] = {{40, 40}, {250, 200}, {-5, 0}, {199, 199}};
+  for (const auto& c : cases) {
+    bar.SetPaneProgress(2, c.set);
+    EXPECT_EQ(bar.GetPaneProgress(2), c.expected) << c.set;
+  }
+  bar.EnablePaneProgressBar(2, 0);
+  EXPECT_FALSE(bar.HasPaneProgressBar(2));
+}
+
+// The main frame's panes as the desktop sets them up, busy: the animation runs, the page's
+// status text and download progress show, the zone pane names the zone.
+TEST_F(StatusBar, BusyMainFrameBarOnScreen) {
+  BRENVO_REQUIRE_DISPLAY();
+  BarWindow w;
+  auto& bar = w.bar;
+  bar.SetIndicators(kMainFrameIndicators);
+  bar.SetPaneStyle(0, SBPS_NOBORDERS);
+  bar.SetPaneWidth(0, 0);
+  bar.SetPaneStyle(1, SBPS_STRETCH | SBPS_NOBORDERS);
+  bar.SetPaneTextColor(1, RGB(0, 0, 112));
+  bar.SetPaneStyle(2, SBPS_NOBORDERS);
+  bar.SetPaneWidth(2, 80);
+  bar.SetPaneWidth(3, 20);
+  bar.SetPaneWidth(4, 20);
+  bar.SetPaneWidth(5, 100);
+  bar.SetPaneTextColor(5, RGB(0, 0, 160));
+
+  // A spinner strip: a dark quarter that moves round a light square.
+  std::vector<Glib::RefPtr<Gdk::Pixbuf>> frames;
+  for (int f = 0; f < 4; ++f) {
+    auto p = Solid(0xD0D8F0FF);
+    auto quarter =
+        Gdk::Pixbuf::create_subpixbuf(p, (f == 1 || f == 2) ? 8 : 0, f >= 2 ? 8 : 0, 8, 8);
+    quarter->fill(0x203080FF);
+    frames.push_back(p);
+  }
+  bar.SetPaneAnimation(0, frames, 60);
+  bar.SetPaneText(1, "Opening page http://example.org/index.html...");
+  bar.EnablePaneProgressBar(2, 100, false, 0x800000, 0xFF0000);
+  bar.SetPaneProgress(2, 40);
+  bar.SetPaneIcon(5, Solid(0x3070C0FF));
+  bar.SetPaneText(5, "Internet");
+
+  const int first = bar.GetPaneAnimationFrame(0);
+  ASSERT_TRUE(WaitUntil([&] { return bar.GetPaneAnimationFrame(0) != first; }));
+  w.WaitForPaint();
+  EXPECT_EQ(bar.GetPaneText(1), "Opening page http://example.org/index.html...");
+  w.Save("status_bar_busy.png");
+}
+
+}  // namespace
