@@ -13,20 +13,20 @@
 namespace {
 
 struct ButtonSpec {
-  const char* label;
+  const char* label;  // In the '&' mnemonic convention.
   int answer;
 };
 
 std::vector<ButtonSpec> ButtonsOf(unsigned style) {
   switch (style & MB_TYPEMASK) {
     case MB_OKCANCEL:
-      return {{"_OK", IDOK}, {"_Cancel", IDCANCEL}};
+      return {{"OK", IDOK}, {"Cancel", IDCANCEL}};
     case MB_YESNOCANCEL:
-      return {{"_Yes", IDYES}, {"_No", IDNO}, {"_Cancel", IDCANCEL}};
+      return {{"&Yes", IDYES}, {"&No", IDNO}, {"Cancel", IDCANCEL}};
     case MB_YESNO:
-      return {{"_Yes", IDYES}, {"_No", IDNO}};
+      return {{"&Yes", IDYES}, {"&No", IDNO}};
     default:
-      return {{"_OK", IDOK}};
+      return {{"OK", IDOK}};
   }
 }
 
@@ -81,7 +81,7 @@ int MessageBox(Gtk::Window* owner, const std::string& text, const std::string& c
   std::vector<Gtk::Button*> added;
   bool has_cancel = false;
   for (const ButtonSpec& spec : buttons) {
-    added.push_back(dialog.add_button(spec.label, spec.answer));
+    added.push_back(dialog.add_button(ConvertMnemonic(spec.label), spec.answer));
     has_cancel = has_cancel || spec.answer == IDCANCEL;
   }
   std::size_t default_index = (style & MB_DEFMASK) >> 8;

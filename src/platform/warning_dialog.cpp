@@ -72,7 +72,7 @@ int CQV_WarningDlg::DoModal() {
   message.set_size_request(-1, 2 * test_height);
   grid.attach(message, 1, 0, 1, 1);
 
-  Gtk::CheckButton dont_show("_Don't show this dialog again", true);
+  Gtk::CheckButton dont_show(ConvertMnemonic("&Don't show this dialog again"), true);
   dont_show.set_name("dont-show");
   dont_show.set_active(m_bDontShow);
   grid.attach(dont_show, 1, 1, 1, 1);
@@ -83,15 +83,14 @@ int CQV_WarningDlg::DoModal() {
     dont_show.hide();
   }
 
-  Gtk::Button* yes = dialog.add_button("_Yes", IDOK);
+  Gtk::Button* yes = dialog.add_button(ConvertMnemonic("&Yes"), IDOK);
   yes->set_name("yes");
-  Gtk::Button* no = dialog.add_button("_No", kNo);
+  Gtk::Button* no = dialog.add_button(ConvertMnemonic("&No"), kNo);
   no->set_name("no");
   if (m_bOneButton) {
     // The single button takes No's place at the end of the row.
     no->hide();
-    yes->set_label(LoadString(43801));
-    yes->set_use_underline(false);
+    yes->set_label(ConvertMnemonic(LoadString(43801)));
   }
   if (m_bOkDefault) {
     dialog.set_default_response(IDOK);

@@ -1,7 +1,10 @@
 #include "platform/main_loop.h"
 
 #include <gtest/gtest.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
 #include <gtkmm/dialog.h>
+#include <gtkmm/entry.h>
 #include <gtkmm/main.h>
 #include <gtkmm/window.h>
 
@@ -10,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/window_helpers.h"
 #include "support/test_profile.h"
 #include "support/wait.h"
 
@@ -349,6 +353,91 @@ TEST_F(MainLoopTest, WaitCursorCoversEveryTopLevelUntilTheOutermostGoes) {
   EXPECT_FALSE(WaitCursor::IsShown());
   EXPECT_EQ(cursor_of(first), nullptr);
   EXPECT_EQ(cursor_of(second), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Windows and the focus
+
+void SendFocus(Gtk::Window& window, bool in) {
+  GdkWindow* gdk_window = window.get_window()->gobj();
+  GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
+  event->focus_change.window = GDK_WINDOW(g_object_ref(gdk_window));
+  event->focus_change.send_event = TRUE;
+  event->focus_change.in = in;
+  GdkDisplay* display = gdk_window_get_display(gdk_window);
+  gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+  gdk_event_put(event);
+  gdk_event_free(event);
+  DrainEvents();
+}
+
+// A frame with an address entry and a button, and a dialog that it owns.
+struct FocusFixture {
+  FocusFixture() {
+    box.pack_start(entry);
+    box.pack_start(button);
+    frame.add(box);
+    frame.show_all();
+    dialog.add_button("_OK", 1);
+    dialog.show_all();
+    WaitUntil([this] { return frame.get_mapped() && dialog.get_mapped(); });
+  }
+  Gtk::Window frame;
+  Gtk::Box box{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Entry entry;
+  Gtk::Button button{"Go"};
+  Gtk::Dialog dialog{"Owned", frame};
+};
+
+TEST_F(MainLoopTest, IsDescendantWindowFollowsParentsOnly) {
+  BRENVO_REQUIRE_DISPLAY();
+  FocusFixture f;
+  Gtk::Widget* dialog_button = f.dialog.get_widget_for_response(1);
+  struct Case {
+    const char* name;
+    const Gtk::Widget* window;
+    const Gtk::Widget* ancestor;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"entry in frame", &f.entry, &f.frame, true},
+      {"entry in its box", &f.entry, &f.box, true},
+      {"frame is itself", &f.frame, &f.frame, true},
+      {"frame not in entry", &f.frame, &f.entry, false},
+      {"sibling", &f.entry, &f.button, false},
+      // A dialog the frame owns is a window of its own, not part of the frame.
+      {"owned dialog", dialog_button, &f.frame, false},
+      {"no window", nullptr, &f.frame, false},
+      {"no ancestor", &f.entry, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsDescendantWindow(c.window, c.ancestor), c.expected) << c.name;
+  }
+}
+
+TEST_F(MainLoopTest, IsFocusWithinAsksTheActiveWindowsFocus) {
+  BRENVO_REQUIRE_DISPLAY();
+  FocusFixture f;
+  SendFocus(f.frame, false);
+  SendFocus(f.dialog, false);
+  ASSERT_EQ(GetFocusWidget(), nullptr);
+  f.entry.grab_focus();
+  EXPECT_FALSE(IsFocusWithin(&f.frame));  // No window is active: nothing has the focus.
+
+  SendFocus(f.frame, true);
+  ASSERT_TRUE(f.frame.is_active());
+  EXPECT_TRUE(IsFocusWithin(&f.frame));
+  EXPECT_TRUE(IsFocusWithin(&f.box));
+  EXPECT_TRUE(IsFocusWithin(&f.entry));
+  EXPECT_FALSE(IsFocusWithin(&f.button));
+  EXPECT_FALSE(IsFocusWithin(&f.dialog));
+
+  // The dialog becomes the active window: the frame's own focus widget no longer counts.
+  SendFocus(f.frame, false);
+  SendFocus(f.dialog, true);
+  EXPECT_FALSE(IsFocusWithin(&f.frame));
+  EXPECT_TRUE(IsFocusWithin(&f.dialog));
+  SendFocus(f.dialog, false);
 }
 
 }  // namespace

@@ -1,0 +1,233 @@
+#include "platform/commands.h"
+
+#include <gtk/gtk.h>
+#include <gtkmm/widget.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/main_loop.h"
+#include "platform/string_table.h"
+
+namespace {
+
+CommandTarget* chain_head = nullptr;
+
+// ---------------------------------------------------------------------------------------------
+// Bindings
+
+struct Binding {
+  GtkWidget* widget;
+  unsigned id;
+  bool applying = false;  // Set while a state is applied, so that the change runs no command.
+};
+
+constexpr char kBindingKey[] = "brenvo-command-binding";
+std::vector<Binding*> bindings;  // Every binding of a widget that is not a menu item.
+int idle_handler = 0;
+
+Binding* BindingOf(GtkWidget* widget) {
+  return static_cast<Binding*>(g_object_get_data(G_OBJECT(widget), kBindingKey));
+}
+
+void ForgetBinding(gpointer data) {
+  auto* binding = static_cast<Binding*>(data);
+  bindings.erase(std::remove(bindings.begin(), bindings.end(), binding), bindings.end());
+  delete binding;
+}
+
+void OnActivated(GtkWidget*, gpointer data) {
+  auto* binding = static_cast<Binding*>(data);
+  if (!binding->applying) {
+    Dispatch(binding->id, kCommandFromMenu);
+  }
+}
+
+void OnToolActivated(GtkToolButton*, gpointer data) { OnActivated(nullptr, data); }
+
+CCmdUI::Item KindOf(GtkWidget* widget) {
+  if (GTK_IS_MENU_ITEM(widget)) {
+    return CCmdUI::Item::kMenuItem;
+  }
+  if (GTK_IS_TOOL_ITEM(widget)) {
+    return CCmdUI::Item::kToolbarButton;
+  }
+  return CCmdUI::Item::kButton;
+}
+
+void ReadItemState(GtkWidget* widget, CCmdUI& ui) {
+  bool check_box = false;
+  bool checked = false;
+  if (GTK_IS_TOGGLE_TOOL_BUTTON(widget)) {
+    check_box = true;
+    checked = gtk_toggle_tool_button_get_active(GTK_TOGGLE_TOOL_BUTTON(widget));
+  } else if (GTK_IS_CHECK_MENU_ITEM(widget)) {
+    check_box = true;
+    checked = gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(widget));
+  } else if (GTK_IS_TOGGLE_BUTTON(widget)) {
+    check_box = true;
+    checked = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget));
+  }
+  ui.SetItemState(KindOf(widget), gtk_widget_get_sensitive(widget), check_box, checked);
+}
+
+void ApplyState(Binding& binding, const CCmdUI& ui) {
+  GtkWidget* widget = binding.widget;
+  binding.applying = true;
+  if (ui.enable_changed()) {
+    gtk_widget_set_sensitive(widget, ui.enabled());
+  }
+  if (ui.check_changed() || ui.radio_changed()) {
+    const bool radio = !ui.check_changed() && ui.radio_changed();
+    const bool active = radio ? ui.radio() : ui.check() != 0;
+    const bool inconsistent = !radio && ui.check() == 2;
+    if (GTK_IS_TOGGLE_TOOL_BUTTON(widget)) {
+      gtk_toggle_tool_button_set_active(GTK_TOGGLE_TOOL_BUTTON(widget), active);
+    } else if (GTK_IS_CHECK_MENU_ITEM(widget)) {
+      GtkCheckMenuItem* item = GTK_CHECK_MENU_ITEM(widget);
+      if (!GTK_IS_RADIO_MENU_ITEM(widget)) {
+        gtk_check_menu_item_set_draw_as_radio(item, radio);
+      }
+      gtk_check_menu_item_set_inconsistent(item, inconsistent);
+      gtk_check_menu_item_set_active(item, active);
+    } else if (GTK_IS_TOGGLE_BUTTON(widget)) {
+      gtk_toggle_button_set_inconsistent(GTK_TOGGLE_BUTTON(widget), inconsistent);
+      gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget), active);
+    }
+  }
+  if (ui.text_changed()) {
+    const std::string label = ConvertMnemonic(ui.text());
+    if (GTK_IS_TOOL_BUTTON(widget)) {
+      gtk_tool_button_set_label(GTK_TOOL_BUTTON(widget), label.c_str());
+      gtk_tool_button_set_use_underline(GTK_TOOL_BUTTON(widget), TRUE);
+    } else if (GTK_IS_MENU_ITEM(widget)) {
+      gtk_menu_item_set_use_underline(GTK_MENU_ITEM(widget), TRUE);
+      gtk_menu_item_set_label(GTK_MENU_ITEM(widget), label.c_str());
+    } else if (GTK_IS_BUTTON(widget)) {
+      gtk_button_set_use_underline(GTK_BUTTON(widget), TRUE);
+      gtk_button_set_label(GTK_BUTTON(widget), label.c_str());
+    }
+  }
+  binding.applying = false;
+}
+
+void Refresh(Binding& binding) {
+  CCmdUI ui(binding.id);
+  ReadItemState(binding.widget, ui);
+  UpdateCommandUI(ui);
+  ApplyState(binding, ui);
+}
+
+void OnMapped(GtkWidget*, gpointer data) { Refresh(*static_cast<Binding*>(data)); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// CCmdUI
+
+void CCmdUI::Enable(bool on) {
+  enable_changed_ = true;
+  enabled_ = on;
+}
+
+void CCmdUI::SetCheck(int state) {
+  check_changed_ = true;
+  check_ = std::clamp(state, 0, 2);
+  radio_changed_ = false;
+  radio_ = false;
+}
+
+void CCmdUI::SetRadio(bool on) {
+  radio_changed_ = true;
+  radio_ = on;
+  check_changed_ = false;
+  check_ = on ? 1 : 0;
+}
+
+void CCmdUI::SetText(const std::string& text) {
+  text_changed_ = true;
+  text_ = text;
+}
+
+void CCmdUI::SetItemState(Item item, bool enabled, bool check_box, bool checked) {
+  item_ = item;
+  item_enabled_ = enabled;
+  item_check_box_ = check_box;
+  item_checked_ = checked;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The chain
+
+void SetCommandChainHead(CommandTarget* head) { chain_head = head; }
+
+CommandTarget* CommandChainHead() { return chain_head; }
+
+bool Dispatch(unsigned id, int source) {
+  CommandTarget* head = chain_head;
+  if (!head) {
+    return false;
+  }
+  const bool taken = head->OnCommand(id & 0xFFFF, source);
+  RequestCommandUIUpdate();
+  return taken;
+}
+
+bool UpdateCommandUI(CCmdUI& ui) {
+  CommandTarget* head = chain_head;
+  return head ? head->OnUpdateCommandUI(ui) : false;
+}
+
+bool IsCommandEnabled(unsigned id) {
+  CCmdUI ui(id);
+  UpdateCommandUI(ui);
+  return !ui.enable_changed() || ui.enabled();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bindings
+
+void BindCommand(Gtk::Widget& widget, unsigned id) {
+  GtkWidget* raw = widget.gobj();
+  if (Binding* existing = BindingOf(raw)) {
+    existing->id = id & 0xFFFF;
+    return;
+  }
+  auto* binding = new Binding{raw, id & 0xFFFF};
+  g_object_set_data_full(G_OBJECT(raw), kBindingKey, binding, ForgetBinding);
+  if (GTK_IS_MENU_ITEM(raw)) {
+    g_signal_connect(raw, "activate", G_CALLBACK(OnActivated), binding);
+  } else {
+    if (GTK_IS_TOOL_BUTTON(raw)) {
+      g_signal_connect(raw, "clicked", G_CALLBACK(OnToolActivated), binding);
+    } else if (GTK_IS_BUTTON(raw)) {
+      g_signal_connect(raw, "clicked", G_CALLBACK(OnActivated), binding);
+    }
+    bindings.push_back(binding);
+    if (!idle_handler) {
+      idle_handler = AddIdleHandler(UpdateBoundCommands);
+    }
+  }
+  g_signal_connect(raw, "map", G_CALLBACK(OnMapped), binding);
+  if (gtk_widget_get_mapped(raw)) {
+    Refresh(*binding);
+  }
+}
+
+unsigned BoundCommand(Gtk::Widget& widget) {
+  const Binding* binding = BindingOf(widget.gobj());
+  return binding ? binding->id : 0;
+}
+
+void UpdateBoundCommands() {
+  // A copy: an answer may create or destroy widgets.
+  const std::vector<Binding*> current = bindings;
+  for (Binding* binding : current) {
+    if (std::find(bindings.begin(), bindings.end(), binding) != bindings.end() &&
+        gtk_widget_get_mapped(binding->widget)) {
+      Refresh(*binding);
+    }
+  }
+}
+
+void RequestCommandUIUpdate() { ScheduleIdle(); }

@@ -1,0 +1,126 @@
+#pragma once
+
+// Command routing and update-UI.
+//
+// A command is a 16-bit id and its source: 0 a menu item or a toolbar button, 1 a key
+// (accelerator), above 1 a notification of a control. Commands enter through Dispatch, which
+// hands them to the head of the command chain that the main frame sets; each link passes what it
+// does not take to the next. Control notifications belong to the control's own handler and are
+// never passed down the chain.
+//
+// The states of buttons and menu items (enabled, checked, radio, text) are asked of the same
+// chain with an update-UI object: for toolbar buttons and other bound widgets when the loop is
+// idle, for menu items each time their menu opens.
+
+#include <string>
+
+namespace Gtk {
+class Widget;
+}
+
+constexpr int kCommandFromMenu = 0;
+constexpr int kCommandFromAccelerator = 1;
+
+// Whether a command of this source goes down the command chain (menus and keys do, control
+// notifications do not).
+constexpr bool ReachesCommandChain(int source) { return source == 0 || source == 1; }
+
+// The update-UI object: one request for the state of one command's button or menu item. The
+// handler that answers sets what it knows; what it leaves untouched stays as it is.
+class CCmdUI {
+ public:
+  enum class Item { kNone, kToolbarButton, kMenuItem, kButton };
+
+  explicit CCmdUI(unsigned id) : m_nID(id & 0xFFFF) {}
+
+  unsigned m_nID;
+
+  void Enable(bool on = true);
+  // 0 unchecked, 1 checked, 2 indeterminate.
+  void SetCheck(int state = 1);
+  // Checked with the radio mark (on) or unchecked.
+  void SetRadio(bool on = true);
+  // A label in the '&' mnemonic convention.
+  void SetText(const std::string& text);
+
+  // What the answer set.
+  bool enable_changed() const { return enable_changed_; }
+  bool enabled() const { return enabled_; }
+  bool check_changed() const { return check_changed_; }
+  int check() const { return check_; }
+  bool radio_changed() const { return radio_changed_; }
+  bool radio() const { return radio_; }
+  bool text_changed() const { return text_changed_; }
+  const std::string& text() const { return text_; }
+
+  // The widget the request is for, and its state before the request. A request without an item
+  // (kNone) asks only whether the command is enabled.
+  Item item() const { return item_; }
+  bool FromToolbar() const { return item_ == Item::kToolbarButton; }
+  bool HasOwningBar() const { return item_ == Item::kToolbarButton || item_ == Item::kMenuItem; }
+  bool ItemEnabled() const { return item_enabled_; }
+  bool ItemIsCheckBox() const { return item_check_box_; }
+  bool ItemChecked() const { return item_checked_; }
+  void SetItemState(Item item, bool enabled, bool check_box, bool checked);
+
+ private:
+  bool enable_changed_ = false;
+  bool enabled_ = true;
+  bool check_changed_ = false;
+  int check_ = 0;
+  bool radio_changed_ = false;
+  bool radio_ = false;
+  bool text_changed_ = false;
+  std::string text_;
+
+  Item item_ = Item::kNone;
+  bool item_enabled_ = true;
+  bool item_check_box_ = false;
+  bool item_checked_ = false;
+};
+
+// A link of the command chain.
+class CommandTarget {
+ public:
+  virtual ~CommandTarget() = default;
+  // True when the link took the command.
+  virtual bool OnCommand(unsigned id, int source) = 0;
+  // True when the link answered the request.
+  virtual bool OnUpdateCommandUI(CCmdUI& ui) {
+    (void)ui;
+    return false;
+  }
+};
+
+// The head of the chain (the main frame); null while there is none. The head clears itself
+// before it goes.
+void SetCommandChainHead(CommandTarget* head);
+CommandTarget* CommandChainHead();
+
+// Hands the command (its id cut to 16 bits) and its source to the head of the chain. Returns
+// whether a link took it; false without a head. The states of bound widgets are brought up to
+// date at the next idle moment.
+bool Dispatch(unsigned id, int source);
+
+// Asks the chain for the state of `ui`'s command. Returns whether a link answered.
+bool UpdateCommandUI(CCmdUI& ui);
+
+// Whether the chain leaves command `id` enabled (a request without an item).
+bool IsCommandEnabled(unsigned id);
+
+// Binds `widget` to command `id`: activating it (a click, or the activation of a menu item)
+// dispatches (id, 0), and its state follows the chain's answers: enabled, checked (toggle tool
+// buttons, check menu items, toggle buttons), radio (check menu items), text (tool buttons, menu
+// items, buttons). Setting a state never dispatches the command. Menu items are brought up to
+// date whenever they are shown, so when their menu opens; other widgets also at every idle pass
+// while they are on the screen. Binding again changes the id; the binding ends with the widget.
+void BindCommand(Gtk::Widget& widget, unsigned id);
+// The command bound to `widget`, or 0.
+unsigned BoundCommand(Gtk::Widget& widget);
+
+// The idle pass: brings every bound widget that is on the screen, menu items excepted, up to
+// date. Runs by itself when the loop is idle after input, commands, timers and posted calls.
+void UpdateBoundCommands();
+// Asks for an idle pass soon (for state changes that come from elsewhere, such as a page that
+// finished loading).
+void RequestCommandUIUpdate();
