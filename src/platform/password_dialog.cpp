@@ -2,6 +2,7 @@
 
 #include <gtkmm/box.h>
 #include <gtkmm/grid.h>
+#include <gtkmm/main.h>
 
 #include <cstdio>
 #include <vector>
@@ -9,12 +10,12 @@
 #include "platform/dialogs.h"
 #include "platform/main_loop.h"
 #include "platform/string_table.h"
+#include "platform/warning_dialog.h"
 
 namespace {
 
 constexpr unsigned kWrongPasswordText = 44160;
 constexpr unsigned kWarningCaption = 43900;
-constexpr unsigned kErrorCaption = 43901;
 
 // The prompt "Library file "%s" is password protected..." with the file name in place of %s.
 // The name is inserted as plain text, so whatever it holds is shown as it stands.
@@ -28,6 +29,8 @@ std::string FormatPrompt(const std::string& fileName) {
 }
 
 }  // namespace
+
+CQV_GtkmmReady::CQV_GtkmmReady() { Gtk::Main::init_gtkmm_internals(); }
 
 CQV_PasswordEdit::CQV_PasswordEdit() {
   set_visibility(false);
@@ -130,8 +133,10 @@ bool CQV_DialogLibraryPrompts::AskPassword(const std::string& fileName, std::str
 }
 
 void CQV_DialogLibraryPrompts::ShowWrongPassword() {
-  MessageBox(ActiveTopLevel(), LoadString(kWrongPasswordText), LoadString(kErrorCaption),
-             MB_OK | MB_ICONERROR);
+  CQV_WarningDlg notice(nullptr);
+  notice.m_strMessage = LoadString(kWrongPasswordText);
+  notice.SetMessageMode(true, true);
+  notice.DoModal();
 }
 
 bool CQV_DialogLibraryPrompts::ConfirmCancel(const std::string& prompt) {

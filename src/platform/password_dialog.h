@@ -49,10 +49,15 @@ class CQV_DialogLibraryPrompts : public CQV_LibraryPrompts {
   std::unique_ptr<Busy> busy_;
 };
 
+// Makes sure the toolkit's C++ wrappers are ready before a widget base class is built.
+struct CQV_GtkmmReady {
+  CQV_GtkmmReady();
+};
+
 // An entry for secret text: it shows the mask character U+00D7 for every character and hands
 // out the real text. The toolkit's own hidden-text mode keeps the real text, so typing, pasting,
 // deleting a selection and undoing can never make the shown count and the text drift apart.
-class CQV_PasswordEdit : public Gtk::Entry {
+class CQV_PasswordEdit : private CQV_GtkmmReady, public Gtk::Entry {
  public:
   static constexpr gunichar kMaskCharacter = 0x00D7;
 
@@ -62,7 +67,7 @@ class CQV_PasswordEdit : public Gtk::Entry {
 };
 
 // The modal dialog "Library Password" (dialog 193).
-class CQV_LibraryPasswordDlg : public Gtk::Dialog {
+class CQV_LibraryPasswordDlg : private CQV_GtkmmReady, public Gtk::Dialog {
  public:
   static constexpr int kEditId = 1001;
   static constexpr int kPromptId = 1002;
