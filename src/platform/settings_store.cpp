@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <glib.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -313,8 +314,21 @@ struct Store {
     std::string folder = path.substr(0, path.rfind('/'));
     if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) return;
 
-    OpenResult result = TryOpen(path, &db);
-    if (result != OpenResult::kDamaged) return;
+    if (TryOpen(path, &db) != OpenResult::kDamaged) return;
+    // Recovery runs under a lock on the folder, and looks at the file again once it holds the
+    // lock: when another instance found the same damage a moment earlier, it has already
+    // started a new file, which must not be moved away as well.
+    int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder_fd >= 0) {
+      while (::flock(folder_fd, LOCK_EX) != 0 && errno == EINTR) {
+      }
+    }
+    RecoverLocked();
+    if (folder_fd >= 0) ::close(folder_fd);  // closing releases the lock
+  }
+
+  void RecoverLocked() {
+    if (TryOpen(path, &db) != OpenResult::kDamaged) return;
     std::string moved = MoveAside(path);
     if (moved.empty()) {
       message = "The settings file \"" + path +
@@ -325,7 +339,9 @@ struct Store {
     message = "The settings file \"" + path +
               "\" was damaged or was not a Brenvo settings file. It has been kept as \"" + moved +
               "\", and new settings have been started.";
-    TryOpen(path, &db);
+    if (TryOpen(path, &db) != OpenResult::kOpen) {
+      message += " The new settings file could not be opened either, so settings will not be kept.";
+    }
   }
 };
 

@@ -353,19 +353,13 @@ std::string WriterToolPath() {
   return (fs::read_symlink("/proc/self/exe").parent_path() / "brenvo-settings-writer").string();
 }
 
-TEST_F(SettingsStoreTest, TwoProcessesWritingAtOnceLoseNothing) {
-  const std::string tool = WriterToolPath();
-  ASSERT_TRUE(fs::exists(tool)) << tool << " is missing: build the brenvo-settings-writer target";
-  constexpr int kCount = 300;
-  const std::string count = std::to_string(kCount);
+// Runs two writers at the same time, each writing `count` values of its own, and checks that
+// every value of both is there afterwards.
+void RunTwoWritersAndCheck(const std::string& tool, int count) {
   const char* key_path = "Software\\Corvanta\\Brenvo\\Concurrent";
-
-  // Both writers start on a store that does not exist yet, so they also race on making it.
-  // Neither closes the store before it exits, so what they wrote must hold without a clean
-  // close as well.
   std::vector<pid_t> children;
   for (const char* prefix : {"first", "second"}) {
-    std::vector<std::string> args = {tool, key_path, prefix, count};
+    std::vector<std::string> args = {tool, key_path, prefix, std::to_string(count)};
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -383,20 +377,39 @@ TEST_F(SettingsStoreTest, TwoProcessesWritingAtOnceLoseNothing) {
   ASSERT_EQ(key.Open(HKEY_CURRENT_USER, key_path), ERROR_SUCCESS);
   std::uint32_t values = 0;
   ASSERT_EQ(key.QueryInfo(nullptr, &values), ERROR_SUCCESS);
-  EXPECT_EQ(values, 2u * kCount);
+  EXPECT_EQ(values, 2u * count);
   for (const char* prefix : {"first", "second"}) {
-    for (int i = 0; i < kCount; ++i) {
+    for (int i = 0; i < count; ++i) {
       std::string name = prefix + std::to_string(i);
       std::uint32_t type = REG_NONE;
       std::string data;
       ASSERT_EQ(key.QueryValue(name.c_str(), &type, &data), ERROR_SUCCESS) << name;
-      EXPECT_EQ(type, REG_DWORD);
+      ASSERT_EQ(type, REG_DWORD);
       std::uint32_t stored = 0;
       for (int b = 3; b >= 0; --b) stored = stored << 8 | static_cast<unsigned char>(data[b]);
       EXPECT_EQ(stored, static_cast<std::uint32_t>(i)) << name;
     }
   }
+}
+
+TEST_F(SettingsStoreTest, TwoProcessesWritingAtOnceLoseNothing) {
+  const std::string tool = WriterToolPath();
+  ASSERT_TRUE(fs::exists(tool)) << tool << " is missing: build the brenvo-settings-writer target";
+  const std::string config = std::getenv("XDG_CONFIG_HOME");
+
+  // Both writers start on a store that does not exist yet, so they also race on making it.
+  // Neither closes the store before it exits, so what they wrote must hold without a clean
+  // close as well.
+  ASSERT_EQ(setenv("XDG_CONFIG_HOME", (config + "/fresh").c_str(), 1), 0);
+  RunTwoWritersAndCheck(tool, 300);
   EXPECT_EQ(TakeSettingsStoreMessage(), "");
+
+  // Both writers find the same damaged file: one moves it aside, and the other must then use
+  // the new store instead of moving that away too.
+  ASSERT_EQ(setenv("XDG_CONFIG_HOME", (config + "/damaged").c_str(), 1), 0);
+  PlantFile(SettingsStoreFilePath(), std::string(8192, 'x'));
+  RunTwoWritersAndCheck(tool, 100);
+  EXPECT_EQ(DamagedFilesBeside(SettingsStoreFilePath()).size(), 1u);
 }
 
 }  // namespace
