@@ -77,7 +77,9 @@ class RecentFileList {
 // Makes the application's recent-file list (section "Recent File List", entries "File1" to
 // "File<max_mru>") and reads it from the profile.
 void LoadStdProfileSettings(int max_mru = 4);
-// The application's recent-file list; null before LoadStdProfileSettings.
+// The application's recent-file list; null before LoadStdProfileSettings. The list is replaced
+// by the next LoadStdProfileSettings, so callers do not keep the pointer. User-interface thread
+// only.
 RecentFileList* GetRecentFileList();
 // Writes the application's recent-file list to the profile (at shut-down).
 void SaveStdProfileSettings();

@@ -19,6 +19,7 @@ std::size_t StoredSize(std::uint32_t type, const std::string& data) {
 
 bool RegReadValue(RegRoot root, std::string_view key_path, const char* value_name,
                   std::uint32_t* type, std::string* data, std::uint32_t* length) {
+  if (type) *type = REG_NONE;
   if (!length) return false;
   RegKey key;
   if (key.Open(root, key_path) != ERROR_SUCCESS) return false;
@@ -46,10 +47,7 @@ bool RegReadValue(RegRoot root, std::string_view key_path, const char* value_nam
       break;
     }
   }
-  if (!matched || last != ERROR_SUCCESS) {
-    if (type) *type = REG_NONE;
-    return false;
-  }
+  if (!matched || last != ERROR_SUCCESS) return false;
   *length = static_cast<std::uint32_t>(StoredSize(found_type, bytes));
   if (type) *type = found_type;
   if (data) *data = std::move(bytes);

@@ -76,6 +76,7 @@ TEST_F(RegistryHelpersTest, ReadValueMatchesTheNameExactlyAndNeedsRoomForTheData
   std::uint32_t length = 260;
   std::string data;
   EXPECT_FALSE(RegReadValue(HKEY_CURRENT_USER, "Software\\Nowhere", "Zoom", &type, &data, &length));
+  EXPECT_EQ(type, REG_NONE);
   ASSERT_TRUE(RegReadValue(HKEY_CURRENT_USER, kOptions, "Desktop", &type, &data, &length));
   EXPECT_EQ(data, std::string("\x01\x00\x02", 3));
 }
