@@ -222,7 +222,6 @@ bool CreateSchema(sqlite3* db) {
       "CREATE TABLE IF NOT EXISTS vals(id INTEGER PRIMARY KEY, key INTEGER NOT NULL,"
       " name TEXT NOT NULL, fold TEXT NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL,"
       " UNIQUE(key, fold))",
-      "INSERT OR IGNORE INTO meta(name, value) VALUES('format', 'brenvo-registry 1')",
       "INSERT OR IGNORE INTO keys(fold, parent, name) VALUES"
       " ('hkey_current_user', '', 'HKEY_CURRENT_USER'),"
       " ('hkey_local_machine', '', 'HKEY_LOCAL_MACHINE')",
@@ -230,6 +229,9 @@ bool CreateSchema(sqlite3* db) {
   for (const char* sql : statements) {
     if (Exec(db, sql) != SQLITE_OK) return false;
   }
+  Statement marker(db, "INSERT OR IGNORE INTO meta(name, value) VALUES('format', ?1)");
+  marker.Text(1, kFormatMarker);
+  if (marker.Step() != SQLITE_DONE) return false;
   return transaction.Commit();
 }
 
