@@ -1,0 +1,1224 @@
+#include "cabinet/ctrl_tab_2d.h"
+
+#include <gdk/gdk.h>
+#include <glib.h>
+#include <gtkmm/main.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr int kDrawerRowId = 0xF000;
+constexpr int kSectionRowId = 0xF001;
+
+// Positions 2 and 4 place like 2 (left), 3 and 5 like 3 (right).
+enum Side { kBottom = 0, kTop = 1, kLeft = 2, kRight = 3 };
+Side SideOf(int position) {
+  switch (position) {
+    case 0: return kBottom;
+    case 1: return kTop;
+    case 2:
+    case 4: return kLeft;
+    default: return kRight;
+  }
+}
+
+bool HasDisplay() { return gdk_display_get_default() != nullptr; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The appearance record
+
+void WriteTab2DSettingsRecord(ArchiveWriter& out, const CCtrlTab2DSettings& s) {
+  auto i32 = [&](int32_t v) { out.WriteInt32(v); };
+  auto clr = [&](COLORREF v) { out.WriteUInt32(v); };
+  i32(s.nFrameMarginH);
+  i32(s.nFrameMarginV);
+  i32(s.nFrameColorMode);
+  clr(s.clrFrame);
+  i32(s.nFrameOption);
+  clr(s.clrDrawerRowBk);
+  clr(s.clrDrawerTabBk);
+  clr(s.clrDrawerText);
+  clr(s.clrDrawerSelTabBk);
+  clr(s.clrDrawerSelText);
+  clr(s.clrDrawerFlyby);
+  i32(s.bDrawerGradientBk);
+  i32(s.bDrawerGradientTabs);
+  i32(s.nDrawerStyle);
+  i32(s.nDrawerPosition);
+  i32(s.bDrawerVisible);
+  i32(s.nDrawerMargin);
+  i32(s.bDrawerBold);
+  i32(s.bDrawerUnderline);
+  out.WriteLogFont(s.lfDrawerFont);
+  i32(s.nDrawerImageMode);
+  i32(s.nDrawerImagePosition);
+  clr(s.clrSectionRowBk);
+  clr(s.clrSectionTabBk);
+  clr(s.clrSectionText);
+  clr(s.clrSectionSelTabBk);
+  clr(s.clrSectionSelText);
+  clr(s.clrSectionFlyby);
+  i32(s.bSectionGradientBk);
+  i32(s.bSectionGradientTabs);
+  i32(s.nSectionStyle);
+  i32(s.nSectionPosition);
+  i32(s.bSectionVisible);
+  i32(s.nSectionMargin);
+  i32(s.bSectionBold);
+  i32(s.bSectionUnderline);
+  out.WriteLogFont(s.lfSectionFont);
+  i32(s.nSectionImageMode);
+  i32(s.nSectionImagePosition);
+}
+
+CCtrlTab2DSettings ReadTab2DSettingsRecord(ArchiveReader& in) {
+  // The length is checked first, so a short record consumes nothing.
+  if (in.remaining() < kTab2DSettingsBytes)
+    throw ArchiveShortReadError(kTab2DSettingsBytes, in.remaining());
+  CCtrlTab2DSettings s;
+  auto i32 = [&](int32_t& v) { v = in.ReadInt32(); };
+  auto clr = [&](COLORREF& v) { v = in.ReadUInt32(); };
+  i32(s.nFrameMarginH);
+  i32(s.nFrameMarginV);
+  i32(s.nFrameColorMode);
+  clr(s.clrFrame);
+  i32(s.nFrameOption);
+  clr(s.clrDrawerRowBk);
+  clr(s.clrDrawerTabBk);
+  clr(s.clrDrawerText);
+  clr(s.clrDrawerSelTabBk);
+  clr(s.clrDrawerSelText);
+  clr(s.clrDrawerFlyby);
+  i32(s.bDrawerGradientBk);
+  i32(s.bDrawerGradientTabs);
+  i32(s.nDrawerStyle);
+  i32(s.nDrawerPosition);
+  i32(s.bDrawerVisible);
+  i32(s.nDrawerMargin);
+  i32(s.bDrawerBold);
+  i32(s.bDrawerUnderline);
+  s.lfDrawerFont = in.ReadLogFont();
+  i32(s.nDrawerImageMode);
+  i32(s.nDrawerImagePosition);
+  clr(s.clrSectionRowBk);
+  clr(s.clrSectionTabBk);
+  clr(s.clrSectionText);
+  clr(s.clrSectionSelTabBk);
+  clr(s.clrSectionSelText);
+  clr(s.clrSectionFlyby);
+  i32(s.bSectionGradientBk);
+  i32(s.bSectionGradientTabs);
+  i32(s.nSectionStyle);
+  i32(s.nSectionPosition);
+  i32(s.bSectionVisible);
+  i32(s.nSectionMargin);
+  i32(s.bSectionBold);
+  i32(s.bSectionUnderline);
+  s.lfSectionFont = in.ReadLogFont();
+  i32(s.nSectionImageMode);
+  i32(s.nSectionImagePosition);
+  return s;
+}
+
+void ArchiveTab2DSettings(ArchiveWriter& out, const CCtrlTab2DSettings& s) {
+  out.WriteByte(1);
+  WriteTab2DSettingsRecord(out, s);
+}
+
+bool UnarchiveTab2DSettings(ArchiveReader& in, CCtrlTab2DSettings& s) {
+  if (in.ReadByte() == 0) return false;
+  CCtrlTab2DSettings read = ReadTab2DSettingsRecord(in);
+  SanitizeTab2DSettings(read);
+  s = read;
+  return true;
+}
+
+namespace {
+
+void SanitizeFont(LOGFONT& font) {
+  std::string face = FaceNameOf(font);
+  bool terminated = std::memchr(font.lfFaceName, '\0', LF_FACESIZE) != nullptr;
+  bool valid = g_utf8_validate(face.data(), static_cast<gssize>(face.size()), nullptr);
+  bool sized = font.lfHeight >= -200 && font.lfHeight <= 200 && font.lfWidth >= -200 &&
+               font.lfWidth <= 200 && font.lfWeight >= 0 && font.lfWeight <= 1000;
+  if (!terminated || !valid || !sized) font = LOGFONT{};
+}
+
+}  // namespace
+
+void SanitizeTab2DSettings(CCtrlTab2DSettings& s) {
+  const CCtrlTab2DSettings d;
+  auto range = [](int32_t& v, int lo, int hi, int32_t def) {
+    if (v < lo || v > hi) v = def;
+  };
+  range(s.nFrameMarginH, 0, 64, d.nFrameMarginH);
+  range(s.nFrameMarginV, 0, 64, d.nFrameMarginV);
+  range(s.nFrameColorMode, 0, 2, d.nFrameColorMode);
+  range(s.bDrawerGradientBk, 0, 1, d.bDrawerGradientBk);
+  range(s.bDrawerGradientTabs, 0, 1, d.bDrawerGradientTabs);
+  range(s.nDrawerStyle, 4, 7, d.nDrawerStyle);
+  range(s.nDrawerPosition, 0, 5, d.nDrawerPosition);
+  range(s.bDrawerVisible, 0, 1, d.bDrawerVisible);
+  range(s.nDrawerMargin, 0, 64, d.nDrawerMargin);
+  range(s.bDrawerBold, 0, 1, d.bDrawerBold);
+  range(s.bDrawerUnderline, 0, 1, d.bDrawerUnderline);
+  range(s.nDrawerImagePosition, 1, 4, d.nDrawerImagePosition);
+  range(s.bSectionGradientBk, 0, 1, d.bSectionGradientBk);
+  range(s.bSectionGradientTabs, 0, 1, d.bSectionGradientTabs);
+  range(s.nSectionStyle, 4, 7, d.nSectionStyle);
+  range(s.nSectionPosition, 0, 5, d.nSectionPosition);
+  range(s.bSectionVisible, 0, 1, d.bSectionVisible);
+  range(s.nSectionMargin, 0, 64, d.nSectionMargin);
+  range(s.bSectionBold, 0, 1, d.bSectionBold);
+  range(s.bSectionUnderline, 0, 1, d.bSectionUnderline);
+  range(s.nSectionImagePosition, 1, 4, d.nSectionImagePosition);
+  SanitizeFont(s.lfDrawerFont);
+  SanitizeFont(s.lfSectionFont);
+}
+
+COLORREF GetVisualStyleTabColor(bool second) {
+  const VisualManager& vm = VisualManager::Current();
+  if (vm.IsOffice2003()) return vm.Office2003TabColour(second);
+  return vm.Face();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Page windows
+
+void CCtrlTab2DItem::Page::Set(Gtk::Widget* w) {
+  if (widget_ && handler_) g_signal_handler_disconnect(widget_->gobj(), handler_);
+  widget_ = w;
+  handler_ = 0;
+  if (w) handler_ = g_signal_connect(w->gobj(), "destroy", G_CALLBACK(&Page::OnDestroy), this);
+}
+
+void CCtrlTab2DItem::Page::OnDestroy(GtkWidget*, gpointer self) {
+  auto* page = static_cast<Page*>(self);
+  page->widget_ = nullptr;
+  page->handler_ = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout computation
+
+Tab2DLayout ComputeTab2DLayout(int drawer_position, int section_position, int W, int H, int D,
+                               int S, int K) {
+  Side d = SideOf(drawer_position), s = SideOf(section_position);
+  Tab2DLayout l;
+  auto R = [](int a, int b, int c, int e) { return Rect{a, b, c, e}; };
+  switch (d) {
+    case kTop:
+      switch (s) {
+        case kTop: l = {R(0, 0, W, D), R(0, D, W, D + S), R(0, D + S, W, H), {}}; break;
+        case kBottom: l = {R(0, 0, W, D), R(0, H - S, W, H), R(0, D, W, H - S), {}}; break;
+        case kLeft: l = {R(K, 0, W, D), R(0, D, S, H), R(S, D, W, H), R(0, 0, K, D)}; break;
+        case kRight:
+          l = {R(0, 0, W - K, D), R(W - S, D, W, H), R(0, D, W - S, H), R(W - K, 0, W, D)};
+          break;
+      }
+      break;
+    case kBottom:
+      switch (s) {
+        case kTop: l = {R(0, H - D, W, H), R(0, 0, W, S), R(0, S, W, H - D), {}}; break;
+        case kBottom:
+          l = {R(0, H - D, W, H), R(0, H - D - S, W, H - D), R(0, 0, W, H - D - S), {}};
+          break;
+        case kLeft:
+          l = {R(K, H - D, W, H), R(0, 0, S, H - D), R(S, 0, W, H - D), R(0, H - D, K, H)};
+          break;
+        case kRight:
+          l = {R(0, H - D, W - K, H), R(W - S, 0, W, H - D), R(0, 0, W - S, H - D),
+               R(W - K, H - D, W, H)};
+          break;
+      }
+      break;
+    case kLeft:
+      switch (s) {
+        case kTop: l = {R(0, K, D, H), R(D, 0, W, S), R(D, S, W, H), R(0, 0, D, K)}; break;
+        case kBottom:
+          l = {R(0, 0, D, H - K), R(D, H - S, W, H), R(D, 0, W, H - S), R(0, H - K, D, H)};
+          break;
+        case kLeft: l = {R(0, 0, D, H), R(D, 0, D + S, H), R(D + S, 0, W, H), {}}; break;
+        case kRight: l = {R(0, 0, D, H), R(W - S, 0, W, H), R(D, 0, W - S, H), {}}; break;
+      }
+      break;
+    case kRight:
+      switch (s) {
+        case kTop:
+          l = {R(W - D, K, W, H), R(0, 0, W - D, S), R(0, S, W - D, H), R(W - D, 0, W, K)};
+          break;
+        case kBottom:
+          l = {R(W - D, 0, W, H - K), R(0, H - S, W - D, H), R(0, 0, W - D, H - S),
+               R(W - D, H - K, W, H)};
+          break;
+        case kLeft: l = {R(W - D, 0, W, H), R(0, 0, S, H), R(S, 0, W - D, H), {}}; break;
+        case kRight:
+          l = {R(W - D, 0, W, H), R(W - D - S, 0, W - D, H), R(0, 0, W - D - S, H), {}};
+          break;
+      }
+      break;
+  }
+  if (l.corner.IsEmpty()) l.corner = Rect{};
+  return l;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+
+CCtrlTab2DEx::CCtrlTab2DEx(bool auto_delete) : auto_delete_(auto_delete) {}
+
+CCtrlTab2DEx::~CCtrlTab2DEx() = default;
+
+void CCtrlTab2DEx::SetTextMetrics(TextMetrics* metrics) {
+  drawer_row_.SetTextMetrics(metrics);
+  section_row_.SetTextMetrics(metrics);
+  store_.SetTextMetrics(metrics);
+}
+
+bool CCtrlTab2DEx::Create(const Rect& rect, int id, bool headless) {
+  if (created_) return false;
+  headless = headless || !HasDisplay();
+  id_ = id;
+  LOGFONT font = VisualManager::Current().RegularFont();
+  if (!drawer_row_.Create(drawer_style_, Rect{}, kDrawerRowId, drawer_position_, headless) ||
+      !section_row_.Create(section_style_, Rect{}, kSectionRowId, section_position_, headless) ||
+      !store_.Create(section_style_, Rect{}, kSectionRowId, section_position_, true))
+    return false;
+  for (CCtrlTabEx* row : {&drawer_row_, &section_row_, &store_}) {
+    LOGFONT f = font;
+    row->SetTabFont(f);
+    row->SetManagePageWindows(false);
+  }
+  store_.ShowWindow(false);
+  drawer_row_.SetCallbacks(&CCtrlTab2DEx::DrawerBefore, &CCtrlTab2DEx::DrawerAfter, this);
+  section_row_.SetCallbacks(&CCtrlTab2DEx::SectionBefore, &CCtrlTab2DEx::SectionAfter, this);
+  drawer_row_.signal_context_menu().connect(
+      [this](int x, int y) { OnContextMenu(x + drawer_row_.WindowRect().left, y + drawer_row_.WindowRect().top); });
+  section_row_.signal_context_menu().connect(
+      [this](int x, int y) { OnContextMenu(x + section_row_.WindowRect().left, y + section_row_.WindowRect().top); });
+  if (!headless) {
+    Gtk::Main::init_gtkmm_internals();
+    container_ = std::make_unique<PlacementContainer>();
+    container_->set_name("CorvantaTab2DControl");
+    container_->Place(*drawer_row_.widget(), Rect{});
+    container_->Place(*section_row_.widget(), Rect{});
+    container_->paint_background = [this](Canvas& dc) {
+      const VisualManager& vm = VisualManager::Current();
+      Rect outer{0, 0, client_w_ + 2 * nc_border_h_, client_h_ + 2 * nc_border_v_};
+      if (nc_border_h_ || nc_border_v_) {
+        dc.FillRect(outer, vm.Face());
+        Point o[4] = {{0, 0}, {outer.right - 1, 0}, {outer.right - 1, outer.bottom - 1},
+                      {0, outer.bottom - 1}};
+        dc.PolygonOutline(o, vm.Shadow());
+      }
+      if (auto* cairo = dynamic_cast<CairoCanvas*>(&dc)) {
+        cairo->context()->translate(nc_border_h_, nc_border_v_);
+        Paint(dc);
+      }
+    };
+    container_->on_resize = [this](int w, int h) {
+      RecalcLayout(std::max(0, w - 2 * nc_border_h_), std::max(0, h - 2 * nc_border_v_));
+    };
+    container_->show();
+  }
+  created_ = true;
+  MoveWindow(rect);
+  return true;
+}
+
+void CCtrlTab2DEx::MoveWindow(const Rect& rect) {
+  RecalcLayout(std::max(0, rect.Width() - 2 * nc_border_h_),
+               std::max(0, rect.Height() - 2 * nc_border_v_));
+}
+
+void CCtrlTab2DEx::Invalidate(const Rect& r) {
+  if (r.IsEmpty() || redraw_off_ > 0) return;
+  if (invalidated_.size() < 256) invalidated_.push_back(r);
+  if (container_)
+    container_->queue_draw_area(r.left + nc_border_h_, r.top + nc_border_v_, r.Width(),
+                                r.Height());
+}
+
+void CCtrlTab2DEx::InvalidatePage() { Invalidate(page_rect_); }
+
+void CCtrlTab2DEx::SetRedraw(bool on) {
+  for (CCtrlTabEx* row : {&drawer_row_, &store_, &section_row_}) row->SetRedraw(on);
+  if (on)
+    redraw_off_ = std::max(0, redraw_off_ - 1);
+  else
+    ++redraw_off_;
+  if (redraw_off_ <= 0) RecalcLayout();
+}
+
+int CCtrlTab2DEx::Notify(int code, int drawer, int section, uint32_t point) {
+  if (!callback) return 1;
+  return callback(user_data, this, code, drawer, section, point);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Routing of the rows' changes
+
+int CCtrlTab2DEx::DrawerBefore(void* user, CCtrlTabEx*, int index) {
+  return static_cast<CCtrlTab2DEx*>(user)->OnDrawerChanging(index);
+}
+void CCtrlTab2DEx::DrawerAfter(void* user, CCtrlTabEx*, int index, int previous) {
+  static_cast<CCtrlTab2DEx*>(user)->OnDrawerChanged(index, previous);
+}
+int CCtrlTab2DEx::SectionBefore(void* user, CCtrlTabEx*, int index) {
+  auto* self = static_cast<CCtrlTab2DEx*>(user);
+  return self->OnSectionChanging(self->current_drawer_, index);
+}
+void CCtrlTab2DEx::SectionAfter(void* user, CCtrlTabEx*, int index, int) {
+  auto* self = static_cast<CCtrlTab2DEx*>(user);
+  self->OnSectionChanged(self->current_drawer_, index);
+}
+
+int CCtrlTab2DEx::OnDrawerChanging(int drawer) {
+  if (drawers_.empty()) return 0;
+  if (!drawer_events_ || !callback) return 1;
+  return Notify(1, drawer, -1);
+}
+
+int CCtrlTab2DEx::OnSectionChanging(int drawer, int section) {
+  if (!section_events_ || !callback) return 1;
+  return Notify(3, drawer, section);
+}
+
+Gtk::Widget* CCtrlTab2DEx::GetPageWindow(int drawer, int section) const {
+  if (drawer < 0 || drawer >= static_cast<int>(drawers_.size())) return nullptr;
+  const CCtrlTab2DItem& item = *drawers_[drawer];
+  if (section < 0 || section >= static_cast<int>(item.pages.size())) return nullptr;
+  return item.pages[section]->get();
+}
+
+void CCtrlTab2DEx::ShowPage(Gtk::Widget* page, bool show) {
+  if (page) page->set_visible(show);
+}
+
+void CCtrlTab2DEx::PlacePage(Gtk::Widget* page, const Rect& rect) {
+  if (!page) return;
+  if (container_) {
+    if (page->get_parent() == container_.get()) {
+      container_->Place(*page, rect);
+    } else if (auto* other = dynamic_cast<PlacementContainer*>(page->get_parent())) {
+      other->MoveTo(*page, *container_, rect);
+    } else if (!page->get_parent()) {
+      container_->Place(*page, rect);
+    }
+  }
+}
+
+void CCtrlTab2DEx::CopySectionTab(int store_index, int row_position) {
+  CtrlTabExItem item;
+  item.uMask = CTIF_TEXT | CTIF_TOOLTIP | CTIF_IMAGE | CTIF_STATE | CTIF_PARAM | CTIF_CLRTAB |
+               CTIF_CLRTEXT | CTIF_CLRSELTAB | CTIF_CLRSELTEXT | CTIF_CLRFLYBY;
+  item.uStateMask = kTabStateDisabled | kTabStateImageEnabled;
+  store_.GetItem(store_index, item);
+  section_row_.InsertItem(row_position, item);
+}
+
+void CCtrlTab2DEx::OnDrawerChanged(int drawer, int old_drawer) {
+  if (!drawer_events_ || drawer == current_drawer_) return;
+  int old_section = current_section_;
+  current_drawer_ = drawer;
+  current_section_ = -1;
+  section_row_.SetRedraw(false);
+  section_row_.RemoveAllTabs();
+  if (drawer != -1 && drawer < static_cast<int>(drawers_.size())) {
+    CCtrlTab2DItem& item = *drawers_[drawer];
+    section_events_ = 0;
+    for (int i = 0; i < item.section_count; ++i)
+      CopySectionTab(item.first_store_index + i, i);
+    current_section_ = item.current_section;
+    // The row shows no tab as selected while the Drawer has no current Section, so that a
+    // click on its first tab still selects it.
+    section_row_.SetActiveTab(current_section_);
+    section_events_ = 1;
+    if (current_section_ != -1 &&
+        !(store_.GetTabState(item.first_store_index + current_section_, kTabStateImageEnabled))) {
+      current_section_ = -1;
+      item.current_section = -1;
+      section_events_ = 0;
+      section_row_.SetActiveTab(-1);
+      section_events_ = 1;
+    }
+    Gtk::Widget* page = GetPageWindow(drawer, current_section_);
+    if (current_section_ != -1 && page) {
+      if (old_drawer != -1 && old_section != -1) ShowPage(GetPageWindow(old_drawer, old_section), false);
+      PlacePage(page, PageWindowRect());
+      ShowPage(page, true);
+    }
+    if (frame_colour_mode_ == 1) {
+      InvalidatePage();
+      if (frame_joins_row_) {
+        Rect r = section_rect_;
+        int m = section_position_ <= 1 ? frame_margin_h_ : frame_margin_v_;
+        if (section_position_ <= 1)
+          r.Inflate(m, 0);
+        else
+          r.Inflate(0, m);
+        Invalidate(r);
+      }
+    }
+    if (frame_joins_row_) section_row_.SetBackgroundColor(DrawerTabColour());
+    if (!measure_vertical_on_store && (section_position_ == 2 || section_position_ == 3))
+      RecalcLayout();
+  }
+  if (old_drawer != -1) {
+    if (Gtk::Widget* old_page = GetPageWindow(old_drawer, old_section); old_page && old_page != GetPageWindow(drawer, current_section_))
+      ShowPage(old_page, false);
+    if (old_drawer < static_cast<int>(drawers_.size()))
+      drawers_[old_drawer]->current_section = old_section;
+  }
+  if (drawer_events_ && callback) {
+    Notify(2, drawer, -1);
+    if (Notify(3, drawer, current_section_) != 0) {
+      Notify(4, drawer, current_section_);
+    } else {
+      // The refused Section is neither shown nor remembered.
+      ShowPage(GetPageWindow(drawer, current_section_), false);
+      if (drawer >= 0 && drawer < static_cast<int>(drawers_.size()))
+        drawers_[drawer]->current_section = -1;
+      section_events_ = 0;
+      section_row_.SetActiveTab(-1);
+      section_events_ = 1;
+      current_section_ = -1;
+    }
+  }
+  section_row_.SetRedraw(true);
+  // Switching drawing back on also shows the row, now that there is a Drawer to show.
+  section_row_.ShowWindow(section_visible_ && current_drawer_ != -1);
+}
+
+void CCtrlTab2DEx::OnSectionChanged(int drawer, int section) {
+  if (!section_events_) return;
+  if (drawer == current_drawer_ && section != current_section_) {
+    int old = current_section_;
+    current_section_ = section;
+    if (Gtk::Widget* page = GetPageWindow(drawer, section)) {
+      PlacePage(page, PageWindowRect());
+      ShowPage(page, true);
+    }
+    ShowPage(GetPageWindow(drawer, old), false);
+    if (frame_colour_mode_ == 0) InvalidatePage();
+  }
+  if (drawer >= 0 && drawer < static_cast<int>(drawers_.size())) {
+    drawers_[drawer]->current_section = section;
+    if (callback) Notify(4, drawer, section);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Content
+
+int CCtrlTab2DEx::GetSectionCount(int drawer) const {
+  if (drawer < 0 || drawer >= static_cast<int>(drawers_.size())) return 0;
+  return drawers_[drawer]->section_count;
+}
+
+void CCtrlTab2DEx::RecomputeFirstIndices() {
+  int sum = 0;
+  for (auto& d : drawers_) {
+    d->first_store_index = sum;
+    sum += d->section_count;
+  }
+}
+
+int CCtrlTab2DEx::InsertItem(int p, const CtrlTabExItem& item) {
+  int count = static_cast<int>(drawers_.size());
+  if (p < 0 || p > count) p = count;
+  drawer_events_ = 0;
+  int index = drawer_row_.InsertItem(p, item);
+  if (index < 0) {
+    drawer_events_ = 1;
+    return -1;
+  }
+  try {
+    auto rec = std::make_unique<CCtrlTab2DItem>();
+    rec->first_store_index =
+        p == 0 ? 0 : drawers_[p - 1]->first_store_index + drawers_[p - 1]->section_count;
+    drawers_.insert(drawers_.begin() + p, std::move(rec));
+  } catch (const std::bad_alloc&) {
+    drawer_row_.RemoveTab(index, false);
+    drawer_events_ = 1;
+    return -1;
+  }
+  if (current_drawer_ >= p) {
+    ++current_drawer_;
+    drawer_row_.SetActiveTab(current_drawer_);
+  } else if (current_drawer_ == -1 && drawer_row_.GetActiveTab() != -1) {
+    // The row selected its first tab by itself; with no current Drawer it shows none.
+    drawer_row_.SetActiveTab(-1);
+  }
+  drawer_events_ = 1;
+  RecalcLayout();
+  return p;
+}
+
+int CCtrlTab2DEx::InsertSubItem(int d, int p, const CtrlTabExItem& item, Gtk::Widget* page) {
+  if (d < 0 || d >= static_cast<int>(drawers_.size())) return -1;
+  CCtrlTab2DItem& rec = *drawers_[d];
+  if (p < 0 || p > rec.section_count) p = rec.section_count;
+  int store_index = store_.InsertItem(rec.first_store_index + p, item);
+  if (store_index < 0) return -1;
+  try {
+    rec.pages.insert(rec.pages.begin() + p, std::make_unique<CCtrlTab2DItem::Page>(page));
+  } catch (const std::bad_alloc&) {
+    store_.RemoveTab(store_index, false);
+    return -1;
+  }
+  ++rec.section_count;
+  if (page) {
+    PlacePage(page, PageWindowRect());
+    ShowPage(page, false);
+  }
+  if (rec.section_count == 1)
+    rec.current_section = 0;
+  else if (rec.current_section >= p)
+    ++rec.current_section;
+  RecomputeFirstIndices();
+  if (d == current_drawer_) {
+    section_row_.InsertItem(p, item);
+    if (current_section_ >= p && current_section_ != -1) {
+      section_events_ = 0;
+      section_row_.SetActiveTab(rec.current_section);
+      section_events_ = 1;
+      ++current_section_;
+    } else if (current_section_ == -1 && section_row_.GetActiveTab() != -1) {
+      section_events_ = 0;
+      section_row_.SetActiveTab(-1);
+      section_events_ = 1;
+    }
+  }
+  RecalcLayout();
+  return p;
+}
+
+Gtk::Widget* CCtrlTab2DEx::SetPageWindow(int d, int s, Gtk::Widget* w) {
+  if (d < 0 || d >= static_cast<int>(drawers_.size())) return nullptr;
+  CCtrlTab2DItem& rec = *drawers_[d];
+  if (s < 0 || s >= static_cast<int>(rec.pages.size())) return nullptr;
+  Gtk::Widget* previous = rec.pages[s]->get();
+  if (previous) previous->hide();
+  rec.pages[s]->Set(w);
+  if (w) {
+    if (d == current_drawer_ && s == current_section_) {
+      Rect r = page_rect_;
+      r.Inflate(-frame_margin_h_, -frame_margin_v_);
+      PlacePage(w, r);
+      w->show();
+    } else {
+      PlacePage(w, PageWindowRect());
+      w->hide();
+    }
+  }
+  return previous;
+}
+
+int CCtrlTab2DEx::RemoveAll(bool destroy_pages, bool redraw) {
+  if (current_drawer_ != -1 && !SelectSection(-1, -1, false)) return 0;
+  drawer_events_ = section_events_ = 0;
+  for (auto& d : drawers_) {
+    for (auto& page : d->pages) {
+      Gtk::Widget* w = page->get();
+      if (!w) continue;
+      page->Set(nullptr);
+      if (destroy_pages) {
+        // The control owns no page window; "destroying" takes it out of the control and hides
+        // it, and its owner ends its life.
+        if (container_ && w->get_parent() == container_.get()) container_->remove(*w);
+        w->hide();
+      } else {
+        w->hide();
+      }
+    }
+  }
+  if (redraw) SetRedraw(false);
+  drawer_row_.RemoveAllTabs();
+  section_row_.RemoveAllTabs();
+  store_.RemoveAllTabs();
+  if (redraw) SetRedraw(true);
+  drawers_.clear();
+  current_drawer_ = current_section_ = -1;
+  RecalcLayout();
+  drawer_events_ = section_events_ = 1;
+  return 1;
+}
+
+intptr_t CCtrlTab2DEx::GetSectionData(int d, int s) const {
+  if (d < 0 || d >= static_cast<int>(drawers_.size())) return 0;
+  const CCtrlTab2DItem& rec = *drawers_[d];
+  if (s < 0 || s >= rec.section_count) return 0;
+  return store_.GetTabData(rec.first_store_index + s);
+}
+
+int CCtrlTab2DEx::GetDrawerSection(int d) const {
+  if (d < 0 || d >= static_cast<int>(drawers_.size())) return -1;
+  return drawers_[d]->current_section;
+}
+
+int CCtrlTab2DEx::IsSectionEnabled(int d, int s) const {
+  if (d < 0 || d >= static_cast<int>(drawers_.size()) || s < 0) return 0;
+  const CCtrlTab2DItem& rec = *drawers_[d];
+  if (s >= rec.section_count) return 0;
+  return store_.GetTabState(rec.first_store_index + s, kTabStateImageEnabled) ? 1 : 0;
+}
+
+COLORREF CCtrlTab2DEx::GetDrawerTabColor(int d, unsigned which, bool use_default) const {
+  if (d < 0 || d >= static_cast<int>(drawers_.size())) return kDefaultColor;
+  return drawer_row_.GetTabColor(d, which, use_default);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Selection
+
+int CCtrlTab2DEx::SelectDrawer(int d) {
+  int count = static_cast<int>(drawers_.size());
+  if (d < -1 || d >= count) return 0;
+  if (current_drawer_ == -1 && d != -1 && d == drawer_row_.GetActiveTab()) {
+    if (!OnDrawerChanging(d)) return 0;
+    OnDrawerChanged(d, -1);
+    return 1;
+  }
+  if (d >= 0) {
+    drawer_row_.SetActiveTab(d);
+    return 1;
+  }
+  if (current_drawer_ == -1) return 1;
+  if (!OnDrawerChanging(-1)) return 0;
+  // The shown page is found before the Section row is emptied, so it is really hidden.
+  ShowPage(GetPageWindow(current_drawer_, current_section_), false);
+  section_events_ = 0;
+  section_row_.RemoveAllTabs();
+  section_events_ = 1;
+  current_section_ = -1;
+  drawer_events_ = 0;
+  drawer_row_.SetActiveTab(-1);
+  drawer_events_ = 1;
+  RecalcLayout();
+  current_drawer_ = -1;
+  if (drawer_events_) Notify(2, -1, -1);
+  return 1;
+}
+
+int CCtrlTab2DEx::SelectSection(int d, int s, bool keep_drawer) {
+  if (d == -1 && s == -1) {
+    if (current_drawer_ == -1) return 1;
+    if (current_section_ != -1) {
+      if (callback && Notify(3, -1, -1) == 0) return 0;
+      ShowPage(GetPageWindow(current_drawer_, current_section_), false);
+      OnSectionChanged(-1, -1);
+    }
+    SelectDrawer(-1);
+    return 1;
+  }
+  if (d < 0 || d >= static_cast<int>(drawers_.size())) return 0;
+  CCtrlTab2DItem& rec = *drawers_[d];
+  if (s == -2) s = rec.current_section;
+  if (s < -1 || s >= rec.section_count) return 0;
+  if (s != rec.current_section) {
+    if (d != current_drawer_ || (rec.current_section == -1 && s == section_row_.GetActiveTab())) {
+      if (OnSectionChanging(d, s)) {
+        rec.current_section = s;
+        OnSectionChanged(d, s);
+      }
+      if (!keep_drawer && d != current_drawer_) SelectDrawer(d);
+    } else if (s == -1) {
+      if (OnSectionChanging(d, -1)) {
+        ShowPage(GetPageWindow(d, rec.current_section), false);
+        rec.current_section = -1;
+        if (d == current_drawer_) {
+          current_section_ = -1;
+          section_events_ = 0;
+          section_row_.SetActiveTab(-1);
+          section_events_ = 1;
+        }
+        if (section_events_) Notify(4, d, -1);
+      }
+    } else {
+      if (section_row_.SetActiveTab(s) && section_row_.GetActiveTab() == s)
+        rec.current_section = s;
+    }
+  }
+  if (!keep_drawer && d != current_drawer_) drawer_row_.SetActiveTab(d);
+  return 1;
+}
+
+int CCtrlTab2DEx::HitTest(int x, int y, int* tab, int* area) const {
+  if (tab) *tab = -1;
+  if (!GetClientRect().Contains(x, y)) return 0;
+  struct RowCase {
+    const CCtrlTabEx* row;
+    const Rect* rect;
+    int enabled, disabled, back, forward, empty;
+  };
+  RowCase rows[2] = {{&drawer_row_, &drawer_rect_, 2, 1, 0x100, 0x200, 8},
+                     {&section_row_, &section_rect_, 4, 0x1004, 0x400, 0x800, 0x10}};
+  for (int i = 0; i < 2; ++i) {
+    if (i == 1 && current_drawer_ == -1) break;
+    const RowCase& rc = rows[i];
+    if (!rc.row->IsWindowVisible()) continue;
+    const Rect& wr = rc.row->WindowRect();
+    if (!wr.Contains(x, y)) continue;
+    int index = -1;
+    int code = rc.row->HitTest(x - wr.left, y - wr.top, &index);
+    int result;
+    switch (code) {
+      case 1: result = rc.enabled; break;
+      case 2: result = rc.disabled; break;
+      case 3: result = rc.back; break;
+      case 4: result = rc.forward; break;
+      default: result = rc.empty; index = -1; break;
+    }
+    if (code == 0) continue;
+    if (tab) *tab = (code == 1 || code == 2) ? index : -1;
+    if (area) *area = result;
+    return 1;
+  }
+  if (area) *area = page_rect_.Contains(x, y) ? 0x20 : 0x40;
+  return 1;
+}
+
+void CCtrlTab2DEx::OnContextMenu(int x, int y) {
+  int tab = -1, area = 0;
+  if (!HitTest(x, y, &tab, &area)) return;
+  uint32_t point = (static_cast<uint32_t>(y & 0xFFFF) << 16) | static_cast<uint32_t>(x & 0xFFFF);
+  Notify(5, -1, -1, point);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout of the rows
+
+int CCtrlTab2DEx::GetSectionRowThickness() const {
+  int t;
+  if (section_position_ <= 1 || measure_vertical_on_store)
+    t = store_.HasWindow() ? store_.GetRowThickness() : 0;
+  else
+    t = section_row_.HasWindow() ? section_row_.GetRowThickness() : 0;
+  return t > 0 ? t : default_thickness_;
+}
+
+Rect CCtrlTab2DEx::PageWindowRect() const {
+  Rect r = page_rect_;
+  int left = frame_margin_h_, right = frame_margin_h_, top = frame_margin_v_,
+      bottom = frame_margin_v_;
+  if (frame_joins_row_ && section_visible_) {
+    switch (SideOf(section_position_)) {
+      case kTop: top = 0; break;
+      case kBottom: bottom = 0; break;
+      case kLeft: left = 0; break;
+      case kRight: right = 0; break;
+    }
+  }
+  r.left += left;
+  r.right -= right;
+  r.top += top;
+  r.bottom -= bottom;
+  if (r.right < r.left) r.right = r.left;
+  if (r.bottom < r.top) r.bottom = r.top;
+  return r;
+}
+
+void CCtrlTab2DEx::RecalcLayout(int width, int height) {
+  if (width >= 0) client_w_ = width;
+  if (height >= 0) client_h_ = height;
+  if (redraw_off_ > 0 || !drawer_row_.HasWindow()) return;
+  if (frame_option_ == 0) frame_joins_row_ = 0;
+  const int W = client_w_, H = client_h_;
+  int D = 0;
+  if (drawer_visible_) {
+    D = drawer_row_.GetRowThickness();
+    if (D == 0) D = default_thickness_;
+  }
+  int S = section_visible_ ? GetSectionRowThickness() : 0;
+  int K = frame_option_ == 0 ? S : 0;
+  drawer_row_.ShowWindow(drawer_visible_ != 0);
+  section_row_.ShowWindow(section_visible_ != 0 && current_drawer_ != -1);
+  Tab2DLayout l = ComputeTab2DLayout(drawer_position_, section_position_, W, H, D, S, K);
+  drawer_rect_ = l.drawer;
+  section_rect_ = l.section;
+  page_rect_ = l.page;
+  corner_rect_ = l.corner;
+  Invalidate(corner_rect_);
+  Invalidate(page_rect_);
+  if (frame_joins_row_) {
+    bool horizontal = section_position_ <= 1;
+    int m = horizontal ? frame_margin_h_ : frame_margin_v_;
+    Rect before = section_rect_, after = section_rect_;
+    if (horizontal) {
+      section_rect_.left += m;
+      section_rect_.right -= m;
+      before.right = section_rect_.left + m;
+      after.left = section_rect_.right - m;
+    } else {
+      section_rect_.top += m;
+      section_rect_.bottom -= m;
+      before.bottom = section_rect_.top + m;
+      after.top = section_rect_.bottom - m;
+    }
+    Invalidate(before);
+    Invalidate(after);
+  }
+  auto clamp = [](Rect r) {
+    r.right = std::max(r.right, r.left);
+    r.bottom = std::max(r.bottom, r.top);
+    return r;
+  };
+  auto place = [&](CCtrlTabEx& row, const Rect& r) {
+    Rect c = clamp(r);
+    if (container_ && row.widget()) {
+      Rect outer = c;
+      outer.Offset(nc_border_h_, nc_border_v_);
+      container_->Place(*row.widget(), outer);
+    }
+    // The row keeps client coordinates of the control for hit testing.
+    Rect keep = c;
+    row.MoveWindow(keep);
+  };
+  place(drawer_row_, drawer_rect_);
+  place(section_row_, section_rect_);
+  if (Gtk::Widget* page = GetPageWindow(current_drawer_, current_section_))
+    PlacePage(page, PageWindowRect());
+}
+
+int CCtrlTab2DEx::SetDrawerPosition(int position) {
+  if (position < 0 || position > 5 || position == drawer_position_) return 0;
+  drawer_position_ = position;
+  SetRedraw(false);
+  drawer_row_.SetLocation(position);
+  SetRedraw(true);
+  Invalidate(GetClientRect());
+  return 1;
+}
+
+int CCtrlTab2DEx::SetSectionPosition(int position) {
+  if (position < 0 || position > 5 || position == section_position_) return 0;
+  section_position_ = position;
+  SetRedraw(false);
+  section_row_.SetLocation(position);
+  store_.SetLocation(position);
+  SetRedraw(true);
+  Invalidate(GetClientRect());
+  return 1;
+}
+
+void CCtrlTab2DEx::SetDrawerStyle(int style) {
+  if (style < 4 || style > 7 || style == drawer_style_) return;
+  drawer_style_ = style;
+  drawer_row_.SetTabStyle(style);
+  RecalcLayout();
+}
+
+void CCtrlTab2DEx::SetSectionStyle(int style) {
+  if (style < 4 || style > 7 || style == section_style_) return;
+  section_style_ = style;
+  section_row_.SetTabStyle(style);
+  store_.SetTabStyle(style);
+  RecalcLayout();
+}
+
+void CCtrlTab2DEx::ShowDrawerRow(bool show) {
+  drawer_visible_ = show;
+  RecalcLayout();
+}
+
+void CCtrlTab2DEx::ShowSectionRow(bool show) {
+  section_visible_ = show;
+  section_row_.ShowWindow(show && current_drawer_ != -1);
+  RecalcLayout();
+}
+
+void CCtrlTab2DEx::SetDrawerMargin(int pixels) {
+  if (pixels == drawer_row_.GetMargin()) return;
+  drawer_row_.SetMargin(pixels);
+  RecalcLayout();
+}
+
+void CCtrlTab2DEx::SetSectionMargin(int pixels) {
+  if (pixels == store_.GetMargin()) return;
+  section_row_.SetMargin(pixels);
+  store_.SetMargin(pixels);
+  RecalcLayout();
+}
+
+void CCtrlTab2DEx::SetFrameOption(int value) {
+  if (value == frame_option_) return;
+  frame_option_ = value;
+  RecalcLayout();
+}
+
+void CCtrlTab2DEx::SetFrameJoinsRow(bool on) {
+  frame_joins_row_ = on;
+  if (on) {
+    frame_option_ = 1;
+    frame_colour_mode_ = 1;
+  }
+  RecalcLayout();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Appearance
+
+void CCtrlTab2DEx::SetDrawerRowBkColor(COLORREF colour) {
+  drawer_row_bk_ = colour;
+  Invalidate(corner_rect_);
+  drawer_row_.SetBackgroundColor(colour == kDefaultColor ? GetVisualStyleTabColor(false) : colour);
+}
+
+void CCtrlTab2DEx::SetSectionRowBkColor(COLORREF colour) {
+  section_row_bk_ = colour;
+  section_row_.SetBackgroundColor(colour);
+  store_.SetBackgroundColor(colour);
+}
+
+void CCtrlTab2DEx::SetDrawerTabBkColor(COLORREF colour) {
+  drawer_tab_bk_ = colour;
+  if (frame_colour_mode_ == 1) InvalidatePage();
+  drawer_row_.SetTabBkColor(colour);
+}
+
+void CCtrlTab2DEx::SetSectionTabBkColor(COLORREF colour) {
+  if (colour == section_tab_bk_) return;
+  section_tab_bk_ = colour;
+  if (frame_colour_mode_ == 0) InvalidatePage();
+  section_row_.SetTabBkColor(colour);
+  store_.SetTabBkColor(colour);
+}
+
+void CCtrlTab2DEx::SetSectionBold(bool on) {
+  section_row_.SetBoldSelected(on);
+  store_.SetBoldSelected(on);
+}
+
+void CCtrlTab2DEx::SetSectionUnderline(bool on) {
+  if (on == section_row_.GetUnderlineFlyby()) return;
+  section_row_.SetUnderlineFlyby(on);
+  store_.SetUnderlineFlyby(on);
+}
+
+void CCtrlTab2DEx::SetSectionFont(const LOGFONT& font) {
+  LOGFONT current;
+  section_row_.GetTabFont(current);
+  if (std::memcmp(&current, &font, sizeof(LOGFONT)) == 0) return;
+  LOGFONT a = font, b = font;
+  section_row_.SetTabFont(a);
+  store_.SetTabFont(b);
+  RecalcLayout();
+}
+
+void CCtrlTab2DEx::SetSectionImageMode(int mode) {
+  if (mode == section_row_.GetImageMode()) return;
+  section_row_.SetRedraw(false);
+  store_.SetRedraw(false);
+  section_row_.SetImageMode(mode);
+  store_.SetImageMode(mode);
+  store_.SetRedraw(true);
+  section_row_.SetRedraw(true);
+  RecalcLayout();
+}
+
+void CCtrlTab2DEx::SetSectionImagePosition(int position) {
+  if (position == section_row_.GetImagePosition()) return;
+  section_row_.SetImagePosition(position);
+  store_.SetImagePosition(position);
+  RecalcLayout();
+}
+
+void CCtrlTab2DEx::SetFrameColor(COLORREF colour) {
+  if (colour == frame_colour_) return;
+  frame_colour_ = colour;
+  InvalidatePage();
+}
+
+void CCtrlTab2DEx::SetFrameColorMode(int mode) {
+  if (mode == frame_colour_mode_) return;
+  frame_colour_mode_ = mode;
+  InvalidatePage();
+}
+
+void CCtrlTab2DEx::SetSectionTabSelColor(int d, int s, COLORREF colour) {
+  if (d < 0 || d >= static_cast<int>(drawers_.size())) return;
+  const CCtrlTab2DItem& rec = *drawers_[d];
+  if (s < 0 || s >= rec.section_count) return;
+  store_.SetTabSelectedBkColor(rec.first_store_index + s, colour);
+  if (d == current_drawer_) section_row_.SetTabSelectedBkColor(s, colour);
+}
+
+void CCtrlTab2DEx::GetSettings(CCtrlTab2DSettings& s) const {
+  CtrlTabExSettings drawer, section, store;
+  drawer_row_.GetTabSettings(&drawer);
+  section_row_.GetTabSettings(&section);
+  store_.GetTabSettings(&store);
+  s.nFrameMarginH = frame_margin_h_;
+  s.nFrameMarginV = frame_margin_v_;
+  s.nFrameColorMode = frame_colour_mode_;
+  s.clrFrame = frame_colour_;
+  s.nFrameOption = frame_option_;
+  s.clrDrawerRowBk = drawer_row_bk_;
+  s.clrDrawerTabBk = drawer_tab_bk_;
+  s.clrDrawerText = drawer.clrText;
+  s.clrDrawerSelTabBk = drawer.clrSelectedTab;
+  s.clrDrawerSelText = drawer.clrSelectedText;
+  s.clrDrawerFlyby = drawer.clrFlyby;
+  s.bDrawerGradientBk = drawer.bGradientBackground;
+  s.bDrawerGradientTabs = drawer.bGradientTabs;
+  s.nDrawerStyle = drawer_style_;
+  s.nDrawerPosition = drawer_position_;
+  s.bDrawerVisible = drawer_visible_;
+  s.nDrawerMargin = drawer.nMargin;
+  s.bDrawerBold = drawer.bBoldSelected;
+  s.bDrawerUnderline = drawer.bUnderlineFlyby;
+  drawer_row_.GetTabFont(s.lfDrawerFont);
+  s.nDrawerImageMode = drawer.nImageMode;
+  s.nDrawerImagePosition = drawer.nImagePosition;
+  s.clrSectionRowBk = section_row_bk_;
+  s.clrSectionTabBk = section_tab_bk_;
+  s.clrSectionText = section_text_;
+  s.clrSectionSelTabBk = section_sel_tab_bk_;
+  s.clrSectionSelText = section_sel_text_;
+  s.clrSectionFlyby = section_flyby_;
+  s.bSectionGradientBk = section.bGradientBackground;
+  s.bSectionGradientTabs = section.bGradientTabs;
+  s.nSectionStyle = section_style_;
+  s.nSectionPosition = section_position_;
+  s.bSectionVisible = section_visible_;
+  s.nSectionMargin = store.nMargin;
+  s.bSectionBold = store.bBoldSelected;
+  s.bSectionUnderline = store.bUnderlineFlyby;
+  section_row_.GetTabFont(s.lfSectionFont);
+  s.nSectionImageMode = section.nImageMode;
+  s.nSectionImagePosition = section.nImagePosition;
+}
+
+void CCtrlTab2DEx::SetSettings(const CCtrlTab2DSettings& s, bool keep_styles, bool keep_visibility) {
+  drawer_row_.SetRedraw(false);
+  store_.SetRedraw(false);
+  section_row_.SetRedraw(false);
+  frame_margin_h_ = s.nFrameMarginH;
+  frame_margin_v_ = s.nFrameMarginV;
+  frame_colour_mode_ = s.nFrameColorMode;
+  frame_colour_ = s.clrFrame;
+  frame_option_ = s.nFrameOption;
+  SetDrawerRowBkColor(s.clrDrawerRowBk);
+  SetDrawerTabBkColor(s.clrDrawerTabBk);
+  drawer_row_.SetTextColor(s.clrDrawerText);
+  drawer_row_.SetSelectedTabBkColor(s.clrDrawerSelTabBk);
+  drawer_row_.SetSelectedTextColor(s.clrDrawerSelText);
+  drawer_row_.SetFlybyTextColor(s.clrDrawerFlyby);
+  drawer_row_.SetGradient(s.bDrawerGradientBk != 0, GetVisualStyleTabColor(true));
+  drawer_row_.SetTabGradient(s.bDrawerGradientTabs != 0);
+  if (!keep_styles) {
+    SetDrawerStyle(s.nDrawerStyle);
+    SetDrawerPosition(s.nDrawerPosition);
+    SetSectionStyle(s.nSectionStyle);
+    SetSectionPosition(s.nSectionPosition);
+  }
+  if (!keep_visibility) {
+    drawer_visible_ = s.bDrawerVisible;
+    section_visible_ = s.bSectionVisible;
+  }
+  drawer_row_.SetMargin(s.nDrawerMargin);
+  drawer_row_.SetBoldSelected(s.bDrawerBold != 0);
+  drawer_row_.SetUnderlineFlyby(s.bDrawerUnderline != 0);
+  LOGFONT drawer_font = s.lfDrawerFont;
+  drawer_row_.SetTabFont(drawer_font);
+  if (s.nDrawerImageMode != drawer_row_.GetImageMode()) {
+    drawer_row_.SetImageMode(s.nDrawerImageMode);
+    drawer_row_.RecalcLayout();
+  }
+  if (s.nDrawerImagePosition != drawer_row_.GetImagePosition())
+    drawer_row_.SetImagePosition(s.nDrawerImagePosition);
+  SetSectionRowBkColor(s.clrSectionRowBk);
+  SetSectionTabBkColor(s.clrSectionTabBk);
+  struct {
+    COLORREF value;
+    COLORREF* member;
+    void (CCtrlTabEx::*set)(COLORREF);
+  } colours[] = {{s.clrSectionText, &section_text_, &CCtrlTabEx::SetTextColor},
+                 {s.clrSectionSelTabBk, &section_sel_tab_bk_, &CCtrlTabEx::SetSelectedTabBkColor},
+                 {s.clrSectionSelText, &section_sel_text_, &CCtrlTabEx::SetSelectedTextColor},
+                 {s.clrSectionFlyby, &section_flyby_, &CCtrlTabEx::SetFlybyTextColor}};
+  for (auto& c : colours) {
+    if (c.value == *c.member) continue;
+    *c.member = c.value;
+    (section_row_.*c.set)(c.value);
+    (store_.*c.set)(c.value);
+    InvalidatePage();
+  }
+  section_row_.SetGradient(s.bSectionGradientBk != 0, kDefaultColor);
+  if (s.bSectionGradientBk)
+    section_row_.SetBackgroundCallback(&CCtrlTab2DEx::PaintSectionRowBackground, this);
+  else
+    section_row_.SetBackgroundCallback(nullptr, nullptr);
+  section_row_.SetTabGradient(s.bSectionGradientTabs != 0);
+  SetSectionMargin(s.nSectionMargin);
+  SetSectionBold(s.bSectionBold != 0);
+  SetSectionUnderline(s.bSectionUnderline != 0);
+  SetSectionFont(s.lfSectionFont);
+  SetSectionImageMode(s.nSectionImageMode);
+  SetSectionImagePosition(s.nSectionImagePosition);
+  drawer_row_.SetRedraw(true);
+  store_.SetRedraw(true);
+  section_row_.SetRedraw(true);
+  RecalcLayout();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Painting
+
+COLORREF CCtrlTab2DEx::DrawerTabColour() const {
+  COLORREF c = drawer_row_.GetTabSelectedBkColor(current_drawer_);
+  if (c == kDefaultColor) c = drawer_row_.colours().clrSelectedTab;
+  // Without a current Drawer or any colour the background matches a default selected face.
+  if (c == kDefaultColor) c = 0xFFFFFF;
+  return c & 0xFFFFFF;
+}
+
+void CCtrlTab2DEx::Paint(Canvas& dc) {
+  const Rect client = GetClientRect();
+  COLORREF c = DrawerTabColour();
+  COLORREF light = Lighten(c, 120);
+  int angle = drawer_position_ <= 1 ? 270 : 180;
+  bool tab_first = drawer_position_ == 1 || drawer_position_ == 3 || drawer_position_ == 5;
+  dc.FillGradient(client, tab_first ? c : light, tab_first ? light : c, angle);
+  if (!page_rect_.IsEmpty()) {
+    Rect pw = PageWindowRect();
+    Point frame[4] = {{pw.left - 1, pw.top - 1}, {pw.right, pw.top - 1}, {pw.right, pw.bottom},
+                      {pw.left - 1, pw.bottom}};
+    dc.PolygonOutline(frame, VisualManager::Current().TabFrame().dark);
+  }
+  if (!corner_rect_.IsEmpty())
+    dc.FillRect(corner_rect_, drawer_row_bk_ == kDefaultColor ? VisualManager::Current().Face()
+                                                              : (drawer_row_bk_ & 0xFFFFFF));
+}
+
+void CCtrlTab2DEx::PaintSectionRowBackground(CCtrlTabEx* row, Canvas& dc, const Rect& rect,
+                                             void* user) {
+  auto* self = static_cast<CCtrlTab2DEx*>(user);
+  Rect band = self->GetClientRect();
+  switch (SideOf(self->drawer_position_)) {
+    case kTop: band.top = self->drawer_rect_.bottom; break;
+    case kBottom: band.bottom = self->drawer_rect_.top; break;
+    case kLeft: band.left = self->drawer_rect_.right; break;
+    case kRight: band.right = self->drawer_rect_.left; break;
+  }
+  const Rect& origin = row->WindowRect();
+  band.Offset(-origin.left, -origin.top);
+  COLORREF c = self->DrawerTabColour();
+  dc.Save();
+  dc.ClipRect(rect);
+  if (row->colours().bGradientBackground) {
+    COLORREF light = Lighten(c, 120);
+    int p = self->drawer_position_;
+    bool tab_first = p == 1 || p == 3 || p == 5;
+    dc.FillGradient(band, tab_first ? c : light, tab_first ? light : c, p <= 1 ? 270 : 180);
+  } else {
+    dc.FillRect(band, c);
+  }
+  dc.Restore();
+}
