@@ -1,5 +1,7 @@
 #include "library/library.h"
 
+#include <glib.h>
+
 #include <cstring>
 #include <memory>
 
@@ -25,22 +27,22 @@ constexpr int kCountStep = 10;
 
 constexpr char kBlankPage[] = "about:blank";
 
-// Counts the elements of the Library below LIBRARY, for the progress range.
-int CountObjects(CXmlDocument& document) {
+// Counts the BOOK, CHAPTER and PAGE elements below the current element (LIBRARY), for the
+// progress range. It walks the element index only and leaves the cursor where it is.
+int CountObjects(const CXmlDocument& document) {
+  static const char* const kLevels[] = {"BOOK", "CHAPTER", "PAGE"};
   int total = 0;
-  document.EnterElement();
-  while (document.FindElement("BOOK")) {
-    ++total;
-    document.EnterElement();
-    while (document.FindElement("CHAPTER")) {
+  auto count = [&](auto&& self, int parent, int level) -> void {
+    if (level >= 3) return;
+    const XmlElementPos* pos = document.GetElementPos(parent);
+    for (int child = pos ? pos->first_child : 0; child != 0;
+         child = document.GetElementPos(child)->next_sibling) {
+      if (document.GetElementName(child) != kLevels[level]) continue;
       ++total;
-      document.EnterElement();
-      while (document.FindElement("PAGE")) ++total;
-      document.LeaveElement();
+      self(self, child, level + 1);
     }
-    document.LeaveElement();
-  }
-  document.LeaveElement();
+  };
+  count(count, document.GetCurrentElement(), 0);
   return total;
 }
 
@@ -76,8 +78,9 @@ std::uint32_t ParseColorAttribute(std::string_view text) {
     negative = text[pos] == '-';
     ++pos;
   }
-  if (pos + 2 < text.size() + 1 && pos + 1 < text.size() && text[pos] == '0' &&
-      (text[pos + 1] == 'x' || text[pos + 1] == 'X')) {
+  // "0x" is a prefix only when a digit follows it; otherwise the '0' is the number.
+  if (pos + 2 < text.size() && text[pos] == '0' && (text[pos + 1] == 'x' || text[pos + 1] == 'X') &&
+      g_ascii_isxdigit(text[pos + 2])) {
     pos += 2;
   }
   std::uint64_t value = 0;
