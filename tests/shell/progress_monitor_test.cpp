@@ -1,0 +1,250 @@
+#include "shell/progress_monitor.h"
+
+#include <gdk/gdk.h>
+#include <gtest/gtest.h>
+#include <gtkmm/button.h>
+#include <gtkmm/main.h>
+#include <gtkmm/window.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/main_loop.h"
+#include "support/test_profile.h"
+#include "support/wait.h"
+
+namespace {
+
+using brenvo_test::WaitUntil;
+
+class ProgressMonitor : public ::testing::Test {
+ protected:
+  void SetUp() override { Gtk::Main::init_gtkmm_internals(); }
+  void TearDown() override {
+    DestroySplash();
+    brenvo_test::DrainEvents();
+  }
+};
+
+// Posts `n` calls that count themselves, as waiting messages.
+struct WaitingCalls {
+  int ran = 0;
+  explicit WaitingCalls(int n) {
+    for (int i = 0; i < n; ++i) PostCall([this] { ++ran; });
+  }
+  ~WaitingCalls() {
+    brenvo_test::WaitUntil([] { return PendingPostedCalls() == 0; });
+  }
+};
+
+struct PumpCase {
+  const char* name;
+  std::function<void(CQV_ProgressMonitorDlg&)> call;
+  int expectedRuns;  // of 200 waiting calls
+};
+
+TEST_F(ProgressMonitor, EveryChangeLetsWaitingMessagesThroughWhileAnOwnerIsSet) {
+  const PumpCase cases[] = {
+      {"status", [](auto& m) { m.SetStatusText("Reading"); }, 51},
+      {"detail", [](auto& m) { m.SetDetailText("x"); }, 51},
+      {"title", [](auto& m) { m.SetTitleText("Loading"); }, 51},
+      {"range", [](auto& m) { m.SetRange(0, 10); }, 51},
+      {"position", [](auto& m) { m.SetPos(3); }, 51},
+      {"same position", [](auto& m) { m.SetPos(0); }, 51},
+      {"reset (empties the detail line, then pumps again)", [](auto& m) { m.ResetBar(true); }, 102},
+      {"count format (shows nothing)", [](auto& m) { m.SetCountFormat("%d", 5); }, 0},
+      {"cancel flag", [](auto& m) { m.IsCancelled(true); }, 0},
+  };
+  for (bool owned : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << (owned ? " with owner" : " without owner"));
+      CQV_ProgressMonitorDlg monitor(nullptr, nullptr, false);
+      int marker = 0;
+      monitor.SetOwner(owned ? static_cast<void*>(&marker) : nullptr);
+      WaitingCalls waiting(200);
+      c.call(monitor);
+      EXPECT_EQ(waiting.ran, owned ? c.expectedRuns : 0);
+    }
+  }
+}
+
+struct CountStep {
+  int pos;
+  bool changed;
+  const char* detail;
+};
+
+TEST_F(ProgressMonitor, CountLineAtMultiplesOfTheStep) {
+  CQV_ProgressMonitorDlg monitor(nullptr, nullptr, false);
+  monitor.SetOwner(nullptr);
+  monitor.SetRange(0, 100);
+  monitor.SetCountFormat("", 10);  // "%d" when empty
+  const CountStep steps[] = {
+      {0, false, ""},  // Already there after SetRange: no "0".
+      {5, true, ""},     {10, true, "10"}, {15, true, "10"},
+      {15, false, "10"}, {20, true, "20"}, {0, true, "0"},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.pos);
+    EXPECT_EQ(monitor.SetPos(s.pos), s.changed);
+    EXPECT_EQ(monitor.GetPos(), s.pos);
+    EXPECT_EQ(monitor.GetDetailText(), s.detail);
+  }
+
+  // The format is text with one number filled in; anything else in it stays as written.
+  monitor.SetCountFormat("Cabinets: %d of 100%% (%s)", 7);
+  monitor.SetPos(14);
+  EXPECT_EQ(monitor.GetDetailText(), "Cabinets: 14 of 100% (%s)");
+
+  monitor.SetCountFormat("%d", 0);  // Step 0: no count line.
+  monitor.SetDetailText("kept");
+  monitor.SetPos(30);
+  EXPECT_EQ(monitor.GetDetailText(), "kept");
+}
+
+TEST_F(ProgressMonitor, RangeResetAndCancelState) {
+  CQV_ProgressMonitorDlg monitor(nullptr, nullptr, false);
+  monitor.SetOwner(nullptr);
+  monitor.SetRange(5, 50);
+  EXPECT_EQ(monitor.GetPos(), 5);
+  EXPECT_EQ(monitor.GetRangeMax(), 50);
+  monitor.SetPos(30);
+  monitor.SetDetailText("Cabinet 3");
+  monitor.ResetBar(true);
+  EXPECT_EQ(monitor.GetPos(), 5);
+  EXPECT_EQ(monitor.GetDetailText(), "");
+  EXPECT_TRUE(monitor.IsBarShown());
+  monitor.ResetBar(false);
+  EXPECT_FALSE(monitor.IsBarShown());
+
+  EXPECT_EQ(monitor.GetLoadCancelPrompt(), "Cancel \"Load Library\"?");
+  EXPECT_EQ(monitor.GetSaveCancelPrompt(), "Cancel \"Save Library\"?");
+  EXPECT_FALSE(monitor.IsCancelled(false));
+  monitor.Cancel();
+  EXPECT_TRUE(monitor.IsCancelled(false));
+  EXPECT_TRUE(monitor.IsCancelled(true));  // Reads and clears.
+  EXPECT_FALSE(monitor.IsCancelled(false));
+  monitor.OnCancel();
+  EXPECT_TRUE(monitor.IsCancelled(true));
+
+  monitor.SetTitleText(44045u);  // An id is loaded.
+  EXPECT_EQ(monitor.GetTitleText(), "Cancel \"Load Library\"?");
+}
+
+TEST_F(ProgressMonitor, DestructionClearsTheCreatorsPointer) {
+  CQV_ProgressMonitorDlg* held = nullptr;
+  held = new CQV_ProgressMonitorDlg(nullptr, &held, true);
+  ASSERT_TRUE(held->Create(nullptr));
+  EXPECT_FALSE(held->Create(nullptr));
+  held->DestroyWindow();  // Auto-delete: the object is gone.
+  EXPECT_EQ(held, nullptr);
+
+  CQV_ProgressMonitorDlg* kept = nullptr;
+  {
+    CQV_ProgressMonitorDlg monitor(nullptr, &kept, false);
+    kept = &monitor;
+    monitor.Create(nullptr);
+    monitor.DestroyWindow();  // Without auto-delete the object stays.
+    EXPECT_EQ(kept, &monitor);
+    EXPECT_FALSE(monitor.IsWindowCreated());
+  }
+  EXPECT_EQ(kept, nullptr);
+}
+
+// Puts a pointer event for `button` into the display's event queue, as the display server
+// would deliver it: it waits there until the main loop (or a pump) dispatches it.
+void PutButtonEvent(Gtk::Button& button, GdkEventType type) {
+  GdkWindow* window = gtk_button_get_event_window(button.gobj());
+  ASSERT_NE(window, nullptr);
+  GdkDevice* pointer =
+      gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window)));
+  GdkEvent* event = gdk_event_new(type);
+  const double x = button.get_allocated_width() / 2.0, y = button.get_allocated_height() / 2.0;
+  if (type == GDK_ENTER_NOTIFY) {
+    event->crossing.window = GDK_WINDOW(g_object_ref(window));
+    event->crossing.x = x;
+    event->crossing.y = y;
+    event->crossing.mode = GDK_CROSSING_NORMAL;
+    event->crossing.detail = GDK_NOTIFY_NONLINEAR;
+    event->crossing.time = GDK_CURRENT_TIME;
+  } else {
+    event->button.window = GDK_WINDOW(g_object_ref(window));
+    event->button.x = x;
+    event->button.y = y;
+    event->button.button = 1;
+    event->button.time = GDK_CURRENT_TIME;
+    event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : GdkModifierType(0);
+  }
+  gdk_event_set_device(event, pointer);
+  gdk_event_put(event);
+  gdk_event_free(event);
+}
+
+void Click(Gtk::Button& button) {
+  PutButtonEvent(button, GDK_ENTER_NOTIFY);
+  PutButtonEvent(button, GDK_BUTTON_PRESS);
+  PutButtonEvent(button, GDK_BUTTON_RELEASE);
+}
+
+// While a long operation holds the main window's input guard, the monitor's pumping keeps the
+// Cancel button working but brings no click to the main window.
+TEST_F(ProgressMonitor, PumpingKeepsCancelAliveButNotTheGuardedMainWindow) {
+  BRENVO_REQUIRE_DISPLAY();
+  Gtk::Window main;
+  main.set_default_size(700, 500);
+  main.move(0, 0);
+  Gtk::Button command("Close Library");
+  command.set_halign(Gtk::ALIGN_START);
+  command.set_valign(Gtk::ALIGN_START);
+  int commands = 0;
+  command.signal_clicked().connect([&] { ++commands; });
+  main.add(command);
+  main.show_all();
+  ASSERT_TRUE(WaitUntil([&] { return main.get_mapped() && command.get_mapped(); }));
+
+  CQV_ProgressMonitorDlg monitor(&main, nullptr, false);
+  ASSERT_TRUE(monitor.Create(&main));
+  monitor.EnableCancel(true);
+  monitor.SetRange(0, 1'000'000);
+  monitor.ResetBar(true);
+  monitor.Show(true);
+  ASSERT_TRUE(WaitUntil([&] { return monitor.CancelButton().get_mapped(); }));
+  brenvo_test::DrainEvents();
+
+  {
+    InputGuard guard(main);
+    Click(command);
+    Click(monitor.CancelButton());
+    // The operation: only the monitor's own pumping lets events through.
+    const gint64 deadline = g_get_monotonic_time() + 10'000'000;
+    int pos = 0;
+    while (!monitor.IsCancelled(false) && g_get_monotonic_time() < deadline) monitor.SetPos(++pos);
+    EXPECT_TRUE(monitor.IsCancelled(true));
+    // Whatever else is waiting is let through while the guard still holds.
+    for (int i = 0; i < 20; ++i) monitor.SetPos(++pos);
+    EXPECT_EQ(commands, 0);
+  }
+  // The same click reaches the main window once the guard is gone, so it was the guard that
+  // kept it out.
+  Click(command);
+  EXPECT_TRUE(WaitUntil([&] { return commands == 1; }));
+}
+
+TEST_F(ProgressMonitor, ScreenCatchesUpWithoutAnUpdatePerCall) {
+  BRENVO_REQUIRE_DISPLAY();
+  CQV_ProgressMonitorDlg monitor(nullptr, nullptr, false);
+  ASSERT_TRUE(monitor.Create(nullptr));
+  monitor.SetRange(0, 100'000);
+  monitor.ResetBar(true);
+  monitor.Show(true);
+  int updates = 0;
+  monitor.Bar().property_fraction().signal_changed().connect([&] { ++updates; });
+  const gint64 start = g_get_monotonic_time();
+  for (int i = 1; i <= 100'000; ++i) monitor.SetPos(i);
+  const gint64 elapsed = g_get_monotonic_time() - start;
+  EXPECT_LE(updates, elapsed / CQV_ProgressMonitorDlg::kRedrawIntervalUs + 2);
+  // The last position still reaches the screen.
+  EXPECT_TRUE(WaitUntil([&] { return monitor.Bar().get_fraction() == 1.0; }));
+}
+
+}  // namespace
