@@ -18,15 +18,24 @@ Glib::RefPtr<Gdk::Pixbuf> LoadNamedIcon(const std::string& name, int size,
     try {
       // FORCE_SIZE scales whatever size the theme has to the size asked for; a symbolic
       // variant serves when the theme has only that.
-      const auto flags = Gtk::ICON_LOOKUP_FORCE_SIZE;
-      Glib::RefPtr<Gdk::Pixbuf> icon;
-      if (theme->has_icon(name)) {
-        icon = theme->load_icon(name, size, flags);
-      } else if (theme->has_icon(name + "-symbolic")) {
-        icon = theme->load_icon(name + "-symbolic", size, flags);
-      }
-      if (icon) {
-        return icon;
+      for (const std::string& candidate : {name, name + "-symbolic"}) {
+        Gtk::IconInfo info = theme->lookup_icon(candidate, size, Gtk::ICON_LOOKUP_FORCE_SIZE);
+        if (!info) {
+          continue;
+        }
+        Glib::RefPtr<Gdk::Pixbuf> icon;
+        if (info.is_symbolic()) {
+          // Symbolic pictures (the theme may answer a plain name with one) are recoloured; the
+          // dark foreground of a light theme keeps them visible on bars and in dialogs.
+          bool was_symbolic = false;
+          icon = info.load_symbolic(Gdk::RGBA("#2e3436"), Gdk::RGBA("#4e9a06"),
+                                    Gdk::RGBA("#ce5c00"), Gdk::RGBA("#cc0000"), was_symbolic);
+        } else {
+          icon = info.load_icon();
+        }
+        if (icon) {
+          return icon;
+        }
       }
     } catch (const Glib::Error&) {
       // A broken theme file: the fallback below serves.
