@@ -117,10 +117,10 @@ TEST_F(IconsTest, ThemeFirstThenFallbackThenMissing) {
 TEST_F(IconsTest, EveryFallbackDrawsAVisiblePictureAtEverySize) {
   const std::vector<std::string> names = FallbackIconNames();
   // The toolbar's and the dialogs' pictures are among them.
-  for (const char* needed : {"go-previous", "go-next", "process-stop", "view-refresh", "go-home",
-                             "system-search", "user-bookmarks", "document-print", "symbolic-in",
-                             "symbolic-out", "symbolic-original", "sidebar-show", "dialog-error",
-                             "dialog-warning", "dialog-question", "dialog-information"}) {
+  for (const char* needed :
+       {"go-previous", "go-next", "process-stop", "view-refresh", "go-home", "system-search",
+        "user-bookmarks", "document-print", "zoom-in", "zoom-out", "zoom-original", "sidebar-show",
+        "dialog-error", "dialog-warning", "dialog-question", "dialog-information"}) {
     EXPECT_NE(std::find(names.begin(), names.end(), needed), names.end()) << needed;
   }
   for (const std::string& name : names) {
