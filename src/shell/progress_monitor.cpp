@@ -154,7 +154,9 @@ bool CQV_ProgressMonitorDlg::IsCancelled(bool reset) {
 }
 
 void CQV_ProgressMonitorDlg::Pump() {
-  if (owner_ != nullptr) PumpPendingMessages(kPumpCount);
+  if (owner_ == nullptr) return;
+  lastPump_ = g_get_monotonic_time();
+  PumpPendingMessages(kPumpCount);
 }
 
 void CQV_ProgressMonitorDlg::Invalidate() {
@@ -234,7 +236,7 @@ bool CQV_ProgressMonitorDlg::SetPos(int pos) {
       SetDetailText(FormatText(countFormat_.empty() ? std::string("%d") : countFormat_, pos));
     }
   }
-  Pump();
+  if (g_get_monotonic_time() - lastPump_ >= kPositionPumpIntervalUs) Pump();
   return changed;
 }
 

@@ -36,6 +36,10 @@ class CQV_ProgressMonitorDlg : public Gtk::Box, public CQV_ProgressSink {
   // What is shown is brought up to date at most this often; the values themselves are always
   // current. A long operation may report its position millions of times.
   static constexpr std::int64_t kRedrawIntervalUs = 30'000;
+  // Position reports let waiting events through at most this often. Looking for waiting events
+  // costs a poll of the display connection, far more than the report itself, and a report comes
+  // for every element read; once a millisecond keeps the windows as alive as every time.
+  static constexpr std::int64_t kPositionPumpIntervalUs = 1'000;
 
   // `creatorPointer` (may be null) is cleared when the monitor is destroyed. With `autoDelete`
   // the monitor deletes itself when its window is destroyed.
@@ -118,5 +122,6 @@ class CQV_ProgressMonitorDlg : public Gtk::Box, public CQV_ProgressSink {
   std::string title_, status_, detail_;
   bool barShown_ = false;
   bool viewDirty_ = false;
+  std::int64_t lastPump_ = 0;
   std::int64_t lastViewUpdate_ = 0;
 };
