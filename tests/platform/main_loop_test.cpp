@@ -1,6 +1,7 @@
 #include "platform/main_loop.h"
 
 #include <gtest/gtest.h>
+#include <gtkmm/accelgroup.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/dialog.h>
@@ -227,7 +228,7 @@ TEST_F(MainLoopTest, WorkerCallsRunOnTheUiThreadLaterAndOnlyForLivingReceivers) 
 // ---------------------------------------------------------------------------------------------
 // Input
 
-void SendKey(GtkWidget* widget, guint keyval) {
+void SendKey(GtkWidget* widget, guint keyval, GdkModifierType state = GdkModifierType(0)) {
   GdkWindow* window = gtk_widget_get_window(widget);
   GdkDisplay* display = gdk_window_get_display(window);
   GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
@@ -235,6 +236,7 @@ void SendKey(GtkWidget* widget, guint keyval) {
   event->key.send_event = TRUE;
   event->key.time = GDK_CURRENT_TIME;
   event->key.keyval = keyval;
+  event->key.state = state;
   GdkKeymapKey* keys = nullptr;
   gint n_keys = 0;
   if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys,
@@ -332,6 +334,47 @@ TEST_F(MainLoopTest, PreFilterSeesKeysFirstAndMayTakeThem) {
     DrainEvents();
   }
   EXPECT_TRUE(filtered.empty());
+}
+
+TEST_F(MainLoopTest, WindowKeysGoToTheFocusedWidgetBeforeTheAccelerators) {
+  BRENVO_REQUIRE_DISPLAY();
+  Gtk::Window frame;
+  Gtk::Box box(Gtk::ORIENTATION_VERTICAL);
+  Gtk::Entry address;
+  Gtk::Button select_all("Select all");
+  Gtk::Button refresh("Refresh");
+  box.pack_start(address);
+  box.pack_start(select_all);
+  box.pack_start(refresh);
+  frame.add(box);
+  auto accelerators = Gtk::AccelGroup::create();
+  frame.add_accel_group(accelerators);
+  select_all.add_accelerator("clicked", accelerators, GDK_KEY_a, Gdk::CONTROL_MASK,
+                             Gtk::ACCEL_VISIBLE);
+  refresh.add_accelerator("clicked", accelerators, GDK_KEY_F5, Gdk::ModifierType(0),
+                          Gtk::ACCEL_VISIBLE);
+  std::vector<std::string> ran;
+  select_all.signal_clicked().connect([&] { ran.push_back("select all"); });
+  refresh.signal_clicked().connect([&] { ran.push_back("refresh"); });
+  frame.signal_key_press_event().connect(
+      [&frame](GdkEventKey* event) { return HandleWindowKeyEvent(frame.gobj(), event); }, false);
+  frame.show_all();
+  ASSERT_TRUE(WaitUntil([&] { return frame.get_mapped(); }));
+  address.set_text("example.org");
+  address.grab_focus();
+  address.select_region(0, 0);
+
+  // Ctrl+A is the entry's own key (select all): the frame's accelerator for it does not run.
+  SendKey(GTK_WIDGET(frame.gobj()), GDK_KEY_a, GDK_CONTROL_MASK);
+  // F5 means nothing to the entry: the accelerator runs.
+  SendKey(GTK_WIDGET(frame.gobj()), GDK_KEY_F5);
+  ASSERT_TRUE(WaitUntil([&] { return !ran.empty(); }));
+  DrainEvents();
+  EXPECT_EQ(ran, std::vector<std::string>{"refresh"});
+  int start = 0;
+  int end = 0;
+  EXPECT_TRUE(address.get_selection_bounds(start, end));
+  EXPECT_EQ(end - start, 11);
 }
 
 TEST_F(MainLoopTest, WaitCursorCoversEveryTopLevelUntilTheOutermostGoes) {
