@@ -1,0 +1,271 @@
+#include "shell/splash_window.h"
+
+#include <gdk/gdk.h>
+#include <glibmm/main.h>
+#include <gtest/gtest.h>
+#include <gtkmm/dialog.h>
+#include <gtkmm/main.h>
+#include <gtkmm/window.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "platform/dialogs.h"
+#include "platform/string_table.h"
+#include "shell/progress_monitor.h"
+#include "support/test_profile.h"
+#include "support/wait.h"
+
+namespace {
+
+using brenvo_test::WaitUntil;
+
+class SplashWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Gtk::Main::init_gtkmm_internals();
+    EnableSplash(true);
+    SetSplashPictureLoader({});
+  }
+  void TearDown() override {
+    DestroySplash();
+    EnableSplash(true);
+    SetSplashPictureLoader({});
+    brenvo_test::DrainEvents();
+  }
+};
+
+uint32_t PixelOf(const Glib::RefPtr<Gdk::Pixbuf>& p, int x, int y) {
+  const guint8* px = p->get_pixels() + y * p->get_rowstride() + x * p->get_n_channels();
+  return (uint32_t{px[0]} << 16) | (uint32_t{px[1]} << 8) | px[2];
+}
+
+// What the screen shows of `window` now.
+Glib::RefPtr<Gdk::Pixbuf> Shot(Gtk::Window& window) {
+  return Gdk::Pixbuf::create(window.get_window(), 0, 0, window.get_allocated_width(),
+                             window.get_allocated_height());
+}
+
+void Save(const Glib::RefPtr<Gdk::Pixbuf>& shot, const std::string& name) {
+  mkdir("/tmp/brenvo-shots", 0755);
+  shot->save("/tmp/brenvo-shots/" + name, "png");
+}
+
+// Waits until `window` has been painted since this call.
+void WaitForPaint(Gtk::Window& window) {
+  bool painted = false;
+  auto connection = window.signal_draw().connect(
+      [&](const Cairo::RefPtr<Cairo::Context>&) {
+        painted = true;
+        return false;
+      },
+      true);
+  window.queue_draw();
+  EXPECT_TRUE(WaitUntil([&] { return painted; }));
+  connection.disconnect();
+  brenvo_test::DrainEvents();
+}
+
+TEST_F(SplashWindow, SwitchCreationShowingAndDestruction) {
+  EnableSplash(false);
+  ShowSplash(nullptr);
+  CreateSplash(nullptr, true);
+  EXPECT_EQ(TheSplash, nullptr);
+
+  EnableSplash(true);
+  CreateSplash(nullptr, false);
+  ASSERT_NE(TheSplash, nullptr);
+  CQV_SplashWnd* first = TheSplash;
+  EXPECT_FALSE(first->get_visible());
+  EXPECT_EQ(first->GetPicture()->get_width(), kSplashPictureWidth);
+  EXPECT_EQ(first->GetPicture()->get_height(), kSplashPictureHeight);
+  CreateSplash(nullptr, true);  // The one there is, now shown.
+  EXPECT_EQ(TheSplash, first);
+  EXPECT_TRUE(first->get_visible());
+
+  EnableSplash(false);  // The switch only stops new windows.
+  EXPECT_EQ(TheSplash, first);
+  DestroySplash();
+  EXPECT_EQ(TheSplash, nullptr);
+  EnableSplash(true);
+  ShowSplash(nullptr);
+  ASSERT_NE(TheSplash, nullptr);
+  EXPECT_TRUE(TheSplash->get_visible());
+}
+
+TEST_F(SplashWindow, WithoutAPictureThereIsNoSplashAndTheMonitorHasItsOwnWindow) {
+  BRENVO_REQUIRE_DISPLAY();
+  SetSplashPictureLoader([] { return Glib::RefPtr<Gdk::Pixbuf>(); });
+  CreateSplash(nullptr, true);
+  ShowSplash(nullptr);
+  EXPECT_EQ(TheSplash, nullptr);
+
+  CQV_ProgressMonitorDlg monitor(nullptr, nullptr, false);
+  ASSERT_TRUE(monitor.Create(nullptr));
+  monitor.SetTitleText("Loading Library");
+  monitor.Show(true);
+  Gtk::Window* own = monitor.GetHostWindow();
+  ASSERT_NE(own, nullptr);
+  EXPECT_TRUE(WaitUntil([&] { return own->get_mapped(); }));
+  monitor.Show(false);
+  EXPECT_FALSE(own->get_visible());
+}
+
+// The start-up path: the splash made hidden, the monitor hosted in it, the monitor's first Show
+// makes the splash visible; its lines and bar are drawn over the picture.
+TEST_F(SplashWindow, HostedMonitorOverThePicture) {
+  BRENVO_REQUIRE_DISPLAY();
+  CQV_ProgressMonitorDlg* held = nullptr;
+  CreateSplash(nullptr, false);
+  ASSERT_NE(TheSplash, nullptr);
+  held = new CQV_ProgressMonitorDlg(nullptr, &held, true);
+  ASSERT_TRUE(held->Create(nullptr));
+  held->SetTextColor(RGB(0, 0, 128));
+  TheSplash->HostChild(*held);
+  EXPECT_EQ(held->GetHostWindow(), TheSplash);
+  EXPECT_FALSE(TheSplash->get_visible());
+
+  held->Show(true);
+  ASSERT_TRUE(WaitUntil([&] { return TheSplash->get_mapped() && held->get_mapped(); }));
+  held->SetTitleText("Loading Library");
+  held->SetStatusText("Reading \"My Research.bvl\"...");
+  held->SetRange(0, 100);
+  held->ResetBar(true);
+  held->SetCountFormat("Elements read: %d", 10);
+  held->SetPos(40);
+  held->UpdateView();
+  WaitForPaint(*TheSplash);
+
+  // Placed 30 pixels from the left, its bottom 20 above the picture's, 30 narrower.
+  int x = 0, y = 0;
+  ASSERT_TRUE(held->translate_coordinates(*TheSplash, 0, 0, x, y));
+  const int frame = static_cast<int>(TheSplash->get_border_width());
+  EXPECT_EQ(x - frame, 30);
+  EXPECT_EQ(y - frame + held->get_allocated_height(), kSplashPictureHeight - 20);
+  EXPECT_EQ(held->get_allocated_width(), CQV_ProgressMonitorDlg::kWidth - 30);
+
+  auto shot = Shot(*TheSplash);
+  Save(shot, "splash_with_monitor.png");
+  // The lines draw no background: beside the centred title the picture shows through.
+  auto& title = held->Line(CQV_ProgressMonitorDlg::kTitleLineId);
+  int tx = 0, ty = 0;
+  title.translate_coordinates(*TheSplash, 2, title.get_allocated_height() / 2, tx, ty);
+  EXPECT_EQ(PixelOf(shot, tx, ty), PixelOf(TheSplash->GetPicture(), tx - frame, ty - frame));
+  // And the title's letters are in the monitor's colour somewhere along its line.
+  bool navy = false;
+  for (int i = 0; i < title.get_allocated_width() && !navy; ++i) {
+    int px = 0, py = 0;
+    title.translate_coordinates(*TheSplash, i, title.get_allocated_height() / 2, px, py);
+    navy = PixelOf(shot, px, py) == 0x000080;
+  }
+  EXPECT_TRUE(navy);
+  EXPECT_EQ(held->GetDetailText(), "Elements read: 40");
+
+  // The picture behind a child, painted into its own surface, is the picture at its place.
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, 40, 10);
+  TheSplash->PaintBehind(title, Cairo::Context::create(surface));
+  surface->flush();
+  auto behind = Gdk::Pixbuf::create(surface, 0, 0, 40, 10);
+  int ox = 0, oy = 0;
+  title.translate_coordinates(*TheSplash, 0, 0, ox, oy);
+  EXPECT_EQ(PixelOf(behind, 5, 5),
+            PixelOf(TheSplash->GetPicture(), ox - frame + 5, oy - frame + 5));
+
+  held->Show(false);  // Hides the whole splash window.
+  EXPECT_FALSE(TheSplash->get_visible());
+  held->Show(true);
+  EXPECT_TRUE(TheSplash->get_visible());
+
+  DestroySplash();  // The auto-deleting monitor goes with it.
+  EXPECT_EQ(held, nullptr);
+}
+
+void PutButtonEvent(Gtk::Button& button, GdkEventType type) {
+  GdkWindow* window = gtk_button_get_event_window(button.gobj());
+  ASSERT_NE(window, nullptr);
+  GdkEvent* event = gdk_event_new(type);
+  const double x = button.get_allocated_width() / 2.0, y = button.get_allocated_height() / 2.0;
+  if (type == GDK_ENTER_NOTIFY) {
+    event->crossing.window = GDK_WINDOW(g_object_ref(window));
+    event->crossing.x = x;
+    event->crossing.y = y;
+    event->crossing.mode = GDK_CROSSING_NORMAL;
+    event->crossing.detail = GDK_NOTIFY_NONLINEAR;
+  } else {
+    event->button.window = GDK_WINDOW(g_object_ref(window));
+    event->button.x = x;
+    event->button.y = y;
+    event->button.button = 1;
+    event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : GdkModifierType(0);
+  }
+  gdk_event_set_device(
+      event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window))));
+  gdk_event_put(event);
+  gdk_event_free(event);
+}
+
+// Opening a Library: the splash made for the main window, the monitor in it; the user presses
+// Cancel and the reader, polling the monitor, asks the load-cancel question.
+TEST_F(SplashWindow, CancelDuringALoadAsksTheLoadPrompt) {
+  BRENVO_REQUIRE_DISPLAY();
+  Gtk::Window main;
+  main.set_title("Brenvo");
+  main.set_default_size(900, 640);
+  main.move(0, 0);
+  main.show();
+  ASSERT_TRUE(WaitUntil([&] { return main.get_mapped(); }));
+
+  CreateSplash(&main, false);
+  ASSERT_NE(TheSplash, nullptr);
+  CQV_ProgressMonitorDlg monitor(&main, nullptr, false);
+  ASSERT_TRUE(monitor.Create(&main));
+  monitor.SetTextColor(RGB(0, 0, 128));
+  TheSplash->HostChild(monitor);
+  monitor.EnableCancel(true);
+  monitor.SetTitleText("Loading Library");
+  monitor.SetStatusText("Building Cabinets...");
+  monitor.SetRange(0, 1000);
+  monitor.ResetBar(true);
+  monitor.Show(true);
+  ASSERT_TRUE(WaitUntil([&] { return monitor.CancelButton().get_mapped(); }));
+
+  for (GdkEventType type : {GDK_ENTER_NOTIFY, GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    PutButtonEvent(monitor.CancelButton(), type);
+  }
+
+  // The reader's side: report, poll, and ask when cancelled.
+  std::string asked;
+  int answer = 0;
+  bool captured = false;
+  sigc::connection watcher = Glib::signal_timeout().connect(
+      [&] {
+        auto owned = OwnedDialogs(main);
+        if (owned.empty() || !owned.front()->get_mapped()) return true;
+        auto* box = dynamic_cast<Gtk::Dialog*>(owned.front());
+        if (!captured) {
+          WaitForPaint(*owned.front());
+          auto root = Gdk::Window::get_default_root_window();
+          Save(Gdk::Pixbuf::create(root, 0, 0, 900, 640), "splash_cancel_prompt.png");
+          captured = true;
+          return true;
+        }
+        if (box) box->response(IDNO);
+        return false;
+      },
+      50);
+  for (int pos = 1; pos <= 1000 && asked.empty(); ++pos) {
+    monitor.SetPos(pos);
+    if (monitor.IsCancelled(true)) {
+      asked = monitor.GetLoadCancelPrompt();
+      answer = MessageBox(&main, asked, LoadString(43900), MB_YESNO | MB_ICONWARNING);
+    }
+    if (pos == 1000) pos = 0;  // Keep reporting until the click arrives.
+  }
+  watcher.disconnect();
+  EXPECT_EQ(asked, "Cancel \"Load Library\"?");
+  EXPECT_TRUE(captured);
+  EXPECT_EQ(answer, IDNO);
+  EXPECT_FALSE(monitor.IsCancelled(false));
+}
+
+}  // namespace
