@@ -1,0 +1,147 @@
+#include "browser/html_view.h"
+
+#include <gtkmm/messagedialog.h>
+#include <gtkmm/window.h>
+#include <webkit2/webkit2.h>
+
+namespace {
+
+std::function<bool()>& NoticeSwitch() {
+  static std::function<bool()> is_on;
+  return is_on;
+}
+
+std::function<void(const ScriptErrorInfo&)>& NoticeHandler() {
+  static std::function<void(const ScriptErrorInfo&)> show;
+  return show;
+}
+
+void FillStates(const std::vector<EncodingMenuItem>& items,
+                std::unordered_map<unsigned, unsigned>& states) {
+  for (const EncodingMenuItem& item : items) {
+    if (!item.submenu.empty() || item.id == 0) {
+      FillStates(item.submenu, states);
+    } else {
+      states[item.id] = item.state;
+    }
+  }
+}
+
+}  // namespace
+
+void CQVH_HTMLControlSite::SetScriptErrorNoticeSwitch(std::function<bool()> is_on) {
+  NoticeSwitch() = std::move(is_on);
+}
+
+bool CQVH_HTMLControlSite::ScriptErrorNoticeOn() {
+  return NoticeSwitch() && NoticeSwitch()();
+}
+
+long CQVH_HTMLControlSite::Exec(SiteCommandGroup group, unsigned id, bool* continue_scripts) {
+  switch (group) {
+    case SiteCommandGroup::kNone:
+      return kSiteNotSupported;
+    case SiteCommandGroup::kExplorer:
+      if (id == kExplorerOpenInNewWindow && view_) view_->OpenInNewWindowPending = true;
+      return kSiteNotSupported;
+    case SiteCommandGroup::kDocHostCommandHandler:
+      if (id != kDocHostScriptError) return kSiteNotSupported;
+      if (continue_scripts) *continue_scripts = true;
+      // Handled (silent) while the notice is off; otherwise the notice is to be shown.
+      return ScriptErrorNoticeOn() ? kSiteNotSupported : kSiteOk;
+    case SiteCommandGroup::kOther:
+      return kSiteNotSupported;
+  }
+  return kSiteNotSupported;
+}
+
+CQVH_HTMLView::CQVH_HTMLView() = default;
+
+CQVH_HTMLView::~CQVH_HTMLView() {
+  alive_.reset();
+  if (browser_) browser_->SetEvents(nullptr);
+  EncodingStates.clear();
+}
+
+bool CQVH_HTMLView::CreateBrowser() {
+  if (browser_) return true;
+  browser_ = WebBrowser::Create();
+  if (!browser_) return false;
+  browser_->SetEvents(this);
+  gtk_container_add(GTK_CONTAINER(gobj()), browser_->widget());
+  gtk_widget_show(browser_->widget());
+  return true;
+}
+
+WebKitWebView* CQVH_HTMLView::GetBrowser() const {
+  if (!browser_) return nullptr;
+  return WEBKIT_WEB_VIEW(g_object_ref(browser_->web_view()));
+}
+
+void CQVH_HTMLView::Navigate2(const std::string& url, unsigned flags, const std::string& target,
+                              const std::string& headers) {
+  (void)flags;
+  (void)target;  // Every caller navigates the view's own page.
+  if (browser_) browser_->Navigate2(url, headers);
+}
+
+std::vector<EncodingMenuItem> CQVH_HTMLView::GetEncodingMenu() {
+  EncodingStates.clear();
+  if (!browser_) return {};
+  std::vector<EncodingMenuItem> menu = BuildEncodingMenu(*browser_);
+  FillStates(menu, EncodingStates);
+  return menu;
+}
+
+bool CQVH_HTMLView::LookupEncodingState(unsigned id, unsigned* state) const {
+  auto found = EncodingStates.find(id);
+  if (found == EncodingStates.end()) return false;
+  if (state) *state = found->second;
+  return true;
+}
+
+bool CQVH_HTMLView::IsAutoDetectOn() { return ::IsAutoDetectOn(); }
+
+void CQVH_HTMLView::ExecuteEncoding(unsigned id) {
+  if (browser_) ::ExecuteEncoding(*browser_, id);
+}
+
+void CQVH_HTMLView::OnBeforeNavigate2(const std::string&) { Navigating = true; }
+
+void CQVH_HTMLView::OnProgressChange(long, long) {
+  if (Navigating) {
+    Navigating = false;
+    OpenInNewWindowPending = false;
+  }
+}
+
+void CQVH_HTMLView::OnOpenInNewWindowCommand() {
+  site_.Exec(SiteCommandGroup::kExplorer, kExplorerOpenInNewWindow);
+}
+
+void CQVH_HTMLView::SetScriptErrorNoticeHandler(
+    std::function<void(const ScriptErrorInfo&)> show) {
+  NoticeHandler() = std::move(show);
+}
+
+void CQVH_HTMLView::OnScriptError(const ScriptErrorInfo& error) {
+  bool continue_scripts = true;
+  if (site_.Exec(SiteCommandGroup::kDocHostCommandHandler, kDocHostScriptError,
+                 &continue_scripts) == kSiteOk) {
+    return;  // The notice is off: the error passes silently.
+  }
+  if (NoticeHandler()) {
+    NoticeHandler()(error);
+    return;
+  }
+  auto* top = dynamic_cast<Gtk::Window*>(get_toplevel());
+  // Text from the page goes in as plain text, never as markup.
+  auto* dialog = new Gtk::MessageDialog(
+      "An error has occurred in the script on this page.", false, Gtk::MESSAGE_WARNING,
+      Gtk::BUTTONS_CLOSE, false);
+  if (top && top->get_is_toplevel()) dialog->set_transient_for(*top);
+  dialog->set_secondary_text("Line " + std::to_string(error.line) + ": " + error.message +
+                             "\n" + error.source);
+  dialog->signal_response().connect([dialog](int) { delete dialog; });
+  dialog->show();
+}

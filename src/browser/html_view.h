@@ -1,0 +1,100 @@
+#pragma once
+
+// The common base of the program's two kinds of web view (the Page-Tab view and the popup
+// browser view): a widget that holds one WebBrowser over its whole area, turns the engine's
+// events into overridable handlers, and carries the program's control site, which answers the
+// browser's questions (context menu, script errors, "open in new window" requests) and reads and
+// runs the encoding menu.
+
+#include <gtkmm/eventbox.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/web_commands.h"
+#include "platform/web_view.h"
+
+class CQVH_HTMLView;
+
+// Result codes of the control site's command target.
+constexpr long kSiteOk = 0;
+constexpr long kSiteNotSupported = static_cast<long>(0x80040100);
+
+// The control site's command groups and ids.
+enum class SiteCommandGroup { kNone, kExplorer, kDocHostCommandHandler, kOther };
+constexpr unsigned kExplorerOpenInNewWindow = 58;
+constexpr unsigned kDocHostScriptError = 40;
+
+class CQVH_HTMLControlSite {
+ public:
+  explicit CQVH_HTMLControlSite(CQVH_HTMLView* view) : view_(view) {}
+
+  // The browser shows its own context menu (S_FALSE).
+  bool ShowContextMenu() const { return false; }
+  // The host flags the site gives the browser (forms auto-completion).
+  static constexpr unsigned kHostInfoFlags = 0x4000;
+  unsigned GetHostInfoFlags() const { return kHostInfoFlags; }
+
+  // The command target. `continue_scripts` receives whether the page's scripts go on running.
+  long Exec(SiteCommandGroup group, unsigned id, bool* continue_scripts = nullptr);
+  long QueryStatus() const { return kSiteNotSupported; }
+
+  // Whether the script-error notice is on (the desktop's switch). The desktop installs the
+  // function; without one the notice is off.
+  static void SetScriptErrorNoticeSwitch(std::function<bool()> is_on);
+  static bool ScriptErrorNoticeOn();
+
+ private:
+  CQVH_HTMLView* view_;
+};
+
+class CQVH_HTMLView : public Gtk::EventBox, protected WebBrowserEvents {
+ public:
+  CQVH_HTMLView();
+  ~CQVH_HTMLView() override;
+
+  // Makes the browser and lays it over the whole view. False when it cannot be made.
+  bool CreateBrowser();
+  WebBrowser* browser() const { return browser_.get(); }
+  // The browser's engine view with a new reference, which the caller releases; null without one.
+  WebKitWebView* GetBrowser() const;
+
+  virtual void Navigate2(const std::string& url, unsigned flags = 0,
+                         const std::string& target = {}, const std::string& headers = {});
+
+  CQVH_HTMLControlSite* ControlSite() { return &site_; }
+
+  // Encoding menu: built from the page's state, and remembered in EncodingStates.
+  std::vector<EncodingMenuItem> GetEncodingMenu();
+  bool LookupEncodingState(unsigned id, unsigned* state) const;
+  static bool IsAutoDetectOn();
+  void ExecuteEncoding(unsigned id);
+
+  // Fields the derived views use.
+  bool FirstUrlIsHome = false;
+  bool OpenInNewWindowPending = false;
+  bool Navigating = false;
+  std::unordered_map<unsigned, unsigned> EncodingStates;
+
+  // A token that expires with the view, for work that may outlive it.
+  std::weak_ptr<const void> Watch() const { return alive_; }
+
+  // Shows a script-error notice of the program's own (the engine has none). Tests may replace
+  // it; the default shows a non-modal message window over the view's top-level window.
+  static void SetScriptErrorNoticeHandler(std::function<void(const ScriptErrorInfo&)> show);
+
+ protected:
+  // The base's handlers; derived views call them first.
+  void OnBeforeNavigate2(const std::string& url) override;
+  void OnProgressChange(long progress, long maximum) override;
+  void OnOpenInNewWindowCommand() override;
+  void OnScriptError(const ScriptErrorInfo& error) override;
+
+ private:
+  std::unique_ptr<WebBrowser> browser_;
+  CQVH_HTMLControlSite site_{this};
+  std::shared_ptr<char> alive_ = std::make_shared<char>(0);
+};

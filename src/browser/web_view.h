@@ -1,0 +1,155 @@
+#pragma once
+
+// The live web page of one Page-Tab. The view turns every browser event into a call of its
+// owner (the open Section), navigates Page-Tab links (an address with an optional script address
+// run once after the page has loaded and frame addresses restored into the page's frames),
+// decides whether a new-window request came from the user, and closes with a one-second
+// deferred destroy during which it ignores every event.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "browser/html_view.h"
+#include "platform/main_loop.h"
+
+namespace Gtk {
+class Container;
+}
+
+class CQV_WEBView;
+
+// Codes of IQV_WEBViewOwner::OnViewState.
+enum ViewStateCode {
+  kViewStateStatusText = 1,  // text: the status text
+  kViewStateProgress = 2,    // value: progress, extra: maximum
+  kViewStateBusy = 3,        // value: 1 busy, 0 idle
+  kViewStateSecure = 4,      // value: 1 for an "https:" address
+  kViewStateZone = 6,        // value: the security zone
+  kViewStateNavigating = 7,  // navigation starting
+  kViewStateComplete = 8,    // text: the address of the completed document
+  kViewStateClosed = 9,      // the page closed its window
+};
+
+// Cause bits of a new-window request.
+constexpr unsigned kNewPageCauseSitePopup = 0x8;
+constexpr unsigned kNewPageCauseOpenInNewWindow = 0x10;
+
+class IQV_WEBViewOwner {
+ public:
+  virtual ~IQV_WEBViewOwner() = default;
+  virtual void OnURLChanged(CQV_WEBView* view, const std::string& url) = 0;
+  virtual void OnURLChanged2(CQV_WEBView* view, const std::string& url) = 0;
+  virtual void OnTitleChanged(CQV_WEBView* view, const std::string& title) = 0;
+  // Creates the view for a new-window request and sets `*browser` to its browser; returns the
+  // new view, or null to open nothing.
+  virtual CQVH_HTMLView* OnNewWindow(CQV_WEBView* view, WebBrowser** browser,
+                                     unsigned cause) = 0;
+  virtual void OnViewState(CQV_WEBView* view, int code, long value, const std::string& text,
+                           long extra) = 0;
+};
+
+class CQV_WEBView : public CQVH_HTMLView {
+ public:
+  static constexpr unsigned TIMER_VIEW_CLOSE = 1002;
+  static constexpr unsigned kCloseDelayMs = 1000;
+
+  CQV_WEBView();
+  ~CQV_WEBView() override;
+
+  // Makes a view for `owner` inside `parent`. The view then belongs to its parent widget (it is
+  // destroyed with it, or by ClosePage); null when it could not be made, in which case nothing
+  // is left behind.
+  static CQV_WEBView* CreateView(IQV_WEBViewOwner* owner, Gtk::Container& parent);
+
+  // Creates the browser and adds the view to `parent`. False, with nothing added, when the
+  // browser cannot be made.
+  bool Create(Gtk::Container& parent);
+
+  void NavigateLink(const std::string& url, const std::string& script,
+                    const std::string& frames);
+  void Navigate2(const std::string& url, unsigned flags = 0, const std::string& target = {},
+                 const std::string& headers = {}) override;
+  // Starts the close: events are ignored from now on, the owner link is cleared, the window is
+  // hidden and destroyed one second later.
+  void ClosePage();
+  // Replays the cached state to the owner (codes 1, 2, 4, 3, 6) when activating.
+  void Activate(bool active);
+  std::string GetPageTitle() const;
+  bool IsBlank() const;
+  // Titles of the back (kind 1) or forward (kind 2) list, nearest first; false for another kind.
+  bool GetTravelList(int kind, std::vector<std::string>* titles) const;
+  // Applies a page zoom in percent (0: the default); false when nothing was written.
+  void ApplyZoom(int percent, std::function<void(bool written)> done = {});
+
+  IQV_WEBViewOwner* Owner = nullptr;
+  int TextSize = 2;
+  bool CanGoBack = false;
+  bool CanGoForward = false;
+  bool CanRefresh = false;
+  bool Closed = false;
+  std::string Title;
+  std::string HomeUrl;
+  std::string HomeScript;
+  std::string HomeFrames;
+  bool InNavigation = false;
+  bool ScriptArmed = false;
+  std::string PendingScript;
+  std::vector<std::string> PendingFrames;
+  bool FirstLayout = true;
+  std::string LastUrl;
+  int Zoom = -1;
+  int Busy = 0;
+  std::string StatusText;
+  long ProgressMax = 0;
+  long Progress = 0;
+  int Secure = 0;
+  int Zone = -1;
+
+  // The desktop's zoom defaults, read each time a default zoom is applied.
+  struct ZoomDefaults {
+    int factor = 100;
+    bool use_previous = false;
+  };
+  static void SetZoomDefaultsProvider(std::function<ZoomDefaults()> provider);
+  // Who becomes the active view of its frame (the desktop installs it).
+  static void SetActiveViewHandler(std::function<void(CQV_WEBView*, bool active)> handler);
+  // Opens a new-window request of a view that has no owner (the popup manager installs it).
+  static void SetPopupFactory(std::function<CQVH_HTMLView*(CQV_WEBView*, WebBrowser**)> factory);
+
+  // True once the page's web process has died (until the next load).
+  bool ProcessGone() const { return process_gone_; }
+
+ protected:
+  void OnBeforeNavigate2(const std::string& url) override;
+  void OnNavigateComplete2(const std::string& url) override;
+  void OnDocumentComplete(const std::string& url) override;
+  void OnDownloadBegin() override;
+  void OnDownloadComplete() override;
+  void OnProgressChange(long progress, long maximum) override;
+  void OnStatusTextChange(const std::string& text) override;
+  void OnTitleChange(const std::string& title) override;
+  void OnCommandStateChange(int command, bool enabled) override;
+  void OnNewWindow2(WebBrowser** browser, bool* cancel) override;
+  void OnOpenInNewWindowCommand() override;
+  void OnWindowClosing() override;
+  void OnScriptError(const ScriptErrorInfo& error) override;
+  void OnWebProcessTerminated() override;
+
+ private:
+  void UpdateZoneAndSecure(const std::string& url);
+  void SetBusy(int busy);
+  void RunPendingScript();
+  void RestoreFrames();
+  void State(int code, long value = 0, const std::string& text = {}, long extra = 0);
+
+  TimerSet timers_;
+  Lifeline lifeline_;
+  std::string script_origin_;  // Origin of the link whose script is pending.
+  bool process_gone_ = false;
+  bool restoring_frames_ = false;
+};
+
+// The origin ("scheme://host:port") of an address, or empty when it has none.
+std::string AddressOrigin(const std::string& url);

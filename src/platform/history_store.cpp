@@ -1,0 +1,190 @@
+#include "platform/history_store.h"
+
+#include <fcntl.h>
+#include <glib.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/file_io.h"
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+// Cuts `text` to at most `limit` bytes without splitting a UTF-8 sequence.
+std::string_view Bounded(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return text;
+  std::size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) {
+    if (db) sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  bool ok() const { return stmt_ != nullptr; }
+  void Bind(int index, std::string_view text) {
+    sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  }
+  void Bind(int index, std::int64_t value) { sqlite3_bind_int64(stmt_, index, value); }
+  int Step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE; }
+  std::string Text(int column) const {
+    const unsigned char* text = sqlite3_column_text(stmt_, column);
+    int size = sqlite3_column_bytes(stmt_, column);
+    return text ? std::string(reinterpret_cast<const char*>(text), size) : std::string();
+  }
+  std::int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+HistoryEntry ReadEntry(const Statement& row) {
+  HistoryEntry entry;
+  entry.url = row.Text(0);
+  entry.title = row.Text(1);
+  entry.first_visit = row.Int(2);
+  entry.last_visit = row.Int(3);
+  entry.visit_count = static_cast<int>(row.Int(4));
+  return entry;
+}
+
+}  // namespace
+
+HistoryStore::HistoryStore(const std::string& path) : path_(path) {
+  std::string folder = PathFolderPart(path);
+  if (!folder.empty()) g_mkdir_with_parents(folder.c_str(), 0700);
+  // The file holds where the user has been: make it private before SQLite creates it.
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return;
+  ::close(fd);
+  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) !=
+      SQLITE_OK) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    return;
+  }
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  const char* schema =
+      "PRAGMA journal_mode=WAL;"
+      "CREATE TABLE IF NOT EXISTS visits ("
+      " url TEXT PRIMARY KEY NOT NULL,"
+      " title TEXT NOT NULL DEFAULT '',"
+      " first_visit INTEGER NOT NULL,"
+      " last_visit INTEGER NOT NULL,"
+      " visit_count INTEGER NOT NULL DEFAULT 1);"
+      "CREATE INDEX IF NOT EXISTS visits_by_last ON visits(last_visit);";
+  if (sqlite3_exec(db_, schema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    // A file that is not a history store (damaged, or something else) is left alone.
+    sqlite3_close(db_);
+    db_ = nullptr;
+  }
+}
+
+HistoryStore::~HistoryStore() { sqlite3_close(db_); }
+
+bool HistoryStore::IsRecordable(std::string_view url) {
+  static constexpr std::string_view kSchemes[] = {"http:", "https:", "ftp:", "file:"};
+  for (std::string_view scheme : kSchemes) {
+    if (url.size() > scheme.size() &&
+        g_ascii_strncasecmp(url.data(), scheme.data(), scheme.size()) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool HistoryStore::RecordVisit(std::string_view url, std::int64_t time) {
+  if (!db_ || !IsRecordable(url)) return false;
+  Statement insert(db_,
+                   "INSERT INTO visits(url, first_visit, last_visit, visit_count) "
+                   "VALUES(?1, ?2, ?2, 1) ON CONFLICT(url) DO UPDATE SET "
+                   "last_visit = MAX(last_visit, excluded.last_visit), "
+                   "visit_count = visit_count + 1");
+  if (!insert.ok()) return false;
+  insert.Bind(1, Bounded(url, kMaxTextBytes));
+  insert.Bind(2, time);
+  return insert.Step() == SQLITE_DONE;
+}
+
+bool HistoryStore::SetTitle(std::string_view url, std::string_view title) {
+  if (!db_) return false;
+  Statement update(db_, "UPDATE visits SET title = ?2 WHERE url = ?1");
+  if (!update.ok()) return false;
+  update.Bind(1, Bounded(url, kMaxTextBytes));
+  update.Bind(2, Bounded(title, kMaxTextBytes));
+  return update.Step() == SQLITE_DONE && sqlite3_changes(db_) > 0;
+}
+
+void HistoryStore::Enumerate(const std::function<bool(const HistoryEntry&)>& each) const {
+  Statement rows(db_,
+                 "SELECT url, title, first_visit, last_visit, visit_count FROM visits "
+                 "ORDER BY last_visit DESC, url");
+  if (!rows.ok()) return;
+  while (rows.Step() == SQLITE_ROW) {
+    if (!each(ReadEntry(rows))) break;
+  }
+}
+
+bool HistoryStore::Lookup(std::string_view url, HistoryEntry* entry) const {
+  Statement row(db_,
+                "SELECT url, title, first_visit, last_visit, visit_count FROM visits "
+                "WHERE url = ?1");
+  if (!row.ok()) return false;
+  row.Bind(1, Bounded(url, kMaxTextBytes));
+  if (row.Step() != SQLITE_ROW) return false;
+  if (entry) *entry = ReadEntry(row);
+  return true;
+}
+
+int HistoryStore::ExpireOld(std::int64_t now) {
+  Statement remove(db_, "DELETE FROM visits WHERE last_visit < ?1");
+  if (!remove.ok()) return 0;
+  remove.Bind(1, now - std::int64_t{kKeepDays} * 24 * 60 * 60);
+  return remove.Step() == SQLITE_DONE ? sqlite3_changes(db_) : 0;
+}
+
+bool HistoryStore::Remove(std::string_view url) {
+  Statement remove(db_, "DELETE FROM visits WHERE url = ?1");
+  if (!remove.ok()) return false;
+  remove.Bind(1, Bounded(url, kMaxTextBytes));
+  return remove.Step() == SQLITE_DONE && sqlite3_changes(db_) > 0;
+}
+
+bool HistoryStore::Clear() {
+  Statement remove(db_, "DELETE FROM visits");
+  return remove.ok() && remove.Step() == SQLITE_DONE;
+}
+
+std::string HistoryStoreFilePath() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  std::string folder;
+  if (data && data[0] == '/') {
+    folder = data;
+  } else {
+    const char* home = std::getenv("HOME");
+    folder = std::string(home && home[0] == '/' ? home : g_get_home_dir()) + "/.local/share";
+  }
+  return folder + "/brenvo/history.sqlite3";
+}
+
+HistoryStore& TheHistoryStore() {
+  static std::unique_ptr<HistoryStore> store;
+  std::string path = HistoryStoreFilePath();
+  if (!store || store->path() != path) {
+    store.reset();
+    store = std::make_unique<HistoryStore>(path);
+    store->ExpireOld(static_cast<std::int64_t>(std::time(nullptr)));
+  }
+  return *store;
+}

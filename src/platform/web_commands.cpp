@@ -1,0 +1,193 @@
+#include "platform/web_commands.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/registry.h"
+#include "platform/web_view.h"
+
+namespace {
+
+constexpr const char* kInternationalKey = "Software\\Microsoft\\Internet Explorer\\International";
+
+struct EncodingEntry {
+  unsigned id;
+  const char* label;
+  const char* charset;
+  bool more;  // Listed under "More".
+};
+
+// Ids follow the browser's own numbering of its encoding entries.
+constexpr EncodingEntry kEncodings[] = {
+    {37482, "Western European (ISO)", "ISO-8859-1", false},
+    {37483, "Western European (Windows)", "windows-1252", false},
+    {37484, "Unicode (UTF-8)", "UTF-8", false},
+    {37485, "Central European (ISO)", "ISO-8859-2", true},
+    {37486, "Central European (Windows)", "windows-1250", true},
+    {37487, "Cyrillic (KOI8-R)", "KOI8-R", true},
+    {37488, "Cyrillic (Windows)", "windows-1251", true},
+    {37489, "Greek (ISO)", "ISO-8859-7", true},
+    {37490, "Greek (Windows)", "windows-1253", true},
+    {37491, "Turkish (Windows)", "windows-1254", true},
+    {37492, "Hebrew (Windows)", "windows-1255", true},
+    {37493, "Arabic (Windows)", "windows-1256", true},
+    {37494, "Baltic (Windows)", "windows-1257", true},
+    {37495, "Vietnamese (Windows)", "windows-1258", true},
+    {37496, "Japanese (Shift-JIS)", "Shift_JIS", true},
+    {37497, "Japanese (EUC)", "EUC-JP", true},
+    {37498, "Chinese Simplified (GB2312)", "GB2312", true},
+    {37499, "Chinese Traditional (Big5)", "Big5", true},
+    {37500, "Korean", "EUC-KR", true},
+    {37501, "Thai (Windows)", "windows-874", true},
+    {37502, "Unicode (UTF-16)", "UTF-16", true},
+};
+
+void EditingCommand(WebBrowser& browser, const char* command) {
+  webkit_web_view_execute_editing_command(browser.web_view(), command);
+}
+
+}  // namespace
+
+double TextSizeFactor(int size) {
+  static constexpr double kFactors[] = {0.75, 0.875, 1.0, 1.25, 1.5};
+  return kFactors[std::clamp(size, 0, 4)];
+}
+
+bool QueryStatusWB(WebBrowser& browser, int id) {
+  WebKitWebView* view = browser.web_view();
+  WebKitEditorState* editor = webkit_web_view_get_editor_state(view);
+  bool has_page = webkit_web_view_get_main_resource(view) != nullptr;
+  switch (id) {
+    case OLECMDID_SAVEAS:
+    case OLECMDID_PRINT:
+    case OLECMDID_PRINTPREVIEW:
+    case OLECMDID_PROPERTIES:
+    case OLECMDID_SELECTALL:
+      return has_page;
+    case OLECMDID_PAGESETUP:
+    case OLECMDID_ZOOM:
+      return true;
+    case OLECMDID_CUT:
+      return editor && webkit_editor_state_is_cut_available(editor);
+    case OLECMDID_COPY:
+    case OLECMDID_CLEARSELECTION:
+      return editor && webkit_editor_state_is_copy_available(editor);
+    case OLECMDID_PASTE:
+      return editor && webkit_editor_state_is_paste_available(editor);
+    case OLECMDID_UNDO:
+      return editor && webkit_editor_state_is_undo_available(editor);
+    case OLECMDID_REDO:
+      return editor && webkit_editor_state_is_redo_available(editor);
+    default:
+      return false;
+  }
+}
+
+bool ExecWB(WebBrowser& browser, int id, int input, void* parent_window) {
+  GtkWindow* parent = parent_window ? GTK_WINDOW(parent_window) : nullptr;
+  static GtkPageSetup* page_setup = nullptr;
+  switch (id) {
+    case OLECMDID_CUT:
+      EditingCommand(browser, WEBKIT_EDITING_COMMAND_CUT);
+      return true;
+    case OLECMDID_COPY:
+      EditingCommand(browser, WEBKIT_EDITING_COMMAND_COPY);
+      return true;
+    case OLECMDID_PASTE:
+      EditingCommand(browser, WEBKIT_EDITING_COMMAND_PASTE);
+      return true;
+    case OLECMDID_UNDO:
+      EditingCommand(browser, WEBKIT_EDITING_COMMAND_UNDO);
+      return true;
+    case OLECMDID_REDO:
+      EditingCommand(browser, WEBKIT_EDITING_COMMAND_REDO);
+      return true;
+    case OLECMDID_SELECTALL:
+      EditingCommand(browser, WEBKIT_EDITING_COMMAND_SELECT_ALL);
+      return true;
+    case OLECMDID_CLEARSELECTION:
+      browser.RunScript("window.getSelection().removeAllRanges()");
+      return true;
+    case OLECMDID_ZOOM:
+      if (input < 0 || input > 4) return false;
+      browser.SetTextSizeFactor(TextSizeFactor(input));
+      return true;
+    case OLECMDID_PAGESETUP: {
+      GtkPageSetup* chosen = gtk_print_run_page_setup_dialog(parent, page_setup, nullptr);
+      if (page_setup) g_object_unref(page_setup);
+      page_setup = chosen;
+      return true;
+    }
+    case OLECMDID_PRINT:
+    case OLECMDID_PRINTPREVIEW: {
+      if (!QueryStatusWB(browser, id)) return false;
+      WebKitPrintOperation* operation = webkit_print_operation_new(browser.web_view());
+      if (page_setup) webkit_print_operation_set_page_setup(operation, page_setup);
+      webkit_print_operation_run_dialog(operation, parent);
+      g_object_unref(operation);
+      return true;
+    }
+    case OLECMDID_SAVEAS: {
+      if (!QueryStatusWB(browser, id)) return false;
+      GtkWidget* chooser = gtk_file_chooser_dialog_new(
+          "Save Web Page", parent, GTK_FILE_CHOOSER_ACTION_SAVE, "_Cancel", GTK_RESPONSE_CANCEL,
+          "_Save", GTK_RESPONSE_ACCEPT, nullptr);
+      gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
+      gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), "page.mht");
+      if (gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
+        char* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
+        if (path) browser.SaveAsArchive(path, {});
+        g_free(path);
+      }
+      gtk_widget_destroy(chooser);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+const char* EncodingCharset(unsigned id) {
+  for (const EncodingEntry& entry : kEncodings) {
+    if (entry.id == id) return entry.charset;
+  }
+  return nullptr;
+}
+
+std::vector<EncodingMenuItem> BuildEncodingMenu(const WebBrowser& browser) {
+  std::string current = browser.CustomCharset();
+  std::vector<EncodingMenuItem> menu;
+  menu.push_back({kEncodingAutoSelect, "Auto-Select", IsAutoDetectOn() ? kMenuStateChecked : 0u,
+                  {}});
+  EncodingMenuItem more{0, "More", 0, {}};
+  for (const EncodingEntry& entry : kEncodings) {
+    EncodingMenuItem item{entry.id, entry.label,
+                          g_ascii_strcasecmp(current.c_str(), entry.charset) == 0
+                              ? kMenuStateChecked
+                              : 0u,
+                          {}};
+    (entry.more ? more.submenu : menu).push_back(std::move(item));
+  }
+  menu.push_back(std::move(more));
+  return menu;
+}
+
+bool IsAutoDetectOn() {
+  return RegReadDword(RegRoot::kCurrentUser, kInternationalKey, "AutoDetect", 0) != 0;
+}
+
+void ExecuteEncoding(WebBrowser& browser, unsigned id) {
+  if (id == kEncodingAutoSelect) {
+    // On a new profile nothing has made the key yet; writing creates it, so the switch works
+    // from the first use on.
+    bool on = IsAutoDetectOn();
+    RegWriteDword(RegRoot::kCurrentUser, kInternationalKey, "AutoDetect", on ? 0 : 1);
+    browser.Refresh2(2);
+    return;
+  }
+  const char* charset = EncodingCharset(id);
+  if (charset) browser.SetCustomCharset(charset);
+}

@@ -1,0 +1,806 @@
+#include "platform/web_view.h"
+
+#include <glib.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/file_io.h"
+#include "platform/history_store.h"
+
+namespace {
+
+constexpr const char* kBrowserKey = "brenvo-web-browser";
+constexpr const char* kScriptErrorChannel = "brenvoScriptError";
+constexpr const char* kIsolatedWorld = "brenvo";
+
+// The opener of the new window whose browser is being made, while OnNewWindow2 runs.
+WebBrowser* g_opener = nullptr;
+
+std::string UserFolder(const char* variable, const char* fallback) {
+  const char* value = std::getenv(variable);
+  if (value && value[0] == '/') return value;
+  const char* home = std::getenv("HOME");
+  return std::string(home && home[0] == '/' ? home : g_get_home_dir()) + "/" + fallback;
+}
+
+// Reports errors the page does not handle itself to the host. It runs in the page's own world,
+// where the page's errors are seen; what it posts is treated as untrusted text.
+constexpr const char* kScriptErrorScript = R"JS(
+(function () {
+  var post = function (message, source, line, column) {
+    try {
+      window.webkit.messageHandlers.brenvoScriptError.postMessage(JSON.stringify({
+        message: String(message), source: String(source || ''),
+        line: Number(line) || 0, column: Number(column) || 0 }));
+    } catch (e) {}
+  };
+  window.addEventListener('error', function (event) {
+    if (event.error === undefined && !event.message) return;
+    post(event.message, event.filename, event.lineno, event.colno);
+  });
+  window.addEventListener('unhandledrejection', function (event) {
+    post('Unhandled rejection: ' + String(event.reason), '', 0, 0);
+  });
+})();
+)JS";
+
+// The address of a ".url" file: the "URL=" entry of its "[InternetShortcut]" section (names
+// without regard to case), or empty.
+std::string ReadShortcutTarget(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  constexpr std::size_t kMaxShortcutBytes = 64 * 1024;
+  if (!ReadWholeFile(path, kMaxShortcutBytes, bytes)) return {};
+  std::string text(bytes.begin(), bytes.end());
+  bool in_section = false;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    char* stripped = g_strstrip(g_strdup(line.c_str()));
+    line = stripped;
+    g_free(stripped);
+    if (!line.empty() && line[0] == '[') {
+      in_section = g_ascii_strcasecmp(line.c_str(), "[InternetShortcut]") == 0;
+    } else if (in_section && g_ascii_strncasecmp(line.c_str(), "URL=", 4) == 0) {
+      return line.substr(4);
+    }
+  }
+  return {};
+}
+
+std::string JsValueText(JSCValue* value) {
+  if (!value || jsc_value_is_undefined(value) || jsc_value_is_null(value)) return {};
+  char* text = jsc_value_to_string(value);
+  std::string result = text ? text : "";
+  g_free(text);
+  return result;
+}
+
+struct JsCall {
+  std::weak_ptr<const void> alive;
+  std::function<void(bool, const std::string&)> done;
+};
+
+void OnScriptFinished(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<JsCall> call(static_cast<JsCall*>(data));
+  GError* error = nullptr;
+  JSCValue* value =
+      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  bool ok = value != nullptr;
+  std::string text = JsValueText(value);
+  if (value) g_object_unref(value);
+  if (error) g_error_free(error);
+  if (call->alive.expired() || !call->done) return;
+  call->done(ok, text);
+}
+
+void OnFunctionFinished(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<JsCall> call(static_cast<JsCall*>(data));
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
+                                                                          result, &error);
+  bool ok = value != nullptr;
+  std::string text = JsValueText(value);
+  if (value) g_object_unref(value);
+  if (error) g_error_free(error);
+  if (call->alive.expired() || !call->done) return;
+  call->done(ok, text);
+}
+
+bool HasScheme(std::string_view text) {
+  // A scheme is a letter followed by letters, digits, '+', '-' or '.', then ':'. One letter
+  // before the colon is not taken as a scheme (it would be a drive letter).
+  std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos || colon < 2) return false;
+  if (!g_ascii_isalpha(text[0])) return false;
+  for (std::size_t i = 1; i < colon; ++i) {
+    char c = text[i];
+    if (!g_ascii_isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// The engine's signal handlers. Each looks its browser up through the view, so a handler that
+// runs while the browser is being destroyed finds nothing and does nothing.
+struct WebBrowserSignals {
+  static WebBrowser* Of(gpointer data) { return static_cast<WebBrowser*>(data); }
+
+  static void LoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    WebBrowser* self = Of(data);
+    const char* uri_text = webkit_web_view_get_uri(view);
+    std::string uri = uri_text ? uri_text : "";
+    switch (event) {
+      case WEBKIT_LOAD_STARTED:
+        self->loading_ = true;
+        self->ready_state_ = kReadyStateLoading;
+        self->final_progress_sent_ = false;
+        self->last_progress_ = -2;
+        if (self->events_) self->events_->OnBeforeNavigate2(uri);
+        if (self->events_) self->events_->OnDownloadBegin();
+        break;
+      case WEBKIT_LOAD_REDIRECTED:
+        break;
+      case WEBKIT_LOAD_COMMITTED:
+        self->ready_state_ = kReadyStateInteractive;
+        if (HistoryStore::IsRecordable(uri)) {
+          TheHistoryStore().RecordVisit(uri, static_cast<std::int64_t>(g_get_real_time() / 1000000));
+        }
+        if (self->events_) self->events_->OnNavigateComplete2(uri);
+        self->UpdateCommandState();
+        break;
+      case WEBKIT_LOAD_FINISHED:
+        self->FinishLoad(uri);
+        break;
+    }
+  }
+
+  static void ProgressNotify(GObject* object, GParamSpec*, gpointer data) {
+    WebBrowser* self = Of(data);
+    if (!self->loading_) return;
+    self->ReportProgress(webkit_web_view_get_estimated_load_progress(WEBKIT_WEB_VIEW(object)));
+  }
+
+  static void TitleNotify(GObject* object, GParamSpec*, gpointer data) {
+    WebBrowser* self = Of(data);
+    const char* title = webkit_web_view_get_title(WEBKIT_WEB_VIEW(object));
+    const char* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(object));
+    if (uri && title && *title && HistoryStore::IsRecordable(uri)) {
+      TheHistoryStore().SetTitle(uri, title);
+    }
+    if (self->events_) self->events_->OnTitleChange(title ? title : "");
+  }
+
+  static void UriNotify(GObject* object, GParamSpec*, gpointer data) {
+    WebBrowser* self = Of(data);
+    WebKitWebView* view = WEBKIT_WEB_VIEW(object);
+    // Addresses seen while a load runs belong to that load; a "javascript:" address is only
+    // the script of a javascript: load.
+    if (self->loading_ || webkit_web_view_is_loading(view)) return;
+    const char* uri = webkit_web_view_get_uri(view);
+    if (!uri || g_ascii_strncasecmp(uri, "javascript:", 11) == 0) return;
+    if (self->events_) self->events_->OnDownloadComplete();
+    self->UpdateCommandState();
+  }
+
+  static void MouseTarget(WebKitWebView*, WebKitHitTestResult* hit, guint, gpointer data) {
+    WebBrowser* self = Of(data);
+    const char* link = webkit_hit_test_result_context_is_link(hit)
+                           ? webkit_hit_test_result_get_link_uri(hit)
+                           : nullptr;
+    if (self->events_) self->events_->OnStatusTextChange(link ? link : "");
+  }
+
+  static void BackForwardChanged(WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer,
+                                 gpointer data) {
+    Of(data)->UpdateCommandState();
+  }
+
+  static GtkWidget* Create(WebKitWebView*, WebKitNavigationAction*, gpointer data) {
+    WebBrowser* self = Of(data);
+    if (!self->events_) return nullptr;
+    WebBrowser* result = nullptr;
+    bool cancel = false;
+    WebBrowser* saved = g_opener;
+    g_opener = self;
+    self->events_->OnNewWindow2(&result, &cancel);
+    g_opener = saved;
+    if (cancel || !result) return nullptr;
+    return GTK_WIDGET(result->view_);
+  }
+
+  static void ReadyToShow(WebKitWebView*, gpointer data) {
+    WebBrowser* self = Of(data);
+    self->window_ready_ = true;
+    if (self->events_) self->events_->OnWindowReady();
+  }
+
+  static void Close(WebKitWebView*, gpointer data) {
+    WebBrowser* self = Of(data);
+    if (self->events_) self->events_->OnWindowClosing();
+  }
+
+  static void ProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason,
+                                gpointer data) {
+    WebBrowser* self = Of(data);
+    self->process_gone_ = true;
+    if (self->loading_) {
+      const char* uri = webkit_web_view_get_uri(view);
+      self->FinishLoad(uri ? uri : "");
+    }
+    self->ready_state_ = kReadyStateComplete;
+    if (self->events_) self->events_->OnWebProcessTerminated();
+  }
+
+  static void ScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                            gpointer data) {
+    WebBrowser* self = Of(data);
+    if (!self->events_) return;
+    std::string json = JsValueText(webkit_javascript_result_get_js_value(result));
+    ScriptErrorInfo info;
+    // Parsed with JSC itself: the text comes from the page and is never trusted.
+    JSCContext* context = jsc_context_new();
+    JSCValue* object = jsc_value_new_from_json(context, json.c_str());
+    if (object && jsc_value_is_object(object)) {
+      auto field = [&](const char* name) {
+        JSCValue* value = jsc_value_object_get_property(object, name);
+        std::string text = JsValueText(value);
+        if (value) g_object_unref(value);
+        return text;
+      };
+      info.message = field("message");
+      info.source = field("source");
+      info.line = std::atoi(field("line").c_str());
+      info.column = std::atoi(field("column").c_str());
+    }
+    if (object) g_object_unref(object);
+    g_object_unref(context);
+    constexpr std::size_t kMaxText = 4096;
+    if (info.message.size() > kMaxText) info.message.resize(kMaxText);
+    if (info.source.size() > kMaxText) info.source.resize(kMaxText);
+    self->events_->OnScriptError(info);
+  }
+
+  static void OpenInNewWindow(GSimpleAction*, GVariant*, gpointer data) {
+    auto* link = static_cast<std::pair<WebBrowser*, std::string>*>(data);
+    WebBrowser* self = link->first;
+    if (self->events_) self->events_->OnOpenInNewWindowCommand();
+    // A script call counts as a user gesture, so the engine opens the window through the
+    // ordinary new-window path, which OnNewWindow2 answers.
+    self->CallFunction("window.open(u); return '';", {{"u", link->second}}, {});
+  }
+
+  static gboolean ContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
+                              WebKitHitTestResult* hit, gpointer data) {
+    WebBrowser* self = Of(data);
+    if (!webkit_hit_test_result_context_is_link(hit)) return FALSE;
+    const char* link = webkit_hit_test_result_get_link_uri(hit);
+    if (!link) return FALSE;
+    GList* items = webkit_context_menu_get_items(menu);
+    int position = 0;
+    for (GList* node = items; node; node = node->next, ++position) {
+      auto* item = static_cast<WebKitContextMenuItem*>(node->data);
+      if (webkit_context_menu_item_get_stock_action(item) !=
+          WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW) {
+        continue;
+      }
+      GSimpleAction* action = g_simple_action_new("open-link-in-new-window", nullptr);
+      auto* payload = new std::pair<WebBrowser*, std::string>(self, link);
+      g_signal_connect_data(
+          action, "activate", G_CALLBACK(OpenInNewWindow), payload,
+          [](gpointer p, GClosure*) { delete static_cast<std::pair<WebBrowser*, std::string>*>(p); },
+          GConnectFlags(0));
+      WebKitContextMenuItem* own = webkit_context_menu_item_new_from_gaction(
+          G_ACTION(action), "Open Link in New _Window", nullptr);
+      g_object_unref(action);
+      webkit_context_menu_remove(menu, item);
+      webkit_context_menu_insert(menu, own, position);
+      break;
+    }
+    return FALSE;
+  }
+};
+
+WebKitWebContext* TheWebContext() {
+  static WebKitWebContext* context = [] {
+    std::string data = UserFolder("XDG_DATA_HOME", ".local/share") + "/brenvo/web";
+    std::string cache = UserFolder("XDG_CACHE_HOME", ".cache") + "/brenvo/web";
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+    WebKitWebContext* made = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+    webkit_web_context_set_sandbox_enabled(made, TRUE);
+    webkit_web_context_set_cache_model(made, WEBKIT_CACHE_MODEL_WEB_BROWSER);
+    return made;
+  }();
+  return context;
+}
+
+std::string GetWebEngineVersion() {
+  return std::to_string(webkit_get_major_version()) + "." +
+         std::to_string(webkit_get_minor_version()) + "." +
+         std::to_string(webkit_get_micro_version());
+}
+
+std::string MakeLoadableUri(std::string_view text_in) {
+  std::string text(text_in);
+  // Surrounding blanks come from pasting and never belong to an address.
+  while (!text.empty() && g_ascii_isspace(text.back())) text.pop_back();
+  std::size_t start = 0;
+  while (start < text.size() && g_ascii_isspace(text[start])) ++start;
+  text.erase(0, start);
+  if (text.empty()) return "about:blank";
+
+  std::string local;
+  if (text[0] == '/' || text[0] == '~') {
+    local = text[0] == '~' ? std::string(g_get_home_dir()) + text.substr(1) : text;
+  } else if (g_ascii_strncasecmp(text.c_str(), "file:", 5) == 0) {
+    char* path = g_filename_from_uri(text.c_str(), nullptr, nullptr);
+    if (path) local = path;
+    g_free(path);
+  }
+  if (!local.empty() && g_file_test(local.c_str(), G_FILE_TEST_EXISTS)) {
+    std::size_t dot = local.rfind('.');
+    if (dot != std::string::npos && g_ascii_strcasecmp(local.c_str() + dot, ".url") == 0 &&
+        g_file_test(local.c_str(), G_FILE_TEST_IS_REGULAR)) {
+      std::string target = ReadShortcutTarget(local);
+      // A shortcut never leads to another shortcut file: that could loop.
+      if (!target.empty() && HasScheme(target)) return target;
+    }
+    char* uri = g_filename_to_uri(local.c_str(), nullptr, nullptr);
+    std::string result = uri ? uri : "about:blank";
+    g_free(uri);
+    return result;
+  }
+  if (text[0] == '/') {
+    char* uri = g_filename_to_uri(text.c_str(), nullptr, nullptr);
+    std::string result = uri ? uri : "about:blank";
+    g_free(uri);
+    return result;
+  }
+  if (HasScheme(text)) return text;
+  return "http://" + text;
+}
+
+std::string DisplayTextForUri(std::string_view uri) {
+  std::string text(uri);
+  if (g_ascii_strncasecmp(text.c_str(), "file:", 5) == 0) {
+    char* path = g_filename_from_uri(text.c_str(), nullptr, nullptr);
+    if (path) {
+      std::string result = path;
+      g_free(path);
+      return result;
+    }
+  }
+  return text;
+}
+
+std::unique_ptr<WebBrowser> WebBrowser::Create() {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  WebKitUserScript* script = webkit_user_script_new(
+      kScriptErrorScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+  webkit_user_content_manager_register_script_message_handler(content, kScriptErrorChannel);
+
+  // Each browser has its own settings, so that its text size is its own even when a page
+  // opened it from another.
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  if (g_getenv("BRENVO_WEB_NO_GPU")) {
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
+
+  GObject* object;
+  if (g_opener) {
+    object = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", g_opener->view_,
+                                   "settings", settings, "user-content-manager", content,
+                                   nullptr));
+  } else {
+    object = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", TheWebContext(),
+                                   "settings", settings, "user-content-manager", content,
+                                   nullptr));
+  }
+  g_object_unref(settings);
+  g_object_unref(content);
+  g_object_ref_sink(object);
+  std::unique_ptr<WebBrowser> browser(new WebBrowser(WEBKIT_WEB_VIEW(object)));
+  browser->Connect();
+  return browser;
+}
+
+WebBrowser::WebBrowser(WebKitWebView* view) : view_(view) {
+  g_object_set_data(G_OBJECT(view_), kBrowserKey, this);
+}
+
+void WebBrowser::Connect() {
+  using S = WebBrowserSignals;
+  g_signal_connect(view_, "load-changed", G_CALLBACK(S::LoadChanged), this);
+  g_signal_connect(view_, "notify::estimated-load-progress", G_CALLBACK(S::ProgressNotify), this);
+  g_signal_connect(view_, "notify::title", G_CALLBACK(S::TitleNotify), this);
+  g_signal_connect(view_, "notify::uri", G_CALLBACK(S::UriNotify), this);
+  g_signal_connect(view_, "mouse-target-changed", G_CALLBACK(S::MouseTarget), this);
+  g_signal_connect(view_, "create", G_CALLBACK(S::Create), this);
+  g_signal_connect(view_, "ready-to-show", G_CALLBACK(S::ReadyToShow), this);
+  g_signal_connect(view_, "close", G_CALLBACK(S::Close), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(S::ProcessTerminated), this);
+  g_signal_connect(view_, "context-menu", G_CALLBACK(S::ContextMenu), this);
+  g_signal_connect(webkit_web_view_get_back_forward_list(view_), "changed",
+                   G_CALLBACK(S::BackForwardChanged), this);
+  g_signal_connect(webkit_web_view_get_user_content_manager(view_),
+                   "script-message-received::brenvoScriptError", G_CALLBACK(S::ScriptMessage),
+                   this);
+}
+
+WebBrowser::~WebBrowser() {
+  alive_.reset();
+  g_signal_handlers_disconnect_by_data(view_, this);
+  g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(view_), this);
+  g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view_), this);
+  g_object_set_data(G_OBJECT(view_), kBrowserKey, nullptr);
+  webkit_web_view_stop_loading(view_);
+  gtk_widget_destroy(GTK_WIDGET(view_));
+  g_object_unref(view_);
+}
+
+GtkWidget* WebBrowser::widget() const { return GTK_WIDGET(view_); }
+
+WebBrowser* WebBrowser::FromWebView(WebKitWebView* view) {
+  if (!view) return nullptr;
+  return static_cast<WebBrowser*>(g_object_get_data(G_OBJECT(view), kBrowserKey));
+}
+
+void WebBrowser::Navigate2(std::string_view text, std::string_view headers) {
+  if (g_ascii_strncasecmp(std::string(text).c_str(), "javascript:", 11) == 0) {
+    webkit_web_view_load_uri(view_, std::string(text).c_str());
+    return;
+  }
+  std::string uri = MakeLoadableUri(text);
+  if (headers.empty()) {
+    webkit_web_view_load_uri(view_, uri.c_str());
+    return;
+  }
+  WebKitURIRequest* request = webkit_uri_request_new(uri.c_str());
+  SoupMessageHeaders* http = webkit_uri_request_get_http_headers(request);
+  std::string all(headers);
+  std::size_t start = 0;
+  while (http && start < all.size()) {
+    std::size_t end = all.find('\n', start);
+    if (end == std::string::npos) end = all.size();
+    std::string line = all.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::size_t colon = line.find(':');
+    if (colon != std::string::npos && colon > 0) {
+      std::string name = line.substr(0, colon);
+      std::string value = line.substr(colon + 1);
+      while (!value.empty() && value.front() == ' ') value.erase(0, 1);
+      soup_message_headers_replace(http, name.c_str(), value.c_str());
+    }
+    start = end + 1;
+  }
+  webkit_web_view_load_request(view_, request);
+  g_object_unref(request);
+}
+
+void WebBrowser::GoBack() { webkit_web_view_go_back(view_); }
+void WebBrowser::GoForward() { webkit_web_view_go_forward(view_); }
+
+bool WebBrowser::GoToHistoryOffset(int offset) {
+  WebKitBackForwardListItem* item =
+      webkit_back_forward_list_get_nth_item(webkit_web_view_get_back_forward_list(view_), offset);
+  if (!item || offset == 0) return false;
+  webkit_web_view_go_to_back_forward_list_item(view_, item);
+  return true;
+}
+
+void WebBrowser::Stop() { webkit_web_view_stop_loading(view_); }
+void WebBrowser::Refresh() { webkit_web_view_reload(view_); }
+void WebBrowser::Refresh2(int level) {
+  if (level >= 2) {
+    webkit_web_view_reload_bypass_cache(view_);
+  } else {
+    webkit_web_view_reload(view_);
+  }
+}
+
+std::string WebBrowser::LocationURL() const {
+  const char* uri = webkit_web_view_get_uri(view_);
+  return uri ? uri : "";
+}
+
+std::string WebBrowser::Title() const {
+  const char* title = webkit_web_view_get_title(view_);
+  return title ? title : "";
+}
+
+std::string WebBrowser::LocationName() const {
+  std::string title = Title();
+  return title.empty() ? LocationURL() : title;
+}
+
+bool WebBrowser::IsLoading() const { return loading_; }
+bool WebBrowser::CanGoBack() const { return webkit_web_view_can_go_back(view_); }
+bool WebBrowser::CanGoForward() const { return webkit_web_view_can_go_forward(view_); }
+
+namespace {
+std::string ItemText(WebKitBackForwardListItem* item) {
+  const char* title = webkit_back_forward_list_item_get_title(item);
+  if (title && *title) return title;
+  const char* uri = webkit_back_forward_list_item_get_uri(item);
+  return uri ? uri : "";
+}
+}  // namespace
+
+std::vector<std::string> WebBrowser::BackTitles() const {
+  std::vector<std::string> titles;
+  WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(view_);
+  for (int n = -1;; --n) {
+    WebKitBackForwardListItem* item = webkit_back_forward_list_get_nth_item(list, n);
+    if (!item) break;
+    titles.push_back(ItemText(item));
+  }
+  return titles;
+}
+
+std::vector<std::string> WebBrowser::ForwardTitles() const {
+  std::vector<std::string> titles;
+  WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(view_);
+  for (int n = 1;; ++n) {
+    WebKitBackForwardListItem* item = webkit_back_forward_list_get_nth_item(list, n);
+    if (!item) break;
+    titles.push_back(ItemText(item));
+  }
+  return titles;
+}
+
+int WebBrowser::HistoryLength() const {
+  WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(view_);
+  return static_cast<int>(webkit_back_forward_list_get_length(list));
+}
+
+WindowFeatures WebBrowser::GetWindowFeatures() const {
+  WindowFeatures features;
+  WebKitWindowProperties* properties = webkit_web_view_get_window_properties(view_);
+  if (!properties) return features;
+  GdkRectangle geometry{};
+  webkit_window_properties_get_geometry(properties, &geometry);
+  features.left = geometry.x;
+  features.top = geometry.y;
+  features.width = geometry.width;
+  features.height = geometry.height;
+  features.menu_bar = webkit_window_properties_get_menubar_visible(properties);
+  features.tool_bar = webkit_window_properties_get_toolbar_visible(properties);
+  features.address_bar = webkit_window_properties_get_locationbar_visible(properties);
+  features.status_bar = webkit_window_properties_get_statusbar_visible(properties);
+  features.resizable = webkit_window_properties_get_resizable(properties);
+  return features;
+}
+
+void WebBrowser::RunScript(std::string_view script,
+                           std::function<void(bool ok, const std::string& result)> done) {
+  auto* call = new JsCall{alive_, std::move(done)};
+  webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, OnScriptFinished, call);
+}
+
+void WebBrowser::CallFunction(std::string_view body,
+                              const std::vector<std::pair<std::string, std::string>>& arguments,
+                              std::function<void(bool ok, const std::string& result)> done) {
+  GVariantBuilder builder;
+  g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
+  for (const auto& [name, value] : arguments) {
+    g_variant_builder_add(&builder, "{sv}", name.c_str(), g_variant_new_string(value.c_str()));
+  }
+  auto* call = new JsCall{alive_, std::move(done)};
+  webkit_web_view_call_async_javascript_function(
+      view_, body.data(), static_cast<gssize>(body.size()), g_variant_builder_end(&builder),
+      kIsolatedWorld, nullptr, nullptr, OnFunctionFinished, call);
+}
+
+void WebBrowser::SetZoomLevel(double level) { webkit_web_view_set_zoom_level(view_, level); }
+double WebBrowser::ZoomLevel() const { return webkit_web_view_get_zoom_level(view_); }
+
+void WebBrowser::SetTextSizeFactor(double factor) {
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  // The engine's own defaults (16 and 13 pixels) scaled.
+  webkit_settings_set_default_font_size(settings, static_cast<guint32>(std::lround(16 * factor)));
+  webkit_settings_set_default_monospace_font_size(settings,
+                                                  static_cast<guint32>(std::lround(13 * factor)));
+}
+
+void WebBrowser::SetCustomCharset(const std::string& charset) {
+  webkit_web_view_set_custom_charset(view_, charset.empty() ? nullptr : charset.c_str());
+}
+
+std::string WebBrowser::CustomCharset() const {
+  const char* charset = webkit_web_view_get_custom_charset(view_);
+  return charset ? charset : "";
+}
+
+namespace {
+struct BytesCall {
+  std::weak_ptr<const void> alive;
+  std::function<void(bool, std::string)> done;
+};
+struct BoolCall {
+  std::weak_ptr<const void> alive;
+  std::function<void(bool)> done;
+  WebKitFindController* controller = nullptr;
+  gulong found = 0;
+  gulong failed = 0;
+};
+}  // namespace
+
+bool WebBrowser::GetSource(std::function<void(bool ok, std::string bytes)> done) {
+  WebKitWebResource* resource = webkit_web_view_get_main_resource(view_);
+  if (!resource) return false;
+  auto* call = new BytesCall{alive_, std::move(done)};
+  webkit_web_resource_get_data(
+      resource, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<BytesCall> call(static_cast<BytesCall*>(data));
+        gsize length = 0;
+        GError* error = nullptr;
+        guchar* bytes =
+            webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(source), result, &length,
+                                                &error);
+        std::string text;
+        if (bytes) text.assign(reinterpret_cast<const char*>(bytes), length);
+        g_free(bytes);
+        bool ok = error == nullptr;
+        if (error) g_error_free(error);
+        if (!call->alive.expired() && call->done) call->done(ok, std::move(text));
+      },
+      call);
+  return true;
+}
+
+namespace {
+
+// One pending answer of the find controller: the first of its signals that arrives ends it.
+struct FindCall {
+  std::weak_ptr<const void> alive;
+  WebKitFindController* controller = nullptr;
+  std::function<void(unsigned count, bool found)> done;
+  std::vector<gulong> handlers;
+
+  static void Finish(FindCall* call, unsigned count, bool found) {
+    for (gulong handler : call->handlers) g_signal_handler_disconnect(call->controller, handler);
+    std::unique_ptr<FindCall> owned(call);
+    if (!owned->alive.expired() && owned->done) owned->done(count, found);
+  }
+  static void Counted(WebKitFindController*, guint count, gpointer data) {
+    Finish(static_cast<FindCall*>(data), count, count > 0);
+  }
+  static void Found(WebKitFindController*, guint count, gpointer data) {
+    Finish(static_cast<FindCall*>(data), count, true);
+  }
+  static void Failed(WebKitFindController*, gpointer data) {
+    Finish(static_cast<FindCall*>(data), 0, false);
+  }
+};
+
+}  // namespace
+
+void WebBrowser::CountMatches(const std::string& text, std::function<void(unsigned)> done) {
+  WebKitFindController* controller = webkit_web_view_get_find_controller(view_);
+  auto* call = new FindCall{alive_, controller,
+                            [done = std::move(done)](unsigned count, bool) {
+                              if (done) done(count);
+                            },
+                            {}};
+  call->handlers.push_back(
+      g_signal_connect(controller, "counted-matches", G_CALLBACK(FindCall::Counted), call));
+  webkit_find_controller_count_matches(
+      controller, text.c_str(),
+      WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND, G_MAXUINT);
+}
+
+void WebBrowser::Find(const std::string& text, bool backwards, std::function<void(bool)> done) {
+  WebKitFindController* controller = webkit_web_view_get_find_controller(view_);
+  auto* call = new FindCall{alive_, controller,
+                            [done = std::move(done)](unsigned, bool found) {
+                              if (done) done(found);
+                            },
+                            {}};
+  call->handlers.push_back(
+      g_signal_connect(controller, "found-text", G_CALLBACK(FindCall::Found), call));
+  call->handlers.push_back(
+      g_signal_connect(controller, "failed-to-find-text", G_CALLBACK(FindCall::Failed), call));
+  guint32 options = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
+  if (backwards) options |= WEBKIT_FIND_OPTIONS_BACKWARDS;
+  webkit_find_controller_search(controller, text.c_str(), options, G_MAXUINT);
+}
+
+void WebBrowser::FindFinish() {
+  webkit_find_controller_search_finish(webkit_web_view_get_find_controller(view_));
+}
+
+void WebBrowser::PrintToPdf(const std::string& path, std::function<void(bool ok)> done) {
+  WebKitPrintOperation* operation = webkit_print_operation_new(view_);
+  GtkPrintSettings* settings = gtk_print_settings_new();
+  gtk_print_settings_set_printer(settings, "Print to File");
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+  char* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri ? uri : "");
+  g_free(uri);
+  webkit_print_operation_set_print_settings(operation, settings);
+  g_object_unref(settings);
+  auto* call = new BoolCall{alive_, std::move(done), nullptr, 0, 0};
+  g_signal_connect_data(
+      operation, "failed", G_CALLBACK(+[](WebKitPrintOperation*, GError*, gpointer data) {
+        auto* call = static_cast<BoolCall*>(data);
+        auto done = std::move(call->done);
+        if (!call->alive.expired() && done) done(false);
+      }),
+      call, nullptr, GConnectFlags(0));
+  g_signal_connect_data(
+      operation, "finished", G_CALLBACK(+[](WebKitPrintOperation* operation, gpointer data) {
+        auto* call = static_cast<BoolCall*>(data);
+        auto done = std::move(call->done);
+        if (!call->alive.expired() && done) done(true);
+        g_object_unref(operation);
+      }),
+      call, [](gpointer data, GClosure*) { delete static_cast<BoolCall*>(data); },
+      GConnectFlags(0));
+  webkit_print_operation_print(operation);
+}
+
+void WebBrowser::SaveAsArchive(const std::string& path, std::function<void(bool ok)> done) {
+  GFile* file = g_file_new_for_path(path.c_str());
+  auto* call = new BoolCall{alive_, std::move(done), nullptr, 0, 0};
+  webkit_web_view_save_to_file(
+      view_, file, WEBKIT_SAVE_MODE_MHTML, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<BoolCall> call(static_cast<BoolCall*>(data));
+        GError* error = nullptr;
+        bool ok = webkit_web_view_save_to_file_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (error) g_error_free(error);
+        if (!call->alive.expired() && call->done) call->done(ok);
+      },
+      call);
+  g_object_unref(file);
+}
+
+void WebBrowser::UpdateCommandState() {
+  bool back = CanGoBack();
+  bool forward = CanGoForward();
+  if (forward != can_forward_) {
+    can_forward_ = forward;
+    if (events_) events_->OnCommandStateChange(kCommandStateForward, forward);
+  }
+  if (back != can_back_) {
+    can_back_ = back;
+    if (events_) events_->OnCommandStateChange(kCommandStateBack, back);
+  }
+}
+
+void WebBrowser::ReportProgress(double fraction) {
+  long progress = std::lround(std::clamp(fraction, 0.0, 1.0) * 100);
+  if (progress == last_progress_) return;
+  last_progress_ = progress;
+  if (events_) events_->OnProgressChange(progress, 100);
+}
+
+void WebBrowser::FinishLoad(const std::string& uri) {
+  loading_ = false;
+  ready_state_ = kReadyStateComplete;
+  UpdateCommandState();
+  if (events_) events_->OnDocumentComplete(uri);
+  // The final report comes once per load and never a 0 after it, so that a listener never
+  // takes a finished page for a new load.
+  if (!final_progress_sent_) {
+    final_progress_sent_ = true;
+    if (events_) events_->OnProgressChange(-1, 0);
+  }
+}

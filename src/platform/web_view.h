@@ -1,0 +1,217 @@
+#pragma once
+
+// The web engine adapter: every page the program shows lives in a WebBrowser, a WebKitGTK web
+// view under the program's one web context (web-process sandbox on, the engine's own favicon
+// database off: page icons are fetched by the program itself). A WebBrowser offers what the
+// views call on the browser control: navigation, stop, reload, back and forward, the address,
+// title and ready state, the window features of a window a page opened, script calls; and it
+// reports the engine's events to one WebBrowserEvents receiver, always on the UI thread.
+//
+// Event order of one page load: BeforeNavigate2, DownloadBegin, NavigateComplete2 (the address
+// is committed), ProgressChange as the page loads, DocumentComplete, and a final ProgressChange
+// (-1, 0) once; TitleChange when the page's title arrives. A change of address inside the page
+// (a fragment, history.pushState) gives DownloadComplete alone. A web process that dies ends
+// the load: ProgressChange (-1, 0) and DocumentComplete when a load was running, then
+// WebProcessTerminated; the view can load again afterwards.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+typedef struct _GtkWidget GtkWidget;
+typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitWebContext WebKitWebContext;
+
+class WebBrowser;
+
+// Command ids of OnCommandStateChange.
+constexpr int kCommandStateForward = 1;
+constexpr int kCommandStateBack = 2;
+
+// Ready states of WebBrowser::ReadyState.
+constexpr int kReadyStateLoading = 1;
+constexpr int kReadyStateInteractive = 3;
+constexpr int kReadyStateComplete = 4;
+
+// What a page that reported a script error said about it. All of it comes from the page and is
+// untrusted plain text.
+struct ScriptErrorInfo {
+  std::string message;
+  std::string source;
+  int line = 0;
+  int column = 0;
+};
+
+// The features a page gave the window it opened with window.open. Valid from WindowReady on.
+struct WindowFeatures {
+  int left = 0;
+  int top = 0;
+  int width = 0;   // 0 when the page gave none.
+  int height = 0;
+  bool menu_bar = true;
+  bool tool_bar = true;
+  bool address_bar = true;
+  bool status_bar = true;
+  bool resizable = true;
+};
+
+class WebBrowserEvents {
+ public:
+  virtual ~WebBrowserEvents() = default;
+  virtual void OnBeforeNavigate2(const std::string& url) { (void)url; }
+  virtual void OnNavigateComplete2(const std::string& url) { (void)url; }
+  virtual void OnDocumentComplete(const std::string& url) { (void)url; }
+  virtual void OnDownloadBegin() {}
+  virtual void OnDownloadComplete() {}
+  virtual void OnProgressChange(long progress, long maximum) {
+    (void)progress;
+    (void)maximum;
+  }
+  virtual void OnStatusTextChange(const std::string& text) { (void)text; }
+  virtual void OnTitleChange(const std::string& title) { (void)title; }
+  virtual void OnCommandStateChange(int command, bool enabled) {
+    (void)command;
+    (void)enabled;
+  }
+  // A page (or the user's "Open Link in New Window") asks for a new window. Set `*browser` to
+  // the browser that is to show it, which must have been created during this call (it is then
+  // related to the opener). `*cancel` comes in false; setting it to true opens nothing.
+  virtual void OnNewWindow2(WebBrowser** browser, bool* cancel) {
+    (void)browser;
+    (void)cancel;
+  }
+  // The user chose "Open Link in New Window" in the page's context menu; OnNewWindow2 follows.
+  virtual void OnOpenInNewWindowCommand() {}
+  // The page asked to close its window (window.close()).
+  virtual void OnWindowClosing() {}
+  // A browser made for a new window may be shown: its window features are known.
+  virtual void OnWindowReady() {}
+  virtual void OnScriptError(const ScriptErrorInfo& error) { (void)error; }
+  virtual void OnWebProcessTerminated() {}
+};
+
+// The program's one web context, made on first use: sandbox on, no favicon database, website
+// data under $XDG_DATA_HOME/brenvo/web and $XDG_CACHE_HOME/brenvo/web.
+WebKitWebContext* TheWebContext();
+
+// The engine's version as "major.minor.micro".
+std::string GetWebEngineVersion();
+
+// Turns text as the user entered it into an address to load: an existing local path becomes a
+// file:// URI, a local ".url" file gives the address it holds, text with a scheme stays, and
+// anything else gets "http://" in front. Empty text gives "about:blank".
+std::string MakeLoadableUri(std::string_view text);
+
+// The text an address bar shows for an address: local files as paths, other addresses as they
+// are.
+std::string DisplayTextForUri(std::string_view uri);
+
+class WebBrowser {
+ public:
+  // Makes a browser. While an OnNewWindow2 call runs, a browser made in it is related to the
+  // opener (it shares the opener's browsing context group and gets the new window's page).
+  static std::unique_ptr<WebBrowser> Create();
+  ~WebBrowser();
+  WebBrowser(const WebBrowser&) = delete;
+  WebBrowser& operator=(const WebBrowser&) = delete;
+
+  // The engine's widget, to be packed by the owner. The browser keeps its own reference.
+  GtkWidget* widget() const;
+  WebKitWebView* web_view() const { return view_; }
+  // The browser that shows `view`, or null.
+  static WebBrowser* FromWebView(WebKitWebView* view);
+
+  // The receiver of the events; null silences them. Not owned.
+  void SetEvents(WebBrowserEvents* events) { events_ = events; }
+
+  // Loads text as entered (see MakeLoadableUri). A "javascript:" address runs its script in the
+  // current page instead. `headers` are extra HTTP request headers ("Name: value" lines).
+  void Navigate2(std::string_view text, std::string_view headers = {});
+  void GoBack();
+  void GoForward();
+  // Moves by `offset` entries in the back and forward list; false when there is none there.
+  bool GoToHistoryOffset(int offset);
+  void Stop();
+  void Refresh();
+  // Level 2 (and above) reloads without the cache.
+  void Refresh2(int level);
+
+  std::string LocationURL() const;
+  // The title, else the address.
+  std::string LocationName() const;
+  std::string Title() const;
+  int ReadyState() const { return ready_state_; }
+  bool IsLoading() const;
+  bool CanGoBack() const;
+  bool CanGoForward() const;
+  // Titles (or addresses) of the back list (nearest first) and the forward list (nearest first).
+  std::vector<std::string> BackTitles() const;
+  std::vector<std::string> ForwardTitles() const;
+  int HistoryLength() const;
+
+  WindowFeatures GetWindowFeatures() const;
+  bool IsWindowReady() const { return window_ready_; }
+
+  // Runs `script` in the page's main world; `done` (may be empty) gets whether it ran and the
+  // result as text. `done` is not called once the browser is gone.
+  void RunScript(std::string_view script,
+                 std::function<void(bool ok, const std::string& result)> done = {});
+  // Runs `body` as an async function in an isolated world with the string arguments given by
+  // name; the value it returns (or resolves to) reaches `done` as text.
+  void CallFunction(std::string_view body,
+                    const std::vector<std::pair<std::string, std::string>>& arguments,
+                    std::function<void(bool ok, const std::string& result)> done);
+
+  // Page zoom as a factor (1.0 = 100 %), text-only or whole page.
+  void SetZoomLevel(double level);
+  double ZoomLevel() const;
+  // Scales the default font sizes of this browser alone (text size 0..4).
+  void SetTextSizeFactor(double factor);
+
+  // Encoding override; empty restores the page's own. Reloads the page.
+  void SetCustomCharset(const std::string& charset);
+  std::string CustomCharset() const;
+
+  // The main resource's bytes (the page's source) to `done`; false when there is no page.
+  bool GetSource(std::function<void(bool ok, std::string bytes)> done);
+
+  // How many times the page holds `text` (without regard to case), to `done`.
+  void CountMatches(const std::string& text, std::function<void(unsigned count)> done);
+  // Highlights the next match; `done` gets whether one was found.
+  void Find(const std::string& text, bool backwards,
+            std::function<void(bool found)> done = {});
+  void FindFinish();
+
+  // Prints the page to a PDF file without a dialog; `done` gets whether it was written.
+  void PrintToPdf(const std::string& path, std::function<void(bool ok)> done);
+  // Saves the page as an MHTML archive; `done` gets whether it was written.
+  void SaveAsArchive(const std::string& path, std::function<void(bool ok)> done);
+
+  // A token that expires with the browser, for callbacks that may outlive it.
+  std::weak_ptr<const void> Watch() const { return alive_; }
+
+ private:
+  WebBrowser(WebKitWebView* view);
+  void Connect();
+  void UpdateCommandState();
+  void ReportProgress(double fraction);
+  void FinishLoad(const std::string& uri);
+
+  WebKitWebView* view_ = nullptr;
+  WebBrowserEvents* events_ = nullptr;
+  std::shared_ptr<char> alive_ = std::make_shared<char>(0);
+  int ready_state_ = kReadyStateComplete;
+  bool loading_ = false;
+  bool final_progress_sent_ = true;
+  long last_progress_ = -2;
+  bool can_back_ = false;
+  bool can_forward_ = false;
+  bool window_ready_ = false;
+  bool process_gone_ = false;
+  std::string script_world_;
+
+  friend struct WebBrowserSignals;
+};
