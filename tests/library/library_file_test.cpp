@@ -1,8 +1,10 @@
 #include "library/library_file.h"
 
 #include <fcntl.h>
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -609,6 +611,72 @@ TEST_F(LibraryFileTest, DecryptLibraryBlockChecksTheBlockAndSkipsIt) {
   length = 127;
   EXPECT_NE(DecryptLibraryBlock(stored.data(), out.data(), length, "k"), 0u);
   EXPECT_EQ(length, 0u);
+}
+
+// Runs a tool of the build and gives its exit status and standard output.
+struct ToolRun {
+  int status = -1;
+  std::string output;
+};
+
+ToolRun RunTool(const std::string& name, std::vector<std::string> arguments) {
+  const char* binaryDir = std::getenv("BRENVO_TEST_BINARY_DIR");
+  std::string tool = std::string(binaryDir ? binaryDir : ".") + "/tests/" + name;
+  std::vector<char*> argv;
+  argv.push_back(tool.data());
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  ToolRun run;
+  gchar* out = nullptr;
+  gint wait = 0;
+  GError* error = nullptr;
+  if (!g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_STDERR_TO_DEV_NULL, nullptr, nullptr,
+                    &out, nullptr, &wait, &error)) {
+    ADD_FAILURE() << "cannot run " << tool << ": " << (error ? error->message : "");
+    g_clear_error(&error);
+    return run;
+  }
+  run.output = out ? out : "";
+  g_free(out);
+  run.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+  return run;
+}
+
+TEST_F(LibraryFileTest, WriterAndInspectorToolsAgreeWithTheLoader) {
+  std::string xml = dir_ + "/in.xml";
+  ASSERT_TRUE(brenvo_test::WriteBytesToFile(xml, Bytes(kXml.begin(), kXml.end())));
+  const std::string size = std::to_string(kXml.size());
+  const std::string plain = dir_ + "/plain.bvl", locked = dir_ + "/locked.bvl";
+  ASSERT_EQ(RunTool("brenvo-libwrite", {xml, plain}).status, 0);
+  ASSERT_EQ(RunTool("brenvo-libwrite", {xml, locked, "--password", "Open Sesame"}).status, 0);
+
+  ToolRun run = RunTool("brenvo-libinspect", {plain});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output.substr(0, run.output.find("header_text_1")),
+            "result 0\nerror\nmagic Brenvo Library\nversion 1 0\n");
+  EXPECT_NE(run.output.find("\nprotected 0\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("\ntext_size " + size + "\n"), std::string::npos) << run.output;
+
+  run = RunTool("brenvo-libinspect", {locked, "--password", "Open Sesame"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.output.find("\nprotected 1\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("\ntext_size " + size + "\n"), std::string::npos) << run.output;
+
+  // A wrong or missing password ends as a cancelled password entry.
+  for (std::vector<std::string> arguments :
+       {std::vector<std::string>{locked, "--password", "open sesame"},
+        std::vector<std::string>{locked}}) {
+    run = RunTool("brenvo-libinspect", arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output.substr(0, run.output.find("magic")),
+              "result -6\nerror Password entering cancelled\n");
+  }
+
+  // The file the writer tool made is what the writer library makes, and the loader reads it.
+  ScriptedPrompts prompts;
+  CQV_LibraryFile library;
+  EXPECT_EQ(library.Load(plain, nullptr, &prompts), kLibraryLoadOk);
+  EXPECT_EQ(Text(library), kXml);
 }
 
 }  // namespace
