@@ -4,8 +4,11 @@
 
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
+#include "platform/file_io.h"
 #include "platform/registry.h"
+#include "platform/text_codec.h"
 
 namespace {
 
@@ -97,4 +100,47 @@ std::string DefaultFavoritesFolder() {
   std::string folder = base + "/brenvo/Favorites";
   g_mkdir_with_parents(folder.c_str(), 0700);
   return folder;
+}
+
+namespace {
+
+constexpr std::size_t kMaxShortcutFileBytes = 1024 * 1024;
+constexpr std::size_t kMaxShortcutUrlBytes = 2047;
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string ReadInternetShortcutUrl(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  if (!ReadWholeFile(path, kMaxShortcutFileBytes, bytes)) return {};
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+
+  bool in_section = false;
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    std::string_view line = TrimBlanks(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (line.empty() || line.front() == ';') continue;
+    if (line.front() == '[') {
+      std::size_t close = line.find(']');
+      in_section = close != std::string_view::npos &&
+                   EqualsNoCase(TrimBlanks(line.substr(1, close - 1)), "InternetShortcut");
+      continue;
+    }
+    if (!in_section) continue;
+    std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) continue;
+    if (!EqualsNoCase(TrimBlanks(line.substr(0, equals)), "URL")) continue;
+    std::string_view value = TrimBlanks(line.substr(equals + 1));
+    return std::string(value.substr(0, kMaxShortcutUrlBytes));
+  }
+  return {};
 }

@@ -15,3 +15,10 @@ void GetFavoritesFolder(std::string& folder);
 // the variable is unset or not absolute), created with its missing parents on first use. The
 // path is returned even when it could not be created.
 std::string DefaultFavoritesFolder();
+
+// The address an Internet shortcut file (".url") points at: the value "URL" of its section
+// "InternetShortcut", read the way the old private-profile functions did (section and key names
+// compared without case, the first match wins, blanks around names and values trimmed, lines
+// ending in CRLF or LF, a UTF-8 byte-order mark allowed). The value is cut to 2047 bytes. Empty
+// when the file cannot be read, is larger than 1 MiB, or has no such value.
+std::string ReadInternetShortcutUrl(const std::string& path);
