@@ -1,0 +1,128 @@
+#include "platform/file_dialog.h"
+
+#include <glib.h>
+#include <gtkmm.h>
+
+#include "platform/dialogs.h"
+#include "platform/file_io.h"
+
+namespace {
+
+std::string Trimmed(std::string_view text) {
+  std::size_t begin = text.find_first_not_of(" \t");
+  if (begin == std::string_view::npos) return {};
+  std::size_t end = text.find_last_not_of(" \t");
+  return std::string(text.substr(begin, end - begin + 1));
+}
+
+std::string Folded(std::string_view text) {
+  gchar* folded = g_utf8_casefold(text.data(), static_cast<gssize>(text.size()));
+  std::string result = folded;
+  g_free(folded);
+  return result;
+}
+
+}  // namespace
+
+std::vector<FileFilterEntry> ParseFileFilter(std::string_view filter) {
+  std::vector<FileFilterEntry> entries;
+  std::size_t end = filter.find("||");
+  if (end != std::string_view::npos) filter = filter.substr(0, end);
+  std::vector<std::string_view> fields;
+  for (std::size_t pos = 0; pos <= filter.size();) {
+    std::size_t bar = filter.find('|', pos);
+    if (bar == std::string_view::npos) bar = filter.size();
+    fields.push_back(filter.substr(pos, bar - pos));
+    pos = bar + 1;
+  }
+  for (std::size_t i = 0; i + 1 < fields.size(); i += 2) {
+    FileFilterEntry entry;
+    entry.name = std::string(fields[i]);
+    std::string_view patterns = fields[i + 1];
+    for (std::size_t pos = 0; pos <= patterns.size();) {
+      std::size_t semicolon = patterns.find(';', pos);
+      if (semicolon == std::string_view::npos) semicolon = patterns.size();
+      std::string pattern = Trimmed(patterns.substr(pos, semicolon - pos));
+      if (!pattern.empty()) entry.patterns.push_back(pattern);
+      pos = semicolon + 1;
+    }
+    if (!entry.patterns.empty()) entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+bool FileFilterMatches(const FileFilterEntry& entry, std::string_view file_name) {
+  std::string name = Folded(file_name);
+  for (const std::string& pattern : entry.patterns) {
+    if (pattern == "*.*" || pattern == "*") return true;
+    if (g_pattern_match_simple(Folded(pattern).c_str(), name.c_str())) return true;
+  }
+  return false;
+}
+
+CFileDialogEx::CFileDialogEx(bool open, const char* default_extension, const char* file_name,
+                             unsigned flags, const char* filter, Gtk::Window* owner)
+    : open_(open),
+      default_extension_(default_extension ? default_extension : ""),
+      file_name_(file_name ? file_name : ""),
+      flags_(flags),
+      filters_(ParseFileFilter(filter ? filter : "")),
+      owner_(owner) {
+  // The toolkit's C++ wrappers must be ready before any of its objects is wrapped; the call
+  // does nothing after the first time.
+  Gtk::Main::init_gtkmm_internals();
+  if (!default_extension_.empty() && default_extension_[0] == '.') {
+    default_extension_.erase(0, 1);
+  }
+}
+
+CFileDialogEx::~CFileDialogEx() = default;
+
+std::string CFileDialogEx::GetFileName() const { return PathNamePart(path_); }
+
+int CFileDialogEx::DoModal() {
+  path_.clear();
+  std::string title = title_.empty() ? (open_ ? "Open" : "Save As") : title_;
+  Gtk::FileChooserDialog dialog(
+      title, open_ ? Gtk::FILE_CHOOSER_ACTION_OPEN : Gtk::FILE_CHOOSER_ACTION_SAVE);
+  dialog.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
+  dialog.add_button(open_ ? "_Open" : "_Save", Gtk::RESPONSE_OK);
+  dialog.set_default_response(Gtk::RESPONSE_OK);
+  dialog.set_local_only(true);
+  dialog.set_do_overwrite_confirmation(!open_ && (flags_ & OFN_OVERWRITEPROMPT));
+  if (owner_) dialog.set_transient_for(*owner_);
+  dialog.set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
+
+  for (const FileFilterEntry& entry : filters_) {
+    auto gtk_filter = Gtk::FileFilter::create();
+    gtk_filter->set_name(entry.name);
+    gtk_filter->add_custom(Gtk::FILE_FILTER_DISPLAY_NAME,
+                           [entry](const Gtk::FileFilter::Info& info) {
+                             return FileFilterMatches(entry, info.display_name.raw());
+                           });
+    dialog.add_filter(gtk_filter);
+  }
+
+  if (!file_name_.empty()) {
+    std::string folder = PathFolderPart(file_name_);
+    std::string name = PathNamePart(file_name_);
+    if (!folder.empty()) dialog.set_current_folder(folder);
+    if (open_) {
+      if (!folder.empty()) dialog.select_filename(file_name_);
+    } else if (!name.empty()) {
+      dialog.set_current_name(name);
+    }
+  }
+
+  running_ = &dialog;
+  int response = RunModal(dialog, owner_);
+  running_ = nullptr;
+  std::string chosen = response == Gtk::RESPONSE_OK ? dialog.get_filename() : std::string();
+  dialog.hide();
+  if (chosen.empty()) return IDCANCEL;
+  if (!open_ && !default_extension_.empty() && PathExtensionPart(chosen).empty()) {
+    chosen += "." + default_extension_;
+  }
+  path_ = chosen;
+  return IDOK;
+}

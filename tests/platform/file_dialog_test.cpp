@@ -1,0 +1,187 @@
+#include "platform/file_dialog.h"
+
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "platform/dialogs.h"
+#include "support/test_profile.h"
+
+namespace {
+
+TEST(FileFilter, ParsesNamesAndPatterns) {
+  auto entries = ParseFileFilter(
+      "HTML Files|*.htm;*.html|Text Files| *.txt ; |Empty||All Files|*.*||ignored|*.x");
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].name, "HTML Files");
+  EXPECT_EQ(entries[0].patterns, (std::vector<std::string>{"*.htm", "*.html"}));
+  EXPECT_EQ(entries[1].name, "Text Files");
+  EXPECT_EQ(entries[1].patterns, (std::vector<std::string>{"*.txt"}));
+
+  // Without the closing "||" the text runs to its end; a name without patterns is dropped.
+  entries = ParseFileFilter("Library (bvl)|*.bvl|Dangling");
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "Library (bvl)");
+  EXPECT_TRUE(ParseFileFilter("").empty());
+  EXPECT_TRUE(ParseFileFilter("||").empty());
+}
+
+TEST(FileFilter, MatchesWithoutRegardToCase) {
+  FileFilterEntry library{"Library", {"*.bvl"}};
+  FileFilterEntry html{"HTML", {"*.htm", "*.html"}};
+  FileFilterEntry all{"All", {"*.*"}};
+  struct Case {
+    const FileFilterEntry* entry;
+    const char* name;
+    bool matches;
+  } cases[] = {
+      {&library, "X.BVL", true},      {&library, "my lib.Bvl", true},
+      {&library, "x.bvl.bak", false}, {&library, "bvl", false},
+      {&html, "Index.HTML", true},    {&html, "page.htm", true},
+      {&html, "page.shtml", false},   {&all, "README", true},
+      {&all, ".hidden", true},        {&html, "\xc3\x89T\xc3\x89.HTM", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FileFilterMatches(*c.entry, c.name), c.matches) << c.name;
+  }
+}
+
+// Runs the dialog and, from the main loop, calls `step` with the running dialog on every tick
+// once it shows, until `step` answers true. The chooser works asynchronously (it loads folders
+// and checks names in the background), so a step may wait for it over several ticks. Should
+// the dialog still run long after, it is cancelled so that the test fails instead of hanging.
+int RunWith(CFileDialogEx& file_dialog, std::function<bool(Gtk::FileChooserDialog&)> step) {
+  bool done = false;
+  int ticks = 0;
+  auto connection = Glib::signal_timeout().connect(
+      [&] {
+        Gtk::FileChooserDialog* running = file_dialog.running_dialog();
+        if (!running || !running->get_mapped()) return true;
+        if (!done) {
+          done = step(*running);
+        } else if (++ticks == 500) {
+          ADD_FAILURE() << "the dialog was left running";
+          running->response(Gtk::RESPONSE_CANCEL);
+        }
+        return true;
+      },
+      20);
+  int result = file_dialog.DoModal();
+  connection.disconnect();
+  EXPECT_TRUE(done);
+  return result;
+}
+
+class FileDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Gtk::Main::init_gtkmm_internals();
+    home_ = std::getenv("HOME");
+  }
+  std::string home_;
+};
+
+TEST_F(FileDialogTest, SaveGivesTheTypedNameWithTheDefaultExtension) {
+  BRENVO_REQUIRE_DISPLAY();
+  Gtk::Window owner;
+  owner.show();
+  CFileDialogEx file_dialog(false, "xml", "draft.txt", OFN_OVERWRITEPROMPT,
+                            "Brenvo Library Files (bvl)|*.bvl||", &owner);
+  bool set_up = false;
+  int result = RunWith(file_dialog, [&](Gtk::FileChooserDialog& dialog) {
+    if (set_up) {
+      // Accept once the chooser has taken the folder and the name, as a click on Save does.
+      if (dialog.get_filename() != home_ + "/report") return false;
+      dialog.response(Gtk::RESPONSE_OK);
+      return true;
+    }
+    set_up = true;
+    EXPECT_EQ(dialog.get_transient_for(), &owner);
+    EXPECT_TRUE(dialog.get_modal());
+    EXPECT_EQ(dialog.get_action(), Gtk::FILE_CHOOSER_ACTION_SAVE);
+    EXPECT_EQ(dialog.get_title(), "Save As");
+    EXPECT_EQ(dialog.get_current_name(), "draft.txt");
+    EXPECT_TRUE(dialog.get_do_overwrite_confirmation());
+    auto filters = dialog.list_filters();
+    EXPECT_EQ(filters.size(), 1u);
+    if (!filters.empty()) {
+      EXPECT_EQ(filters[0]->get_name(), "Brenvo Library Files (bvl)");
+    }
+    dialog.set_current_folder(home_);
+    dialog.set_current_name("report");
+    return false;
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(file_dialog.GetPathName(), home_ + "/report.xml");
+  EXPECT_EQ(file_dialog.GetFileName(), "report.xml");
+}
+
+TEST_F(FileDialogTest, OpenUsesFiltersThatIgnoreCaseAndReturnsTheChosenFile) {
+  BRENVO_REQUIRE_DISPLAY();
+  std::string library = home_ + "/Shared.BVL";
+  std::ofstream(library) << "x";
+  Gtk::Window owner;
+  owner.show();
+  CFileDialogEx file_dialog(true, nullptr, nullptr, OFN_HIDEREADONLY,
+                            "Brenvo Library Files (bvl)|*.bvl|All Files|*.*||", &owner);
+  file_dialog.SetTitle("Open Library");
+  bool set_up = false;
+  int result = RunWith(file_dialog, [&](Gtk::FileChooserDialog& dialog) {
+    if (set_up) {
+      if (dialog.get_filename() != library) return false;
+      dialog.response(Gtk::RESPONSE_OK);
+      return true;
+    }
+    set_up = true;
+    EXPECT_EQ(dialog.get_title(), "Open Library");
+    EXPECT_EQ(dialog.get_action(), Gtk::FILE_CHOOSER_ACTION_OPEN);
+    auto filters = dialog.list_filters();
+    EXPECT_EQ(filters.size(), 2u);
+    if (filters.size() != 2) return false;
+    // The toolkit's own filter call must accept the upper-case name through the first filter.
+    GtkFileFilterInfo info{};
+    info.contains = GTK_FILE_FILTER_DISPLAY_NAME;
+    info.display_name = "Shared.BVL";
+    EXPECT_TRUE(gtk_file_filter_filter(filters[0]->gobj(), &info));
+    info.display_name = "notes.txt";
+    EXPECT_FALSE(gtk_file_filter_filter(filters[0]->gobj(), &info));
+    EXPECT_TRUE(gtk_file_filter_filter(filters[1]->gobj(), &info));
+    EXPECT_TRUE(dialog.select_filename(library));
+    return false;
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(file_dialog.GetPathName(), library);
+}
+
+TEST_F(FileDialogTest, CancelAndTheCloseBoxGiveNothing) {
+  BRENVO_REQUIRE_DISPLAY();
+  CFileDialogEx cancelled(true, nullptr, nullptr, 0, nullptr, nullptr);
+  EXPECT_EQ(RunWith(cancelled,
+                    [](Gtk::FileChooserDialog& d) {
+                      d.response(Gtk::RESPONSE_CANCEL);
+                      return true;
+                    }),
+            IDCANCEL);
+  EXPECT_EQ(cancelled.GetPathName(), "");
+
+  // The owner's close protocol closes the dialogs it owns.
+  Gtk::Window owner;
+  owner.show();
+  CFileDialogEx closed(false, nullptr, "name.htm", 0, nullptr, &owner);
+  EXPECT_EQ(RunWith(closed,
+                    [&](Gtk::FileChooserDialog&) {
+                      auto owned = OwnedDialogs(owner);
+                      EXPECT_EQ(owned.size(), 1u);
+                      if (owned.empty()) return false;
+                      CloseDialog(*owned[0]);
+                      return true;
+                    }),
+            IDCANCEL);
+  EXPECT_EQ(closed.GetPathName(), "");
+}
+
+}  // namespace
