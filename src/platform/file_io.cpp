@@ -34,7 +34,9 @@ std::size_t Utf8Cut(const std::string& text, std::size_t limit) {
 bool ReadWholeFile(const std::string& path, std::size_t max_size,
                    std::vector<std::uint8_t>& contents) {
   contents.clear();
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without blocking, so that a named pipe in the file's place cannot stall the open;
+  // only a regular file is read, in blocking mode again.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st;
   if (fstat(fd, &st) != 0) {
@@ -44,6 +46,11 @@ bool ReadWholeFile(const std::string& path, std::size_t max_size,
   if (!S_ISREG(st.st_mode)) {
     close(fd);
     errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return false;
+  }
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    CloseKeepingErrno(fd);
     return false;
   }
   if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > max_size) {

@@ -40,6 +40,9 @@ TEST_F(FileIoTest, ReadWholeFileReadsEveryByteUpToTheCap) {
 
 TEST_F(FileIoTest, ReadWholeFileFailsWithTheReasonInErrno) {
   std::vector<std::uint8_t> contents{1, 2, 3};
+  // A named pipe without a writer would block a plain open for ever.
+  std::string pipe = dir_ + "/pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   struct Case {
     std::string path;
     std::size_t cap;
@@ -49,6 +52,7 @@ TEST_F(FileIoTest, ReadWholeFileFailsWithTheReasonInErrno) {
       {dir_ + "/missing", 100, ENOENT},
       {dir_, 100, EISDIR},
       {"/dev/null", 100, EINVAL},
+      {pipe, 100, EINVAL},
   };
   for (const Case& c : cases) {
     errno = 0;
