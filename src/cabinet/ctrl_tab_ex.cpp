@@ -1484,7 +1484,8 @@ COLORREF CCtrlTabEx::FaceColour(int index, bool selected, bool* from_tab) const 
   return look_.clrTab;
 }
 
-void CCtrlTabEx::FillFace(Canvas& dc, const Rect& face, COLORREF colour) const {
+void CCtrlTabEx::FillFace(Canvas& dc, const Rect& face, COLORREF colour,
+                          std::span<const Point> polygon) const {
   const VisualManager& vm = VisualManager::Current();
   COLORREF first, second;
   if (colour != kDefaultColor) {
@@ -1494,10 +1495,7 @@ void CCtrlTabEx::FillFace(Canvas& dc, const Rect& face, COLORREF colour) const {
     first = vm.TabFaceStart();
     second = vm.TabFaceEnd();
   }
-  if (!look_.bGradientTabs) {
-    dc.FillRect(face, first);
-    return;
-  }
+  if (!look_.bGradientTabs) second = first;
   Rect r = face;
   int angle;
   switch (location_) {
@@ -1511,7 +1509,11 @@ void CCtrlTabEx::FillFace(Canvas& dc, const Rect& face, COLORREF colour) const {
     case kTabLocationLeftVertical: angle = 180; break;
     default: angle = 0; break;
   }
-  dc.FillGradient(r, first, second, angle);
+  if (!look_.bGradientTabs) r = face;
+  if (polygon.empty())
+    dc.FillGradient(r, first, second, angle);
+  else
+    dc.FillPolygonGradient(polygon, r, first, second, angle);
 }
 
 void CCtrlTabEx::FillTabRowBackground(Canvas& dc, const Rect& rect) {
@@ -1727,8 +1729,9 @@ void CCtrlTabEx::DrawTabOneNote(Canvas& dc, int index, bool selected) {
 
   bool horizontal = location_ <= kTabLocationTop;
   bool head_row = horizontal || location_ >= kTabLocationLeftVertical;
-  Rect before_area = horizontal ? Rect{-100000, -100000, area.left - 1, 100000}
-                                : Rect{-100000, -100000, 100000, area.top - 1};
+  // Everything from the row's start on (one pixel before it) may be painted.
+  Rect from_start = horizontal ? Rect{area.left - 1, -100000, 100000, 100000}
+                                : Rect{-100000, area.top - 1, 100000, 100000};
   Rect covered;
   if (!selected && index != first_visible_ && head_row) {
     covered = horizontal ? Rect{area.left, area.top, L + h - 10, area.bottom}
@@ -1737,14 +1740,19 @@ void CCtrlTabEx::DrawTabOneNote(Canvas& dc, int index, bool selected) {
 
   COLORREF face = FaceColour(index, selected, nullptr);
   dc.Save();
-  dc.ClipPolygon(pts);
-  dc.ExcludeRect(before_area);
-  FillFace(dc, BoundsOf(pts), face);
+  dc.ClipRect(from_start);
+  FillFace(dc, BoundsOf(pts), face, pts);
   dc.Restore();
 
   dc.Save();
-  dc.ExcludeRect(before_area);
-  dc.ExcludeRect(covered);
+  if (!covered.IsEmpty()) {
+    // What the tab before covers is left alone; it is the start of the row's remaining part.
+    if (horizontal)
+      from_start.left = std::max(from_start.left, covered.right);
+    else
+      from_start.top = std::max(from_start.top, covered.bottom);
+  }
+  dc.ClipRect(from_start);
   dc.PolygonOutline(pts, VisualManager::Current().TabFrame().dark_shadow);
   if (selected) {
     COLORREF bridge_colour = face == kDefaultColor ? VisualManager::Current().TabFaceStart() : face;
@@ -1820,17 +1828,16 @@ void CCtrlTabEx::DrawTabStyle7(Canvas& dc, int index, bool selected) {
   int mirror_location = location_ == kTabLocationRightVertical ? kTabLocationRight : location_;
   FinishPolygon(pts, mirror_location, r, area);
 
-  Rect before_area = horizontal ? Rect{-100000, -100000, area.left - 1, 100000}
-                                : Rect{-100000, -100000, 100000, area.top - 1};
+  Rect from_start = horizontal ? Rect{area.left - 1, -100000, 100000, 100000}
+                                : Rect{-100000, area.top - 1, 100000, 100000};
   COLORREF face = FaceColour(index, selected, nullptr);
   dc.Save();
-  dc.ClipPolygon(pts);
-  dc.ExcludeRect(before_area);
-  FillFace(dc, BoundsOf(pts), face);
+  dc.ClipRect(from_start);
+  FillFace(dc, BoundsOf(pts), face, pts);
   dc.Restore();
 
   dc.Save();
-  dc.ExcludeRect(before_area);
+  dc.ClipRect(from_start);
   dc.PolygonOutline(pts, VisualManager::Current().TabFrame().dark_shadow);
   if (selected) {
     COLORREF bridge_colour = face == kDefaultColor ? VisualManager::Current().TabFaceStart() : face;

@@ -340,7 +340,9 @@ class CCtrlTabEx : public TabRowHandler {
   void ClampOffset();
   COLORREF LabelColour(int index, bool selected) const;
   COLORREF FaceColour(int index, bool selected, bool* from_tab) const;
-  void FillFace(Canvas& dc, const Rect& face, COLORREF colour) const;
+  // Fills a tab's face, the whole rectangle or only the polygon inside it.
+  void FillFace(Canvas& dc, const Rect& face, COLORREF colour,
+                std::span<const Point> polygon = {}) const;
   void DrawTab(Canvas& dc, int index, bool selected);
   void DrawTabOneNote(Canvas& dc, int index, bool selected);
   void DrawTabStyle7(Canvas& dc, int index, bool selected);

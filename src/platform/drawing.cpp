@@ -220,8 +220,11 @@ void CairoCanvas::FillRect(const Rect& r, COLORREF colour) {
   cr_->fill();
 }
 
-void CairoCanvas::FillGradient(const Rect& r, COLORREF first, COLORREF second, int angle) {
-  if (r.IsEmpty()) return;
+void CairoCanvas::SetGradientSource(const Rect& r, COLORREF first, COLORREF second, int angle) {
+  if (first == second) {
+    SetColour(first);
+    return;
+  }
   double a = angle * M_PI / 180.0;
   double dx = std::cos(a), dy = -std::sin(a);  // y grows downwards on the surface
   double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
@@ -233,7 +236,22 @@ void CairoCanvas::FillGradient(const Rect& r, COLORREF first, COLORREF second, i
   gradient->add_color_stop_rgb(1, GetRValue(second) / 255.0, GetGValue(second) / 255.0,
                                GetBValue(second) / 255.0);
   cr_->set_source(gradient);
+}
+
+void CairoCanvas::FillGradient(const Rect& r, COLORREF first, COLORREF second, int angle) {
+  if (r.IsEmpty()) return;
+  SetGradientSource(r, first, second, angle);
   cr_->rectangle(r.left, r.top, r.Width(), r.Height());
+  cr_->fill();
+}
+
+void CairoCanvas::FillPolygonGradient(std::span<const Point> points, const Rect& extent,
+                                      COLORREF first, COLORREF second, int angle) {
+  if (points.size() < 3 || extent.IsEmpty()) return;
+  SetGradientSource(extent, first, second, angle);
+  cr_->move_to(points[0].x, points[0].y);
+  for (std::size_t i = 1; i < points.size(); ++i) cr_->line_to(points[i].x, points[i].y);
+  cr_->close_path();
   cr_->fill();
 }
 
@@ -280,12 +298,42 @@ void CairoCanvas::Line(Point from, Point to, COLORREF colour) {
 
 void CairoCanvas::PolygonOutline(std::span<const Point> points, COLORREF colour) {
   if (points.size() < 2) return;
+  // The outline is rasterised here, one pixel wide, as runs of pixels that are filled as
+  // rectangles in one go: much cheaper than stroking a path, and exact on pixel boundaries.
   SetColour(colour);
-  cr_->move_to(points[0].x + 0.5, points[0].y + 0.5);
-  for (std::size_t i = 1; i < points.size(); ++i)
-    cr_->line_to(points[i].x + 0.5, points[i].y + 0.5);
-  cr_->close_path();
-  cr_->stroke();
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    Point a = points[i], b = points[(i + 1) % points.size()];
+    int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
+    int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+    int err = dx + dy;
+    int run_x = a.x, run_y = a.y, run_len = 0;
+    int x = a.x, y = a.y;
+    auto flush = [&]() {
+      if (run_len > 0) cr_->rectangle(sx > 0 ? run_x : run_x - run_len + 1, run_y, run_len, 1);
+    };
+    while (true) {
+      if (y == run_y && run_len > 0 && x == run_x + sx * run_len) {
+        ++run_len;
+      } else {
+        flush();
+        run_x = x;
+        run_y = y;
+        run_len = 1;
+      }
+      if (x == b.x && y == b.y) break;
+      int e2 = 2 * err;
+      if (e2 >= dy) {
+        err += dy;
+        x += sx;
+      }
+      if (e2 <= dx) {
+        err += dx;
+        y += sy;
+      }
+    }
+    flush();
+  }
+  cr_->fill();
 }
 
 void CairoCanvas::DrawImage(const Glib::RefPtr<Gdk::Pixbuf>& image, int x, int y, bool disabled) {
@@ -307,15 +355,21 @@ void CairoCanvas::DrawImage(const Glib::RefPtr<Gdk::Pixbuf>& image, int x, int y
   cr_->restore();
 }
 
+CairoCanvas::~CairoCanvas() {
+  if (layout_) g_object_unref(layout_);
+}
+
 void CairoCanvas::DrawText(const LOGFONT& font, std::string_view text, const Rect& box,
                            TextAlign align, int angle, COLORREF colour) {
   if (text.empty()) return;
-  PangoLayout* layout = pango_cairo_create_layout(cr_->cobj());
-  SetLayoutFont(layout, font);
+  if (!layout_) layout_ = pango_cairo_create_layout(cr_->cobj());
+  if (!layout_font_set_ || std::memcmp(&layout_font_, &font, sizeof(LOGFONT)) != 0) {
+    SetLayoutFont(layout_, font);
+    layout_font_ = font;
+    layout_font_set_ = true;
+  }
   std::string valid = ValidText(text);
-  pango_layout_set_text(layout, valid.data(), static_cast<int>(valid.size()));
-  int w = 0, h = 0;
-  pango_layout_get_pixel_size(layout, &w, &h);
+  pango_layout_set_text(layout_, valid.data(), static_cast<int>(valid.size()));
   cr_->save();
   // Text is smoothed even though shapes are not.
   cr_->set_antialias(Cairo::ANTIALIAS_DEFAULT);
@@ -324,6 +378,11 @@ void CairoCanvas::DrawText(const LOGFONT& font, std::string_view text, const Rec
   if (angle == 90 || angle == 270) {
     cr_->translate(cx, cy);
     cr_->rotate(angle == 90 ? -M_PI / 2 : M_PI / 2);
+  }
+  pango_cairo_update_layout(cr_->cobj(), layout_);
+  int w = 0, h = 0;
+  pango_layout_get_pixel_size(layout_, &w, &h);
+  if (angle == 90 || angle == 270) {
     cr_->move_to(-w / 2.0, -h / 2.0);
   } else {
     double x = align == TextAlign::kLeft    ? box.left
@@ -331,10 +390,8 @@ void CairoCanvas::DrawText(const LOGFONT& font, std::string_view text, const Rec
                                             : cx - w / 2.0;
     cr_->move_to(std::floor(x), std::floor(cy - h / 2.0));
   }
-  pango_cairo_update_layout(cr_->cobj(), layout);
-  pango_cairo_show_layout(cr_->cobj(), layout);
+  pango_cairo_show_layout(cr_->cobj(), layout_);
   cr_->restore();
-  g_object_unref(layout);
 }
 
 COLORREF PixelAt(const Cairo::RefPtr<Cairo::ImageSurface>& surface, int x, int y) {

@@ -131,6 +131,10 @@ class Canvas {
   virtual void FillRect(const Rect& rect, COLORREF colour) = 0;
   // A linear gradient at an angle, see above.
   virtual void FillGradient(const Rect& rect, COLORREF first, COLORREF second, int angle) = 0;
+  // Fills a polygon with the gradient that FillGradient would give `extent` (a plain fill when
+  // both colours are equal). Cheaper than clipping to the polygon.
+  virtual void FillPolygonGradient(std::span<const Point> points, const Rect& extent,
+                                   COLORREF first, COLORREF second, int angle) = 0;
   // The two-colour fill: with `horizontal` the colour changes from top (first) to bottom
   // (second), else from left (first) to right (second).
   virtual void FillTwoColour(const Rect& rect, COLORREF first, COLORREF second,
@@ -160,6 +164,8 @@ class CairoCanvas : public Canvas {
   void ExcludeRect(const Rect& rect) override;
   void FillRect(const Rect& rect, COLORREF colour) override;
   void FillGradient(const Rect& rect, COLORREF first, COLORREF second, int angle) override;
+  void FillPolygonGradient(std::span<const Point> points, const Rect& extent, COLORREF first,
+                           COLORREF second, int angle) override;
   void FillTwoColour(const Rect& rect, COLORREF first, COLORREF second, bool horizontal) override;
   void Line(Point from, Point to, COLORREF colour) override;
   void PolygonOutline(std::span<const Point> points, COLORREF colour) override;
@@ -169,11 +175,18 @@ class CairoCanvas : public Canvas {
   TextMetrics& metrics() override { return metrics_; }
 
   const Cairo::RefPtr<Cairo::Context>& context() const { return cr_; }
+  ~CairoCanvas() override;
 
  private:
   void SetColour(COLORREF colour);
+  void SetGradientSource(const Rect& r, COLORREF first, COLORREF second, int angle);
   Cairo::RefPtr<Cairo::Context> cr_;
   TextMetrics& metrics_;
+  // One text layout serves every label drawn on this canvas; its font is set again only when
+  // the next label's font differs.
+  struct _PangoLayout* layout_ = nullptr;
+  LOGFONT layout_font_{};
+  bool layout_font_set_ = false;
 };
 
 // Reads the pixel at (x, y) of an RGB24 or ARGB32 image surface as a colour (0x00BBGGRR).
