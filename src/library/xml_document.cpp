@@ -307,9 +307,12 @@ bool CXmlDocument::LeaveElement() {
 bool CXmlDocument::FindAttribute(int element, const char* name, std::size_t* begin,
                                  std::size_t* end) const {
   if (!IsValid(element) || !name || !*name) return false;
-  // The scan never goes beyond the start tag's '>': attributes belong to their own tag only.
-  const std::size_t limit = static_cast<std::size_t>(m_index[element].start_right);
-  Token token = NextToken(static_cast<std::size_t>(m_index[element].start_left) + 1, limit);
+  // The scan never goes beyond the start tag's '>' (or the '/' before it in an empty element):
+  // attributes belong to their own tag only, and a value whose quote is not closed ends there.
+  const XmlElementPos& pos = m_index[element];
+  const bool empty = pos.start_right == pos.end_left + 1;
+  const std::size_t limit = static_cast<std::size_t>(empty ? pos.end_left : pos.start_right);
+  Token token = NextToken(static_cast<std::size_t>(pos.start_left) + 1, limit);
   if (!token.found) return false;
   token = NextToken(token.next, limit);
   while (token.found) {
@@ -353,8 +356,13 @@ bool CXmlDocument::SetAttribute(int element, const char* name, std::string_view 
   const std::string escaped = EscapeText(value, true);
   std::size_t begin = 0, end = 0;
   if (FindAttribute(element, name, &begin, &end)) {
-    m_strText.replace(begin, end - begin, escaped);
-    Shift(end, static_cast<std::int64_t>(escaped.size()) - static_cast<std::int64_t>(end - begin));
+    std::string replacement = escaped;
+    // A value whose quote was never closed gets its closing quote, so the tag stays whole.
+    const char quote = m_strText[begin - 1];
+    if (end >= m_strText.size() || m_strText[end] != quote) replacement += quote;
+    m_strText.replace(begin, end - begin, replacement);
+    Shift(end,
+          static_cast<std::int64_t>(replacement.size()) - static_cast<std::int64_t>(end - begin));
     return true;
   }
   const XmlElementPos& pos = m_index[element];

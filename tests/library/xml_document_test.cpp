@@ -265,6 +265,21 @@ TEST(XmlDocumentEditing, SetAttributeAddsOrReplacesAndKeepsTheIndexInStep) {
   EXPECT_EQ(check.GetAttribute("z"), "<");
 }
 
+TEST(XmlDocumentEditing, SetAttributeClosesAValueWhoseQuoteWasNeverClosed) {
+  // The value runs to the tag's end but never takes the '/' of the empty element with it.
+  CXmlDocument doc;
+  ASSERT_TRUE(doc.Parse("<r><a x=\"1/><b/></r>"));
+  ASSERT_TRUE(doc.FindElement("r"));
+  ASSERT_TRUE(doc.EnterElement());
+  ASSERT_TRUE(doc.FindElement("a"));
+  EXPECT_EQ(doc.GetAttribute("x"), "1");
+  ASSERT_TRUE(doc.SetAttribute(doc.GetCurrentElement(), "x", "new"));
+  EXPECT_EQ(doc.GetText(), "<r><a x=\"new\"/><b/></r>");
+  ASSERT_TRUE(doc.FindElement("b"));
+  CXmlDocument check;
+  ASSERT_TRUE(check.Parse(doc.GetText()));
+}
+
 TEST(XmlDocumentEditing, AddElementToAnEmptyParentOpensIt) {
   CXmlDocument doc;
   ASSERT_TRUE(doc.Parse("<p/>"));
