@@ -96,16 +96,25 @@ void ApplyState(Binding& binding, const CCmdUI& ui) {
     }
   }
   if (ui.text_changed()) {
+    // Set only when it differs: a new label rebuilds a tool button's contents, and the idle
+    // pass asks again and again.
     const std::string label = ConvertMnemonic(ui.text());
+    auto differs = [&label](const char* current) { return !current || label != current; };
     if (GTK_IS_TOOL_BUTTON(widget)) {
-      gtk_tool_button_set_label(GTK_TOOL_BUTTON(widget), label.c_str());
-      gtk_tool_button_set_use_underline(GTK_TOOL_BUTTON(widget), TRUE);
+      if (differs(gtk_tool_button_get_label(GTK_TOOL_BUTTON(widget)))) {
+        gtk_tool_button_set_use_underline(GTK_TOOL_BUTTON(widget), TRUE);
+        gtk_tool_button_set_label(GTK_TOOL_BUTTON(widget), label.c_str());
+      }
     } else if (GTK_IS_MENU_ITEM(widget)) {
-      gtk_menu_item_set_use_underline(GTK_MENU_ITEM(widget), TRUE);
-      gtk_menu_item_set_label(GTK_MENU_ITEM(widget), label.c_str());
+      if (differs(gtk_menu_item_get_label(GTK_MENU_ITEM(widget)))) {
+        gtk_menu_item_set_use_underline(GTK_MENU_ITEM(widget), TRUE);
+        gtk_menu_item_set_label(GTK_MENU_ITEM(widget), label.c_str());
+      }
     } else if (GTK_IS_BUTTON(widget)) {
-      gtk_button_set_use_underline(GTK_BUTTON(widget), TRUE);
-      gtk_button_set_label(GTK_BUTTON(widget), label.c_str());
+      if (differs(gtk_button_get_label(GTK_BUTTON(widget)))) {
+        gtk_button_set_use_underline(GTK_BUTTON(widget), TRUE);
+        gtk_button_set_label(GTK_BUTTON(widget), label.c_str());
+      }
     }
   }
   binding.applying = false;

@@ -218,6 +218,30 @@ TEST_F(CommandsTest, MenuItemsAreBroughtUpToDateEachTimeTheyShow) {
   EXPECT_TRUE(w.plain.get_sensitive());
 }
 
+TEST_F(CommandsTest, RepeatedPassesLeaveUnchangedLabelsAlone) {
+  BRENVO_REQUIRE_DISPLAY();
+  std::string text = "&Back";
+  chain_.states[34711] = [&](CCmdUI& ui) { ui.SetText(text); };
+  chain_.states[32809] = [&](CCmdUI& ui) { ui.SetText(text); };
+  BoundWindow w;
+  w.Show();
+  int tool_changes = 0;
+  int button_changes = 0;
+  w.back.property_label().signal_changed().connect([&] { ++tool_changes; });
+  w.button.property_label().signal_changed().connect([&] { ++button_changes; });
+  for (int i = 0; i < 3; ++i) {
+    UpdateBoundCommands();
+  }
+  EXPECT_EQ(tool_changes, 0);  // A new label would rebuild the button at every idle moment.
+  EXPECT_EQ(button_changes, 0);
+  text = "&Forward";
+  UpdateBoundCommands();
+  UpdateBoundCommands();
+  EXPECT_EQ(tool_changes, 1);
+  EXPECT_EQ(w.back.get_label(), "_Forward");
+  EXPECT_EQ(button_changes, 1);
+}
+
 TEST_F(CommandsTest, BindingEndsWithItsWidget) {
   BRENVO_REQUIRE_DISPLAY();
   int asked = 0;
