@@ -144,9 +144,9 @@ bool CQVO_LinkManager::RegisterLink(CQVO_Link* link) {
   if (link->m_nKind == QVO_LINK_FOLDER || link->m_nKind == QVO_LINK_FILE) {
     link->m_listPos = m_fileLinks.insert(m_fileLinks.end(), link);
   } else if (link->m_nKind == QVO_LINK_ADDRESS) {
+    link->m_strKey = KeyOf(link->m_strAddress, link->m_strScript, link->m_strFrames);
     link->m_listPos = m_addressLinks.insert(m_addressLinks.end(), link);
-    m_addressIndex[KeyOf(link->m_strAddress, link->m_strScript, link->m_strFrames)].push_back(
-        link);
+    m_addressIndex[link->m_strKey].push_back(link);
   } else {
     return false;
   }
@@ -159,8 +159,7 @@ bool CQVO_LinkManager::UnregisterLink(CQVO_Link* link) {
   if (!link || !link->m_bListed || link->m_pManager != this) return false;
   if (link->m_nKind == QVO_LINK_ADDRESS) {
     m_addressLinks.erase(link->m_listPos);
-    const auto bucket =
-        m_addressIndex.find(KeyOf(link->m_strAddress, link->m_strScript, link->m_strFrames));
+    const auto bucket = m_addressIndex.find(link->m_strKey);
     if (bucket != m_addressIndex.end()) {
       auto& links = bucket->second;
       links.erase(std::remove(links.begin(), links.end(), link), links.end());

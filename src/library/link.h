@@ -74,6 +74,8 @@ class CQVO_Link {
   std::string m_strFrames;
   std::map<const void*, std::uint16_t> m_referrers;
   int m_nOwnRefs = 0;
+  // The case-folded address, script and frames under which the manager indexes an address link.
+  std::string m_strKey;
   // Where the link sits in its manager's list, valid while m_bListed.
   std::list<CQVO_Link*>::iterator m_listPos;
   bool m_bListed = false;
