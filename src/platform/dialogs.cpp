@@ -12,12 +12,12 @@
 
 namespace {
 
-struct ButtonSpec {
+struct ButtonChoice {
   const char* label;  // In the '&' mnemonic convention.
   int answer;
 };
 
-std::vector<ButtonSpec> ButtonsOf(unsigned style) {
+std::vector<ButtonChoice> ButtonsOf(unsigned style) {
   switch (style & MB_TYPEMASK) {
     case MB_OKCANCEL:
       return {{"OK", IDOK}, {"Cancel", IDCANCEL}};
@@ -77,12 +77,12 @@ int MessageBox(Gtk::Window* owner, const std::string& text, const std::string& c
   dialog.get_content_area()->pack_start(row, Gtk::PACK_EXPAND_WIDGET);
   row.show_all();
 
-  const std::vector<ButtonSpec> buttons = ButtonsOf(style);
+  const std::vector<ButtonChoice> buttons = ButtonsOf(style);
   std::vector<Gtk::Button*> added;
   bool has_cancel = false;
-  for (const ButtonSpec& spec : buttons) {
-    added.push_back(dialog.add_button(ConvertMnemonic(spec.label), spec.answer));
-    has_cancel = has_cancel || spec.answer == IDCANCEL;
+  for (const ButtonChoice& choice : buttons) {
+    added.push_back(dialog.add_button(ConvertMnemonic(choice.label), choice.answer));
+    has_cancel = has_cancel || choice.answer == IDCANCEL;
   }
   std::size_t default_index = (style & MB_DEFMASK) >> 8;
   if (default_index >= buttons.size()) {
