@@ -123,6 +123,10 @@ bool HasScheme(std::string_view text) {
     char c = text[i];
     if (!g_ascii_isalnum(c) && c != '+' && c != '-' && c != '.') return false;
   }
+  // "host:8080/path" is a host with a port, not a scheme.
+  std::size_t digits = colon + 1;
+  while (digits < text.size() && g_ascii_isdigit(text[digits])) ++digits;
+  if (digits > colon + 1 && (digits == text.size() || text[digits] == '/')) return false;
   return true;
 }
 

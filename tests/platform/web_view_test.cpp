@@ -1,0 +1,353 @@
+// The engine adapter against real WebKitGTK views and pages of the loopback server.
+
+#include "platform/web_view.h"
+
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/history_store.h"
+#include "platform/web_commands.h"
+#include "support/loopback_server.h"
+#include "support/test_profile.h"
+#include "support/wait.h"
+
+namespace {
+
+using brenvo_test::LoopbackServer;
+using brenvo_test::WaitUntil;
+
+// Records every event as a line, and answers new-window requests with browsers of its own.
+class Recorder : public WebBrowserEvents {
+ public:
+  std::vector<std::string> log;
+  std::vector<std::pair<long, long>> progress;
+  std::vector<ScriptErrorInfo> errors;
+  std::string title;
+  int completes = 0;
+  int closing = 0;
+  int ready = 0;
+  int terminated = 0;
+  bool refuse_new_windows = false;
+  std::vector<std::unique_ptr<WebBrowser>> opened;
+  std::vector<std::unique_ptr<Recorder>> opened_events;
+
+  void OnBeforeNavigate2(const std::string& url) override { log.push_back("before " + url); }
+  void OnNavigateComplete2(const std::string& url) override { log.push_back("navigated " + url); }
+  void OnDocumentComplete(const std::string& url) override {
+    log.push_back("complete " + url);
+    ++completes;
+  }
+  void OnDownloadBegin() override { log.push_back("download-begin"); }
+  void OnDownloadComplete() override { log.push_back("download-complete"); }
+  void OnProgressChange(long value, long maximum) override {
+    progress.emplace_back(value, maximum);
+  }
+  void OnTitleChange(const std::string& text) override { title = text; }
+  void OnNewWindow2(WebBrowser** browser, bool* cancel) override {
+    if (refuse_new_windows) {
+      *cancel = true;
+      return;
+    }
+    opened.push_back(WebBrowser::Create());
+    opened_events.push_back(std::make_unique<Recorder>());
+    opened.back()->SetEvents(opened_events.back().get());
+    *browser = opened.back().get();
+  }
+  void OnWindowClosing() override { ++closing; }
+  void OnWindowReady() override { ++ready; }
+  void OnScriptError(const ScriptErrorInfo& error) override { errors.push_back(error); }
+  void OnWebProcessTerminated() override { ++terminated; }
+};
+
+class WebBrowserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BRENVO_REQUIRE_DISPLAY();
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(window_), 640, 480);
+    browser_ = WebBrowser::Create();
+    browser_->SetEvents(&events_);
+    gtk_container_add(GTK_CONTAINER(window_), browser_->widget());
+    gtk_widget_show_all(window_);
+  }
+  void TearDown() override {
+    browser_.reset();
+    if (window_) gtk_widget_destroy(window_);
+  }
+
+  bool Load(const std::string& path) {
+    int before = events_.completes;
+    browser_->Navigate2(server_.Url(path));
+    return WaitUntil([&] { return events_.completes > before; });
+  }
+
+  std::string Eval(WebBrowser& browser, const std::string& script) {
+    bool done = false;
+    std::string value;
+    browser.RunScript(script, [&](bool, const std::string& result) {
+      value = result;
+      done = true;
+    });
+    EXPECT_TRUE(WaitUntil([&] { return done; }));
+    return value;
+  }
+
+  LoopbackServer server_;
+  Recorder events_;
+  GtkWidget* window_ = nullptr;
+  std::unique_ptr<WebBrowser> browser_;
+};
+
+TEST_F(WebBrowserTest, LoadReportsEventsInOrderWithTitleProgressAndHistory) {
+  server_.AddPage("/a", "<html><head><title>Page A</title></head><body>a</body></html>");
+  ASSERT_TRUE(Load("/a"));
+  std::string url = server_.Url("/a");
+  std::vector<std::string> expected = {"before " + url, "download-begin", "navigated " + url,
+                                       "complete " + url};
+  EXPECT_EQ(events_.log, expected);
+  ASSERT_TRUE(WaitUntil([&] { return events_.title == "Page A"; }));
+  EXPECT_EQ(browser_->LocationName(), "Page A");
+  EXPECT_EQ(browser_->ReadyState(), kReadyStateComplete);
+  // Progress ends with one (-1, 0) and never reports after it.
+  ASSERT_FALSE(events_.progress.empty());
+  EXPECT_EQ(events_.progress.back(), std::make_pair(-1L, 0L));
+  EXPECT_EQ(std::count(events_.progress.begin(), events_.progress.end(), std::make_pair(-1L, 0L)),
+            1);
+  for (std::size_t i = 0; i + 1 < events_.progress.size(); ++i) {
+    EXPECT_GE(events_.progress[i].first, 0);
+    EXPECT_EQ(events_.progress[i].second, 100);
+  }
+  // The committed load is in the visited-pages store, with its title.
+  HistoryEntry entry;
+  ASSERT_TRUE(TheHistoryStore().Lookup(url, &entry));
+  EXPECT_EQ(entry.title, "Page A");
+  EXPECT_EQ(entry.visit_count, 1);
+}
+
+TEST_F(WebBrowserTest, BackAndForwardMoveThroughTheListAndReportCommandState) {
+  server_.AddPage("/one", "<title>One</title>1");
+  server_.AddPage("/two", "<title>Two</title>2");
+  ASSERT_TRUE(Load("/one"));
+  EXPECT_FALSE(browser_->CanGoBack());
+  ASSERT_TRUE(Load("/two"));
+  EXPECT_TRUE(browser_->CanGoBack());
+  int before = events_.completes;
+  browser_->GoBack();
+  ASSERT_TRUE(WaitUntil([&] { return events_.completes > before; }));
+  EXPECT_EQ(browser_->LocationURL(), server_.Url("/one"));
+  EXPECT_TRUE(browser_->CanGoForward());
+  ASSERT_EQ(browser_->ForwardTitles().size(), 1u);
+  EXPECT_EQ(browser_->ForwardTitles()[0], "Two");
+  before = events_.completes;
+  ASSERT_TRUE(browser_->GoToHistoryOffset(1));
+  ASSERT_TRUE(WaitUntil([&] { return events_.completes > before; }));
+  EXPECT_EQ(browser_->LocationURL(), server_.Url("/two"));
+  EXPECT_FALSE(browser_->GoToHistoryOffset(1));
+}
+
+TEST_F(WebBrowserTest, ZoomAndFindAreReadBackFromThePage) {
+  server_.AddPage("/find", "<body style='margin:0'><div id='box' style='width:100px'>"
+                           "apple Apple banana APPLE</div></body>");
+  ASSERT_TRUE(Load("/find"));
+  double width_before = std::stod(Eval(*browser_, "window.innerWidth"));
+  browser_->SetZoomLevel(2.0);
+  EXPECT_DOUBLE_EQ(browser_->ZoomLevel(), 2.0);
+  // At 200 % the same window holds half as many CSS pixels.
+  ASSERT_TRUE(WaitUntil([&] {
+    return std::abs(std::stod(Eval(*browser_, "window.innerWidth")) - width_before / 2) <= 1;
+  }));
+
+  unsigned count = 99;
+  bool counted = false;
+  browser_->CountMatches("apple", [&](unsigned n) {
+    count = n;
+    counted = true;
+  });
+  ASSERT_TRUE(WaitUntil([&] { return counted; }));
+  EXPECT_EQ(count, 3u);
+  counted = false;
+  browser_->CountMatches("cherry", [&](unsigned n) {
+    count = n;
+    counted = true;
+  });
+  ASSERT_TRUE(WaitUntil([&] { return counted; }));
+  EXPECT_EQ(count, 0u);
+}
+
+TEST_F(WebBrowserTest, EncodingOverrideShowsALatin1PageRight) {
+  // Latin-1 bytes served under a wrong charset.
+  server_.AddPage("/latin1", "<body>caf\xE9</body>", "text/html; charset=utf-8");
+  ASSERT_TRUE(Load("/latin1"));
+  EXPECT_NE(Eval(*browser_, "document.body.textContent"), "caf\xC3\xA9");
+  int before = events_.completes;
+  ExecuteEncoding(*browser_, 37482);  // Western European (ISO).
+  ASSERT_TRUE(WaitUntil([&] { return events_.completes > before; }));
+  EXPECT_EQ(browser_->CustomCharset(), "ISO-8859-1");
+  EXPECT_EQ(Eval(*browser_, "document.body.textContent"), "caf\xC3\xA9");
+  // The menu marks the override in force.
+  bool checked = false;
+  for (const EncodingMenuItem& item : BuildEncodingMenu(*browser_)) {
+    if (item.id == 37482) checked = item.state & kMenuStateChecked;
+  }
+  EXPECT_TRUE(checked);
+}
+
+TEST_F(WebBrowserTest, AutoSelectTogglesTheSwitchAndReloadsEachTime) {
+  server_.AddPage("/auto", "<body>auto</body>");
+  ASSERT_TRUE(Load("/auto"));
+  EXPECT_FALSE(IsAutoDetectOn());  // No key on a new profile.
+  for (bool expected : {true, false}) {
+    int hits = server_.HitCount("/auto");
+    ExecuteEncoding(*browser_, kEncodingAutoSelect);
+    EXPECT_EQ(IsAutoDetectOn(), expected);
+    ASSERT_TRUE(WaitUntil([&] { return server_.HitCount("/auto") > hits; }));
+  }
+}
+
+TEST_F(WebBrowserTest, PrintsToPdfAndSavesSourceAndArchive) {
+  server_.AddPage("/doc", "<title>Doc</title><body><p>Printed words</p></body>");
+  ASSERT_TRUE(Load("/doc"));
+  std::string folder = g_get_tmp_dir() + std::string("/brenvo-web-test-XXXXXX");
+  ASSERT_NE(g_mkdtemp(folder.data()), nullptr);
+
+  std::string pdf = folder + "/page.pdf";
+  bool printed = false, ok = false;
+  browser_->PrintToPdf(pdf, [&](bool result) {
+    ok = result;
+    printed = true;
+  });
+  ASSERT_TRUE(WaitUntil([&] { return printed; }, std::chrono::seconds(20)));
+  EXPECT_TRUE(ok);
+  std::ifstream pdf_file(pdf, std::ios::binary);
+  std::string head(4, '\0');
+  pdf_file.read(head.data(), 4);
+  EXPECT_EQ(head, "%PDF");
+
+  bool got = false;
+  std::string source;
+  ASSERT_TRUE(browser_->GetSource([&](bool, std::string bytes) {
+    source = std::move(bytes);
+    got = true;
+  }));
+  ASSERT_TRUE(WaitUntil([&] { return got; }));
+  EXPECT_NE(source.find("<p>Printed words</p>"), std::string::npos);
+
+  std::string archive = folder + "/page.mht";
+  bool saved = false;
+  ok = false;
+  browser_->SaveAsArchive(archive, [&](bool result) {
+    ok = result;
+    saved = true;
+  });
+  ASSERT_TRUE(WaitUntil([&] { return saved; }));
+  EXPECT_TRUE(ok);
+  std::stringstream contents;
+  contents << std::ifstream(archive).rdbuf();
+  // An MHTML archive: a MIME document that holds the page.
+  EXPECT_NE(contents.str().find("MIME-Version: 1.0"), std::string::npos);
+  EXPECT_NE(contents.str().find(server_.Url("/doc")), std::string::npos);
+  g_unlink(pdf.c_str());
+  g_unlink(archive.c_str());
+  g_rmdir(folder.c_str());
+}
+
+TEST_F(WebBrowserTest, ScriptErrorsReachTheHostAsText) {
+  server_.AddPage("/error2", "<body><script>noSuchFunction();</script></body>");
+  ASSERT_TRUE(Load("/error2"));
+  ASSERT_TRUE(WaitUntil([&] { return !events_.errors.empty(); }));
+  EXPECT_NE(events_.errors[0].message.find("noSuchFunction"), std::string::npos);
+  EXPECT_EQ(events_.errors[0].source, server_.Url("/error2"));
+  EXPECT_EQ(events_.errors[0].line, 1);
+}
+
+TEST_F(WebBrowserTest, WindowOpenGivesARelatedBrowserWithFeaturesAndCloseIsReported) {
+  server_.AddPage("/opener", "<body>opener</body>");
+  server_.AddPage("/popup", "<title>Popup</title><body>popup</body>");
+  ASSERT_TRUE(Load("/opener"));
+  Eval(*browser_, "window.open('/popup', 'pop', 'width=300,height=200,menubar=no,toolbar=no')");
+  ASSERT_TRUE(WaitUntil([&] { return !events_.opened.empty(); }));
+  Recorder& popup_events = *events_.opened_events[0];
+  WebBrowser& popup = *events_.opened[0];
+  GtkWidget* popup_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_container_add(GTK_CONTAINER(popup_window), popup.widget());
+  ASSERT_TRUE(WaitUntil([&] { return popup_events.ready > 0; }));
+  gtk_widget_show_all(popup_window);
+  WindowFeatures features = popup.GetWindowFeatures();
+  EXPECT_EQ(features.width, 300);
+  EXPECT_EQ(features.height, 200);
+  EXPECT_FALSE(features.menu_bar);
+  EXPECT_FALSE(features.tool_bar);
+  ASSERT_TRUE(WaitUntil([&] { return popup_events.completes > 0; }));
+  EXPECT_EQ(popup.LocationURL(), server_.Url("/popup"));
+  // The page opened it, so it may close it.
+  Eval(popup, "window.close()");
+  ASSERT_TRUE(WaitUntil([&] { return popup_events.closing > 0; }));
+  events_.opened.clear();
+  gtk_widget_destroy(popup_window);
+}
+
+TEST_F(WebBrowserTest, RefusedNewWindowOpensNothing) {
+  server_.AddPage("/opener", "<body>opener</body>");
+  ASSERT_TRUE(Load("/opener"));
+  events_.refuse_new_windows = true;
+  EXPECT_EQ(Eval(*browser_, "String(window.open('about:blank', 'x'))"), "null");
+  EXPECT_TRUE(events_.opened.empty());
+}
+
+TEST_F(WebBrowserTest, KilledWebProcessIsReportedAndTheViewLoadsAgain) {
+  server_.AddPage("/live", "<title>Live</title>live");
+  ASSERT_TRUE(Load("/live"));
+  webkit_web_view_terminate_web_process(browser_->web_view());
+  ASSERT_TRUE(WaitUntil([&] { return events_.terminated > 0; }));
+  EXPECT_EQ(browser_->ReadyState(), kReadyStateComplete);
+  ASSERT_TRUE(Load("/live"));
+  EXPECT_EQ(Eval(*browser_, "document.title"), "Live");
+}
+
+TEST(LoadableUriTest, TextBecomesAnAddressToLoad) {
+  std::string folder = g_get_tmp_dir() + std::string("/brenvo-uri-test-XXXXXX");
+  ASSERT_NE(g_mkdtemp(folder.data()), nullptr);
+  std::string page = folder + "/page one.html";
+  std::ofstream(page) << "x";
+  std::string shortcut = folder + "/link.url";
+  std::ofstream(shortcut) << "[Other]\r\nURL=http://wrong.example/\r\n[InternetShortcut]\r\n"
+                             "url=http://right.example/page\r\n";
+  std::string loop = folder + "/loop.url";
+  std::ofstream(loop) << "[InternetShortcut]\nURL=" << shortcut << "\n";
+
+  struct Case {
+    std::string text;
+    std::string uri;
+  } cases[] = {
+      {"example.com", "http://example.com"},
+      {"  intranet/docs ", "http://intranet/docs"},
+      {"https://example.com/a?b", "https://example.com/a?b"},
+      {"about:blank", "about:blank"},
+      {"mailto:x@example.com", "mailto:x@example.com"},
+      {"localhost:8080/x", "http://localhost:8080/x"},
+      {"news:comp.lang", "news:comp.lang"},
+      {"", "about:blank"},
+      {page, "file://" + folder + "/page%20one.html"},
+      {"file://" + folder + "/page%20one.html", "file://" + folder + "/page%20one.html"},
+      {shortcut, "http://right.example/page"},
+      // A shortcut whose target is not an address is shown as the file it is.
+      {loop, "file://" + loop},
+      {"/no/such/file.html", "file:///no/such/file.html"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MakeLoadableUri(c.text), c.uri) << c.text;
+  }
+  EXPECT_EQ(DisplayTextForUri("file://" + folder + "/page%20one.html"), page);
+  EXPECT_EQ(DisplayTextForUri("http://example.com/a%20b"), "http://example.com/a%20b");
+  g_unlink(page.c_str());
+  g_unlink(shortcut.c_str());
+  g_unlink(loop.c_str());
+  g_rmdir(folder.c_str());
+}
+
+}  // namespace
