@@ -156,6 +156,12 @@ ItemIdList* CopyItemIdList(const ItemIdList* list) {
   return copy;
 }
 
+bool IsEqualItemIdList(const ItemIdList* first, const ItemIdList* second) {
+  if (!first || !second) return first == second;
+  std::size_t size = GetItemIdListSize(first);
+  return size == GetItemIdListSize(second) && std::memcmp(first, second, size) == 0;
+}
+
 ItemIdList* ConcatItemIdLists(const ItemIdList* first, const ItemIdList* second) {
   std::size_t first_items = first ? GetItemIdListSize(first) - 2 : 0;
   std::size_t second_size = second ? GetItemIdListSize(second) : 2;

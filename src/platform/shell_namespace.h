@@ -70,6 +70,10 @@ ItemIdList* AllocItemIdList(std::size_t size);
 void FreeItemIdList(ItemIdList* list);
 // A copy of the whole list with its terminator; null for a null list or when memory runs out.
 ItemIdList* CopyItemIdList(const ItemIdList* list);
+// Whether two lists name the same item: the same bytes, letter case counting as it does in
+// file names.
+// Two null lists are equal; a null list equals no list.
+bool IsEqualItemIdList(const ItemIdList* first, const ItemIdList* second);
 // A new list holding the items of `first` followed by those of `second` (null counts as empty);
 // null when memory runs out.
 ItemIdList* ConcatItemIdLists(const ItemIdList* first, const ItemIdList* second);

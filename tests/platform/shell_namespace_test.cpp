@@ -93,6 +93,21 @@ TEST(ItemIdListBytes, ConcatJoinsItemsAndTreatsNullAsEmpty) {
   EXPECT_EQ(ToBytes(to_empty.get()), Layout({"a", "b"}));
 }
 
+TEST(ItemIdListBytes, EqualityComparesWholeLists) {
+  UniqueItemIdList ab = FromLayout(Layout({"a", "b"}));
+  UniqueItemIdList ab2 = FromLayout(Layout({"a", "b"}));
+  UniqueItemIdList a_b_upper = FromLayout(Layout({"a", "B"}));
+  UniqueItemIdList abc = FromLayout(Layout({"a", "b", "c"}));
+  UniqueItemIdList joined = FromLayout(Layout({"ab"}));
+  EXPECT_TRUE(IsEqualItemIdList(ab.get(), ab2.get()));
+  EXPECT_FALSE(IsEqualItemIdList(ab.get(), a_b_upper.get()));
+  EXPECT_FALSE(IsEqualItemIdList(ab.get(), abc.get()));
+  EXPECT_FALSE(IsEqualItemIdList(abc.get(), ab.get()));
+  EXPECT_FALSE(IsEqualItemIdList(ab.get(), joined.get()));
+  EXPECT_FALSE(IsEqualItemIdList(ab.get(), nullptr));
+  EXPECT_TRUE(IsEqualItemIdList(nullptr, nullptr));
+}
+
 TEST(ItemIdListBytes, OutsideBytesAreCheckedBeforeUse) {
   Bytes good = Layout({"tmp", "x"});
   Bytes with_trailing = good;
