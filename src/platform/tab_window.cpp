@@ -101,11 +101,13 @@ void PlacementContainer::Place(Gtk::Widget& child, const Rect& rect) {
   if (it == slots_.end()) {
     slots_.push_back({&child, r});
     put(child, 0, 0);  // children are allocated to their rectangles, not positioned
+  } else if (it->rect == r) {
+    return;
   } else {
     it->rect = r;
   }
-  child.set_size_request(-1, -1);
-  queue_resize();
+  // The container's own size does not depend on where its children sit.
+  queue_allocate();
 }
 
 void PlacementContainer::MoveTo(Gtk::Widget& child, PlacementContainer& other, const Rect& rect) {

@@ -1,0 +1,173 @@
+// A demonstration of the two-row tab control in real windows: 3 Drawers with 4 Sections each,
+// in every style and in several position pairs of the two rows, drawn under the virtual display
+// and saved as PNG files in /tmp/brenvo-shots/ to be looked at.
+
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+#include <gtkmm/label.h>
+#include <gtkmm/main.h>
+#include <gtkmm/window.h>
+#include <gdk/gdk.h>
+
+#include <string>
+
+#include "cabinet/ctrl_tab_2d.h"
+#include "support/test_profile.h"
+#include "support/wait.h"
+
+namespace {
+
+const char* kShotsDir = "/tmp/brenvo-shots";
+
+struct DemoCase {
+  int style;
+  int drawer_position;
+  int section_position;
+  bool coloured;
+  bool office2003;
+};
+
+std::string ShotName(const DemoCase& c) {
+  return std::string(kShotsDir) + "/tabs-style" + std::to_string(c.style) + "-drawer" +
+         std::to_string(c.drawer_position) + "-section" + std::to_string(c.section_position) +
+         (c.coloured ? "-coloured" : "") + (c.office2003 ? "-2003" : "") + ".png";
+}
+
+class TabDemo : public ::testing::TestWithParam<DemoCase> {};
+
+TEST_P(TabDemo, RendersTheTwoRowControl) {
+  BRENVO_REQUIRE_DISPLAY();
+  Gtk::Main::init_gtkmm_internals();
+  const DemoCase& c = GetParam();
+  VisualManager::Current().SetStyle(c.office2003 ? VisualManager::Style::kOffice2003
+                                                 : VisualManager::Style::kXP);
+  g_mkdir_with_parents(kShotsDir, 0755);
+
+  Gtk::Window window;
+  window.set_default_size(520, 340);
+  CCtrlTab2DEx ctrl;
+  ASSERT_TRUE(ctrl.Create({0, 0, 520, 340}, 1));
+  ASSERT_NE(ctrl.widget(), nullptr);
+  window.add(*ctrl.widget());
+
+  CCtrlTab2DSettings s;
+  ctrl.GetSettings(s);
+  s.nDrawerStyle = s.nSectionStyle = c.style;
+  s.nDrawerPosition = c.drawer_position;
+  s.nSectionPosition = c.section_position;
+  s.bDrawerGradientBk = 1;
+  s.bSectionGradientBk = 1;
+  if (c.coloured) {
+    s.clrDrawerSelTabBk = RGB(255, 214, 150);
+    s.clrDrawerTabBk = RGB(230, 200, 160);
+    s.clrSectionSelTabBk = RGB(190, 220, 255);
+    s.clrSectionTabBk = RGB(160, 190, 230);
+    s.clrDrawerText = RGB(90, 40, 0);
+    s.clrSectionSelText = RGB(0, 0, 160);
+  }
+  ctrl.SetSettings(s);
+
+  const char* drawers[] = {"Work", "Research", "Leisure"};
+  const char* sections[] = {"News", "Mail", "Reference", "Archive"};
+  std::vector<std::unique_ptr<Gtk::Label>> pages;
+  for (int d = 0; d < 3; ++d) {
+    CtrlTabExItem item;
+    item.uMask = CTIF_TEXT | CTIF_TOOLTIP;
+    item.text = drawers[d];
+    item.tooltip = std::string("Drawer ") + drawers[d];
+    ctrl.InsertItem(-1, item);
+    for (int i = 0; i < 4; ++i) {
+      CtrlTabExItem sec;
+      sec.uMask = CTIF_TEXT | CTIF_PARAM;
+      sec.text = sections[i];
+      sec.lParam = d * 10 + i;
+      if (d == 1 && i == 3) {
+        sec.uMask |= CTIF_STATE;
+        sec.uState = kTabStateDisabled | kTabStateImageEnabled;
+        sec.uStateMask = 0xFFFF;
+      }
+      pages.push_back(std::make_unique<Gtk::Label>(std::string(drawers[d]) + " / " + sections[i]));
+      ctrl.InsertSubItem(d, -1, sec, pages.back().get());
+    }
+  }
+  ctrl.SelectDrawer(1);
+  ctrl.SelectSection(1, 2);
+  window.show_all();
+  ctrl.SelectSection(1, 2);  // show_all shows every page; the selection hides the others again
+  for (int d = 0; d < 3; ++d)
+    for (int i = 0; i < 4; ++i)
+      ctrl.GetPageWindow(d, i)->set_visible(d == 1 && i == 2);
+
+  bool drawn = false;
+  auto connection = window.signal_draw().connect(
+      [&](const Cairo::RefPtr<Cairo::Context>&) {
+        drawn = true;
+        return false;
+      },
+      true);
+  ASSERT_TRUE(brenvo_test::WaitUntil([&] {
+    return drawn && ctrl.widget()->get_allocated_width() > 100 && ctrl.DrawerRect().Width() > 0;
+  }));
+  // Once everything is drawn, what is on the screen is the shot.
+  drawn = false;
+  window.queue_draw();
+  ASSERT_TRUE(brenvo_test::WaitUntil([&] { return drawn; }));
+  brenvo_test::DrainEvents();
+  connection.disconnect();
+
+  Gtk::Allocation area = ctrl.widget()->get_allocation();
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(window.get_window()->gobj(), area.get_x(),
+                                               area.get_y(), area.get_width(), area.get_height());
+  ASSERT_NE(shot, nullptr);
+  ASSERT_TRUE(gdk_pixbuf_save(shot, ShotName(c).c_str(), "png", nullptr, nullptr));
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, area.get_width(),
+                                             area.get_height());
+  {
+    auto cr = Cairo::Context::create(surface);
+    gdk_cairo_set_source_pixbuf(cr->cobj(), shot, 0, 0);
+    cr->paint();
+  }
+  g_object_unref(shot);
+  EXPECT_TRUE(g_file_test(ShotName(c).c_str(), G_FILE_TEST_EXISTS));
+
+  // The shown page is the current Section's, inside the page rectangle.
+  EXPECT_EQ(ctrl.GetCurrentDrawer(), 1);
+  EXPECT_EQ(ctrl.GetCurrentSection(), 2);
+  Gtk::Widget* page = ctrl.GetPageWindow(1, 2);
+  ASSERT_TRUE(page->get_visible());
+  Gtk::Allocation a = page->get_allocation();
+  Rect pw = ctrl.PageWindowRect();
+  EXPECT_EQ(a.get_width(), pw.Width());
+  EXPECT_EQ(a.get_height(), pw.Height());
+  // The selected Drawer tab is drawn in its selected colour (white by default).
+  Rect t = ctrl.DrawerRow().GetTabRect(1);
+  Rect dr = ctrl.DrawerRect();
+  COLORREF want = c.coloured ? RGB(255, 214, 150) : RGB(255, 255, 255);
+  int x = 1 + dr.left + (t.left + t.right) / 2, y = 1 + dr.top + (t.top + t.bottom) / 2;
+  if (c.drawer_position <= 1) {
+    x = 1 + dr.left + t.right - 4;  // beside the label
+  } else {
+    y = 1 + dr.top + t.bottom - 4;
+  }
+  COLORREF got = PixelAt(surface, x, y);
+  if (c.style != 4 || c.drawer_position <= 1) {  // gradients run across vertical One Note heads
+    EXPECT_LE(std::abs(GetRValue(got) - GetRValue(want)) + std::abs(GetBValue(got) - GetBValue(want)), 60)
+        << ShotName(c) << " at " << x << "," << y;
+  }
+  VisualManager::Current().SetStyle(VisualManager::Style::kXP);
+}
+
+std::vector<DemoCase> Cases() {
+  std::vector<DemoCase> out;
+  const int pairs[][2] = {{1, 1}, {0, 1}, {1, 2}, {2, 2}, {3, 5}, {4, 0}};
+  for (int style = 4; style <= 7; ++style)
+    for (const auto& p : pairs) out.push_back({style, p[0], p[1], false, false});
+  for (int style = 4; style <= 7; ++style) out.push_back({style, 1, 1, true, false});
+  out.push_back({4, 1, 1, false, true});
+  out.push_back({7, 0, 0, true, true});
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, TabDemo, ::testing::ValuesIn(Cases()));
+
+}  // namespace
