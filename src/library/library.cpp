@@ -26,11 +26,11 @@ constexpr unsigned kUnloading = 44115;          // "Unloading Libraries"
 constexpr int kCountStep = 10;
 
 constexpr char kBlankPage[] = "about:blank";
+constexpr const char* kLevels[] = {"BOOK", "CHAPTER", "PAGE"};
 
 // Counts the BOOK, CHAPTER and PAGE elements below the current element (LIBRARY), for the
 // progress range. It walks the element index only and leaves the cursor where it is.
 int CountObjects(const CXmlDocument& document) {
-  static const char* const kLevels[] = {"BOOK", "CHAPTER", "PAGE"};
   int total = 0;
   auto count = [&](auto&& self, int parent, int level) -> void {
     if (level >= 3) return;
@@ -236,18 +236,34 @@ bool CQVO_Library::LoadXml(std::string_view text, CQV_ProgressSink* sink) {
       sink->SetCountFormat(FormatText(kCreatedCount, "%d", total), kCountStep);
     }
 
+    // Progress steps may let waiting events through. Should one of them empty the Library, the
+    // Cabinet and Drawer being filled are gone, so each step checks that they are still in the
+    // tree (comparing pointers only) and the load stops when they are not.
+    CQVO_Book* cabinet = nullptr;
+    CQVO_Chapter* drawer = nullptr;
+    auto still_in_tree = [&]() {
+      return (!cabinet || IndexOfChild(cabinet) >= 0) &&
+             (!drawer || cabinet->IndexOfChild(drawer) >= 0);
+    };
+    bool stopped = false;
     document.EnterElement();
-    while (document.FindElement("BOOK")) {
+    while (!stopped && document.FindElement("BOOK")) {
       ReadObjectAttributes(document, &cabinet_template, cabinet_name);
-      CQVO_Book* cabinet = AddCabinet(InsertPos::Tail(), &cabinet_template);
+      cabinet = AddCabinet(InsertPos::Tail(), &cabinet_template);
+      drawer = nullptr;
       advance();
+      if (!still_in_tree()) break;
       if (!cabinet) continue;  // a refused Cabinet is passed over with its content
 
       document.EnterElement();
-      while (document.FindElement("CHAPTER")) {
+      while (!stopped && document.FindElement("CHAPTER")) {
         ReadObjectAttributes(document, &drawer_template, drawer_name);
-        CQVO_Chapter* drawer = cabinet->AddDrawer(InsertPos::Tail(), &drawer_template);
+        drawer = cabinet->AddDrawer(InsertPos::Tail(), &drawer_template);
         advance();
+        if (!still_in_tree()) {
+          stopped = true;
+          break;
+        }
         if (!drawer) continue;
 
         document.EnterElement();
@@ -266,6 +282,10 @@ bool CQVO_Library::LoadXml(std::string_view text, CQV_ProgressSink* sink) {
           }
           advance();
           document.LeaveElement();
+          if (!still_in_tree()) {
+            stopped = true;
+            break;
+          }
         }
         document.LeaveElement();
       }

@@ -355,6 +355,34 @@ TEST_F(LibraryTest, ProgressIsReportedWhileLoadingAndUnloading) {
   EXPECT_TRUE(links_.GetAddressLinks().empty());
 }
 
+// A progress sink whose step at `at` empties the Library, as a command let through by the
+// progress display could.
+class UnloadingSink : public RecordingSink {
+ public:
+  UnloadingSink(CQVO_Library* library, int at) : library_(library), at_(at) {}
+  bool SetPos(int p) override {
+    RecordingSink::SetPos(p);
+    if (p == at_) library_->UnloadAll(nullptr);
+    return true;
+  }
+
+ private:
+  CQVO_Library* library_;
+  int at_;
+};
+
+TEST_F(LibraryTest, ALoadStopsWhenAProgressStepEmptiesTheLibrary) {
+  // Steps: 1 the first Cabinet, 2 its Drawer, 3 and 4 its Sections, 5 the second Cabinet.
+  for (int at : {1, 2, 3}) {
+    SCOPED_TRACE(at);
+    UnloadingSink sink(library_, at);
+    ASSERT_TRUE(Load(kSample, &sink));
+    EXPECT_EQ(library_->GetChildCount(), 0);
+    EXPECT_EQ(sink.max_pos, at);
+    EXPECT_TRUE(links_.GetAddressLinks().empty());
+  }
+}
+
 TEST_F(LibraryTest, CabinetViewersAndSectionLookup) {
   ASSERT_TRUE(Load("<LIBRARY><BOOK><CHAPTER><PAGE name=\"a\"/><PAGE name=\"b\"/></CHAPTER>"
                    "<CHAPTER/><CHAPTER><PAGE name=\"c\"/></CHAPTER></BOOK></LIBRARY>"));
