@@ -25,9 +25,10 @@ class MailTest : public ::testing::Test {
     record_ = home_ + "/argv";
     ASSERT_EQ(mkdir(bin_.c_str(), 0700), 0);
     std::string script = bin_ + "/xdg-email";
-    std::ofstream(script) << "#!/bin/sh\n"
-                             "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$FAKE_MAIL_RECORD\"\n"
-                             "exit ${FAKE_MAIL_EXIT:-0}\n";
+    std::ofstream(script)
+        << "#!/bin/sh\n"
+           "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$FAKE_MAIL_RECORD\"\n"
+           "exit ${FAKE_MAIL_EXIT:-0}\n";
     ASSERT_EQ(chmod(script.c_str(), 0755), 0);
     old_path_ = std::getenv("PATH");
     setenv("PATH", (bin_ + ":" + old_path_).c_str(), 1);
