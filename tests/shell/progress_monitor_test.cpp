@@ -61,6 +61,7 @@ TEST_F(ProgressMonitor, EveryChangeLetsWaitingMessagesThroughWhileAnOwnerIsSet) 
       CQV_ProgressMonitorDlg monitor(nullptr, nullptr, false);
       int marker = 0;
       monitor.SetOwner(owned ? static_cast<void*>(&marker) : nullptr);
+      brenvo_test::DrainEvents();  // Only the posted calls are waiting now.
       WaitingCalls waiting(200);
       c.call(monitor);
       EXPECT_EQ(waiting.ran, owned ? c.expectedRuns : 0);
