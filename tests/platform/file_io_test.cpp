@@ -1,6 +1,7 @@
 #include "platform/file_io.h"
 
 #include <fcntl.h>
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -264,8 +265,9 @@ TEST(FileIoErrorText, DescribesTheCodeOrTheLastError) {
   errno = 0;
   EXPECT_EQ(GetSystemErrorText(0), "");
 
+  // The system's own sentence (in the user's language) with its full stop.
   std::string missing = GetSystemErrorText(ENOENT);
-  EXPECT_EQ(missing, "No such file or directory.");
+  EXPECT_EQ(missing, std::string(g_strerror(ENOENT)) + ".");
   EXPECT_EQ(missing.find('\n'), std::string::npos);
 
   // Code 0 takes the thread's last error, as left by a failed call.
