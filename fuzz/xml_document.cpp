@@ -1,12 +1,12 @@
 // Parses arbitrary text as an XML document, walks it with the cursor, reads attributes and
 // data, and edits it; every stored position must stay inside the text.
+#include "library/xml_document.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
-
-#include "library/xml_document.h"
 
 namespace {
 

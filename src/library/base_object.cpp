@@ -105,8 +105,7 @@ std::string CQVO_BaseObject::MakeUniqueChildName(std::string_view name) const {
   }
 }
 
-bool CQVO_BaseObject::AddChild(CQVO_BaseObject* child, bool rename_on_clash,
-                               bool update_existing) {
+bool CQVO_BaseObject::AddChild(CQVO_BaseObject* child, bool rename_on_clash, bool update_existing) {
   if (!child || child->m_pParent || child == this) return false;
   // An object without an id shares it with nobody, so only real ids merge.
   if (!child->m_uid.IsZero()) {

@@ -222,8 +222,8 @@ class CQVO_BaseObject : public IQVO_TreeNode, public IQVO_ItemDisplay {
   std::string m_strCaption;
   std::string m_strTooltip;
   std::string m_strExtra;
-  std::uint32_t m_colors[5] = {kQvoColorNotSet, kQvoColorNotSet, kQvoColorNotSet,
-                               kQvoColorNotSet, kQvoColorNotSet};
+  std::uint32_t m_colors[5] = {kQvoColorNotSet, kQvoColorNotSet, kQvoColorNotSet, kQvoColorNotSet,
+                               kQvoColorNotSet};
   int m_nImagePos = QVO_IMAGE_NONE;
   ObjectUid m_imageId;
   bool m_bCaptionFollowsName = true;

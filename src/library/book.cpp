@@ -9,9 +9,9 @@
 #include "platform/string_table.h"
 
 namespace {
-constexpr unsigned kSystem = 44003;       // "System"
-constexpr unsigned kPrivate = 44004;      // "Private"
-constexpr unsigned kPrivateTip = 44005;   // "My Private Cabinet"
+constexpr unsigned kSystem = 44003;      // "System"
+constexpr unsigned kPrivate = 44004;     // "Private"
+constexpr unsigned kPrivateTip = 44005;  // "My Private Cabinet"
 }  // namespace
 
 CQVO_Book::CQVO_Book(CQVO_BaseObject* parent) : CQVO_BaseObject(parent) {

@@ -15,14 +15,14 @@
 
 namespace {
 
-constexpr unsigned kLibraryName = 49800;        // "Library"
-constexpr unsigned kCabinetName = 44019;        // "Cabinet"
-constexpr unsigned kDrawerName = 44020;         // "Drawer"
-constexpr unsigned kSectionName = 44021;        // "Section"
-constexpr unsigned kPopulating = 44053;         // "Populating library"
-constexpr unsigned kCreatingObjects = 44054;    // "Creating Library Objects..."
-constexpr unsigned kCreatedCount = 44055;       // "Created %s objects from %d"
-constexpr unsigned kUnloading = 44115;          // "Unloading Libraries"
+constexpr unsigned kLibraryName = 49800;      // "Library"
+constexpr unsigned kCabinetName = 44019;      // "Cabinet"
+constexpr unsigned kDrawerName = 44020;       // "Drawer"
+constexpr unsigned kSectionName = 44021;      // "Section"
+constexpr unsigned kPopulating = 44053;       // "Populating library"
+constexpr unsigned kCreatingObjects = 44054;  // "Creating Library Objects..."
+constexpr unsigned kCreatedCount = 44055;     // "Created %s objects from %d"
+constexpr unsigned kUnloading = 44115;        // "Unloading Libraries"
 constexpr int kCountStep = 10;
 
 constexpr char kBlankPage[] = "about:blank";
@@ -60,8 +60,8 @@ std::string DecodeLibraryText(const char* text, std::size_t size) {
     return Utf16LeToUtf8(std::string_view(text + 2, units * 2));
   }
   const void* nul = std::memchr(text, 0, size);
-  const std::size_t length = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - text)
-                                 : size;
+  const std::size_t length =
+      nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - text) : size;
   return LibraryTextToUtf8(std::string_view(text, length));
 }
 

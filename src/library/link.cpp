@@ -37,8 +37,7 @@ int CQVO_Link::KindOfText(std::string_view text) {
   return g_file_test(path.c_str(), G_FILE_TEST_IS_DIR) ? QVO_LINK_FOLDER : QVO_LINK_FILE;
 }
 
-bool CQVO_Link::SetTarget(std::string_view text, std::string_view script,
-                          std::string_view frames) {
+bool CQVO_Link::SetTarget(std::string_view text, std::string_view script, std::string_view frames) {
   if (!m_strPath.empty() || !m_strAddress.empty() || text.empty()) return false;
   m_nKind = KindOfText(text);
   if (m_nKind == QVO_LINK_ADDRESS) {

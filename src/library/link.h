@@ -34,8 +34,7 @@ class CQVO_Link {
   // Sets the target once; false when it is already set or the text is empty. An absolute path
   // that names an existing folder or file becomes a folder or file link; anything else
   // (addresses, texts with "://", relative names, paths that do not exist) an address link.
-  bool SetTarget(std::string_view text, std::string_view script = {},
-                 std::string_view frames = {});
+  bool SetTarget(std::string_view text, std::string_view script = {}, std::string_view frames = {});
   // Compares without regard to case. An absent script or frames text matches only an empty one.
   bool Matches(std::string_view text, std::string_view script = {},
                std::string_view frames = {}) const;

@@ -7,7 +7,7 @@
 #include "platform/string_table.h"
 
 namespace {
-constexpr unsigned kTitleWord = 44007;    // "Section"
+constexpr unsigned kTitleWord = 44007;  // "Section"
 }  // namespace
 
 CQVO_Page::CQVO_Page(CQVO_BaseObject* parent) : CQVO_BaseObject(parent) {

@@ -217,8 +217,7 @@ int CXmlDocument::ParseElement(int parent, int depth) {
   }
 
   const std::string name_copy(name);
-  const std::size_t end_lt =
-      m_strText.find('<', static_cast<std::size_t>(m_index[index].end_left));
+  const std::size_t end_lt = m_strText.find('<', static_cast<std::size_t>(m_index[index].end_left));
   if (end_lt == std::string::npos) {
     return Fail(index, "End tag of %s element not found", name_copy);
   }
@@ -390,8 +389,8 @@ std::string CXmlDocument::GetElementData(int element) const {
   std::size_t first = begin;
   while (first < end && IsBlank(m_strText[first])) ++first;
   static constexpr std::string_view kCdataOpen = "<![CDATA[";
-  if (end - first >= 12 && std::string_view(m_strText).substr(first, kCdataOpen.size()) ==
-                               kCdataOpen) {
+  if (end - first >= 12 &&
+      std::string_view(m_strText).substr(first, kCdataOpen.size()) == kCdataOpen) {
     const std::size_t data = first + kCdataOpen.size();
     const std::size_t close = m_strText.find("]]>", data);
     if (close != std::string::npos && close + 3 <= end) return m_strText.substr(data, close - data);
@@ -481,8 +480,7 @@ bool CXmlDocument::AddElement(const char* name, std::string_view value, bool as_
   // Without a sibling to follow, the new element goes after the parent's last child.
   int last_child = 0;
   if (after == 0) {
-    for (int child = m_index[parent].first_child; child != 0;
-         child = m_index[child].next_sibling) {
+    for (int child = m_index[parent].first_child; child != 0; child = m_index[child].next_sibling) {
       last_child = child;
     }
   }
@@ -506,7 +504,7 @@ bool CXmlDocument::AddElement(const char* name, std::string_view value, bool as_
   }
   element_text += "\r\n";
 
-  std::size_t at = 0;           // where the element's '<' lands
+  std::size_t at = 0;            // where the element's '<' lands
   std::string_view opened_name;  // set when an empty parent is opened
   std::string parent_name;
   const int predecessor = after ? after : last_child;

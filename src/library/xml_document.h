@@ -16,8 +16,8 @@ struct XmlElementPos {
   std::int32_t end_left = 0;     // the '<' of the end tag (or the '/' of an empty element)
   std::int32_t end_right = 0;    // the '>' of the end tag
   std::int32_t parent = 0;
-  std::int32_t first_child = 0;  // 0 = none
-  std::int32_t next_sibling = 0; // 0 = none
+  std::int32_t first_child = 0;   // 0 = none
+  std::int32_t next_sibling = 0;  // 0 = none
 };
 
 // One XML text and an index of the positions of its elements, built by one pass over the text.

@@ -129,9 +129,10 @@ TEST(BaseObjectNames, StripNumberSuffix) {
     const char* after;
     bool cut;
   } const cases[] = {
-      {"Box(12)", "Box", true},  {"A (12)", "A ", true},  {"(12)", "(12)", false},
-      {"Box()", "Box()", false}, {"Box(1a)", "Box(1a)", false}, {"Box", "Box", false},
-      {"a(1)(2)", "a(1)", true}, {"", "", false},
+      {"Box(12)", "Box", true},      {"A (12)", "A ", true},
+      {"(12)", "(12)", false},       {"Box()", "Box()", false},
+      {"Box(1a)", "Box(1a)", false}, {"Box", "Box", false},
+      {"a(1)(2)", "a(1)", true},     {"", "", false},
   };
   for (const Case& c : cases) {
     std::string name = c.name;

@@ -10,8 +10,7 @@ namespace {
 // A strip of `count` cells, each filled with its own colour, with one magenta pixel at (0, 0)
 // of each cell.
 Glib::RefPtr<Gdk::Pixbuf> Strip(int count, int size, int extra_width = 0) {
-  auto strip =
-      Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, false, 8, count * size + extra_width, size);
+  auto strip = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, false, 8, count * size + extra_width, size);
   strip->fill(0x102030FF);
   guint8* pixels = strip->get_pixels();
   for (int i = 0; i < count; ++i) {
@@ -108,7 +107,7 @@ TEST_F(ImagesTest, MaskColourIsTransparentAndDisabledImagesAreGreyAndFaint) {
   const auto small = images_.GetImageList(true)->GetImage(0);
   ASSERT_TRUE(small);
   ASSERT_TRUE(small->get_has_alpha());
-  EXPECT_EQ(small->get_pixels()[3], 0);     // the magenta pixel
+  EXPECT_EQ(small->get_pixels()[3], 0);  // the magenta pixel
   EXPECT_EQ(small->get_pixels()[4 + 3], 255);
 
   auto draw = [&](bool disabled) {

@@ -162,8 +162,8 @@ TEST_F(LibraryTest, ReadsTheTreeAttributesAndLinks) {
 
 TEST_F(LibraryTest, UidsAreKeptOnlyWhenExactlyThirtyTwoHexDigitsAndNotZero) {
   const std::string valid = "FFFFFFECFFFFFFFFFFFFFFFFFFFFFFFF";
-  const std::string uids[] = {valid, valid.substr(1), valid + "F",
-                              std::string(32, '0'), "G" + valid.substr(1), ""};
+  const std::string uids[] = {
+      valid, valid.substr(1), valid + "F", std::string(32, '0'), "G" + valid.substr(1), ""};
   std::string xml = "<LIBRARY><BOOK><CHAPTER>";
   for (const std::string& uid : uids) xml += "<PAGE object_uid=\"" + uid + "\"/>";
   xml += "<PAGE object_uid=\"" + valid + "\"/></CHAPTER></BOOK></LIBRARY>";
@@ -181,8 +181,9 @@ TEST_F(LibraryTest, UidsAreKeptOnlyWhenExactlyThirtyTwoHexDigitsAndNotZero) {
 }
 
 TEST_F(LibraryTest, EqualNamesAreMadeUniqueAndCaptionsFollow) {
-  ASSERT_TRUE(Load("<LIBRARY><BOOK name=\"X\" caption=\"Own\"/><BOOK name=\"x\" caption=\"Own\"/>"
-                   "<BOOK name=\"X\"/></LIBRARY>"));
+  ASSERT_TRUE(
+      Load("<LIBRARY><BOOK name=\"X\" caption=\"Own\"/><BOOK name=\"x\" caption=\"Own\"/>"
+           "<BOOK name=\"X\"/></LIBRARY>"));
   EXPECT_EQ(Outline(), "X\nx(1)\nX(2)\n");
   EXPECT_EQ(Cabinet(0)->GetCaption(), "Own");
   // The clash is resolved after the attributes were read, and the follow flags are still set.
@@ -235,14 +236,16 @@ TEST_F(LibraryTest, TextsThatDoNotParseOrHaveAnotherRootGiveNoCabinets) {
 }
 
 TEST_F(LibraryTest, NoImageIsTakenFromTheXml) {
-  ASSERT_TRUE(Load("<LIBRARY><BOOK tooltip=\"FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF\" "
-                   "image=\"FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF\"/></LIBRARY>"));
+  ASSERT_TRUE(
+      Load("<LIBRARY><BOOK tooltip=\"FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF\" "
+           "image=\"FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF\"/></LIBRARY>"));
   EXPECT_FALSE(Cabinet(0)->HasImage());
 }
 
 TEST_F(LibraryTest, EightBitTextIsUtf8WhenValidElseWindows1252) {
   // Not valid UTF-8, so the whole text is Windows-1252: 0xE9 is é, 0xC9 É and 0x80 the euro.
-  ASSERT_TRUE(Load("<LIBRARY><BOOK name=\"Caf\xE9 \x80\"/><BOOK name=\"caf\xC9 \x80\"/></LIBRARY>"));
+  ASSERT_TRUE(
+      Load("<LIBRARY><BOOK name=\"Caf\xE9 \x80\"/><BOOK name=\"caf\xC9 \x80\"/></LIBRARY>"));
   // The names differ only in case, so the second is numbered.
   EXPECT_EQ(Outline(), "Caf\xC3\xA9 \xE2\x82\xAC\ncaf\xC3\x89 \xE2\x82\xAC(1)\n");
   ASSERT_TRUE(Load("<LIBRARY><BOOK name=\"Caf\xC3\xA9\"/><BOOK name=\"CAF\xC3\x89\"/></LIBRARY>"));
@@ -261,9 +264,10 @@ TEST_F(LibraryTest, TheTextEndsAtItsFirstNulOrItsSize) {
 }
 
 TEST_F(LibraryTest, Utf16TextGivesTheSameTreeAsItsEightBitForm) {
-  const std::string utf8 = "<LIBRARY><BOOK name=\"Caf\xC3\xA9\"><CHAPTER name=\"\xF0\x9F\x98\x80\">"
-                           "<PAGE><LINK><PAGEURL>http://u.test/</PAGEURL></LINK></PAGE>"
-                           "</CHAPTER></BOOK></LIBRARY>";
+  const std::string utf8 =
+      "<LIBRARY><BOOK name=\"Caf\xC3\xA9\"><CHAPTER name=\"\xF0\x9F\x98\x80\">"
+      "<PAGE><LINK><PAGEURL>http://u.test/</PAGEURL></LINK></PAGE>"
+      "</CHAPTER></BOOK></LIBRARY>";
   ASSERT_TRUE(Load(utf8));
   const std::string expected = Outline();
   // The same text as UTF-16LE, by hand: BMP characters as one unit, the emoji as a pair.
@@ -384,8 +388,9 @@ TEST_F(LibraryTest, ALoadStopsWhenAProgressStepEmptiesTheLibrary) {
 }
 
 TEST_F(LibraryTest, CabinetViewersAndSectionLookup) {
-  ASSERT_TRUE(Load("<LIBRARY><BOOK><CHAPTER><PAGE name=\"a\"/><PAGE name=\"b\"/></CHAPTER>"
-                   "<CHAPTER/><CHAPTER><PAGE name=\"c\"/></CHAPTER></BOOK></LIBRARY>"));
+  ASSERT_TRUE(
+      Load("<LIBRARY><BOOK><CHAPTER><PAGE name=\"a\"/><PAGE name=\"b\"/></CHAPTER>"
+           "<CHAPTER/><CHAPTER><PAGE name=\"c\"/></CHAPTER></BOOK></LIBRARY>"));
   auto* cabinet = dynamic_cast<CQVO_Book*>(Cabinet(0));
   ASSERT_NE(cabinet, nullptr);
   int drawer = -1, section = -1;
@@ -411,10 +416,17 @@ TEST(ColorAndImagePosAttributes, ReadAsTheFormatSays) {
   struct Case {
     const char* text;
     std::uint32_t color;
-  } const colors[] = {{"FF0000", 0xFF0000u},  {"ff", 0xFFu},           {"0x1A", 0x1Au},
-                      {" 10 ", 0x10u},        {"12zz", 0x12u},         {"FFFFFFFF", 0xFFFFFFFFu},
-                      {"100000000", kQvoColorNotSet}, {"-1", 0xFFFFFFFFu}, {"", kQvoColorNotSet},
-                      {"zz", kQvoColorNotSet}, {"0x", 0u}};
+  } const colors[] = {{"FF0000", 0xFF0000u},
+                      {"ff", 0xFFu},
+                      {"0x1A", 0x1Au},
+                      {" 10 ", 0x10u},
+                      {"12zz", 0x12u},
+                      {"FFFFFFFF", 0xFFFFFFFFu},
+                      {"100000000", kQvoColorNotSet},
+                      {"-1", 0xFFFFFFFFu},
+                      {"", kQvoColorNotSet},
+                      {"zz", kQvoColorNotSet},
+                      {"0x", 0u}};
   for (const Case& c : colors) EXPECT_EQ(ParseColorAttribute(c.text), c.color) << c.text;
   EXPECT_EQ(ParseImagePos("left"), QVO_IMAGE_LEFT);
   EXPECT_EQ(ParseImagePos("RIGHT"), QVO_IMAGE_RIGHT);

@@ -1,7 +1,7 @@
 #include "library/link.h"
 
-#include <gtest/gtest.h>
 #include <glib.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -85,7 +85,7 @@ TEST_F(LinkTest, ReferrersAreRegisteredOnceAndOwnReferencesKeepALink) {
   EXPECT_TRUE(link->ReleaseReferrer(this));
   EXPECT_FALSE(link->ReleaseReferrer(this));
   ASSERT_EQ(manager_.FindAddressLink("http://x/"), link);  // held by its own count
-  EXPECT_EQ(link->Release(), 0);                            // and now gone
+  EXPECT_EQ(link->Release(), 0);                           // and now gone
   EXPECT_EQ(manager_.FindAddressLink("http://x/"), nullptr);
 }
 

@@ -32,8 +32,8 @@ TEST(XmlDocumentParse, AcceptsAndRefusesAsTheGrammarSays) {
   const ParseCase cases[] = {
       {"empty child and data child", "<a><b/><c>x</c></a>", true, ""},
       {"declaration, comment, doctype before root",
-       "<?xml version=\"1.0\"?>\r\n<!-- note -->\r\n<!DOCTYPE a [<!ENTITY e \"]>\">]>\r\n<a/>", true,
-       ""},
+       "<?xml version=\"1.0\"?>\r\n<!-- note -->\r\n<!DOCTYPE a [<!ENTITY e \"]>\">]>\r\n<a/>",
+       true, ""},
       {"comment and text between children", "<a>text<!-- c --><b/>more<?pi x?><c/></a>", true, ""},
       {"cdata content skipped by the parser", "<a><![CDATA[<b></c>]]></a>", true, ""},
       {"end tag with further tokens", "<a><b></b x=\"1\" ></a>", true, ""},
@@ -232,8 +232,7 @@ TEST(XmlDocumentData, RootWithChildrenHasNoDataButItsChildDoes) {
 
 TEST(XmlDocumentEscaping, EscapeAndUnescapeRoundTrip) {
   EXPECT_EQ(CXmlDocument::EscapeText("a<b&c>d'e\"f", false), "a&lt;b&amp;c&gt;d'e\"f");
-  EXPECT_EQ(CXmlDocument::EscapeText("a<b&c>d'e\"f", true),
-            "a&lt;b&amp;c&gt;d&apos;e&quot;f");
+  EXPECT_EQ(CXmlDocument::EscapeText("a<b&c>d'e\"f", true), "a&lt;b&amp;c&gt;d&apos;e&quot;f");
   CXmlDocument doc;
   const std::string escaped = CXmlDocument::EscapeText("<é&'\">", true);
   ASSERT_TRUE(doc.Parse("<a v=\"" + escaped + "\"/>"));
@@ -306,8 +305,7 @@ TEST(XmlDocumentEditing, AddElementAtTheDocumentLevelAllowsOneRoot) {
   ASSERT_TRUE(doc.AddElement("B", "", true));
   ASSERT_TRUE(doc.EnterElement());
   ASSERT_TRUE(doc.AddElement("C", "v", true));
-  EXPECT_EQ(doc.GetText(),
-            "<?xml version=\"1.0\"?>\r\n<L>\r\n<B>\r\n<C>v</C>\r\n</B>\r\n</L>\r\n");
+  EXPECT_EQ(doc.GetText(), "<?xml version=\"1.0\"?>\r\n<L>\r\n<B>\r\n<C>v</C>\r\n</B>\r\n</L>\r\n");
   // With no current element, adding a child is refused.
   CXmlDocument none;
   EXPECT_FALSE(none.AddElement("x", "", true));

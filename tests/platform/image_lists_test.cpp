@@ -22,7 +22,8 @@ class ImageListTest : public ::testing::Test {
   static std::array<int, 4> DrawnPixel(const CImageList& list, unsigned style, bool disabled) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 16);
     cairo_t* cr = cairo_create(surface);
-    const bool drawn = disabled ? list.DrawDisabled(cr, 0, 0, 0, 16) : list.Draw(cr, 0, 0, 0, style);
+    const bool drawn =
+        disabled ? list.DrawDisabled(cr, 0, 0, 0, 16) : list.Draw(cr, 0, 0, 0, style);
     EXPECT_TRUE(drawn);
     cairo_surface_flush(surface);
     const unsigned char* p = cairo_image_surface_get_data(surface) + 5 * 4;
