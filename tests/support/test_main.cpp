@@ -1,6 +1,7 @@
 // The GoogleTest main of every test suite. GTK starts inside a test environment rather than in
 // main(), so that listing the tests (which CTest does before running them) needs no display.
 #include <gtest/gtest.h>
+#include <gtkmm/main.h>
 #include <gtk/gtk.h>
 
 #include "support/test_profile.h"
@@ -9,7 +10,13 @@ namespace {
 
 class GtkEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override { brenvo_test::SetDisplayAvailable(gtk_init_check(nullptr, nullptr)); }
+  void SetUp() override {
+    const bool available = gtk_init_check(nullptr, nullptr);
+    brenvo_test::SetDisplayAvailable(available);
+    // The program gets the gtkmm wrappers from its application object; tests that wrap GTK
+    // objects in gtkmm need them registered too.
+    if (available) Gtk::Main::init_gtkmm_internals();
+  }
 };
 
 // Every test gets its own XDG folders, so no test reads or writes a real profile and no test
