@@ -61,6 +61,12 @@ bool CXmlDocument::Parse(std::string_view text) {
   m_strText.assign(text);
   m_strError.clear();
   Reset();
+  // Positions are stored as 32-bit offsets.
+  if (m_strText.size() >= static_cast<std::size_t>(INT32_MAX)) {
+    m_strError = "Document too large";
+    m_index.assign(1, XmlElementPos{});
+    return false;
+  }
   // One allocation sized from the text covers ordinary documents; the index grows by half when
   // a document is denser than that.
   const std::size_t wanted = m_strText.size() / 64 + 8;
