@@ -1,13 +1,41 @@
-// Brenvo's entry point. The application object grows with the program; for now it opens the
-// main window.
+// Brenvo's entry point: starts the toolkit and runs the application object.
 #include <gtkmm.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/frame_window.h"
+#include "platform/main_loop.h"
+#include "shell/app.h"
+#include "shell/main_frame.h"
+
 int main(int argc, char** argv) {
+  const auto started = std::chrono::steady_clock::now();
   // Popup windows place themselves by screen position, which only X11 honours.
   gdk_set_allowed_backends("x11,*");
-  auto app = Gtk::Application::create("org.corvanta.Brenvo", Gio::APPLICATION_NON_UNIQUE);
-  Gtk::Window window;
-  window.set_title("Brenvo");
-  window.set_default_size(1024, 720);
-  return app->run(window, argc, argv);
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr, "brenvo: cannot open the display\n");
+    return 1;
+  }
+  Gtk::Main::init_gtkmm_internals();
+  g_set_application_name("Brenvo");
+
+  CQV_App app;
+  // The start-up benchmark asks, through the environment, to hear when the main window is up
+  // and to close the program right after.
+  if (std::getenv("BRENVO_REPORT_SHOWN")) {
+    app.SetShownCallback([&app, started] {
+      const auto elapsed = std::chrono::steady_clock::now() - started;
+      std::fprintf(stderr, "brenvo: shown after %lld ms\n",
+                   static_cast<long long>(
+                       std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
+      std::fflush(stderr);
+      if (app.m_pMainFrame) app.m_pMainFrame->PostSysCommand(SC_CLOSE);
+    });
+  }
+  bool started_ok = false;
+  const int code = RunApplication([&] { return started_ok = app.InitInstance(argc, argv); },
+                                  [&] { return app.ExitInstance(); });
+  return started_ok ? code : 1;
 }

@@ -1,0 +1,260 @@
+#include "platform/command_bars.h"
+
+#include <gtkmm/accellabel.h>
+#include <gtkmm/checkmenuitem.h>
+#include <gtkmm/separatormenuitem.h>
+
+#include <vector>
+
+#include "platform/commands.h"
+#include "platform/string_table.h"
+#include "res/command_ids.h"
+
+namespace {
+
+const char kPlaceholderKey[] = "brenvo-menu-placeholder";
+const char kCommandKey[] = "brenvo-menu-command";
+
+unsigned GdkModifiers(unsigned bits) {
+  unsigned mods = 0;
+  if (bits & kAccelCtrl) mods |= GDK_CONTROL_MASK;
+  if (bits & kAccelShift) mods |= GDK_SHIFT_MASK;
+  if (bits & kAccelAlt) mods |= GDK_MOD1_MASK;
+  return mods;
+}
+
+unsigned AccelKeyval(unsigned key) { return gdk_keyval_to_lower(key); }
+
+gboolean OnAccelerator(GtkAccelGroup*, GObject*, guint, GdkModifierType, gpointer data) {
+  const unsigned id = GPOINTER_TO_UINT(data);
+  // A key of a disabled command does nothing, as the key of a disabled menu item never did.
+  if (!IsCommandEnabled(id)) return TRUE;
+  Dispatch(id, kCommandFromAccelerator);
+  return TRUE;
+}
+
+void ShowAccelerator(Gtk::MenuItem& item, std::span<const AccelEntry> accelerators, unsigned id) {
+  for (const AccelEntry& entry : accelerators) {
+    if (entry.id != id) continue;
+    if (auto* label = dynamic_cast<Gtk::AccelLabel*>(item.get_child())) {
+      gtk_accel_label_set_accel(label->gobj(), AccelKeyval(entry.key),
+                                static_cast<GdkModifierType>(GdkModifiers(entry.modifiers)));
+    }
+    return;
+  }
+}
+
+// Builds the entries of one level (and their submenus) into `shell`; returns the index after
+// the last entry used.
+std::size_t BuildLevel(Gtk::MenuShell& shell, std::span<const MenuEntry> entries, std::size_t i,
+                       int depth, std::span<const AccelEntry> accelerators,
+                       std::vector<Gtk::Menu*>& submenus) {
+  while (i < entries.size() && entries[i].depth >= depth) {
+    const MenuEntry& entry = entries[i];
+    if (entry.depth > depth) {  // A stray deeper entry without a title: skip it.
+      ++i;
+      continue;
+    }
+    if (entry.id == 0 && entry.text == nullptr) {
+      shell.append(*Gtk::manage(new Gtk::SeparatorMenuItem()));
+      ++i;
+      continue;
+    }
+    if (entry.id == 0) {
+      auto* item = Gtk::manage(new Gtk::MenuItem(ConvertMnemonic(entry.text), true));
+      auto* submenu = Gtk::manage(new Gtk::Menu());
+      item->set_submenu(*submenu);
+      shell.append(*item);
+      i = BuildLevel(*submenu, entries, i + 1, depth + 1, accelerators, submenus);
+      submenus.push_back(submenu);
+      continue;
+    }
+    Gtk::MenuItem* item = nullptr;
+    if (auto* menu = dynamic_cast<Gtk::Menu*>(&shell)) {
+      item = AppendCommandItem(*menu, entry.id, entry.text ? entry.text : "", entry.check);
+      if (IsMenuPlaceholder(entry.id)) {
+        menu->set_data(kPlaceholderKey, GUINT_TO_POINTER(entry.id));
+        // The placeholder itself is never chosen; it only marks the menu for its owner.
+        item->set_sensitive(false);
+      }
+      ShowAccelerator(*item, accelerators, entry.id);
+    } else {
+      item = Gtk::manage(new Gtk::MenuItem(ConvertMnemonic(entry.text ? entry.text : ""), true));
+      item->set_data(kCommandKey, GUINT_TO_POINTER(entry.id));
+      BindCommand(*item, entry.id);
+      shell.append(*item);
+    }
+    ++i;
+  }
+  return i;
+}
+
+}  // namespace
+
+bool IsMenuPlaceholder(unsigned id) {
+  switch (id) {
+    case ID_PAGETABS_MENU_PLACEHOLDER:
+    case ID_ENCODING_MENU_PLACEHOLDER:
+    case ID_BACK_HISTORY_PLACEHOLDER:
+    case ID_FORWARD_HISTORY_PLACEHOLDER:
+    case ID_TOOLBARS_MENU_PLACEHOLDER:
+    case ID_CABINETS_MENU_PLACEHOLDER:
+    case ID_RECENT_LIBRARIES_PLACEHOLDER:
+    case ID_WEB_FAVORITES_PLACEHOLDER:
+      return true;
+    default:
+      return (id >= ID_DRAWER_SECTIONS_PLACEHOLDER_FIRST &&
+              id <= ID_DRAWER_SECTIONS_PLACEHOLDER_LAST) ||
+             (id >= ID_CABINET_DRAWERS_PLACEHOLDER_FIRST &&
+              id <= ID_CABINET_DRAWERS_PLACEHOLDER_LAST);
+  }
+}
+
+Gtk::MenuItem* AppendCommandItem(Gtk::Menu& menu, unsigned id, const std::string& label,
+                                 bool check_item) {
+  Gtk::MenuItem* item = nullptr;
+  if (check_item) {
+    item = Gtk::manage(new Gtk::CheckMenuItem(ConvertMnemonic(label), true));
+  } else {
+    item = Gtk::manage(new Gtk::MenuItem(ConvertMnemonic(label), true));
+  }
+  item->set_data(kCommandKey, GUINT_TO_POINTER(id));
+  BindCommand(*item, id);
+  menu.append(*item);
+  item->show();
+  return item;
+}
+
+void AppendSeparator(Gtk::Menu& menu) {
+  auto* separator = Gtk::manage(new Gtk::SeparatorMenuItem());
+  menu.append(*separator);
+  separator->show();
+}
+
+void ClearMenu(Gtk::Menu& menu) {
+  for (Gtk::Widget* child : menu.get_children()) {
+    menu.remove(*child);
+    delete child;  // Managed children are owned by the menu; once removed they are ours.
+  }
+}
+
+unsigned MenuPlaceholder(const Gtk::Menu& menu) {
+  return GPOINTER_TO_UINT(const_cast<Gtk::Menu&>(menu).get_data(kPlaceholderKey));
+}
+
+unsigned MenuItemCommand(Gtk::MenuItem& item) {
+  const unsigned bound = BoundCommand(item);
+  return bound ? bound : GPOINTER_TO_UINT(item.get_data(kCommandKey));
+}
+
+bool MenuItemChecked(Gtk::MenuItem& item) {
+  auto* check = dynamic_cast<Gtk::CheckMenuItem*>(&item);
+  return check && check->get_active();
+}
+
+CCommandMenuBar::CCommandMenuBar(std::span<const MenuEntry> entries,
+                                 std::span<const AccelEntry> accelerators, CommandMenuHooks hooks)
+    : hooks_(std::move(hooks)) {
+  std::vector<Gtk::Menu*> submenus;
+  BuildLevel(*this, entries, 0, 0, accelerators, submenus);
+  for (Gtk::Menu* menu : submenus) Prepare(*menu);
+  signal_deactivate().connect([this] {
+    if (hooks_.prompt) hooks_.prompt(kIdleMessageId);
+  });
+  show_all();
+}
+
+void CCommandMenuBar::Prepare(Gtk::Menu& menu) {
+  // The placeholder menus are refilled when they are about to show, before update-UI brings
+  // their items up to date.
+  if (MenuPlaceholder(menu) != 0) {
+    menu.signal_show().connect(
+        [this, &menu] {
+          if (hooks_.fill) hooks_.fill(menu, MenuPlaceholder(menu));
+        },
+        false);
+  }
+  for (Gtk::Widget* child : menu.get_children()) {
+    auto* item = dynamic_cast<Gtk::MenuItem*>(child);
+    if (!item) continue;
+    item->signal_select().connect([this, item] {
+      if (hooks_.prompt) hooks_.prompt(MenuItemCommand(*item));
+    });
+  }
+}
+
+Gtk::MenuItem* CCommandMenuBar::FindItem(unsigned id) {
+  std::vector<Gtk::MenuShell*> shells{this};
+  while (!shells.empty()) {
+    Gtk::MenuShell* shell = shells.back();
+    shells.pop_back();
+    for (Gtk::Widget* child : shell->get_children()) {
+      auto* item = dynamic_cast<Gtk::MenuItem*>(child);
+      if (!item) continue;
+      if (MenuItemCommand(*item) == id) return item;
+      if (Gtk::Menu* sub = item->get_submenu()) shells.push_back(sub);
+    }
+  }
+  return nullptr;
+}
+
+Gtk::Menu* CCommandMenuBar::FindPlaceholderMenu(unsigned placeholder) {
+  std::vector<Gtk::MenuShell*> shells{this};
+  while (!shells.empty()) {
+    Gtk::MenuShell* shell = shells.back();
+    shells.pop_back();
+    if (auto* menu = dynamic_cast<Gtk::Menu*>(shell);
+        menu && MenuPlaceholder(*menu) == placeholder) {
+      return menu;
+    }
+    for (Gtk::Widget* child : shell->get_children()) {
+      auto* item = dynamic_cast<Gtk::MenuItem*>(child);
+      if (item && item->get_submenu()) shells.push_back(item->get_submenu());
+    }
+  }
+  return nullptr;
+}
+
+bool CCommandMenuBar::RefillPlaceholderMenu(unsigned placeholder) {
+  Gtk::Menu* menu = FindPlaceholderMenu(placeholder);
+  if (!menu || !hooks_.fill) return false;
+  return hooks_.fill(*menu, placeholder);
+}
+
+Gtk::Menu* BuildPopupMenu(std::span<const MenuEntry> entries, const CommandMenuHooks* hooks) {
+  auto* menu = new Gtk::Menu();
+  std::vector<Gtk::Menu*> submenus;
+  BuildLevel(*menu, entries, 0, 0, {}, submenus);
+  if (hooks && hooks->prompt) {
+    auto prompt = hooks->prompt;
+    for (Gtk::Widget* child : menu->get_children()) {
+      if (auto* item = dynamic_cast<Gtk::MenuItem*>(child)) {
+        item->signal_select().connect([prompt, item] { prompt(MenuItemCommand(*item)); });
+      }
+    }
+    menu->signal_hide().connect([prompt] { prompt(kIdleMessageId); });
+  }
+  menu->show_all();
+  return menu;
+}
+
+unsigned FindAccelerator(std::span<const AccelEntry> entries, unsigned keyval, unsigned state) {
+  const unsigned wanted = state & (GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_MOD1_MASK);
+  const unsigned key = gdk_keyval_to_lower(keyval);
+  for (const AccelEntry& entry : entries) {
+    if (AccelKeyval(entry.key) == key && GdkModifiers(entry.modifiers) == wanted) return entry.id;
+  }
+  return 0;
+}
+
+Glib::RefPtr<Gtk::AccelGroup> BuildAcceleratorGroup(std::span<const AccelEntry> entries) {
+  auto group = Gtk::AccelGroup::create();
+  for (const AccelEntry& entry : entries) {
+    GClosure* closure =
+        g_cclosure_new(G_CALLBACK(OnAccelerator), GUINT_TO_POINTER(entry.id), nullptr);
+    gtk_accel_group_connect(group->gobj(), AccelKeyval(entry.key),
+                            static_cast<GdkModifierType>(GdkModifiers(entry.modifiers)),
+                            GTK_ACCEL_VISIBLE, closure);
+  }
+  return group;
+}

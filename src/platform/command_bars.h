@@ -1,0 +1,79 @@
+#pragma once
+
+// Menus and accelerators made from the resource tables.
+//
+// Every command item is bound to its command (platform/commands.h): choosing it dispatches the
+// id from a menu (source 0), and its enabled and checked states follow the command chain each
+// time its menu opens. A submenu that holds a placeholder id is handed to its owner's fill
+// function each time it opens, so run-time lists (recent files, Favorites, history) are always
+// current. Accelerators dispatch with source 1, and only while the command chain leaves the
+// command enabled, as a disabled menu item's key does nothing.
+
+#include <gtkmm/accelgroup.h>
+#include <gtkmm/menu.h>
+#include <gtkmm/menubar.h>
+#include <gtkmm/menuitem.h>
+
+#include <functional>
+#include <span>
+#include <string>
+
+#include "res/menus.h"
+
+// The prompt id a menu sends when it closes (the idle message of the status bar).
+inline constexpr unsigned kIdleMessageId = 57345;
+
+struct CommandMenuHooks {
+  // A submenu with a placeholder opens; the function may refill it (ClearMenu, then
+  // AppendCommandItem) and returns whether it did.
+  std::function<bool(Gtk::Menu& menu, unsigned placeholder)> fill;
+  // The pointer is over the item of command `id`, or a menu closed (kIdleMessageId).
+  std::function<void(unsigned id)> prompt;
+};
+
+// A menu bar built from menu entries. It keeps the hooks for its whole life.
+class CCommandMenuBar : public Gtk::MenuBar {
+ public:
+  CCommandMenuBar(std::span<const MenuEntry> entries, std::span<const AccelEntry> accelerators,
+                  CommandMenuHooks hooks);
+
+  // The item of command `id` anywhere in the bar's menus (not the refilled run-time items), or
+  // null.
+  Gtk::MenuItem* FindItem(unsigned id);
+  // The submenu that holds the placeholder `placeholder`, or null.
+  Gtk::Menu* FindPlaceholderMenu(unsigned placeholder);
+
+  // Opens the submenu of `placeholder` the way a click would: runs the fill hook on it. Used by
+  // programs that want a menu's run-time contents without showing it.
+  bool RefillPlaceholderMenu(unsigned placeholder);
+
+  const CommandMenuHooks& hooks() const { return hooks_; }
+
+ private:
+  void Prepare(Gtk::Menu& menu);
+  CommandMenuHooks hooks_;
+};
+
+// Builds a popup menu from the entries (depth 0 is the menu's own level).
+Gtk::Menu* BuildPopupMenu(std::span<const MenuEntry> entries, const CommandMenuHooks* hooks);
+
+// Adds a command item to `menu`: `label` in the '&' convention, bound to `id`. A check item can
+// show a check mark. Returns the item (owned by the menu).
+Gtk::MenuItem* AppendCommandItem(Gtk::Menu& menu, unsigned id, const std::string& label,
+                                 bool check_item = false);
+void AppendSeparator(Gtk::Menu& menu);
+// Removes and destroys every item of `menu`.
+void ClearMenu(Gtk::Menu& menu);
+// The placeholder id a submenu was built with, or 0.
+unsigned MenuPlaceholder(const Gtk::Menu& menu);
+// The command id an item was built with (or bound to later), or 0.
+unsigned MenuItemCommand(Gtk::MenuItem& item);
+// Whether a menu item shows the checked state.
+bool MenuItemChecked(Gtk::MenuItem& item);
+
+// An accelerator group that dispatches the entries' commands with source 1.
+Glib::RefPtr<Gtk::AccelGroup> BuildAcceleratorGroup(std::span<const AccelEntry> entries);
+// The command that `keyval` with `state` (GDK modifier bits) sends through the entries, or 0.
+unsigned FindAccelerator(std::span<const AccelEntry> entries, unsigned keyval, unsigned state);
+// Whether the placeholder id is one of the run-time menus of the program.
+bool IsMenuPlaceholder(unsigned id);

@@ -1,0 +1,156 @@
+#include "platform/frame_window.h"
+
+#include <algorithm>
+
+#include "platform/settings_store.h"
+
+CFrameWnd::CFrameWnd() {
+  layout_.pack_start(bars_, Gtk::PACK_SHRINK);
+  layout_.pack_start(paned_, Gtk::PACK_EXPAND_WIDGET);
+  layout_.pack_end(status_slot_, Gtk::PACK_SHRINK);
+  add(layout_);
+  layout_.show();
+  bars_.show();
+  paned_.show();
+  status_slot_.show();
+}
+
+CFrameWnd::~CFrameWnd() = default;
+
+void CFrameWnd::SetMenuBar(Gtk::Widget& bar, unsigned id) {
+  bars_.pack_start(bar, Gtk::PACK_SHRINK);
+  bars_.reorder_child(bar, 0);
+  control_bars_.insert(control_bars_.begin(), Bar{id, &bar});
+}
+
+void CFrameWnd::AddToolBar(Gtk::Widget& bar, unsigned id) {
+  bars_.pack_start(bar, Gtk::PACK_SHRINK);
+  control_bars_.push_back(Bar{id, &bar});
+}
+
+void CFrameWnd::SetSidePane(Gtk::Widget& pane, unsigned id, int width) {
+  paned_.pack1(pane, false, false);
+  paned_.set_position(width);
+  control_bars_.push_back(Bar{id, &pane});
+}
+
+void CFrameWnd::SetClient(Gtk::Widget& client) {
+  paned_.pack2(client, true, false);
+  client.show();
+}
+
+void CFrameWnd::SetStatusBar(Gtk::Widget& bar, unsigned id) {
+  status_slot_.pack_start(bar, Gtk::PACK_SHRINK);
+  control_bars_.push_back(Bar{id, &bar});
+}
+
+Gtk::Widget* CFrameWnd::GetControlBar(unsigned id) const {
+  for (const Bar& bar : control_bars_) {
+    if (bar.id == id) return bar.widget;
+  }
+  return nullptr;
+}
+
+bool CFrameWnd::IsControlBarVisible(unsigned id) const {
+  Gtk::Widget* bar = GetControlBar(id);
+  return bar && bar->get_visible();
+}
+
+void CFrameWnd::ShowControlBar(unsigned id, bool show) {
+  if (Gtk::Widget* bar = GetControlBar(id)) bar->set_visible(show);
+}
+
+std::vector<unsigned> CFrameWnd::ControlBarIds() const {
+  std::vector<unsigned> ids;
+  for (const Bar& bar : control_bars_) ids.push_back(bar.id);
+  return ids;
+}
+
+void CFrameWnd::RecalcLayout() { layout_.queue_resize(); }
+
+bool CFrameWnd::SaveBarState(const std::string& key_path) const {
+  RegKey key;
+  if (key.Create(HKEY_CURRENT_USER, key_path) != ERROR_SUCCESS) return false;
+  bool ok = true;
+  for (const Bar& bar : control_bars_) {
+    const std::string name = std::to_string(bar.id);
+    ok = key.SetDword(name.c_str(), bar.widget->get_visible() ? 1 : 0) == ERROR_SUCCESS && ok;
+  }
+  return ok;
+}
+
+void CFrameWnd::LoadBarState(const std::string& key_path) {
+  RegKey key;
+  if (key.Open(HKEY_CURRENT_USER, key_path) != ERROR_SUCCESS) return;
+  for (const Bar& bar : control_bars_) {
+    const std::string name = std::to_string(bar.id);
+    std::uint32_t type = 0;
+    std::string data;
+    if (key.QueryValue(name.c_str(), &type, &data) == ERROR_SUCCESS && type == REG_DWORD &&
+        data.size() == 4) {
+      bar.widget->set_visible(data != std::string(4, '\0'));
+    }
+  }
+}
+
+void CFrameWnd::SetCaption(bool on) { set_decorated(on); }
+
+void CFrameWnd::ShowWindow(int command) {
+  switch (command) {
+    case SW_HIDE:
+      hide();
+      break;
+    case SW_SHOWMAXIMIZED:
+      maximize();
+      show();
+      break;
+    case SW_SHOWNORMAL:
+      unmaximize();
+      show();
+      break;
+    default:
+      show();
+      break;
+  }
+}
+
+void CFrameWnd::SendSysCommand(unsigned command) {
+  if (destroyed_) return;
+  if (command == SC_CLOSE) {
+    if (CanCloseFrame()) DestroyWindow();
+  } else if (command == SC_MAXIMIZE) {
+    ShowWindow(SW_SHOWMAXIMIZED);
+  }
+}
+
+void CFrameWnd::PostSysCommand(unsigned command) {
+  PostCall(lifeline_, [this, command] { SendSysCommand(command); });
+}
+
+void CFrameWnd::DestroyWindow() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  OnDestroy();
+  hide();
+}
+
+bool CFrameWnd::on_delete_event(GdkEventAny*) {
+  // The window manager's close button takes the same road as every other close request, so
+  // the close questions can never be skipped. The window itself is never destroyed by GTK.
+  SendSysCommand(SC_CLOSE);
+  return true;
+}
+
+bool CFrameWnd::on_key_press_event(GdkEventKey* event) {
+  return HandleWindowKeyEvent(gobj(), event);
+}
+
+bool CFrameWnd::on_window_state_event(GdkEventWindowState* event) {
+  // The maximised state is only remembered while the frame has its caption; in full screen the
+  // frame is always maximised and that says nothing about the state to go back to.
+  if (get_decorated() && (event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED)) {
+    maximized_ = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+    OnWindowStateChanged();
+  }
+  return Gtk::Window::on_window_state_event(event);
+}

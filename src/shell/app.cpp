@@ -1,0 +1,492 @@
+#include "shell/app.h"
+
+#include <glib.h>
+#include <gtkmm/checkmenuitem.h>
+#include <gtkmm/menu.h>
+#include <gtkmm/window.h>
+
+#include <algorithm>
+
+#include "library/library.h"
+#include "platform/crypto_engine.h"
+#include "platform/dialogs.h"
+#include "platform/file_dialog.h"
+#include "platform/file_io.h"
+#include "platform/main_loop.h"
+#include "platform/registry.h"
+#include "platform/settings_store.h"
+#include "platform/string_table.h"
+#include "platform/text_codec.h"
+#include "platform/warning_dialog.h"
+#include "res/command_ids.h"
+#include "shell/desktop.h"
+#include "shell/main_frame.h"
+#include "shell/progress_monitor.h"
+#include "shell/splash_window.h"
+
+namespace {
+
+CQV_App* the_app = nullptr;
+
+constexpr const char* kFirstRunKey = "Software\\Corvanta\\Brenvo\\Settings";
+constexpr const char* kLibraryExtension = ".bvl";
+
+bool FileExists(const std::string& path) {
+  return !path.empty() && g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR);
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return g_ascii_tolower(x) == g_ascii_tolower(y);
+         });
+}
+
+}  // namespace
+
+CQV_App* TheApp() { return the_app; }
+
+// ---------------------------------------------------------------------------------------------
+// The program's own answers
+
+int CQV_AppPrompts::Warning(Gtk::Window* owner, const std::string& text, bool question,
+                            bool error) {
+  CQV_WarningDlg dialog(owner);
+  dialog.m_strMessage = text;
+  if (question) {
+    dialog.m_bHideCheckBox = true;
+  } else {
+    dialog.SetMessageMode(true, error);
+  }
+  return dialog.DoModal();
+}
+
+int CQV_AppPrompts::Message(Gtk::Window* owner, const std::string& text, const std::string& caption,
+                            unsigned style) {
+  return MessageBox(owner, text, caption, style);
+}
+
+bool CQV_AppPrompts::ChooseLibraryFile(Gtk::Window* owner, std::string* path) {
+  // A name typed without an extension gets the Library extension, and only an existing file
+  // can be chosen.
+  const std::string filter = LoadString(44112);
+  CFileDialogEx dialog(true, "bvl", nullptr, 0, filter.c_str(), owner);
+  if (dialog.DoModal() != IDOK) return false;
+  *path = dialog.GetPathName();
+  return true;
+}
+
+// While a Library loads or unloads, the main window takes no input and the Library commands
+// and the close are refused.
+class CQV_App::LoadingScope {
+ public:
+  explicit LoadingScope(CQV_App* app) : app_(app) {
+    ++app_->loading_;
+    if (app_->m_pMainFrame) guard_ = std::make_unique<InputGuard>(*app_->m_pMainFrame);
+  }
+  ~LoadingScope() { --app_->loading_; }
+  LoadingScope(const LoadingScope&) = delete;
+  LoadingScope& operator=(const LoadingScope&) = delete;
+
+ private:
+  CQV_App* app_;
+  std::unique_ptr<InputGuard> guard_;
+};
+
+CQV_App::CQV_App() { the_app = this; }
+
+CQV_App::~CQV_App() {
+  DestroyMonitorWindow();
+  m_pDesktop.reset();
+  m_pMainFrame.reset();
+  if (the_app == this) the_app = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+bool CQV_App::InitInstance(int argc, const char* const* argv) {
+  // The OLE, shell-allocator, system-image-list and control-container steps of other systems
+  // have nothing to do here: GTK is ready once the toolkit has started.
+  {
+    RegKey settings;
+    m_bFirstRun = settings.Open(HKEY_CURRENT_USER, kFirstRunKey) != ERROR_SUCCESS;
+  }
+  if (!CheckEncryptionEngine()) return false;
+  SetRegistryKey("Corvanta");
+  LoadStdProfileSettings(4);
+
+  m_pMainFrame = std::make_unique<CQV_MainFrame>(this);
+  if (!m_pMainFrame->LoadFrame()) {
+    m_pMainFrame.reset();
+    Prompts().Message(nullptr, LoadString(53102), LoadString(57344), MB_ICONWARNING);
+    return false;
+  }
+
+  m_cmdInfo = ParseCommandLine(argc, argv);
+  EnableSplash(m_cmdInfo.show_splash);
+  ShowSplash(nullptr);
+  // Let the splash window paint. The program does not hold the start any longer than that: the
+  // main window is wanted as soon as the Library is read.
+  for (int i = 0; i < 21; ++i) PumpPendingMessages(50);
+
+  // The default-browser question is asked here once the shell associations exist.
+
+  SetInputPreFilter([this](GdkEvent* event) { return PreTranslateMessage(event); });
+  if (!LoadStartupLibrary()) {
+    ShutdownDesktop(false);
+    if (m_pMainFrame) m_pMainFrame->DestroyWindow();
+    DestroyMonitorWindow();
+    DestroySplash();
+    return false;
+  }
+  if (m_pMainFrame->IsWindowDestroyed()) return false;
+  m_pMainFrame->show();
+  if (shown_callback_) shown_callback_();
+  return true;
+}
+
+bool CQV_App::CheckEncryptionEngine() {
+  const unsigned long code = EnsureKeyContainer();
+  if (code == 0) return true;
+  // There is no key container to make here, so the text for a missing key set never applies.
+  Prompts().Warning(nullptr, FormatText(44165, static_cast<unsigned>(code)), false, true);
+  return false;
+}
+
+bool CQV_App::CreateMonitorWindow() {
+  if (m_pProgressMonitor) return true;
+  EnableSplash(true);
+  if (!TheSplash) CreateSplash(m_pMainFrame.get(), false);
+  Gtk::Window* parent = TheSplash ? static_cast<Gtk::Window*>(TheSplash) : m_pMainFrame.get();
+  auto* monitor = new CQV_ProgressMonitorDlg(parent, &m_pProgressMonitor, true);
+  m_pProgressMonitor = monitor;
+  monitor->SetTextColor(RGB(0, 0, 128));
+  if (!monitor->Create(m_pMainFrame.get())) {
+    DestroySplash();
+    delete monitor;
+    m_pProgressMonitor = nullptr;
+    Prompts().Message(nullptr, LoadString(53103), LoadString(57344), MB_ICONWARNING);
+    return false;
+  }
+  if (TheSplash) TheSplash->HostChild(*monitor);
+  return true;
+}
+
+void CQV_App::DestroyMonitorWindow() {
+  if (m_pProgressMonitor) {
+    // With auto-delete the monitor clears our pointer as it goes.
+    CQV_ProgressMonitorDlg* monitor = m_pProgressMonitor;
+    if (monitor->IsWindowCreated()) {
+      monitor->DestroyWindow();
+    } else {
+      delete monitor;
+    }
+    m_pProgressMonitor = nullptr;
+  }
+}
+
+bool CQV_App::LoadStartupLibrary() {
+  if (!CreateMonitorWindow()) return false;
+  CQV_ProgressSink* sink = m_pProgressMonitor;
+  sink->SetTitleText(44049);
+  sink->SetStatusText(44050);
+  sink->SetDetailText("");
+  m_pDesktop = std::make_unique<CQVO_Desktop>();
+  if (!m_pDesktop->Init(this, m_pMainFrame.get(), sink)) {
+    m_pDesktop->DeleteObjects();
+    m_pDesktop.reset();
+    return false;
+  }
+  ChooseStartupLibraryPath();
+  bool loaded = false;
+  {
+    LoadingScope loading(this);
+    loaded = OpenLibrary(m_pProgressMonitor);
+  }
+  if (!loaded) {
+    // The next start must not fail on the same file again.
+    m_pDesktop->m_bLibraryOpen = 0;
+    return false;
+  }
+  if (!m_strLibraryPath.empty()) {
+    // A Library opened at start-up, from the command line too, heads the recent list.
+    if (RecentFileList* recent = GetRecentFileList()) {
+      recent->Add(m_strLibraryPath);
+      recent->WriteList();
+    }
+  }
+  ActivateAfterLoad();
+  return true;
+}
+
+void CQV_App::ChooseStartupLibraryPath() {
+  m_strLibraryPath = m_cmdInfo.text;
+  if (EqualsIgnoringCase(PathExtensionPart(m_strLibraryPath), kLibraryExtension)) {
+    m_cmdInfo.text.clear();
+  } else {
+    m_strLibraryPath.clear();
+  }
+  if (!m_strLibraryPath.empty() && FileExists(m_strLibraryPath)) return;
+  const bool library_was_open = m_pDesktop && m_pDesktop->m_bLibraryOpen;
+  if (m_bFirstRun || (library_was_open && RegReadDword(HKEY_CURRENT_USER, kOptionsKeyPath,
+                                                       "Open Last Library", 1) != 0)) {
+    if (RecentFileList* recent = GetRecentFileList(); recent && !(*recent)[0].empty()) {
+      m_strLibraryPath = (*recent)[0];
+    }
+    if (!m_strLibraryPath.empty() && !FileExists(m_strLibraryPath)) {
+      Prompts().Warning(m_pMainFrame.get(), FormatText(44113, PathNamePart(m_strLibraryPath)),
+                        false, true);
+      m_strLibraryPath.clear();
+    }
+  } else {
+    m_strLibraryPath.clear();
+  }
+}
+
+bool CQV_App::OpenLibrary(CQV_ProgressSink* sink) {
+  if (!m_pDesktop) return false;
+  if (!m_strLibraryPath.empty()) return m_pDesktop->OpenLibrary(m_strLibraryPath, sink);
+  m_pDesktop->m_bLibraryOpen = 0;
+  return m_pDesktop->m_pLibrary && m_pDesktop->m_pLibrary->LoadEmptyLibrary(sink);
+}
+
+void CQV_App::ActivateAfterLoad() {
+  m_pDesktop->OnLibraryLoaded();
+  if (!m_cmdInfo.text.empty()) m_pDesktop->OpenAddress(m_cmdInfo.text, 0x4);
+  DestroyMonitorWindow();
+  DestroySplash();
+  if (m_bFirstRun) {
+    m_pMainFrame->SendSysCommand(SC_MAXIMIZE);
+  } else {
+    m_pMainFrame->ShowWindow(SW_SHOW);
+  }
+  m_pMainFrame->present();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input and commands
+
+bool CQV_App::PreTranslateMessage(GdkEvent* event) {
+  if (m_bClosing || !m_pDesktop) return false;
+  return m_pDesktop->PreTranslateMessage(event);
+}
+
+bool CQV_App::OnAppCommand(unsigned id, int source) {
+  id &= 0xFFFF;
+  const bool library_command = id == ID_LIBRARY_CLOSE || id == ID_LIBRARY_OPEN ||
+                               (id >= ID_RECENT_LIBRARY_FIRST && id <= ID_RECENT_LIBRARY_LAST);
+  if (library_command && (IsLoading() || m_bClosing || !m_pDesktop)) {
+    // Taken and refused: nothing may start while a Library loads or the program closes.
+    return true;
+  }
+  if (id == ID_LIBRARY_CLOSE) {
+    m_strLibraryPath.clear();
+    LoadingScope loading(this);
+    m_pDesktop->CloseLibrary();
+    return true;
+  }
+  if (id == ID_LIBRARY_OPEN) {
+    OpenLibraryDialog();
+    return true;
+  }
+  if (id >= ID_RECENT_LIBRARY_FIRST && id <= ID_RECENT_LIBRARY_LAST) {
+    OpenRecentLibrary(static_cast<int>(id - ID_RECENT_LIBRARY_FIRST));
+    return true;
+  }
+  if (!m_pDesktop || m_bClosing) return false;
+  return m_pDesktop->OnCommand(id, source);
+}
+
+void CQV_App::UpdateCommandUI(CCmdUI& ui) {
+  if (!m_pDesktop || m_bClosing) return;
+  const unsigned id = ui.m_nID;
+  if (id >= ID_SIDE_BAR_PAGE_FIRST && id <= ID_SIDE_BAR_PAGE_LAST) {
+    m_pDesktop->UpdateCommandUI(ui);
+    return;
+  }
+  if (IsLoading() && (id == ID_LIBRARY_CLOSE || id == ID_LIBRARY_OPEN ||
+                      (id >= ID_RECENT_LIBRARY_FIRST && id <= ID_RECENT_LIBRARY_LAST))) {
+    ui.Enable(false);
+    return;
+  }
+  // Close Library needs a Library file; the other ids are the command manager's to answer.
+  if (id == ID_LIBRARY_CLOSE) ui.Enable(m_pDesktop->m_bLibraryOpen != 0);
+}
+
+bool CQV_App::OpenLibraryDialog() {
+  std::string path;
+  if (!Prompts().ChooseLibraryFile(m_pMainFrame.get(), &path)) return false;
+  LoadingScope loading(this);
+  PumpPendingMessages(100);
+  if (!FileExists(path) || !CreateMonitorWindow()) return false;
+  const bool loaded = m_pDesktop->OpenLibrary(path, m_pProgressMonitor);
+  if (loaded) {
+    // The path changes only with a successful load, so the title and the recent list never
+    // name a file that is not shown.
+    m_strLibraryPath = path;
+    m_pDesktop->OnLibraryLoaded();
+    if (RecentFileList* recent = GetRecentFileList()) {
+      recent->Add(path);
+      recent->WriteList();
+    }
+  }
+  DestroyMonitorWindow();
+  DestroySplash();
+  return loaded;
+}
+
+bool CQV_App::OpenRecentLibrary(int index) {
+  RecentFileList* recent = GetRecentFileList();
+  if (!recent || index < 0 || index >= recent->GetSize() || (*recent)[index].empty()) {
+    return false;
+  }
+  const std::string entry = (*recent)[index];
+  if (!EqualsIgnoringCase(entry, m_strLibraryPath) && !FileExists(entry)) {
+    const int answer =
+        Prompts().Message(m_pMainFrame.get(), FormatText(44123, entry, LoadString(44118)),
+                          LoadString(43901), MB_ICONERROR | MB_YESNO);
+    if (answer == IDYES) {
+      if (RecentFileList* list = GetRecentFileList()) {
+        list->Remove(index);
+        list->WriteList();
+      }
+    }
+    return false;
+  }
+  LoadingScope loading(this);
+  if (!CreateMonitorWindow()) return false;
+  const bool loaded = m_pDesktop->OpenLibrary(entry, m_pProgressMonitor);
+  if (loaded) {
+    m_strLibraryPath = entry;
+    m_pDesktop->OnLibraryLoaded();
+    if (RecentFileList* list = GetRecentFileList()) {
+      list->Add(entry);
+      list->WriteList();
+    }
+  }
+  DestroyMonitorWindow();
+  DestroySplash();
+  return loaded;
+}
+
+bool CQV_App::BuildRecentLibrariesMenu(Gtk::Menu* menu, unsigned firstId, unsigned lastId) {
+  if (!menu) return false;
+  ClearMenu(*menu);
+  RecentFileList* recent = GetRecentFileList();
+  const int size = recent ? recent->GetSize() : 0;
+  int count = 0;
+  for (int i = 0; i < size && firstId + i <= lastId; ++i) {
+    const std::string& name = (*recent)[i];
+    if (name.empty()) break;
+    // The number is the item's mnemonic; '&' in the path is shown as it is.
+    std::string escaped;
+    for (char c : name) {
+      escaped += c;
+      if (c == '&') escaped += '&';
+    }
+    std::string text = "&" + std::to_string((i + 1) % 10) + " " + escaped;
+    // The extension is left out of the shown text.
+    const std::string extension = PathExtensionPart(name);
+    if (!extension.empty() && text.size() > extension.size()) {
+      text.resize(text.size() - extension.size());
+    }
+    AppendCommandItem(*menu, firstId + i, text, i == 0);
+    ++count;
+  }
+  auto items = menu->get_children();
+  if (count == 0) {
+    Gtk::MenuItem* item = AppendCommandItem(*menu, firstId, LoadString(44116));
+    item->set_sensitive(false);
+  } else if (auto* first = dynamic_cast<Gtk::CheckMenuItem*>(items.front())) {
+    first->set_active(m_pDesktop && m_pDesktop->m_bLibraryOpen);
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Closing
+
+bool CQV_App::CanClose(bool force) {
+  if (!m_pDesktop) return true;
+  // A close in the middle of a Library load would delete what the load is building.
+  if (IsLoading()) return false;
+  if (!QueryClose() && !force) return false;
+  if (m_pDesktop->m_nFullScreen) m_pDesktop->ToggleFullScreen();
+  return true;
+}
+
+int CQV_App::CountProcessWindows() const {
+  int count = 0;
+  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+    if (window == m_pMainFrame.get() || !window->get_visible()) continue;
+    // Menus, tooltips and the drop-down lists of combo boxes are not windows the user opened.
+    if (window->get_window_type() == Gtk::WINDOW_POPUP) continue;
+    ++count;
+  }
+  return count;
+}
+
+bool CQV_App::QueryClose() {
+  bool result = false;
+  const int popups = popups_ ? popups_->GetPopupCount() : 0;
+  if (!m_bCloseConfirmed) {
+    const int busy = popups_ ? popups_->CountBusyPopups() : 0;
+    if (busy > 0) {
+      Prompts().Warning(m_pMainFrame.get(), FormatText(44153, busy), false, false);
+      return false;
+    }
+    m_nOpenWindows = CountProcessWindows();
+    if (m_nOpenWindows > 0) {
+      std::string text;
+      if (popups == 0) {
+        text = FormatText(44154, m_nOpenWindows);
+      } else if (popups == m_nOpenWindows) {
+        text = FormatText(44155, popups);
+      } else {
+        // Hidden popup windows are not counted as open windows; never show a negative count.
+        text = FormatText(44156, std::max(0, m_nOpenWindows - popups), popups);
+      }
+      if (Prompts().Warning(m_pMainFrame.get(), text, true, false) != IDOK) return false;
+    }
+    result = popups_ ? popups_->CloseAllPopups() : true;
+  } else {
+    result = popups == 0;
+  }
+  m_bCloseConfirmed = true;
+  if (!result && m_pMainFrame) m_pMainFrame->StartCloseRetryTimer();
+  return result;
+}
+
+bool CQV_App::ShutdownDesktop(bool) {
+  if (m_bClosing) return true;
+  m_bClosing = true;
+  SetInputPreFilter({});
+  if (m_pDesktop) {
+    if (m_pDesktop->SaveState()) ++state_saves_;
+    m_pDesktop->UnloadLibrary(nullptr);
+    m_pDesktop->DeleteObjects();
+  }
+  return true;
+}
+
+int CQV_App::ExitInstance() {
+  m_pDesktop.reset();
+  DestroyMonitorWindow();
+  DestroySplash();
+  SaveStdProfileSettings();
+  return 0;
+}
+
+void CQV_App::OnSysColorChange() {
+  if (m_pDesktop && !m_bClosing) m_pDesktop->OnSysColorChange();
+}
+
+std::string CQV_App::GetLibraryDisplayName() const {
+  if (m_strLibraryPath.empty()) return LoadString(44126);
+  std::string name = PathNamePart(m_strLibraryPath);
+  const std::size_t at = name.find(kLibraryExtension);
+  if (at != std::string::npos && at != 0) name.resize(at);
+  return name;
+}
+
+int CQV_App::CheckLibraryFile(const std::string& path) { return FileExists(path) ? 0 : -1; }

@@ -1,0 +1,138 @@
+#pragma once
+
+// The application object: start-up, the Library commands, the close query and shut-down.
+
+#include <gdk/gdk.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/app_services.h"
+#include "platform/commands.h"
+
+class CQVO_Desktop;
+class CQV_MainFrame;
+class CQV_ProgressMonitorDlg;
+class CQV_ProgressSink;
+class CQV_LibraryPrompts;
+namespace Gtk {
+class Menu;
+class Window;
+}  // namespace Gtk
+
+// The popup browser windows as the close query sees them. The popup manager implements it;
+// without one no popup window can exist.
+class IQV_PopupWindows {
+ public:
+  virtual ~IQV_PopupWindows() = default;
+  // The number of popup browser windows.
+  virtual int GetPopupCount() = 0;
+  // How many of them are running one of their commands (a dialog of theirs is open).
+  virtual int CountBusyPopups() = 0;
+  // Asks them to close; true when none remains.
+  virtual bool CloseAllPopups() = 0;
+};
+
+// What the application and the desktop ask of the user. The program's own dialogs answer;
+// tests and tools answer in their place.
+class CQV_AppPrompts {
+ public:
+  virtual ~CQV_AppPrompts() = default;
+  // CQV_WarningDlg without its check box: `question` asks Yes/No, otherwise one OK button
+  // (`error` selects the error icon and caption). Returns IDOK (1) for Yes or OK, 1324 for No,
+  // IDCANCEL (2) when closed.
+  virtual int Warning(Gtk::Window* owner, const std::string& text, bool question, bool error);
+  // A message box (platform/dialogs.h).
+  virtual int Message(Gtk::Window* owner, const std::string& text, const std::string& caption,
+                      unsigned style);
+  // The open dialog of Libraries. False when the user cancelled.
+  virtual bool ChooseLibraryFile(Gtk::Window* owner, std::string* path);
+  // Who answers the password questions of a Library load; null takes the program's dialogs.
+  virtual CQV_LibraryPrompts* LibraryPrompts() { return nullptr; }
+};
+
+class CQV_App : public CommandTarget {
+ public:
+  // The close-retry timer of the main frame.
+  static constexpr unsigned kCloseRetryTimer = 234;
+  static constexpr unsigned kCloseRetryMs = 500;
+
+  CQV_App();
+  ~CQV_App() override;
+  CQV_App(const CQV_App&) = delete;
+  CQV_App& operator=(const CQV_App&) = delete;
+
+  // Start-up with the command line as main() received it. False ends the program.
+  bool InitInstance(int argc, const char* const* argv);
+  // Shut-down step 2. Returns the exit code.
+  int ExitInstance();
+  // Sees every input event first.
+  bool PreTranslateMessage(GdkEvent* event);
+
+  // The application's links of the command and update-UI chains.
+  bool OnAppCommand(unsigned id, int source);
+  void UpdateCommandUI(CCmdUI& ui);
+  bool OnCommand(unsigned id, int source) override { return OnAppCommand(id, source); }
+
+  bool CanClose(bool force);
+  bool QueryClose();
+  bool ShutdownDesktop(bool unused = false);
+  void OnSysColorChange();
+
+  // The file name of the open Library without its ".bvl", or "No Library".
+  std::string GetLibraryDisplayName() const;
+  // Fills the recent-Libraries menu with ids firstId, firstId + 1, ...
+  bool BuildRecentLibrariesMenu(Gtk::Menu* menu, unsigned firstId, unsigned lastId);
+
+  // 0 when the file exists, -1 when not.
+  static int CheckLibraryFile(const std::string& path);
+
+  // ---- state ----
+  bool m_bFirstRun = false;
+  std::unique_ptr<CQVO_Desktop> m_pDesktop;
+  std::unique_ptr<CQV_MainFrame> m_pMainFrame;
+  bool m_bClosing = false;
+  CQV_ProgressMonitorDlg* m_pProgressMonitor = nullptr;
+  std::string m_strLibraryPath;
+  bool m_bCloseConfirmed = false;
+  int m_nOpenWindows = 0;
+  CommandLineInfo m_cmdInfo;
+
+  // While a Library loads or unloads the Library commands and the close are refused.
+  bool IsLoading() const { return loading_ > 0; }
+
+  // ---- collaborators (not owned) ----
+  void SetPopupWindows(IQV_PopupWindows* popups) { popups_ = popups; }
+  IQV_PopupWindows* PopupWindows() const { return popups_; }
+  void SetPrompts(CQV_AppPrompts* prompts) { prompts_ = prompts ? prompts : &default_prompts_; }
+  CQV_AppPrompts& Prompts() { return *prompts_; }
+  // How many times shut-down saved the desktop state during this run.
+  int StateSaveCount() const { return state_saves_; }
+  // Called once the main window is shown at the end of a successful start-up.
+  void SetShownCallback(std::function<void()> callback) { shown_callback_ = std::move(callback); }
+
+ private:
+  class LoadingScope;
+
+  bool CheckEncryptionEngine();
+  bool CreateMonitorWindow();
+  void DestroyMonitorWindow();
+  bool LoadStartupLibrary();
+  void ChooseStartupLibraryPath();
+  bool OpenLibrary(CQV_ProgressSink* sink);
+  void ActivateAfterLoad();
+  bool OpenRecentLibrary(int index);
+  bool OpenLibraryDialog();
+  int CountProcessWindows() const;
+
+  int loading_ = 0;
+  int state_saves_ = 0;
+  IQV_PopupWindows* popups_ = nullptr;
+  CQV_AppPrompts default_prompts_;
+  CQV_AppPrompts* prompts_ = &default_prompts_;
+  std::function<void()> shown_callback_;
+};
+
+// The application object while it exists, else null.
+CQV_App* TheApp();

@@ -1,0 +1,632 @@
+#include "shell/desktop.h"
+
+#include <cairomm/context.h>
+#include <gdkmm/general.h>
+#include <gtkmm/menu.h>
+#include <gtkmm/window.h>
+
+#include "library/book.h"
+#include "library/images.h"
+#include "library/library.h"
+#include "library/library_file.h"
+#include "library/link.h"
+#include "platform/dialogs.h"
+#include "platform/file_io.h"
+#include "platform/icons.h"
+#include "platform/registry.h"
+#include "platform/settings_store.h"
+#include "platform/status_bar.h"
+#include "platform/string_table.h"
+#include "platform/window_helpers.h"
+#include "res/command_ids.h"
+#include "shell/app.h"
+#include "shell/main_frame.h"
+#include "shell/web_options.h"
+
+CQVO_Desktop* TheDesktop = nullptr;
+int ScriptErrorNoticeSwitch = 0;
+int NewPopupContentSwitch = 0;
+
+namespace {
+
+constexpr unsigned kStatusPaneBusy = 0;
+constexpr unsigned kStatusPaneSecure = 3;
+constexpr unsigned kStatusPaneZone = 5;
+constexpr COLORREF kMaskColour = RGB(255, 0, 255);
+
+// The reserved image id -n: all bytes 0xFF but the first 32-bit word, which holds -n.
+ObjectUid ReservedImageId(int n) { return ObjectUid::Make(-n); }
+
+// One strip of `count` square images of `size` pixels, each a framed square of its own colour,
+// for when the program's bitmap is not among its resources.
+Glib::RefPtr<Gdk::Pixbuf> DrawImageStrip(int count, int size) {
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, count * size, size);
+  auto cr = Cairo::Context::create(surface);
+  for (int i = 0; i < count; ++i) {
+    const double hue = static_cast<double>(i) / count;
+    cr->set_source_rgb(0.35 + 0.5 * hue, 0.55, 0.85 - 0.5 * hue);
+    cr->rectangle(i * size + 1, 1, size - 2, size - 2);
+    cr->fill_preserve();
+    cr->set_source_rgb(0.2, 0.2, 0.3);
+    cr->set_line_width(1);
+    cr->stroke();
+  }
+  return Gdk::Pixbuf::create(surface, 0, 0, count * size, size);
+}
+
+Glib::RefPtr<Gdk::Pixbuf> StatusPicture(unsigned bitmap) { return LoadBitmapResource(bitmap); }
+
+// Redrawing of the tab control is off while the scope lives, also when an exception leaves it.
+class RedrawOff {
+ public:
+  explicit RedrawOff(CCtrlTab2DEx* control) : control_(control) {
+    if (control_ && control_->HasWindow()) control_->SetRedraw(false);
+  }
+  ~RedrawOff() {
+    if (control_ && control_->HasWindow()) control_->SetRedraw(true);
+  }
+  RedrawOff(const RedrawOff&) = delete;
+  RedrawOff& operator=(const RedrawOff&) = delete;
+
+ private:
+  CCtrlTab2DEx* control_;
+};
+
+bool ModifiersHeld(const GdkEventKey* key, bool ctrl, bool shift) {
+  const bool has_ctrl = key->state & GDK_CONTROL_MASK;
+  const bool has_shift = key->state & GDK_SHIFT_MASK;
+  const bool has_alt = key->state & GDK_MOD1_MASK;
+  return !has_alt && has_ctrl == ctrl && has_shift == shift;
+}
+
+struct KeyCommand {
+  unsigned keyval;  // upper-case letters, keypad keys
+  bool shift;       // Ctrl+Shift when set, else Ctrl alone
+  unsigned id;
+};
+
+constexpr KeyCommand kKeyTable[] = {
+    {GDK_KEY_A, true, ID_VIEW_ADDRESS_BAR},
+    {GDK_KEY_D, true, ID_TOGGLE_DRAWER_TABS},
+    {GDK_KEY_F, true, ID_TOGGLE_SECTION_TABS},
+    {GDK_KEY_H, true, ID_TOGGLE_BOTH_TAB_ROWS},
+    {GDK_KEY_L, false, ID_LIBRARY_OPEN},
+    {GDK_KEY_N, false, ID_NEW_TAB_BLANK},
+    {GDK_KEY_O, false, ID_WEB_OPEN},
+    {GDK_KEY_P, true, ID_PAGETABS_SHOW},
+    {GDK_KEY_S, true, ID_VIEW_SIDE_BAR},
+    {GDK_KEY_S, false, ID_WEB_SAVE_AS},
+    {GDK_KEY_T, true, ID_VIEW_WEB_TOOLBAR},
+    {GDK_KEY_W, false, ID_TAB_CLOSE},
+    {GDK_KEY_KP_Multiply, false, ID_WEB_ZOOM_100},
+    {GDK_KEY_KP_Add, false, ID_WEB_ZOOM_IN},
+    {GDK_KEY_KP_Subtract, false, ID_WEB_ZOOM_OUT},
+};
+
+}  // namespace
+
+CQVO_Desktop::CQVO_Desktop() {
+  Rename(LoadString(49802), true);
+  TheDesktop = this;
+  m_nSectionsQueueSize = 10;
+  m_nTreeNavigationMode = 1;
+  m_nActiveSideBarPage = -1;
+  m_nZoomFactor = 100;
+  m_bUsePreviousZoom = 0;
+  // The clipboard formats of drops are registered by the drag-and-drop layer when it exists.
+}
+
+CQVO_Desktop::~CQVO_Desktop() {
+  DeleteObjects();
+  m_pImages.reset();
+  SetImages(nullptr);
+  if (m_pChildFrame && m_pTabControl &&
+      m_pChildFrame->GetHostedWindow() == m_pTabControl->widget()) {
+    m_pChildFrame->SetHostedWindow(nullptr);
+  }
+  m_pTabControl.reset();
+  m_smallSystemImages.Destroy();
+  m_largeSystemImages.Destroy();
+  if (TheDesktop == this) TheDesktop = nullptr;
+}
+
+int CQVO_Desktop::GetTreeImage(bool) const { return 1; }
+
+// ---------------------------------------------------------------------------------------------
+// Creation
+
+bool CQVO_Desktop::Init(CQV_App* app, CQV_MainFrame* frame, CQV_ProgressSink* sink) {
+  if (!app || !frame) return false;
+  m_pApp = app;
+  m_pMainFrame = frame;
+  m_pChildFrame = frame->GetDesktopChildFrame();
+  m_pStatusBar = &frame->GetStatusBar();
+  if (!CreateSystemImageLists()) {
+    app->Prompts().Message(nullptr, LoadString(53110), LoadString(57344), MB_ICONWARNING);
+    return false;
+  }
+  LoadObjectTypeImages();
+  SetupStatusBar();
+  if (!CreateTabControl() || !CreateDesktopObjects(sink)) {
+    m_pTabControl.reset();
+    return false;
+  }
+  // The cabinet controller and the popup browser's template join here once they exist.
+  LoadState();
+  return true;
+}
+
+bool CQVO_Desktop::CreateSystemImageLists() {
+  // The shell's system image lists become two lists of theme icons, starting with the
+  // program's own icon; they hand out indexes as file icons are asked for.
+  if (!m_smallSystemImages.IsCreated() &&
+      !m_smallSystemImages.Create(16, 16, ILC_COLOR32 | ILC_MASK, 0, 10)) {
+    return false;
+  }
+  if (!m_largeSystemImages.IsCreated() &&
+      !m_largeSystemImages.Create(32, 32, ILC_COLOR32 | ILC_MASK, 0, 10)) {
+    return false;
+  }
+  if (m_smallSystemImages.GetImageCount() == 0) {
+    m_smallSystemImages.Add(LoadNamedIcon("web-browser", 16));
+    m_largeSystemImages.Add(LoadNamedIcon("web-browser", 32));
+  }
+  return m_smallSystemImages.GetImageCount() > 0 && m_largeSystemImages.GetImageCount() > 0;
+}
+
+void CQVO_Desktop::SetupStatusBar() {
+  if (!m_pStatusBar) return;
+  CXBCGPStatusBar& bar = *m_pStatusBar;
+  bar.SetPaneStyle(0, SBPS_NOBORDERS);
+  bar.SetPaneIcon(0, StatusPicture(158));
+  bar.SetPaneText(0, "");
+  bar.SetPaneWidth(0, 0);
+  bar.SetPaneStyle(1, SBPS_STRETCH | SBPS_NOBORDERS);
+  bar.SetPaneTextColor(1, RGB(0, 0, 112));
+  bar.SetPaneStyle(2, SBPS_NOBORDERS);
+  bar.SetPaneWidth(2, 80);
+  bar.SetPaneWidth(3, 20);
+  bar.SetPaneWidth(4, 20);
+  bar.SetPaneWidth(5, 100);
+  bar.SetPaneTextColor(5, RGB(0, 0, 160));
+}
+
+bool CQVO_Desktop::CreateTabControl() {
+  auto control = std::make_unique<CCtrlTab2DEx>(false);
+  control->focus_flags = 7;
+  control->keep_focus = 1;
+  control->measure_vertical_on_store = 0;
+  if (!control->Create(Rect{0, 0, 500, 500}, kDesktopChildFrameId)) return false;
+  if (m_pChildFrame && control->widget()) m_pChildFrame->SetHostedWindow(control->widget());
+  control->SetFrameJoinsRow(true);
+  control->SetFrameColor(RGB(224, 208, 224));
+  control->SetDrawerRowBkColor(kDefaultColor);
+  control->SetSectionRowBkColor(RGB(193, 164, 198));
+  control->SetDrawerMargin(5);
+  control->SetSectionMargin(5);
+  control->SetFrameOption(1);
+  control->SetDrawerTabBkColor(RGB(192, 220, 192));
+  control->SetSectionTabBkColor(RGB(192, 220, 192));
+  // The values without a setter of their own go in through the appearance record.
+  CCtrlTab2DSettings settings;
+  control->GetSettings(settings);
+  settings.bDrawerGradientBk = 1;
+  settings.bSectionGradientBk = 1;
+  settings.clrDrawerSelTabBk = RGB(255, 160, 160);
+  settings.clrSectionSelTabBk = RGB(255, 160, 160);
+  control->SetSettings(settings, false, false);
+  m_pTabControl = std::move(control);
+  return true;
+}
+
+bool CQVO_Desktop::AddBuiltInImages() {
+  if (!m_pImages) return false;
+  static constexpr int kIds[] = {-20, -19, -18, -1, -2, -3, -4, -5, -6, -7, -8};
+  ObjectUid ids[std::size(kIds)];
+  for (std::size_t i = 0; i < std::size(kIds); ++i) ids[i] = ReservedImageId(-kIds[i]);
+  auto large = LoadBitmapResource(155);
+  auto small = LoadBitmapResource(156);
+  if (!large || !small) {
+    large = DrawImageStrip(static_cast<int>(std::size(kIds)), 32);
+    small = DrawImageStrip(static_cast<int>(std::size(kIds)), 16);
+  }
+  if (!m_pImages->AddStrip(static_cast<int>(std::size(kIds)), ids, large, small, kMaskColour)) {
+    return false;
+  }
+  SetModified();
+  return true;
+}
+
+bool CQVO_Desktop::CreateDesktopObjects(CQV_ProgressSink* sink) {
+  if (sink) {
+    sink->SetTitleText(44051);
+    sink->SetStatusText(44050);
+  }
+  auto fail = [this](unsigned first_message) {
+    CQV_AppPrompts& prompts = m_pApp->Prompts();
+    if (first_message) {
+      prompts.Message(nullptr, LoadString(first_message), LoadString(57344), MB_ICONWARNING);
+    }
+    // Undo in the order the objects depend on each other: the Library's objects hold images.
+    delete m_pLibrary;
+    m_pLibrary = nullptr;
+    delete m_pLinkManager;
+    m_pLinkManager = nullptr;
+    SetLinkManager(nullptr);
+    SetImages(nullptr);
+    m_pImages.reset();
+    SetWebOptionsInstance(nullptr);
+    m_pOptions.reset();
+    prompts.Message(nullptr, LoadString(53115), LoadString(57344), MB_ICONWARNING);
+    return false;
+  };
+  m_pImages.reset();
+  m_pImages = std::make_unique<CQV_Images>();
+  if (!m_pImages->Create(16, 16, 32, 32, ILC_COLOR32 | ILC_MASK, 0, 10) ||
+      !(SetImages(m_pImages.get()), AddBuiltInImages())) {
+    return fail(53116);
+  }
+  // The skin manager and the command manager join here once they exist.
+  m_pLinkManager = new CQVO_LinkManager();
+  if (!m_pLinkManager->AttachToParent(this)) return fail(0);
+  m_pOptions = std::make_unique<CQV_WebOptions>();
+  m_pOptions->Init(this);
+  SetWebOptionsInstance(m_pOptions.get());
+  m_pLibrary = new CQVO_Library(nullptr);
+  if (!m_pLibrary->AttachToRoot(this)) return fail(0);
+  // The typed-address history joins here once it exists.
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The desktop state
+
+bool CQVO_Desktop::LoadState() {
+  RegKey key;
+  if (key.Open(HKEY_CURRENT_USER, kOptionsKeyPath) != ERROR_SUCCESS) return false;
+  std::uint32_t type = 0;
+  std::string data;
+  if (key.QueryValue(kDesktopValueName, &type, &data) != ERROR_SUCCESS || type != REG_BINARY) {
+    return false;
+  }
+  key.Close();
+  ArchiveReader reader(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
+  return Serialize(reader);
+}
+
+bool CQVO_Desktop::SaveState() {
+  ArchiveWriter writer;
+  Serialize(writer);
+  if (writer.bytes().empty()) return false;
+  RegKey key;
+  if (key.Create(HKEY_CURRENT_USER, kOptionsKeyPath) != ERROR_SUCCESS) return false;
+  const auto& bytes = writer.bytes();
+  return key.SetValue(kDesktopValueName, REG_BINARY,
+                      std::string_view(reinterpret_cast<const char*>(bytes.data()),
+                                       bytes.size())) == ERROR_SUCCESS;
+}
+
+void CQVO_Desktop::Serialize(ArchiveWriter& archive) {
+  CQV_DesktopState state(m_pOptions.get());
+  state.cabinet = m_cabinetViewState;
+  state.sectionsQueueSize = m_nSectionsQueueSize;
+  state.zoomFactor = m_nZoomFactor;
+  state.usePreviousZoom = m_bUsePreviousZoom;
+  state.treeNavigationMode = m_nTreeNavigationMode;
+  state.libraryOpen = m_bLibraryOpen;
+  if (m_pTabControl) m_pTabControl->GetSettings(state.appearance);
+  state.scriptErrorNotice = ScriptErrorNoticeSwitch;
+  state.newPopupContent = NewPopupContentSwitch;
+  state.storedText = m_strStoredText;
+  // The side bar's current page when it has one; otherwise the page read at start-up goes back
+  // unchanged, so a run that never showed the side bar does not lose the user's choice.
+  state.activeSideBarPage =
+      m_nCurrentSideBarPage >= 0 ? m_nCurrentSideBarPage : m_nActiveSideBarPage;
+  state.Write(archive);
+}
+
+bool CQVO_Desktop::Serialize(ArchiveReader& archive) {
+  CQV_DesktopState state(m_pOptions.get());
+  state.cabinet = m_cabinetViewState;
+  state.sectionsQueueSize = m_nSectionsQueueSize;
+  state.zoomFactor = m_nZoomFactor;
+  state.usePreviousZoom = m_bUsePreviousZoom;
+  state.treeNavigationMode = m_nTreeNavigationMode;
+  state.libraryOpen = m_bLibraryOpen;
+  state.scriptErrorNotice = ScriptErrorNoticeSwitch;
+  state.newPopupContent = NewPopupContentSwitch;
+  state.storedText = m_strStoredText;
+  state.activeSideBarPage = m_nActiveSideBarPage;
+  const bool whole = state.Read(archive);
+  m_cabinetViewState = state.cabinet;
+  m_nSectionsQueueSize = state.sectionsQueueSize;
+  m_nZoomFactor = state.zoomFactor;
+  m_bUsePreviousZoom = state.usePreviousZoom;
+  m_nTreeNavigationMode = state.treeNavigationMode;
+  m_bLibraryOpen = state.libraryOpen;
+  if (state.appearanceRead && m_pTabControl) {
+    m_pTabControl->SetSettings(state.appearance, false, false);
+  }
+  ScriptErrorNoticeSwitch = state.scriptErrorNotice;
+  NewPopupContentSwitch = state.newPopupContent;
+  m_strStoredText = state.storedText;
+  m_nActiveSideBarPage = state.activeSideBarPage;
+  return whole;
+}
+
+void CQVO_Desktop::DeleteObjects() {
+  // The cabinet controller lets go of its Sections here once it exists.
+  delete m_pLibrary;
+  m_pLibrary = nullptr;
+  delete m_pLinkManager;
+  m_pLinkManager = nullptr;
+  SetLinkManager(nullptr);
+  SetWebOptionsInstance(nullptr);
+  m_pOptions.reset();
+  SetImages(nullptr);
+  m_pImages.reset();
+}
+
+bool CQVO_Desktop::IsClosing() const { return m_pApp && m_pApp->m_bClosing; }
+
+ObjectUid CQVO_Desktop::GetDefaultImageId(const CQVO_BaseObject* object) {
+  if (!object) return ObjectUid{};
+  switch (object->GetTypeCode()) {
+    case 19:
+      return ReservedImageId(1);
+    case 11:
+      return ReservedImageId(2);
+    case 9:
+      return ReservedImageId(3);
+    case 1:
+      return ReservedImageId(5);
+    case 2:
+      return ReservedImageId(6);
+    case 29:
+      return ReservedImageId(7);
+    case 25:
+      return ReservedImageId(8);
+    default:
+      return ObjectUid{};
+  }
+}
+
+CQVO_Book* CQVO_Desktop::FindCabinetByUid(const ObjectUid& uid, bool first) const {
+  if (!m_pLibrary) return nullptr;
+  if (uid.IsZero() && first) {
+    return dynamic_cast<CQVO_Book*>(m_pLibrary->GetChildAt(0));
+  }
+  return dynamic_cast<CQVO_Book*>(m_pLibrary->FindChildByUid(uid));
+}
+
+void CQVO_Desktop::SetSectionsQueueSize(int size) {
+  m_nSectionsQueueSize = CheckedSectionsQueueSize(size);
+}
+
+void CQVO_Desktop::ApplyVisualStyle() {
+  if (!m_pTabControl) return;
+  CCtrlTab2DSettings settings;
+  m_pTabControl->GetSettings(settings);
+  m_pTabControl->SetDrawerRowBkColor(settings.clrDrawerRowBk);
+}
+
+void CQVO_Desktop::OnSysColorChange() {
+  if (!m_pTabControl) return;
+  m_pTabControl->SetDrawerRowBkColor(kDefaultColor);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys and commands
+
+bool CQVO_Desktop::PreTranslateMessage(GdkEvent* event) {
+  if (!event || !m_pMainFrame || m_pMainFrame->IsWindowDestroyed()) return false;
+  GtkWidget* target = gtk_get_event_widget(event);
+  GtkWidget* top = target ? gtk_widget_get_toplevel(target) : nullptr;
+  if (top != GTK_WIDGET(m_pMainFrame->gobj())) return false;
+  // The mouse shortcuts of Page-Tabs belong to the cabinet controller, once it is attached.
+  if (event->type != GDK_KEY_PRESS) return false;
+  // No key is handled while a menu is open: the menu has the keys.
+  if (GtkWidget* grab = gtk_grab_get_current(); grab && GTK_IS_MENU_SHELL(grab)) return false;
+  const GdkEventKey* key = &event->key;
+  const bool alt = key->state & GDK_MOD1_MASK;
+  const unsigned keyval = key->keyval;
+  if (keyval == GDK_KEY_F4) {
+    // F4 with any modifiers opens the address list; Ctrl+F4 never reaches the accelerators.
+    PostCall([] { Dispatch(ID_ADDRESS_DROP_DOWN, kCommandFromAccelerator); });
+    return true;
+  }
+  if (keyval == GDK_KEY_F11) {
+    ToggleFullScreen();
+    return true;
+  }
+  if (alt) return false;
+  const unsigned upper = gdk_keyval_to_upper(keyval);
+  for (const KeyCommand& entry : kKeyTable) {
+    if (entry.keyval != upper) continue;
+    if (!ModifiersHeld(key, true, entry.shift)) continue;
+    Dispatch(entry.id, kCommandFromAccelerator);
+    return true;
+  }
+  return false;
+}
+
+bool CQVO_Desktop::OnCommand(unsigned id, int source) {
+  id &= 0xFFFF;
+  switch (id) {
+    case ID_APP_EXIT:
+      if (m_pMainFrame) m_pMainFrame->PostSysCommand(SC_CLOSE);
+      return true;
+    case ID_ADDRESS_DROP_DOWN:
+      // The address list belongs to the address bar's combo box, once the bar has one.
+      return true;
+    case ID_GO:
+    case ID_ADDRESS_COMBO:
+    case ID_NAVIGATE:
+      NavigateToAddress(nullptr);
+      return true;
+    case ID_VIEW_FULL_SCREEN:
+      ToggleFullScreen();
+      return true;
+    default:
+      break;
+  }
+  if (id >= ID_SIDE_BAR_PAGE_FIRST && id <= ID_SIDE_BAR_PAGE_LAST && m_pMainFrame) {
+    if (!m_pMainFrame->IsControlBarVisible(kSideBarId)) {
+      m_pMainFrame->ShowControlBar(kSideBarId, true);
+    }
+    m_nCurrentSideBarPage = static_cast<int>(id - ID_SIDE_BAR_PAGE_FIRST);
+  }
+  return m_pNextCommandTarget ? m_pNextCommandTarget->OnCommand(id, source) : false;
+}
+
+void CQVO_Desktop::UpdateCommandUI(CCmdUI& ui) {
+  if (ui.m_nID < ID_SIDE_BAR_PAGE_FIRST || ui.m_nID > ID_SIDE_BAR_PAGE_LAST) return;
+  ui.Enable(true);
+  ui.SetCheck(m_nCurrentSideBarPage == static_cast<int>(ui.m_nID - ID_SIDE_BAR_PAGE_FIRST));
+}
+
+void CQVO_Desktop::NavigateToAddress(const char* text) {
+  // The address comes from the address bar when none is given; the current Page-Tab or a new
+  // one shows it. Both belong to later parts of the program: without a cabinet controller
+  // there is nowhere to go.
+  if (!m_pNextCommandTarget) return;
+  (void)text;
+}
+
+void CQVO_Desktop::OpenAddress(const std::string& text, unsigned cause) {
+  // Nothing without a cabinet controller.
+  if (!m_pNextCommandTarget) return;
+  (void)text;
+  (void)cause;
+}
+
+void CQVO_Desktop::StartAddressSync() {
+  // Nothing without a cabinet controller.
+}
+
+void CQVO_Desktop::UpdateTitle(const char* page_title) {
+  if (!m_pMainFrame) return;
+  std::string title;
+  if (m_bLibraryOpen && m_pApp) {
+    // The shown Cabinet is the cabinet controller's; until one is shown the title names the
+    // Library alone.
+    title = FormatText(44125, m_pApp->GetLibraryDisplayName(), "");
+    const std::string separator = " - ";
+    if (title.size() >= separator.size() &&
+        title.compare(title.size() - separator.size(), separator.size(), separator) == 0) {
+      title.resize(title.size() - separator.size());
+    }
+  } else {
+    title = LoadString(44129);
+  }
+  if (page_title && *page_title) title += std::string(" - ") + page_title;
+  if (m_pMainFrame->get_title() != title) m_pMainFrame->set_title(title);
+}
+
+void CQVO_Desktop::SetSecureIcon(bool on) {
+  if (!m_pStatusBar) return;
+  m_pStatusBar->SetPaneText(kStatusPaneSecure, "");
+  m_pStatusBar->SetPaneIcon(kStatusPaneSecure,
+                            on ? StatusPicture(178) : Glib::RefPtr<Gdk::Pixbuf>());
+  m_pStatusBar->SetPaneWidth(kStatusPaneSecure, on ? 0 : 20);
+}
+
+void CQVO_Desktop::SetBusyAnimation(bool on) {
+  if (!m_pStatusBar) return;
+  if (on) {
+    std::vector<Glib::RefPtr<Gdk::Pixbuf>> frames;
+    if (auto strip = LoadBitmapResource(157)) {
+      for (int x = 0; x + 16 <= strip->get_width(); x += 16) {
+        frames.push_back(Gdk::Pixbuf::create_subpixbuf(strip, x, 0, 16, strip->get_height()));
+      }
+    }
+    m_pStatusBar->SetPaneAnimation(kStatusPaneBusy, std::move(frames), 500);
+  } else {
+    m_pStatusBar->SetPaneAnimation(kStatusPaneBusy, {});
+    m_pStatusBar->SetPaneIcon(kStatusPaneBusy, StatusPicture(158));
+  }
+}
+
+void CQVO_Desktop::SetSecurityZone(int zone) {
+  if (zone == m_nSecurityZone) return;
+  m_nSecurityZone = zone;
+  if (!m_pStatusBar) return;
+  static constexpr unsigned kZonePictures[] = {180, 174, 176, 173, 177};
+  const bool known = zone >= 0 && zone <= 4;
+  m_pStatusBar->SetPaneIcon(kStatusPaneZone, StatusPicture(known ? kZonePictures[zone] : 175));
+  m_pStatusBar->SetPaneText(kStatusPaneZone, LoadString(known ? 44010 + zone : 44015));
+}
+
+void CQVO_Desktop::ToggleFullScreen() {
+  if (!m_pMainFrame) return;
+  std::array<int, 8>& current = m_barLayouts[m_nFullScreen];
+  const unsigned bars[] = {kMenuBarId, kWebToolbarId, kAddressBarId, kStatusBarId, kSideBarId};
+  for (int i = 0; i < 5; ++i) current[i] = m_pMainFrame->IsControlBarVisible(bars[i]) ? 1 : 0;
+  current[5] = m_cabinetViewState.drawerRowVisible;
+  current[6] = m_cabinetViewState.sectionRowVisible;
+  current[7] = m_cabinetViewState.pageTabsShown;
+  m_nFullScreen = m_nFullScreen ? 0 : 1;
+  const std::array<int, 8>& next = m_barLayouts[m_nFullScreen];
+  // The tab rows and the Page-Tab bar follow the record of the new state.
+  m_cabinetViewState.drawerRowVisible = next[5];
+  m_cabinetViewState.sectionRowVisible = next[6];
+  m_cabinetViewState.pageTabsShown = next[7];
+  if (m_pTabControl && m_pTabControl->HasWindow()) {
+    m_pTabControl->ShowDrawerRow(next[5] != 0);
+    m_pTabControl->ShowSectionRow(next[6] != 0);
+  }
+  m_pMainFrame->SetFullScreen(m_nFullScreen, 0);
+  m_pMainFrame->ShowBars(next[0], next[1], next[2], next[3], next[4]);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Libraries
+
+bool CQVO_Desktop::OpenLibrary(const std::string& path, CQV_ProgressSink* sink) {
+  if (!m_pLibrary) return false;
+  if (sink) sink->Show(true);
+  CQV_LibraryFile file;
+  CQV_LibraryPrompts* prompts = m_pApp ? m_pApp->Prompts().LibraryPrompts() : nullptr;
+  const int result = file.Load(path, sink, prompts);
+  if (result != kLibraryLoadOk) {
+    if (result != kLibraryLoadCancelled && m_pApp) {
+      m_pApp->Prompts().Warning(
+          m_pMainFrame, FormatText(44163, PathNamePart(path), file.ErrorText()), false, true);
+    }
+    return false;
+  }
+  {
+    RedrawOff redraw(m_pTabControl.get());
+    UnloadLibrary(sink);
+    m_bLibraryOpen = m_pLibrary->LoadFromText(reinterpret_cast<const char*>(file.GetText()),
+                                              file.GetTextSize(), sink, path)
+                         ? 1
+                         : 0;
+  }
+  if (m_bLibraryOpen) return true;
+  return m_pLibrary->LoadEmptyLibrary(sink);
+}
+
+void CQVO_Desktop::UnloadLibrary(CQV_ProgressSink* sink) {
+  if (sink) sink->SetStatusText(44114);
+  // The typed-address history stops recording and the cabinet controller lets go of the shown
+  // Cabinet here once they exist.
+  if (sink) sink->SetStatusText("");
+  if (m_pLibrary) m_pLibrary->UnloadAll(sink);
+}
+
+void CQVO_Desktop::CloseLibrary() {
+  {
+    RedrawOff redraw(m_pTabControl.get());
+    UnloadLibrary(nullptr);
+    m_bLibraryOpen = 0;
+    if (m_pLibrary) m_pLibrary->LoadEmptyLibrary(nullptr);
+  }
+  OnLibraryLoaded();
+}
+
+void CQVO_Desktop::OnLibraryLoaded() {
+  if (m_pMainFrame) m_pMainFrame->RecalcLayout();
+  UpdateTitle(nullptr);
+  if (m_nActiveSideBarPage >= 0) m_nCurrentSideBarPage = m_nActiveSideBarPage;
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+// The desktop singleton: the root of the program's object tree, owner of the long-lived
+// objects, keeper of the desktop state, and the desktop's behaviour while the program runs
+// (its commands and keys, the window title, the status-bar panes, full screen, and loading,
+// unloading and closing Libraries for the application).
+
+#include <gdk/gdk.h>
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "cabinet/ctrl_tab_2d.h"
+#include "library/base_object.h"
+#include "library/object_uid.h"
+#include "platform/commands.h"
+#include "platform/image_lists.h"
+#include "shell/desktop_state.h"
+
+class CQV_App;
+class CQV_MainFrame;
+class CQV_ProgressSink;
+class CQV_Images;
+class CQV_WebOptions;
+class CQVO_Library;
+class CQVO_LinkManager;
+class CQVO_Book;
+class CWnd_DesktopChildFrame;
+class CXBCGPStatusBar;
+
+// Where the desktop state lives.
+inline constexpr const char* kOptionsKeyPath = "Software\\Corvanta\\Brenvo\\Options";
+inline constexpr const char* kDesktopValueName = "Desktop";
+
+class CQVO_Desktop : public CQVO_BaseObject {
+ public:
+  // Status-bar indicators, in pane order.
+  static constexpr unsigned kIndicators[] = {103, 0, 104, 106, 105, 107};
+  // The one-shot address-bar refresh.
+  static constexpr unsigned kAddressSyncMs = 100;
+
+  CQVO_Desktop();
+  ~CQVO_Desktop() override;
+
+  int GetTreeImage(bool selected) const override;
+
+  // ---- creation, deletion, state ----
+  bool Init(CQV_App* app, CQV_MainFrame* frame, CQV_ProgressSink* sink);
+  bool CreateSystemImageLists();
+  bool CreateTabControl();
+  bool CreateDesktopObjects(CQV_ProgressSink* sink);
+  bool AddBuiltInImages();
+  void SetupStatusBar();
+  bool LoadState();
+  bool SaveState();
+  void Serialize(ArchiveWriter& archive) override;
+  // Reads the state; false when the value was cut short or damaged (what was read stays).
+  bool Serialize(ArchiveReader& archive);
+  void DeleteObjects();
+
+  bool IsClosing() const;
+  static ObjectUid GetDefaultImageId(const CQVO_BaseObject* object);
+  CQVO_Book* FindCabinetByUid(const ObjectUid& uid, bool first) const;
+  void SetSectionsQueueSize(int size);
+  void ApplyVisualStyle();
+  void OnSysColorChange();
+
+  // ---- behaviour ----
+  bool PreTranslateMessage(GdkEvent* event);
+  bool OnCommand(unsigned id, int source);
+  // Side-bar page commands 32843-32846.
+  void UpdateCommandUI(CCmdUI& ui);
+  void NavigateToAddress(const char* text);
+  void OpenAddress(const std::string& text, unsigned cause);
+  void StartAddressSync();
+  void UpdateTitle(const char* page_title);
+  void SetSecureIcon(bool on);
+  void SetBusyAnimation(bool on);
+  void SetSecurityZone(int zone);
+  void ToggleFullScreen();
+  bool OpenLibrary(const std::string& path, CQV_ProgressSink* sink);
+  void UnloadLibrary(CQV_ProgressSink* sink);
+  void CloseLibrary();
+  void OnLibraryLoaded();
+
+  // ---- members ----
+  CQV_App* m_pApp = nullptr;
+  CQV_MainFrame* m_pMainFrame = nullptr;
+  CWnd_DesktopChildFrame* m_pChildFrame = nullptr;
+  std::unique_ptr<CCtrlTab2DEx> m_pTabControl;
+  std::unique_ptr<CQV_Images> m_pImages;
+  CQVO_Library* m_pLibrary = nullptr;          // a child of the desktop, deleted by DeleteObjects
+  CQVO_LinkManager* m_pLinkManager = nullptr;  // likewise
+  std::unique_ptr<CQV_WebOptions> m_pOptions;
+  CXBCGPStatusBar* m_pStatusBar = nullptr;
+  CImageList m_smallSystemImages;
+  CImageList m_largeSystemImages;
+  int m_nUrlHistorySize = 30;
+  int m_bLibraryOpen = 0;
+  int m_bSideBarPagesPending = 1;
+  std::string m_strStoredText;
+  int m_nSectionsQueueSize = 10;
+  int m_nTreeNavigationMode = 1;
+  int m_nActiveSideBarPage = -1;
+  int m_nZoomFactor = 100;
+  int m_bUsePreviousZoom = 0;
+  int m_nFullScreen = 0;
+  std::array<std::array<int, 8>, 2> m_barLayouts{};
+  int m_nSecurityZone = -2;
+  // The saved block of the cabinet view, kept whole until the cabinet controller owns it.
+  CQV_CabinetViewState m_cabinetViewState;
+
+  // The next link of the command chain after the desktop: the cabinet controller, once it is
+  // attached. Not owned.
+  CommandTarget* m_pNextCommandTarget = nullptr;
+
+  // The index of the side bar's current page (-1 none); the side bar keeps it once it exists.
+  int m_nCurrentSideBarPage = -1;
+};
+
+// The desktop while it exists, else null.
+extern CQVO_Desktop* TheDesktop;
+
+// Program-wide switches kept in the desktop state: every web view reports script errors, and
+// what a new popup window shows first (1 the home page, anything else a blank page).
+extern int ScriptErrorNoticeSwitch;
+extern int NewPopupContentSwitch;

@@ -1,0 +1,366 @@
+#include "shell/main_frame.h"
+
+#include <gtkmm/checkbutton.h>
+#include <gtkmm/checkmenuitem.h>
+#include <gtkmm/dialog.h>
+
+#include "platform/dialogs.h"
+#include "platform/string_table.h"
+#include "res/command_ids.h"
+#include "res/menus.h"
+#include "res/resource_ids.h"
+#include "shell/app.h"
+#include "shell/desktop.h"
+
+namespace {
+
+// Where the frame keeps the visibility of its bars between runs. Writing it also marks every
+// later start as not the first one.
+constexpr const char* kBarStateKey = "Software\\Corvanta\\Brenvo\\Settings\\Brenvo-CBars";
+
+// Menu 131, first submenu: the bars of the main frame.
+struct BarMenuItem {
+  unsigned id;
+  const char* text;
+};
+constexpr BarMenuItem kToolbarsMenu[] = {
+    {ID_VIEW_WEB_TOOLBAR, "Standard Toolbar"},
+    {ID_VIEW_ADDRESS_BAR, "&Address bar"},
+    {ID_VIEW_SIDE_BAR, "&Side Bar"},
+    {ID_VIEW_STATUS_BAR, "&Status bar"},
+};
+
+unsigned BarOfCommand(unsigned id) {
+  switch (id) {
+    case ID_VIEW_STATUS_BAR:
+      return kStatusBarId;
+    case ID_VIEW_ADDRESS_BAR:
+      return kAddressBarId;
+    case ID_VIEW_WEB_TOOLBAR:
+      return kWebToolbarId;
+    case ID_VIEW_SIDE_BAR:
+      return kSideBarId;
+    default:
+      return 0;
+  }
+}
+
+bool IsCustomizeDisabledId(unsigned id) {
+  if (id == ID_APP_EXIT || id == ID_LIBRARY_CLOSE || id == ID_LIBRARY_OPEN) return true;
+  if (id >= ID_WEB_BACK && id <= ID_WEB_SEARCH) return true;
+  if (id >= ID_WEB_PRINT && id <= ID_WEB_SELECT_ALL) return true;
+  if (id >= ID_UNNAMED_34737 && id <= ID_WEB_SEND_LINK) return true;
+  if (id == ID_WEB_OPEN || id == ID_WEB_NAVIGATION_RECORDING_B) return true;
+  return id >= ID_WEB_ZOOM_25 && id <= ID_WEB_ZOOM_BUTTON;
+}
+
+}  // namespace
+
+CWnd_DesktopChildFrame::CWnd_DesktopChildFrame() : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
+  set_name("Desktop Child Frame");
+}
+
+void CWnd_DesktopChildFrame::SetHostedWindow(Gtk::Widget* window) {
+  if (hosted_ == window) return;
+  if (hosted_ && hosted_->get_parent() == this) remove(*hosted_);
+  hosted_ = window;
+  if (!window) return;
+  if (Gtk::Container* parent = window->get_parent(); parent && parent != this) {
+    // Re-parenting keeps the window alive across the move.
+    g_object_ref(window->gobj());
+    parent->remove(*window);
+    pack_start(*window, Gtk::PACK_EXPAND_WIDGET);
+    g_object_unref(window->gobj());
+  } else if (!window->get_parent()) {
+    pack_start(*window, Gtk::PACK_EXPAND_WIDGET);
+  }
+  window->show();
+}
+
+CQV_MainFrame::CQV_MainFrame(CQV_App* app) : m_pApp(app) {}
+
+CQV_MainFrame::~CQV_MainFrame() {
+  if (CommandChainHead() == this) SetCommandChainHead(nullptr);
+}
+
+bool CQV_MainFrame::LoadFrame() {
+  std::string title;
+  ExtractSubString(title, LoadString(IDR_MAINFRAME), 0);
+  set_title(title);
+  set_default_size(1024, 720);
+
+  CommandMenuHooks hooks;
+  hooks.fill = [this](Gtk::Menu& menu, unsigned placeholder) {
+    return OnShowPopupMenu(&menu, placeholder);
+  };
+  hooks.prompt = [this](unsigned id) { OnSetMessageString(id, nullptr); };
+  m_pMenuBar = std::make_unique<CCommandMenuBar>(MainMenuEntries(), MainAcceleratorEntries(),
+                                                 std::move(hooks));
+  SetMenuBar(*m_pMenuBar, kMenuBarId);
+
+  // The web toolbar and the address bar: their buttons are the command manager's to set.
+  m_wndToolBar.set_name(LoadString(101));
+  m_wndToolBar.set_toolbar_style(Gtk::TOOLBAR_ICONS);
+  AddToolBar(m_wndToolBar, kWebToolbarId);
+  m_wndAddressBar.set_name(LoadString(44001));
+  AddToolBar(m_wndAddressBar, kAddressBarId);
+  for (Gtk::Toolbar* bar : {&m_wndToolBar, &m_wndAddressBar}) {
+    bar->show();
+    bar->signal_button_press_event().connect(
+        [this](GdkEventButton* event) {
+          if (event->type != GDK_BUTTON_PRESS || event->button != 3) return false;
+          auto* menu = Gtk::manage(new Gtk::Menu());
+          FillToolbarsMenu(*menu);
+          menu->attach_to_widget(m_wndToolBar);
+          menu->popup_at_pointer(reinterpret_cast<GdkEvent*>(event));
+          return true;
+        },
+        false);
+  }
+
+  if (!m_wndStatusBar.SetIndicators(
+          {std::begin(CQVO_Desktop::kIndicators), std::end(CQVO_Desktop::kIndicators)})) {
+    return false;
+  }
+  SetStatusBar(m_wndStatusBar, kStatusBarId);
+  m_wndStatusBar.show();
+
+  // The side bar starts hidden; its pages are the desktop's to add.
+  m_wndSideBar.set_name(LoadString(44167));
+  SetSidePane(m_wndSideBar, kSideBarId, 200);
+
+  m_pChildFrame = std::make_unique<CWnd_DesktopChildFrame>();
+  SetClient(*m_pChildFrame);
+
+  m_accelerators = BuildAcceleratorGroup(MainAcceleratorEntries());
+  add_accel_group(m_accelerators);
+
+  LoadBarState(kBarStateKey);
+  SetCommandChainHead(this);
+  return true;
+}
+
+bool CQV_MainFrame::OnCommand(unsigned id, int source) {
+  if (IsWindowDestroyed()) return false;
+  id &= 0xFFFF;
+  switch (id) {
+    case ID_VIEW_LOOK_XP:
+    case ID_VIEW_LOOK_OFFICE2003:
+      m_nVisualStyle = id == ID_VIEW_LOOK_OFFICE2003 ? 1 : 0;
+      if (TheDesktop && !m_pApp->m_bClosing) TheDesktop->ApplyVisualStyle();
+      break;  // The command goes on down the chain.
+    case ID_VIEW_CUSTOMIZE:
+      RunCustomizeDialog();
+      return true;
+    case ID_VIEW_TOOLBAR_TEXT_LABELS:
+    case ID_UNNAMED_32836:
+      return true;
+    case ID_VIEW_STATUS_BAR:
+    case ID_VIEW_ADDRESS_BAR:
+    case ID_VIEW_WEB_TOOLBAR:
+    case ID_VIEW_SIDE_BAR:
+      ToggleBar(BarOfCommand(id));
+      return true;
+    default:
+      break;
+  }
+  if (id >= ID_USER_TOOLBAR_FIRST && id <= ID_USER_TOOLBAR_LAST) {
+    // The program has no user-defined toolbars; their commands find none.
+    return true;
+  }
+  if (!ReachesCommandChain(source)) return false;
+  return m_pApp->OnAppCommand(id, source);
+}
+
+bool CQV_MainFrame::OnUpdateCommandUI(CCmdUI& ui) {
+  const unsigned id = ui.m_nID;
+  const bool customizing = m_bCustomizing;
+  switch (id) {
+    case ID_VIEW_LOOK_XP:
+      ui.Enable(true);
+      ui.SetCheck(m_nVisualStyle == 0 ? 1 : 0);
+      return true;
+    case ID_VIEW_LOOK_OFFICE2003:
+      ui.Enable(true);
+      ui.SetCheck(m_nVisualStyle == 1 ? 1 : 0);
+      return true;
+    case ID_ADDRESS_LABEL:
+      ui.Enable(false);
+      ui.SetCheck(0);
+      return true;
+    case ID_APP_ABOUT:
+    case ID_VIEW_CUSTOMIZE:
+    case ID_GO:
+    case ID_UNNAMED_32821:
+    case ID_ADDRESS_COMBO:
+    case ID_WINDOW_CLOSE:
+      ui.SetCheck(0);
+      ui.Enable(!customizing);
+      return true;
+    case ID_VIEW_STATUS_BAR:
+    case ID_VIEW_ADDRESS_BAR:
+    case ID_VIEW_WEB_TOOLBAR:
+    case ID_VIEW_SIDE_BAR:
+      ui.SetCheck(IsControlBarVisible(BarOfCommand(id)) ? 1 : 0);
+      ui.Enable(!customizing);
+      return true;
+    case ID_VIEW_TOOLBAR_TEXT_LABELS:
+      ui.Enable(!customizing);
+      ui.SetCheck(m_wndToolBar.get_toolbar_style() != Gtk::TOOLBAR_ICONS ? 1 : 0);
+      return true;
+    case ID_UNNAMED_32836:
+      return true;
+    default:
+      break;
+  }
+  if (id >= ID_HISTORY_ENTRY_FIRST && id <= ID_HISTORY_ENTRY_LAST) {
+    ui.Enable(true);
+    ui.SetCheck(0);
+    return true;
+  }
+  m_pApp->UpdateCommandUI(ui);
+  if (customizing && IsCustomizeDisabledId(id)) ui.Enable(false);
+  return true;
+}
+
+void CQV_MainFrame::ToggleBar(unsigned bar) {
+  ShowControlBar(bar, !IsControlBarVisible(bar));
+  RecalcLayout();
+}
+
+void CQV_MainFrame::SetFullScreen(int state, int show_command) {
+  const int wanted = state == -1 ? !m_nFullScreen : (state != 0);
+  if (wanted == m_nFullScreen) return;
+  m_nFullScreen = wanted;
+  if (wanted) {
+    SetCaption(false);
+    if (!m_bWasMaximized) ShowWindow(SW_SHOWMAXIMIZED);
+  } else {
+    SetCaption(true);
+    if (show_command != 0) {
+      ShowWindow(show_command);
+    } else {
+      ShowWindow(m_bWasMaximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+    }
+  }
+  RecalcLayout();
+}
+
+void CQV_MainFrame::ShowBars(bool menu_bar, bool web_toolbar, bool address_bar, bool status_bar,
+                             bool side_bar) {
+  const std::pair<unsigned, bool> wanted[] = {{kMenuBarId, menu_bar},
+                                              {kWebToolbarId, web_toolbar},
+                                              {kAddressBarId, address_bar},
+                                              {kStatusBarId, status_bar},
+                                              {kSideBarId, side_bar}};
+  for (const auto& [bar, show] : wanted) {
+    if (IsControlBarVisible(bar) != show) ShowControlBar(bar, show);
+  }
+  RecalcLayout();
+}
+
+unsigned CQV_MainFrame::OnSetMessageString(unsigned id, const char* text) {
+  const unsigned previous = m_nLastMessageId;
+  if (id == ID_ADDRESS_LABEL || id == kIdleMessageId) {
+    if (m_wndStatusBar.IsFullWidthMode()) m_wndStatusBar.SetFullWidthMode(false);
+    m_nLastMessageId = id;
+    return previous;
+  }
+  if (id == 0) return previous;
+  const std::string prompt = text ? std::string(text) : LoadCommandField(id, CommandField::kPrompt);
+  if (!m_wndStatusBar.IsFullWidthMode()) m_wndStatusBar.SetFullWidthMode(true);
+  if (!prompt.empty()) m_wndStatusBar.SetWindowText(prompt.c_str());
+  m_nLastMessageId = id;
+  return previous;
+}
+
+void CQV_MainFrame::StartCloseRetryTimer() {
+  m_nCloseRetryTimer =
+      timers_.Set(CQV_App::kCloseRetryTimer, CQV_App::kCloseRetryMs, [this](unsigned timer) {
+        if (timer != m_nCloseRetryTimer) return;
+        timers_.Kill(timer);
+        m_nCloseRetryTimer = 0;
+        PostSysCommand(SC_CLOSE);
+      });
+}
+
+bool CQV_MainFrame::IsCloseRetryTimerSet() const {
+  return m_nCloseRetryTimer != 0 && timers_.IsSet(m_nCloseRetryTimer);
+}
+
+bool CQV_MainFrame::OnShowPopupMenu(Gtk::Menu* menu, unsigned placeholder) {
+  if (m_bCustomizing) return false;
+  if (!menu) {
+    OnSetMessageString(kIdleMessageId, nullptr);
+    return true;
+  }
+  if (placeholder == ID_RECENT_LIBRARIES_PLACEHOLDER) {
+    return m_pApp->BuildRecentLibrariesMenu(menu, ID_RECENT_LIBRARY_FIRST, ID_RECENT_LIBRARY_LAST);
+  }
+  if (placeholder == ID_TOOLBARS_MENU_PLACEHOLDER) {
+    FillToolbarsMenu(*menu);
+    return true;
+  }
+  // The other run-time menus (Cabinets, history, encodings, Page-Tabs, Favorites) are filled by
+  // the command manager once it is there.
+  return false;
+}
+
+void CQV_MainFrame::FillToolbarsMenu(Gtk::Menu& menu) {
+  ClearMenu(menu);
+  for (const BarMenuItem& item : kToolbarsMenu) {
+    Gtk::MenuItem* added = AppendCommandItem(menu, item.id, item.text, true);
+    static_cast<Gtk::CheckMenuItem*>(added)->set_active(IsControlBarVisible(BarOfCommand(item.id)));
+  }
+}
+
+void CQV_MainFrame::RunCustomizeDialog() {
+  // The bar settings: one switch per bar and the toolbar's text labels.
+  Gtk::Dialog dialog(LoadCommandField(ID_VIEW_CUSTOMIZE, CommandField::kTooltip), *this, true);
+  dialog.add_button(ConvertMnemonic("&Close"), Gtk::RESPONSE_CLOSE);
+  std::vector<std::unique_ptr<Gtk::CheckButton>> checks;
+  for (const BarMenuItem& item : kToolbarsMenu) {
+    auto check = std::make_unique<Gtk::CheckButton>(ConvertMnemonic(item.text), true);
+    check->set_active(IsControlBarVisible(BarOfCommand(item.id)));
+    const unsigned bar = BarOfCommand(item.id);
+    check->signal_toggled().connect(
+        [this, bar, c = check.get()] { ShowControlBar(bar, c->get_active()); });
+    dialog.get_content_area()->pack_start(*check, Gtk::PACK_SHRINK);
+    checks.push_back(std::move(check));
+  }
+  auto labels = std::make_unique<Gtk::CheckButton>(ConvertMnemonic("Text &labels"), true);
+  labels->set_active(m_wndToolBar.get_toolbar_style() != Gtk::TOOLBAR_ICONS);
+  labels->signal_toggled().connect([this, c = labels.get()] {
+    m_wndToolBar.set_toolbar_style(c->get_active() ? Gtk::TOOLBAR_BOTH_HORIZ : Gtk::TOOLBAR_ICONS);
+  });
+  dialog.get_content_area()->pack_start(*labels, Gtk::PACK_SHRINK);
+  dialog.show_all_children();
+  m_bCustomizing = true;
+  RunModal(dialog, this);
+  m_bCustomizing = false;
+  RequestCommandUIUpdate();
+}
+
+bool CQV_MainFrame::CanCloseFrame() { return m_pApp->CanClose(false); }
+
+void CQV_MainFrame::OnDestroy() {
+  timers_.KillAll();
+  m_nCloseRetryTimer = 0;
+  m_pApp->ShutdownDesktop(false);
+  SaveBarState(kBarStateKey);
+  if (m_accelerators) {
+    remove_accel_group(m_accelerators);
+    m_accelerators.reset();
+  }
+  if (CommandChainHead() == this) SetCommandChainHead(nullptr);
+  RequestQuit(0);
+}
+
+void CQV_MainFrame::OnWindowStateChanged() {
+  if (!m_nFullScreen) m_bWasMaximized = IsMaximized() ? 1 : 0;
+}
+
+void CQV_MainFrame::on_style_updated() {
+  CFrameWnd::on_style_updated();
+  if (m_pApp) m_pApp->OnSysColorChange();
+}

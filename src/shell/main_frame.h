@@ -1,0 +1,103 @@
+#pragma once
+
+// The main window: menu bar, web toolbar, address bar, status bar, side bar and the desktop
+// child frame that holds the two-row tab control. It is the head of the command chain and of
+// the update-UI chain, and every close request passes its close handling.
+
+#include <gtkmm/box.h>
+#include <gtkmm/toolbar.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/command_bars.h"
+#include "platform/commands.h"
+#include "platform/frame_window.h"
+#include "platform/main_loop.h"
+#include "platform/status_bar.h"
+
+class CQV_App;
+
+// Bar and window ids of the main frame.
+inline constexpr unsigned kMenuBarId = 0xE806;
+inline constexpr unsigned kWebToolbarId = 0xE800;
+inline constexpr unsigned kAddressBarId = 169;
+inline constexpr unsigned kStatusBarId = 0xE801;
+inline constexpr unsigned kSideBarId = 42817;
+inline constexpr unsigned kDesktopChildFrameId = 0xE900;
+
+// The client of the main frame: it hosts one window (the two-row tab control) over its whole
+// area.
+class CWnd_DesktopChildFrame : public Gtk::Box {
+ public:
+  CWnd_DesktopChildFrame();
+  // Makes `window` the hosted window, taking it out of its old parent first; null removes it.
+  void SetHostedWindow(Gtk::Widget* window);
+  Gtk::Widget* GetHostedWindow() const { return hosted_; }
+
+ private:
+  Gtk::Widget* hosted_ = nullptr;
+};
+
+class CQV_MainFrame : public CFrameWnd, public CommandTarget {
+ public:
+  explicit CQV_MainFrame(CQV_App* app);
+  ~CQV_MainFrame() override;
+
+  // Builds the bars and the client from resource 128 (menu, accelerators, title). The window
+  // stays hidden. False when a bar could not be made.
+  bool LoadFrame();
+
+  // The command chain's head.
+  bool OnCommand(unsigned id, int source) override;
+  bool OnUpdateCommandUI(CCmdUI& ui) override;
+
+  // Full screen: state -1 toggles; `show_command` 0 restores what the frame had before.
+  void SetFullScreen(int state, int show_command);
+  int IsFullScreen() const { return m_nFullScreen; }
+  void ShowBars(bool menu_bar, bool web_toolbar, bool address_bar, bool status_bar, bool side_bar);
+
+  // Shows a menu prompt across the status bar; returns the previous id.
+  unsigned OnSetMessageString(unsigned id, const char* text);
+  // Starts the close-retry timer that posts SC_CLOSE again.
+  void StartCloseRetryTimer();
+  bool IsCloseRetryTimerSet() const;
+
+  // The menu-open hook: fills run-time menus. False while customizing.
+  bool OnShowPopupMenu(Gtk::Menu* menu, unsigned placeholder);
+
+  CWnd_DesktopChildFrame* GetDesktopChildFrame() { return m_pChildFrame.get(); }
+  CXBCGPStatusBar& GetStatusBar() { return m_wndStatusBar; }
+  CCommandMenuBar* GetMenuBar() { return m_pMenuBar.get(); }
+  Gtk::Toolbar& GetWebToolbar() { return m_wndToolBar; }
+  Gtk::Toolbar& GetAddressBar() { return m_wndAddressBar; }
+  Gtk::Box& GetSideBar() { return m_wndSideBar; }
+
+  int m_nVisualStyle = 1;  // 0 the classic look, 1 the modern look
+  unsigned m_nCloseRetryTimer = 0;
+  int m_nFullScreen = 0;
+  int m_bWasMaximized = 0;
+  bool m_bCustomizing = false;  // the bar settings dialog is open
+  unsigned m_nLastMessageId = 0;
+
+ protected:
+  bool CanCloseFrame() override;
+  void OnDestroy() override;
+  void OnWindowStateChanged() override;
+  void on_style_updated() override;
+
+ private:
+  void ToggleBar(unsigned id);
+  void RunCustomizeDialog();
+  void FillToolbarsMenu(Gtk::Menu& menu);
+
+  CQV_App* m_pApp;
+  std::unique_ptr<CWnd_DesktopChildFrame> m_pChildFrame;
+  std::unique_ptr<CCommandMenuBar> m_pMenuBar;
+  CXBCGPStatusBar m_wndStatusBar;
+  Gtk::Toolbar m_wndToolBar;
+  Gtk::Toolbar m_wndAddressBar;
+  Gtk::Box m_wndSideBar{Gtk::ORIENTATION_VERTICAL};
+  Glib::RefPtr<Gtk::AccelGroup> m_accelerators;
+  TimerSet timers_;
+};
