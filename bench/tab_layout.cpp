@@ -39,7 +39,8 @@ void BM_LayoutAndPaintRowOf100(benchmark::State& state) {
 
 // Style x location: One Note at the top, Page-Tab style at the bottom, Rectangle at the left,
 // Round Rectangle with vertical text.
-#define ROW_CASES ->Args({4, 1})->Args({7, 0})->Args({5, 2})->Args({6, 4})->Unit(benchmark::kMicrosecond)
+#define ROW_CASES \
+  ->Args({4, 1})->Args({7, 0})->Args({5, 2})->Args({6, 4})->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_LayoutRowOf100) ROW_CASES;
 BENCHMARK(BM_LayoutAndPaintRowOf100) ROW_CASES;
 

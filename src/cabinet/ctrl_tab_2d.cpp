@@ -17,11 +17,15 @@ constexpr int kSectionRowId = 0xF001;
 enum Side { kBottom = 0, kTop = 1, kLeft = 2, kRight = 3 };
 Side SideOf(int position) {
   switch (position) {
-    case 0: return kBottom;
-    case 1: return kTop;
+    case 0:
+      return kBottom;
+    case 1:
+      return kTop;
     case 2:
-    case 4: return kLeft;
-    default: return kRight;
+    case 4:
+      return kLeft;
+    default:
+      return kRight;
   }
 }
 
@@ -214,9 +218,15 @@ Tab2DLayout ComputeTab2DLayout(int drawer_position, int section_position, int W,
   switch (d) {
     case kTop:
       switch (s) {
-        case kTop: l = {R(0, 0, W, D), R(0, D, W, D + S), R(0, D + S, W, H), {}}; break;
-        case kBottom: l = {R(0, 0, W, D), R(0, H - S, W, H), R(0, D, W, H - S), {}}; break;
-        case kLeft: l = {R(K, 0, W, D), R(0, D, S, H), R(S, D, W, H), R(0, 0, K, D)}; break;
+        case kTop:
+          l = {R(0, 0, W, D), R(0, D, W, D + S), R(0, D + S, W, H), {}};
+          break;
+        case kBottom:
+          l = {R(0, 0, W, D), R(0, H - S, W, H), R(0, D, W, H - S), {}};
+          break;
+        case kLeft:
+          l = {R(K, 0, W, D), R(0, D, S, H), R(S, D, W, H), R(0, 0, K, D)};
+          break;
         case kRight:
           l = {R(0, 0, W - K, D), R(W - S, D, W, H), R(0, D, W - S, H), R(W - K, 0, W, D)};
           break;
@@ -224,7 +234,9 @@ Tab2DLayout ComputeTab2DLayout(int drawer_position, int section_position, int W,
       break;
     case kBottom:
       switch (s) {
-        case kTop: l = {R(0, H - D, W, H), R(0, 0, W, S), R(0, S, W, H - D), {}}; break;
+        case kTop:
+          l = {R(0, H - D, W, H), R(0, 0, W, S), R(0, S, W, H - D), {}};
+          break;
         case kBottom:
           l = {R(0, H - D, W, H), R(0, H - D - S, W, H - D), R(0, 0, W, H - D - S), {}};
           break;
@@ -239,12 +251,18 @@ Tab2DLayout ComputeTab2DLayout(int drawer_position, int section_position, int W,
       break;
     case kLeft:
       switch (s) {
-        case kTop: l = {R(0, K, D, H), R(D, 0, W, S), R(D, S, W, H), R(0, 0, D, K)}; break;
+        case kTop:
+          l = {R(0, K, D, H), R(D, 0, W, S), R(D, S, W, H), R(0, 0, D, K)};
+          break;
         case kBottom:
           l = {R(0, 0, D, H - K), R(D, H - S, W, H), R(D, 0, W, H - S), R(0, H - K, D, H)};
           break;
-        case kLeft: l = {R(0, 0, D, H), R(D, 0, D + S, H), R(D + S, 0, W, H), {}}; break;
-        case kRight: l = {R(0, 0, D, H), R(W - S, 0, W, H), R(D, 0, W - S, H), {}}; break;
+        case kLeft:
+          l = {R(0, 0, D, H), R(D, 0, D + S, H), R(D + S, 0, W, H), {}};
+          break;
+        case kRight:
+          l = {R(0, 0, D, H), R(W - S, 0, W, H), R(D, 0, W - S, H), {}};
+          break;
       }
       break;
     case kRight:
@@ -256,7 +274,9 @@ Tab2DLayout ComputeTab2DLayout(int drawer_position, int section_position, int W,
           l = {R(W - D, 0, W, H - K), R(0, H - S, W - D, H), R(0, 0, W - D, H - S),
                R(W - D, H - K, W, H)};
           break;
-        case kLeft: l = {R(W - D, 0, W, H), R(0, 0, S, H), R(S, 0, W - D, H), {}}; break;
+        case kLeft:
+          l = {R(W - D, 0, W, H), R(0, 0, S, H), R(S, 0, W - D, H), {}};
+          break;
         case kRight:
           l = {R(W - D, 0, W, H), R(W - D - S, 0, W - D, H), R(0, 0, W - D - S, H), {}};
           break;
@@ -297,10 +317,12 @@ bool CCtrlTab2DEx::Create(const Rect& rect, int id, bool headless) {
   store_.ShowWindow(false);
   drawer_row_.SetCallbacks(&CCtrlTab2DEx::DrawerBefore, &CCtrlTab2DEx::DrawerAfter, this);
   section_row_.SetCallbacks(&CCtrlTab2DEx::SectionBefore, &CCtrlTab2DEx::SectionAfter, this);
-  drawer_row_.signal_context_menu().connect(
-      [this](int x, int y) { OnContextMenu(x + drawer_row_.WindowRect().left, y + drawer_row_.WindowRect().top); });
-  section_row_.signal_context_menu().connect(
-      [this](int x, int y) { OnContextMenu(x + section_row_.WindowRect().left, y + section_row_.WindowRect().top); });
+  drawer_row_.signal_context_menu().connect([this](int x, int y) {
+    OnContextMenu(x + drawer_row_.WindowRect().left, y + drawer_row_.WindowRect().top);
+  });
+  section_row_.signal_context_menu().connect([this](int x, int y) {
+    OnContextMenu(x + section_row_.WindowRect().left, y + section_row_.WindowRect().top);
+  });
   if (!headless) {
     Gtk::Main::init_gtkmm_internals();
     container_ = std::make_unique<PlacementContainer>();
@@ -312,7 +334,9 @@ bool CCtrlTab2DEx::Create(const Rect& rect, int id, bool headless) {
       Rect outer{0, 0, client_w_ + 2 * nc_border_h_, client_h_ + 2 * nc_border_v_};
       if (nc_border_h_ || nc_border_v_) {
         dc.FillRect(outer, vm.Face());
-        Point o[4] = {{0, 0}, {outer.right - 1, 0}, {outer.right - 1, outer.bottom - 1},
+        Point o[4] = {{0, 0},
+                      {outer.right - 1, 0},
+                      {outer.right - 1, outer.bottom - 1},
                       {0, outer.bottom - 1}};
         dc.PolygonOutline(o, vm.Shadow());
       }
@@ -324,6 +348,26 @@ bool CCtrlTab2DEx::Create(const Rect& rect, int id, bool headless) {
     container_->on_resize = [this](int w, int h) {
       RecalcLayout(std::max(0, w - 2 * nc_border_h_), std::max(0, h - 2 * nc_border_v_));
     };
+    container_->set_can_focus(true);
+    // A click in the control focuses it when the focus flags ask for that, and the focus goes
+    // on to the Drawer row unless the control keeps it.
+    for (CCtrlTabEx* row : {&drawer_row_, &section_row_}) {
+      static_cast<TabRowWidget*>(row->widget())
+          ->signal_button_prefilter()
+          .connect([this](GdkEventButton* event) {
+            if (event->type != GDK_BUTTON_PRESS) return false;
+            bool left = event->button == 1 && (focus_flags & 0xFF) != 0;
+            bool right =
+                event->button == 3 && (focus_flags & 0xFF) != 0 && (focus_flags & 0x10000000u) != 0;
+            if (left || right) {
+              if (keep_focus)
+                container_->grab_focus();
+              else
+                drawer_row_.widget()->grab_focus();
+            }
+            return false;
+          });
+    }
     container_->show();
   }
   created_ = true;
@@ -340,8 +384,7 @@ void CCtrlTab2DEx::Invalidate(const Rect& r) {
   if (r.IsEmpty() || redraw_off_ > 0) return;
   if (invalidated_.size() < 256) invalidated_.push_back(r);
   if (container_)
-    container_->queue_draw_area(r.left + nc_border_h_, r.top + nc_border_v_, r.Width(),
-                                r.Height());
+    container_->queue_draw_area(r.left + nc_border_h_, r.top + nc_border_v_, r.Width(), r.Height());
 }
 
 void CCtrlTab2DEx::InvalidatePage() { Invalidate(page_rect_); }
@@ -432,8 +475,7 @@ void CCtrlTab2DEx::OnDrawerChanged(int drawer, int old_drawer) {
   if (drawer != -1 && drawer < static_cast<int>(drawers_.size())) {
     CCtrlTab2DItem& item = *drawers_[drawer];
     section_events_ = 0;
-    for (int i = 0; i < item.section_count; ++i)
-      CopySectionTab(item.first_store_index + i, i);
+    for (int i = 0; i < item.section_count; ++i) CopySectionTab(item.first_store_index + i, i);
     current_section_ = item.current_section;
     // The row shows no tab as selected while the Drawer has no current Section, so that a
     // click on its first tab still selects it.
@@ -449,7 +491,8 @@ void CCtrlTab2DEx::OnDrawerChanged(int drawer, int old_drawer) {
     }
     Gtk::Widget* page = GetPageWindow(drawer, current_section_);
     if (current_section_ != -1 && page) {
-      if (old_drawer != -1 && old_section != -1) ShowPage(GetPageWindow(old_drawer, old_section), false);
+      if (old_drawer != -1 && old_section != -1)
+        ShowPage(GetPageWindow(old_drawer, old_section), false);
       PlacePage(page, PageWindowRect());
       ShowPage(page, true);
     }
@@ -470,7 +513,8 @@ void CCtrlTab2DEx::OnDrawerChanged(int drawer, int old_drawer) {
       RecalcLayout();
   }
   if (old_drawer != -1) {
-    if (Gtk::Widget* old_page = GetPageWindow(old_drawer, old_section); old_page && old_page != GetPageWindow(drawer, current_section_))
+    if (Gtk::Widget* old_page = GetPageWindow(old_drawer, old_section);
+        old_page && old_page != GetPageWindow(drawer, current_section_))
       ShowPage(old_page, false);
     if (old_drawer < static_cast<int>(drawers_.size()))
       drawers_[old_drawer]->current_section = old_section;
@@ -741,8 +785,7 @@ int CCtrlTab2DEx::SelectSection(int d, int s, bool keep_drawer) {
         if (section_events_) Notify(4, d, -1);
       }
     } else {
-      if (section_row_.SetActiveTab(s) && section_row_.GetActiveTab() == s)
-        rec.current_section = s;
+      if (section_row_.SetActiveTab(s) && section_row_.GetActiveTab() == s) rec.current_section = s;
     }
   }
   if (!keep_drawer && d != current_drawer_) drawer_row_.SetActiveTab(d);
@@ -769,11 +812,22 @@ int CCtrlTab2DEx::HitTest(int x, int y, int* tab, int* area) const {
     int code = rc.row->HitTest(x - wr.left, y - wr.top, &index);
     int result;
     switch (code) {
-      case 1: result = rc.enabled; break;
-      case 2: result = rc.disabled; break;
-      case 3: result = rc.back; break;
-      case 4: result = rc.forward; break;
-      default: result = rc.empty; index = -1; break;
+      case 1:
+        result = rc.enabled;
+        break;
+      case 2:
+        result = rc.disabled;
+        break;
+      case 3:
+        result = rc.back;
+        break;
+      case 4:
+        result = rc.forward;
+        break;
+      default:
+        result = rc.empty;
+        index = -1;
+        break;
     }
     if (code == 0) continue;
     if (tab) *tab = (code == 1 || code == 2) ? index : -1;
@@ -809,10 +863,18 @@ Rect CCtrlTab2DEx::PageWindowRect() const {
       bottom = frame_margin_v_;
   if (frame_joins_row_ && section_visible_) {
     switch (SideOf(section_position_)) {
-      case kTop: top = 0; break;
-      case kBottom: bottom = 0; break;
-      case kLeft: left = 0; break;
-      case kRight: right = 0; break;
+      case kTop:
+        top = 0;
+        break;
+      case kBottom:
+        bottom = 0;
+        break;
+      case kLeft:
+        left = 0;
+        break;
+      case kRight:
+        right = 0;
+        break;
     }
   }
   r.left += left;
@@ -1095,7 +1157,8 @@ void CCtrlTab2DEx::GetSettings(CCtrlTab2DSettings& s) const {
   s.nSectionImagePosition = section.nImagePosition;
 }
 
-void CCtrlTab2DEx::SetSettings(const CCtrlTab2DSettings& s, bool keep_styles, bool keep_visibility) {
+void CCtrlTab2DEx::SetSettings(const CCtrlTab2DSettings& s, bool keep_styles,
+                               bool keep_visibility) {
   drawer_row_.SetRedraw(false);
   store_.SetRedraw(false);
   section_row_.SetRedraw(false);
@@ -1188,7 +1251,9 @@ void CCtrlTab2DEx::Paint(Canvas& dc) {
   dc.FillGradient(client, tab_first ? c : light, tab_first ? light : c, angle);
   if (!page_rect_.IsEmpty()) {
     Rect pw = PageWindowRect();
-    Point frame[4] = {{pw.left - 1, pw.top - 1}, {pw.right, pw.top - 1}, {pw.right, pw.bottom},
+    Point frame[4] = {{pw.left - 1, pw.top - 1},
+                      {pw.right, pw.top - 1},
+                      {pw.right, pw.bottom},
                       {pw.left - 1, pw.bottom}};
     dc.PolygonOutline(frame, VisualManager::Current().TabFrame().dark);
   }
@@ -1202,10 +1267,18 @@ void CCtrlTab2DEx::PaintSectionRowBackground(CCtrlTabEx* row, Canvas& dc, const 
   auto* self = static_cast<CCtrlTab2DEx*>(user);
   Rect band = self->GetClientRect();
   switch (SideOf(self->drawer_position_)) {
-    case kTop: band.top = self->drawer_rect_.bottom; break;
-    case kBottom: band.bottom = self->drawer_rect_.top; break;
-    case kLeft: band.left = self->drawer_rect_.right; break;
-    case kRight: band.right = self->drawer_rect_.left; break;
+    case kTop:
+      band.top = self->drawer_rect_.bottom;
+      break;
+    case kBottom:
+      band.bottom = self->drawer_rect_.top;
+      break;
+    case kLeft:
+      band.left = self->drawer_rect_.right;
+      break;
+    case kRight:
+      band.right = self->drawer_rect_.left;
+      break;
   }
   const Rect& origin = row->WindowRect();
   band.Offset(-origin.left, -origin.top);

@@ -135,6 +135,8 @@ class CCtrlTab2DEx {
   // Creates the control and its three rows. Headless without a display or when asked.
   bool Create(const Rect& rect, int id, bool headless = false);
   bool HasWindow() const { return created_; }
+  // The auto-delete flag given at construction; the owner deletes the object (see CCtrlTabEx).
+  bool AutoDelete() const { return auto_delete_; }
   Gtk::Widget* widget() const { return container_.get(); }
   void MoveWindow(const Rect& rect);
   Rect GetClientRect() const { return Rect{0, 0, client_w_, client_h_}; }
@@ -201,8 +203,7 @@ class CCtrlTab2DEx {
   // Paints the control's own background, page frame and corner (client coordinates).
   void Paint(Canvas& dc);
   // The painter the control installs into the Section row.
-  static void PaintSectionRowBackground(CCtrlTabEx* row, Canvas& dc, const Rect& rect,
-                                        void* user);
+  static void PaintSectionRowBackground(CCtrlTabEx* row, Canvas& dc, const Rect& rect, void* user);
 
   CCtrlTabEx& DrawerRow() { return drawer_row_; }
   CCtrlTabEx& SectionRow() { return section_row_; }

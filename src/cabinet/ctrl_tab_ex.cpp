@@ -262,11 +262,23 @@ bool CCtrlTabEx::GetItem(int index, CtrlTabExItem& item) const {
     item.nImageKind = tab->image_kind;
     item.image.reset();
     switch (tab->image_kind) {
-      case kTabImageIcon: item.image = tab->icon; item.nImageValue = 0; break;
-      case kTabImageBitmap: item.image = tab->bitmap; item.nImageValue = 0; break;
-      case kTabImageListIndex: item.nImageValue = tab->image_index; break;
-      case kTabImageOwnerDrawn: item.nImageValue = tab->owner_image_id; break;
-      default: item.nImageValue = 0; break;
+      case kTabImageIcon:
+        item.image = tab->icon;
+        item.nImageValue = 0;
+        break;
+      case kTabImageBitmap:
+        item.image = tab->bitmap;
+        item.nImageValue = 0;
+        break;
+      case kTabImageListIndex:
+        item.nImageValue = tab->image_index;
+        break;
+      case kTabImageOwnerDrawn:
+        item.nImageValue = tab->owner_image_id;
+        break;
+      default:
+        item.nImageValue = 0;
+        break;
     }
   }
   if (m & CTIF_STATE) item.uState = tab->state & item.uStateMask;
@@ -288,14 +300,24 @@ bool CCtrlTabEx::SetItem(int index, const CtrlTabExItem& item) {
   if (m & CTIF_IMAGE) {
     // Positions and kinds outside their ranges fall back to 0 ("the control's", "none"); a
     // negative value from a damaged record is treated the same way.
-    tab.image_position = (item.nImagePosition < 0 || item.nImagePosition > 4) ? 0 : item.nImagePosition;
+    tab.image_position =
+        (item.nImagePosition < 0 || item.nImagePosition > 4) ? 0 : item.nImagePosition;
     tab.image_kind = (item.nImageKind < 0 || item.nImageKind > 4) ? 0 : item.nImageKind;
     switch (tab.image_kind) {
-      case kTabImageIcon: tab.icon = item.image; break;
-      case kTabImageBitmap: tab.bitmap = item.image; break;
-      case kTabImageListIndex: tab.image_index = static_cast<int>(item.nImageValue); break;
-      case kTabImageOwnerDrawn: tab.owner_image_id = item.nImageValue; break;
-      default: break;
+      case kTabImageIcon:
+        tab.icon = item.image;
+        break;
+      case kTabImageBitmap:
+        tab.bitmap = item.image;
+        break;
+      case kTabImageListIndex:
+        tab.image_index = static_cast<int>(item.nImageValue);
+        break;
+      case kTabImageOwnerDrawn:
+        tab.owner_image_id = item.nImageValue;
+        break;
+      default:
+        break;
     }
     RecomputeImageSize();
   }
@@ -391,12 +413,28 @@ COLORREF CCtrlTabEx::GetTabColor(int index, unsigned which, bool use_default) co
   if (!tab) return kDefaultColor;
   COLORREF own, control;
   switch (which) {
-    case CTIF_CLRTAB: own = tab->bk_colour; control = look_.clrTab; break;
-    case CTIF_CLRTEXT: own = tab->text_colour; control = look_.clrText; break;
-    case CTIF_CLRSELTAB: own = tab->selected_bk_colour; control = look_.clrSelectedTab; break;
-    case CTIF_CLRSELTEXT: own = tab->selected_text_colour; control = look_.clrSelectedText; break;
-    case CTIF_CLRFLYBY: own = tab->flyby_colour; control = look_.clrFlyby; break;
-    default: return kDefaultColor;
+    case CTIF_CLRTAB:
+      own = tab->bk_colour;
+      control = look_.clrTab;
+      break;
+    case CTIF_CLRTEXT:
+      own = tab->text_colour;
+      control = look_.clrText;
+      break;
+    case CTIF_CLRSELTAB:
+      own = tab->selected_bk_colour;
+      control = look_.clrSelectedTab;
+      break;
+    case CTIF_CLRSELTEXT:
+      own = tab->selected_text_colour;
+      control = look_.clrSelectedText;
+      break;
+    case CTIF_CLRFLYBY:
+      own = tab->flyby_colour;
+      control = look_.clrFlyby;
+      break;
+    default:
+      return kDefaultColor;
   }
   if (own == kDefaultColor && use_default) return control;
   return own;
@@ -712,7 +750,8 @@ void CCtrlTabEx::RecomputeImageSize() {
       case kTabImageOwnerDrawn:
         if (image_measure_) image_measure_(this, image_user_, 0, 0, &w, &h);
         break;
-      default: break;
+      default:
+        break;
     }
     // A measure callback or a picture cannot make a row absurdly large.
     size.x = std::max(size.x, std::clamp(w, 0, 256));
@@ -726,11 +765,20 @@ Point CCtrlTabEx::GetTabImageSize(int index) const {
   if (!tab) return {};
   bool drawable = false;
   switch (tab->image_kind) {
-    case kTabImageIcon: drawable = static_cast<bool>(tab->icon); break;
-    case kTabImageBitmap: drawable = static_cast<bool>(tab->bitmap); break;
-    case kTabImageListIndex: drawable = tab->image_index != -1 && image_list_; break;
-    case kTabImageOwnerDrawn: drawable = image_measure_ && image_draw_; break;
-    default: break;
+    case kTabImageIcon:
+      drawable = static_cast<bool>(tab->icon);
+      break;
+    case kTabImageBitmap:
+      drawable = static_cast<bool>(tab->bitmap);
+      break;
+    case kTabImageListIndex:
+      drawable = tab->image_index != -1 && image_list_;
+      break;
+    case kTabImageOwnerDrawn:
+      drawable = image_measure_ && image_draw_;
+      break;
+    default:
+      break;
   }
   return drawable ? image_size_ : Point{};
 }
@@ -814,10 +862,15 @@ int CCtrlTabEx::GetRowThickness() const {
     case kTabLocationBottom:
     case kTabLocationTop:
     case kTabLocationLeftVertical:
-    case kTabLocationRightVertical: t = tabs_height_; break;
+    case kTabLocationRightVertical:
+      t = tabs_height_;
+      break;
     case kTabLocationLeft:
-    case kTabLocationRight: t = GetMaxTabWidth(); break;
-    default: return 0;
+    case kTabLocationRight:
+      t = GetMaxTabWidth();
+      break;
+    default:
+      return 0;
   }
   return t + margin_ + GetBorder() + (manage_pages_ ? 3 : 0);
 }
@@ -848,11 +901,19 @@ void CCtrlTabEx::RecalcLayout() {
   const int widest = side_row ? GetMaxTabWidth() : 0;
   const int t = margin_ + (side_row ? widest : th);
   switch (location_) {
-    case kTabLocationBottom: tab_area_.top = tab_area_.bottom - t; break;
-    case kTabLocationTop: tab_area_.bottom = tab_area_.top + t; break;
+    case kTabLocationBottom:
+      tab_area_.top = tab_area_.bottom - t;
+      break;
+    case kTabLocationTop:
+      tab_area_.bottom = tab_area_.top + t;
+      break;
     case kTabLocationLeft:
-    case kTabLocationLeftVertical: tab_area_.right = tab_area_.left + t; break;
-    default: tab_area_.left = tab_area_.right - t; break;
+    case kTabLocationLeftVertical:
+      tab_area_.right = tab_area_.left + t;
+      break;
+    default:
+      tab_area_.left = tab_area_.right - t;
+      break;
   }
   int& start = IsVertical() ? tab_area_.top : tab_area_.left;
   int& end = IsVertical() ? tab_area_.bottom : tab_area_.right;
@@ -868,12 +929,24 @@ void CCtrlTabEx::RecalcLayout() {
     int along = start - s - ((IsOneNote() && !side_row) ? 0 : 2);
     int across = 0;
     switch (location_) {
-      case kTabLocationTop: across = tab_area_.bottom - s / 2 - th / 2; break;
-      case kTabLocationBottom: across = tab_area_.top + th / 2 - s / 2; break;
-      case kTabLocationLeft: across = tab_area_.right - s / 2 - widest / 2; break;
-      case kTabLocationRight: across = tab_area_.left + widest / 2 - s / 2; break;
-      case kTabLocationLeftVertical: across = tab_area_.right - s / 2 - th / 2; break;
-      default: across = tab_area_.left + th / 2 - s / 2; break;
+      case kTabLocationTop:
+        across = tab_area_.bottom - s / 2 - th / 2;
+        break;
+      case kTabLocationBottom:
+        across = tab_area_.top + th / 2 - s / 2;
+        break;
+      case kTabLocationLeft:
+        across = tab_area_.right - s / 2 - widest / 2;
+        break;
+      case kTabLocationRight:
+        across = tab_area_.left + widest / 2 - s / 2;
+        break;
+      case kTabLocationLeftVertical:
+        across = tab_area_.right - s / 2 - th / 2;
+        break;
+      default:
+        across = tab_area_.left + th / 2 - s / 2;
+        break;
     }
     if (row_hidden_ || s == 0) {
       back_.rect.SetEmpty();
@@ -892,11 +965,19 @@ void CCtrlTabEx::RecalcLayout() {
     page_area_ = client;
     if (border > 0) page_area_.Inflate(-(border + 1), -(border + 1));
     switch (location_) {
-      case kTabLocationBottom: page_area_.bottom = tab_area_.top - 2 * border; break;
-      case kTabLocationTop: page_area_.top = tab_area_.bottom + 2 * border; break;
+      case kTabLocationBottom:
+        page_area_.bottom = tab_area_.top - 2 * border;
+        break;
+      case kTabLocationTop:
+        page_area_.top = tab_area_.bottom + 2 * border;
+        break;
       case kTabLocationLeft:
-      case kTabLocationLeftVertical: page_area_.left = tab_area_.right + 2 * border; break;
-      default: page_area_.right = tab_area_.left - 2 * border; break;
+      case kTabLocationLeftVertical:
+        page_area_.left = tab_area_.right + 2 * border;
+        break;
+      default:
+        page_area_.right = tab_area_.left - 2 * border;
+        break;
     }
     if (page_area_.IsEmpty()) page_area_ = Rect{};
   } else {
@@ -1146,9 +1227,7 @@ bool CCtrlTabEx::ScrollTabs(bool back) {
   if (n == 0) return false;
   const bool side_row = location_ == kTabLocationLeft || location_ == kTabLocationRight;
   const bool along_y = IsVertical();
-  auto start_of = [&](int i) {
-    return along_y ? tabs_[i]->rect.top : tabs_[i]->rect.left;
-  };
+  auto start_of = [&](int i) { return along_y ? tabs_[i]->rect.top : tabs_[i]->rect.left; };
   int& offset = along_y ? v_offset_ : h_offset_;
   if (back) {
     if (first_visible_ <= 0) return false;
@@ -1202,7 +1281,8 @@ int CCtrlTabEx::HitTestTab(Point p) const {
     if (!IsOneNote()) return plain();
     // The active tab lies on top, except for the corner its slanted edge leaves to the tab
     // before it; then the lowest index wins, as lower tabs are painted over higher ones.
-    if (const CCtrlTabExInfo* act = GetTabInfo(active_); act && act->visible && act->rect.Contains(p)) {
+    if (const CCtrlTabExInfo* act = GetTabInfo(active_);
+        act && act->visible && act->rect.Contains(p)) {
       const Rect& r = act->rect;
       bool in_head = location_ == kTabLocationTop ? (p.x - r.left) < (r.bottom - p.y)
                                                   : (p.x - r.left) < (p.y - r.top);
@@ -1388,25 +1468,34 @@ namespace {
 
 // 9 x 9 masks, 'X' drawn. Glyph 20 points right; the others are its mirror images and
 // transpositions, filled (20, 21, 30, 32) or outlined (22, 23, 29, 31).
-constexpr const char* kFilledRight[9] = {
-    "..X......", "..XX.....", "..XXX....", "..XXXX...", "..XXXXX..",
-    "..XXXX...", "..XXX....", "..XX.....", "..X......"};
-constexpr const char* kOutlinedRight[9] = {
-    "..X......", "..XX.....", "..X.X....", "..X..X...", "..X...X..",
-    "..X..X...", "..X.X....", "..XX.....", "..X......"};
+constexpr const char* kFilledRight[9] = {"..X......", "..XX.....", "..XXX....",
+                                         "..XXXX...", "..XXXXX..", "..XXXX...",
+                                         "..XXX....", "..XX.....", "..X......"};
+constexpr const char* kOutlinedRight[9] = {"..X......", "..XX.....", "..X.X....",
+                                           "..X..X...", "..X...X..", "..X..X...",
+                                           "..X.X....", "..XX.....", "..X......"};
 
 bool GlyphPixel(int glyph, int x, int y) {
   auto right = [](const char* const* mask, int cx, int cy) { return mask[cy][cx] == 'X'; };
   switch (glyph) {
-    case 20: return right(kFilledRight, x, y);
-    case 21: return right(kFilledRight, 8 - x, y);
-    case 22: return right(kOutlinedRight, x, y);
-    case 23: return right(kOutlinedRight, 8 - x, y);
-    case 30: return right(kFilledRight, y, x);       // down
-    case 29: return right(kOutlinedRight, y, x);
-    case 32: return right(kFilledRight, 8 - y, x);   // up
-    case 31: return right(kOutlinedRight, 8 - y, x);
-    default: return false;
+    case 20:
+      return right(kFilledRight, x, y);
+    case 21:
+      return right(kFilledRight, 8 - x, y);
+    case 22:
+      return right(kOutlinedRight, x, y);
+    case 23:
+      return right(kOutlinedRight, 8 - x, y);
+    case 30:
+      return right(kFilledRight, y, x);  // down
+    case 29:
+      return right(kOutlinedRight, y, x);
+    case 32:
+      return right(kFilledRight, 8 - y, x);  // up
+    case 31:
+      return right(kOutlinedRight, 8 - y, x);
+    default:
+      return false;
   }
 }
 
@@ -1414,11 +1503,16 @@ bool GlyphPixel(int glyph, int x, int y) {
 
 COLORREF TabGlyphColour(int colour_type) {
   switch (colour_type) {
-    case 0: return VisualManager::Current().ButtonText();
-    case 1: return 0x808080;
-    case 2: return 0xC0C0C0;
-    case 4: return 0x484848;
-    default: return 0xFFFFFF;
+    case 0:
+      return VisualManager::Current().ButtonText();
+    case 1:
+      return 0x808080;
+    case 2:
+      return 0xC0C0C0;
+    case 4:
+      return 0x484848;
+    default:
+      return 0xFFFFFF;
   }
 }
 
@@ -1429,9 +1523,9 @@ bool DrawTabGlyph(Canvas& dc, int glyph, Point at, int colour_type, int size) {
   for (int y = 0; y < 9; ++y) {
     for (int x = 0; x < 9; ++x) {
       if (GlyphPixel(glyph, x, y))
-        dc.FillRect(Rect{at.x + x * cell, at.y + y * cell, at.x + (x + 1) * cell,
-                         at.y + (y + 1) * cell},
-                    colour);
+        dc.FillRect(
+            Rect{at.x + x * cell, at.y + y * cell, at.x + (x + 1) * cell, at.y + (y + 1) * cell},
+            colour);
     }
   }
   return true;
@@ -1443,11 +1537,19 @@ bool DrawTabGlyph(Canvas& dc, int glyph, Point at, int colour_type, int size) {
 Rect CCtrlTabEx::RowRect() const {
   Rect row = GetClientRect();
   switch (location_) {
-    case kTabLocationBottom: row.top = tab_area_.top; break;
-    case kTabLocationTop: row.bottom = tab_area_.bottom; break;
+    case kTabLocationBottom:
+      row.top = tab_area_.top;
+      break;
+    case kTabLocationTop:
+      row.bottom = tab_area_.bottom;
+      break;
     case kTabLocationLeft:
-    case kTabLocationLeftVertical: row.right = tab_area_.right; break;
-    default: row.left = tab_area_.left; break;
+    case kTabLocationLeftVertical:
+      row.right = tab_area_.right;
+      break;
+    default:
+      row.left = tab_area_.left;
+      break;
   }
   return row;
 }
@@ -1504,10 +1606,16 @@ void CCtrlTabEx::FillFace(Canvas& dc, const Rect& face, COLORREF colour,
       r.top += 1;
       angle = 90;
       break;
-    case kTabLocationTop: angle = 90; break;
+    case kTabLocationTop:
+      angle = 90;
+      break;
     case kTabLocationLeft:
-    case kTabLocationLeftVertical: angle = 180; break;
-    default: angle = 0; break;
+    case kTabLocationLeftVertical:
+      angle = 180;
+      break;
+    default:
+      angle = 0;
+      break;
   }
   if (!look_.bGradientTabs) r = face;
   if (polygon.empty())
@@ -1577,14 +1685,24 @@ void CCtrlTabEx::Paint(Canvas& dc) {
   if (border > 0) {
     Rect fr = client;
     switch (location_) {
-      case kTabLocationBottom: fr.bottom = tab_area_.top; break;
-      case kTabLocationTop: fr.top = tab_area_.bottom; break;
+      case kTabLocationBottom:
+        fr.bottom = tab_area_.top;
+        break;
+      case kTabLocationTop:
+        fr.top = tab_area_.bottom;
+        break;
       case kTabLocationLeft:
-      case kTabLocationLeftVertical: fr.left = tab_area_.right; break;
-      default: fr.right = tab_area_.left; break;
+      case kTabLocationLeftVertical:
+        fr.left = tab_area_.right;
+        break;
+      default:
+        fr.right = tab_area_.left;
+        break;
     }
     if (!fr.IsEmpty()) {
-      Point outline[4] = {{fr.left, fr.top}, {fr.right - 1, fr.top}, {fr.right - 1, fr.bottom - 1},
+      Point outline[4] = {{fr.left, fr.top},
+                          {fr.right - 1, fr.top},
+                          {fr.right - 1, fr.bottom - 1},
                           {fr.left, fr.bottom - 1}};
       dc.PolygonOutline(outline, tabs_height_ > 0 ? frame.dark : frame.face);
     }
@@ -1629,7 +1747,8 @@ void CCtrlTabEx::DrawButton(Canvas& dc, const CCtrlTabExButton& b) {
   }
   int glyph = (!b.enabled && b.disabled_glyph != 0) ? b.disabled_glyph : b.glyph;
   if (glyph >= 0)
-    DrawTabGlyph(dc, glyph, {b.rect.left + (b.rect.Width() - 9) / 2, b.rect.top + (b.rect.Height() - 9) / 2},
+    DrawTabGlyph(dc, glyph,
+                 {b.rect.left + (b.rect.Width() - 9) / 2, b.rect.top + (b.rect.Height() - 9) / 2},
                  b.colour_type);
 }
 
@@ -1709,20 +1828,20 @@ void CCtrlTabEx::DrawTabOneNote(Canvas& dc, int index, bool selected) {
   switch (location_) {
     case kTabLocationBottom:
     case kTabLocationTop:
-      pts = {{L, B}, {L + 2, B - 1}, {L + 4, B - 2}, {L + h, T + 2},
-             {L + h + 4, T}, {R - 2, T}, {R, T + 2}, {R, B + s}};
+      pts = {{L, B},         {L + 2, B - 1}, {L + 4, B - 2}, {L + h, T + 2},
+             {L + h + 4, T}, {R - 2, T},     {R, T + 2},     {R, B + s}};
       break;
     case kTabLocationLeft:
-      pts = {{R - 1 + s, T}, {L + 2, T}, {L + 1, T + 1}, {L, T + 2},
-             {L, B - 2}, {L + 1, B - 1}, {L + 2, B}, {R + s, B}};
+      pts = {{R - 1 + s, T}, {L + 2, T},     {L + 1, T + 1}, {L, T + 2},
+             {L, B - 2},     {L + 1, B - 1}, {L + 2, B},     {R + s, B}};
       break;
     case kTabLocationRight:
-      pts = {{L - s, T}, {R - 2, T}, {R - 1, T + 1}, {R, T + 2},
-             {R, B - 2}, {R - 1, B - 1}, {R - 2, B}, {L - 1 - s, B}};
+      pts = {{L - s, T}, {R - 2, T},     {R - 1, T + 1}, {R, T + 2},
+             {R, B - 2}, {R - 1, B - 1}, {R - 2, B},     {L - 1 - s, B}};
       break;
     default:
-      pts = {{R, T}, {R - 1, T + 2}, {R - 2, T + 4}, {L + 2, T + w},
-             {L, T + w + 4}, {L, B - 2}, {L + 2, B}, {R + s, B}};
+      pts = {{R, T},         {R - 1, T + 2}, {R - 2, T + 4}, {L + 2, T + w},
+             {L, T + w + 4}, {L, B - 2},     {L + 2, B},     {R + s, B}};
       break;
   }
   FinishPolygon(pts, location_, r, area);
@@ -1731,7 +1850,7 @@ void CCtrlTabEx::DrawTabOneNote(Canvas& dc, int index, bool selected) {
   bool head_row = horizontal || location_ >= kTabLocationLeftVertical;
   // Everything from the row's start on (one pixel before it) may be painted.
   Rect from_start = horizontal ? Rect{area.left - 1, -100000, 100000, 100000}
-                                : Rect{-100000, area.top - 1, 100000, 100000};
+                               : Rect{-100000, area.top - 1, 100000, 100000};
   Rect covered;
   if (!selected && index != first_visible_ && head_row) {
     covered = horizontal ? Rect{area.left, area.top, L + h - 10, area.bottom}
@@ -1758,13 +1877,19 @@ void CCtrlTabEx::DrawTabOneNote(Canvas& dc, int index, bool selected) {
     COLORREF bridge_colour = face == kDefaultColor ? VisualManager::Current().TabFaceStart() : face;
     Rect bridge;
     switch (location_) {
-      case kTabLocationTop: bridge = Rect{L + 2, B, std::min(R, area.right), B + 3}; break;
-      case kTabLocationBottom: bridge = Rect{L + 1, T - 1, std::min(R, area.right), T + 1}; break;
+      case kTabLocationTop:
+        bridge = Rect{L + 2, B, std::min(R, area.right), B + 3};
+        break;
+      case kTabLocationBottom:
+        bridge = Rect{L + 1, T - 1, std::min(R, area.right), T + 1};
+        break;
       case kTabLocationLeft:
       case kTabLocationLeftVertical:
         bridge = Rect{R, T + 1, R + 3, std::min(B, area.bottom)};
         break;
-      default: bridge = Rect{L - 2, T + 1, L, std::min(B, area.bottom)}; break;
+      default:
+        bridge = Rect{L - 2, T + 1, L, std::min(B, area.bottom)};
+        break;
     }
     dc.FillRect(bridge, bridge_colour & 0xFFFFFF);
   }
@@ -1792,11 +1917,19 @@ void CCtrlTabEx::DrawTabStyle7(Canvas& dc, int index, bool selected) {
   if (location_ == kTabLocationBottom) r.Offset(0, -1);
   if (selected) {
     switch (location_) {
-      case kTabLocationBottom: r.bottom += 2; break;
-      case kTabLocationTop: r.top -= 2; break;
+      case kTabLocationBottom:
+        r.bottom += 2;
+        break;
+      case kTabLocationTop:
+        r.top -= 2;
+        break;
       case kTabLocationLeft:
-      case kTabLocationLeftVertical: r.left -= 2; break;
-      default: r.right += 2; break;
+      case kTabLocationLeftVertical:
+        r.left -= 2;
+        break;
+      default:
+        r.right += 2;
+        break;
     }
     if (horizontal) {
       r.left -= 1;
@@ -1809,27 +1942,27 @@ void CCtrlTabEx::DrawTabStyle7(Canvas& dc, int index, bool selected) {
   const int L = r.left, T = r.top, R = r.right, B = r.bottom, s = selected ? 1 : 0;
   std::vector<Point> pts;
   if (horizontal) {
-    pts = {{L, B - 1 + s}, {L, T + 5},     {L + 1, T + 4}, {L + 1, T + 3}, {L + 3, T + 1},
-           {L + 4, T + 1}, {L + 5, T},     {L + 6, T},     {R - 5, T},     {R - 4, T + 1},
-           {R - 3, T + 1}, {R - 2, T + 2}, {R - 1, T + 3}, {R - 1, T + 4}, {R, T + 5},
-           {R, B + s}};
+    pts = {{L, B - 1 + s}, {L, T + 5},     {L + 1, T + 4}, {L + 1, T + 3},
+           {L + 3, T + 1}, {L + 4, T + 1}, {L + 5, T},     {L + 6, T},
+           {R - 5, T},     {R - 4, T + 1}, {R - 3, T + 1}, {R - 2, T + 2},
+           {R - 1, T + 3}, {R - 1, T + 4}, {R, T + 5},     {R, B + s}};
   } else if (location_ == kTabLocationLeft || location_ == kTabLocationLeftVertical) {
-    pts = {{R - 1 + s, T}, {L + 5, T},     {L + 4, T + 1}, {L + 3, T + 1}, {L + 1, T + 3},
-           {L + 1, T + 4}, {L, T + 5},     {L, T + 6},     {L, B - 5},     {L + 1, B - 4},
-           {L + 1, B - 3}, {L + 2, B - 2}, {L + 3, B - 1}, {L + 4, B - 1}, {L + 5, B},
-           {R + s, B}};
+    pts = {{R - 1 + s, T}, {L + 5, T},     {L + 4, T + 1}, {L + 3, T + 1},
+           {L + 1, T + 3}, {L + 1, T + 4}, {L, T + 5},     {L, T + 6},
+           {L, B - 5},     {L + 1, B - 4}, {L + 1, B - 3}, {L + 2, B - 2},
+           {L + 3, B - 1}, {L + 4, B - 1}, {L + 5, B},     {R + s, B}};
   } else {
-    pts = {{L - s, T},     {R - 5, T},     {R - 4, T + 1}, {R - 3, T + 1}, {R - 1, T + 3},
-           {R - 1, T + 4}, {R, T + 5},     {R, T + 6},     {R, B - 5},     {R - 1, B - 4},
-           {R - 1, B - 3}, {R - 2, B - 2}, {R - 3, B - 1}, {R - 4, B - 1}, {R - 5, B},
-           {L - 1 - s, B}};
+    pts = {{L - s, T},     {R - 5, T},     {R - 4, T + 1}, {R - 3, T + 1},
+           {R - 1, T + 3}, {R - 1, T + 4}, {R, T + 5},     {R, T + 6},
+           {R, B - 5},     {R - 1, B - 4}, {R - 1, B - 3}, {R - 2, B - 2},
+           {R - 3, B - 1}, {R - 4, B - 1}, {R - 5, B},     {L - 1 - s, B}};
   }
   // The mirror at location 5 is already in the list above.
   int mirror_location = location_ == kTabLocationRightVertical ? kTabLocationRight : location_;
   FinishPolygon(pts, mirror_location, r, area);
 
   Rect from_start = horizontal ? Rect{area.left - 1, -100000, 100000, 100000}
-                                : Rect{-100000, area.top - 1, 100000, 100000};
+                               : Rect{-100000, area.top - 1, 100000, 100000};
   COLORREF face = FaceColour(index, selected, nullptr);
   dc.Save();
   dc.ClipRect(from_start);
@@ -1843,13 +1976,19 @@ void CCtrlTabEx::DrawTabStyle7(Canvas& dc, int index, bool selected) {
     COLORREF bridge_colour = face == kDefaultColor ? VisualManager::Current().TabFaceStart() : face;
     Rect bridge;
     switch (location_) {
-      case kTabLocationTop: bridge = Rect{L + 1, B, std::min(R, area.right), B + 3}; break;
-      case kTabLocationBottom: bridge = Rect{L + 1, T - 1, std::min(R, area.right), T + 1}; break;
+      case kTabLocationTop:
+        bridge = Rect{L + 1, B, std::min(R, area.right), B + 3};
+        break;
+      case kTabLocationBottom:
+        bridge = Rect{L + 1, T - 1, std::min(R, area.right), T + 1};
+        break;
       case kTabLocationLeft:
       case kTabLocationLeftVertical:
         bridge = Rect{R, T + 1, R + 3, std::min(B, area.bottom)};
         break;
-      default: bridge = Rect{L - 2, T + 1, L, std::min(B, area.bottom)}; break;
+      default:
+        bridge = Rect{L - 2, T + 1, L, std::min(B, area.bottom)};
+        break;
     }
     dc.FillRect(bridge, bridge_colour & 0xFFFFFF);
   }
@@ -1884,11 +2023,19 @@ void CCtrlTabEx::DrawTabRectangle(Canvas& dc, int index, bool selected) {
   }
   if (selected) {
     switch (location_) {
-      case kTabLocationBottom: r.bottom += 2; break;
-      case kTabLocationTop: r.top -= 2; break;
+      case kTabLocationBottom:
+        r.bottom += 2;
+        break;
+      case kTabLocationTop:
+        r.top -= 2;
+        break;
       case kTabLocationLeft:
-      case kTabLocationLeftVertical: r.left -= 2; break;
-      default: r.right += 2; break;
+      case kTabLocationLeftVertical:
+        r.left -= 2;
+        break;
+      default:
+        r.right += 2;
+        break;
     }
     if (horizontal) {
       r.left -= 1;
@@ -2008,16 +2155,29 @@ void CCtrlTabEx::DrawTabContent(Canvas& dc, const Rect& rect, int index, bool se
         p = (location_ == kTabLocationLeftVertical ? kAt4 : kAt5)[(p >= 0 && p <= 4) ? p : 0];
       }
       switch (p) {
-        case 1: ix = rect.left + kMargin + (location_ == kTabLocationLeft ? 1 : 0); break;
-        case 2: ix = rect.right - kMargin - img.x; break;
-        case 3: iy = rect.top + kMargin; break;
-        case 4: iy = rect.bottom - kMargin - img.y; break;
-        default: break;
+        case 1:
+          ix = rect.left + kMargin + (location_ == kTabLocationLeft ? 1 : 0);
+          break;
+        case 2:
+          ix = rect.right - kMargin - img.x;
+          break;
+        case 3:
+          iy = rect.top + kMargin;
+          break;
+        case 4:
+          iy = rect.bottom - kMargin - img.y;
+          break;
+        default:
+          break;
       }
     }
     switch (tab.image_kind) {
-      case kTabImageIcon: dc.DrawImage(tab.icon, ix, iy, !enabled); break;
-      case kTabImageBitmap: dc.DrawImage(tab.bitmap, ix, iy, !enabled); break;
+      case kTabImageIcon:
+        dc.DrawImage(tab.icon, ix, iy, !enabled);
+        break;
+      case kTabImageBitmap:
+        dc.DrawImage(tab.bitmap, ix, iy, !enabled);
+        break;
       case kTabImageListIndex:
         if (image_list_) dc.DrawImage(image_list_->Get(tab.image_index), ix, iy, !enabled);
         break;
@@ -2026,7 +2186,8 @@ void CCtrlTabEx::DrawTabContent(Canvas& dc, const Rect& rect, int index, bool se
           image_draw_(this, image_user_, tab.owner_image_id, dc, ix, iy,
                       tab.state & kTabStateImageEnabled, image_mode_);
         break;
-      default: break;
+      default:
+        break;
     }
   }
   if (tab.icon_only) return;

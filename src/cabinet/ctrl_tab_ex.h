@@ -182,6 +182,9 @@ class CCtrlTabEx : public TabRowHandler {
   // no widget is made; so it is too when there is no display.
   bool Create(int style, const Rect& rect, int id, int location, bool headless = false);
   bool HasWindow() const { return created_; }
+  // Whether the owner asked the object to end with its window. Widgets here are owned by their
+  // owners, so the owner deletes the object itself; the flag is kept for it to read.
+  bool DeletesOnDestroy() const { return delete_on_destroy_; }
   Gtk::Widget* widget() const { return widget_.get(); }
   int id() const { return id_; }
   // Moves the window to a rectangle of its parent, and runs the size handling.

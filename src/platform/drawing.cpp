@@ -67,7 +67,8 @@ void SetLayoutFont(PangoLayout* layout, const LOGFONT& font) {
   pango_layout_set_font_description(layout, desc);
   pango_font_description_free(desc);
   PangoAttrList* attrs = pango_attr_list_new();
-  if (font.lfUnderline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+  if (font.lfUnderline)
+    pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
   if (font.lfStrikeOut) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
   pango_layout_set_attributes(layout, attrs);
   pango_attr_list_unref(attrs);
@@ -229,8 +230,8 @@ void CairoCanvas::SetGradientSource(const Rect& r, COLORREF first, COLORREF seco
   double dx = std::cos(a), dy = -std::sin(a);  // y grows downwards on the surface
   double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
   double half = (std::abs(r.Width() * dx) + std::abs(r.Height() * dy)) / 2.0;
-  auto gradient = Cairo::LinearGradient::create(cx - dx * half, cy - dy * half, cx + dx * half,
-                                                cy + dy * half);
+  auto gradient =
+      Cairo::LinearGradient::create(cx - dx * half, cy - dy * half, cx + dx * half, cy + dy * half);
   gradient->add_color_stop_rgb(0, GetRValue(first) / 255.0, GetGValue(first) / 255.0,
                                GetBValue(first) / 255.0);
   gradient->add_color_stop_rgb(1, GetRValue(second) / 255.0, GetGValue(second) / 255.0,

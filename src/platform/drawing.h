@@ -143,8 +143,7 @@ class Canvas {
   virtual void Line(Point from, Point to, COLORREF colour) = 0;
   virtual void PolygonOutline(std::span<const Point> points, COLORREF colour) = 0;
   // An image at its top-left corner; a disabled image is drawn desaturated at half opacity.
-  virtual void DrawImage(const Glib::RefPtr<Gdk::Pixbuf>& image, int x, int y,
-                         bool disabled) = 0;
+  virtual void DrawImage(const Glib::RefPtr<Gdk::Pixbuf>& image, int x, int y, bool disabled) = 0;
   // One line of text placed in `box`: vertically centred and aligned by `align` at angle 0;
   // at 90 (reading upwards) and 270 (reading downwards) centred both ways. `font`'s underline
   // byte underlines the text. The text is plain text, never markup.

@@ -97,7 +97,8 @@ void PlacementContainer::Place(Gtk::Widget& child, const Rect& rect) {
   Rect r = rect;
   r.right = std::max(r.right, r.left);
   r.bottom = std::max(r.bottom, r.top);
-  auto it = std::find_if(slots_.begin(), slots_.end(), [&](const Slot& s) { return s.child == &child; });
+  auto it =
+      std::find_if(slots_.begin(), slots_.end(), [&](const Slot& s) { return s.child == &child; });
   if (it == slots_.end()) {
     slots_.push_back({&child, r});
     put(child, 0, 0);  // children are allocated to their rectangles, not positioned
@@ -145,8 +146,8 @@ void PlacementContainer::on_size_allocate(Gtk::Allocation& allocation) {
 }
 
 void PlacementContainer::on_remove(Gtk::Widget* child) {
-  slots_.erase(std::remove_if(slots_.begin(), slots_.end(),
-                              [&](const Slot& s) { return s.child == child; }),
-               slots_.end());
+  slots_.erase(
+      std::remove_if(slots_.begin(), slots_.end(), [&](const Slot& s) { return s.child == child; }),
+      slots_.end());
   Gtk::Fixed::on_remove(child);
 }

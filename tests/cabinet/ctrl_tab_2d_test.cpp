@@ -358,10 +358,9 @@ TEST(Tab2DSettingsRecord, DefaultsSitAtTheirStoredOffsets) {
   struct {
     std::size_t offset;
     int32_t value;
-  } fields[] = {{0, 5},   {4, 5},   {8, 0},    {12, -1},  {16, 0},   {20, -1}, {48, 1},
-                {52, 4},  {56, 1},  {60, 1},   {64, 2},   {68, 1},   {72, 1},  {140, 1},
-                {144, -1}, {164, -1}, {172, 1}, {176, 4},  {180, 1},  {184, 1}, {188, 2},
-                {196, 1}, {264, 1}};
+  } fields[] = {{0, 5},   {4, 5},   {8, 0},   {12, -1}, {16, 0},  {20, -1}, {48, 1},   {52, 4},
+                {56, 1},  {60, 1},  {64, 2},  {68, 1},  {72, 1},  {140, 1}, {144, -1}, {164, -1},
+                {172, 1}, {176, 4}, {180, 1}, {184, 1}, {188, 2}, {196, 1}, {264, 1}};
   for (const auto& f : fields) EXPECT_EQ(at(f.offset), f.value) << "offset " << f.offset;
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[200 + 28]), 4), "Face");
 }
@@ -559,7 +558,25 @@ TEST_F(TwoRowTest, PageWindowsAreShownHiddenAndForgottenWhenDestroyed) {
   ctrl.SelectSection(0, 0);
   ctrl.RecalcLayout(300, 200);
   EXPECT_EQ(ctrl.GetPageWindow(1, 0), b);
+
+  // The control owns no page window: emptying it with "destroy pages" lets go of the windows
+  // and leaves their lives to their owners.
+  bool destroyed = false;
+  g_signal_connect(b->gobj(), "destroy",
+                   G_CALLBACK(+[](GtkWidget*, gpointer flag) { *static_cast<bool*>(flag) = true; }),
+                   &destroyed);
+  EXPECT_EQ(ctrl.RemoveAll(true, true), 1);
+  EXPECT_FALSE(destroyed);
+  EXPECT_FALSE(b->get_visible());
   delete b;
+  EXPECT_TRUE(destroyed);
+}
+
+TEST_F(TwoRowTest, BackgroundWithoutADrawerIsWhite) {
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, 400, 300);
+  CairoCanvas dc(Cairo::Context::create(surface), metrics);
+  ctrl.Paint(dc);
+  EXPECT_EQ(PixelAt(surface, 200, 150), RGB(255, 255, 255));
 }
 
 }  // namespace

@@ -123,21 +123,43 @@ TEST_P(LocationLayoutTest, TabAreaButtonsAndFirstTab) {
 
 // One Note rows made with style 4: button size min(18 - 4, 9 + 6) = 14; a 30-pixel label gives
 // a 38-pixel tab plus 18 + 8 for the slanted edge; rows at 2 and 3 are 30 + 8 + 2 wide.
-INSTANTIATE_TEST_SUITE_P(
-    AllLocations, LocationLayoutTest,
-    ::testing::Values(
-        LocationCase{kTabLocationBottom, {0, 0, 300, 100}, {15, 80, 283, 100}, {1, 82, 15, 96},
-                     {285, 82, 299, 96}, {15, 80, 79, 98}},
-        LocationCase{kTabLocationTop, {0, 0, 300, 100}, {15, 0, 283, 20}, {1, 4, 15, 18},
-                     {285, 4, 299, 18}, {15, 2, 79, 20}},
-        LocationCase{kTabLocationLeft, {0, 0, 100, 300}, {0, 17, 42, 283}, {15, 1, 29, 15},
-                     {15, 285, 29, 299}, {4, 17, 42, 35}},
-        LocationCase{kTabLocationRight, {0, 0, 100, 300}, {58, 17, 100, 283}, {71, 1, 85, 15},
-                     {71, 285, 85, 299}, {58, 17, 95, 35}},
-        LocationCase{kTabLocationLeftVertical, {0, 0, 100, 300}, {0, 15, 20, 283}, {4, 1, 18, 15},
-                     {4, 285, 18, 299}, {2, 15, 20, 79}},
-        LocationCase{kTabLocationRightVertical, {0, 0, 100, 300}, {80, 15, 100, 283},
-                     {82, 1, 96, 15}, {82, 285, 96, 299}, {80, 15, 98, 79}}));
+INSTANTIATE_TEST_SUITE_P(AllLocations, LocationLayoutTest,
+                         ::testing::Values(LocationCase{kTabLocationBottom,
+                                                        {0, 0, 300, 100},
+                                                        {15, 80, 283, 100},
+                                                        {1, 82, 15, 96},
+                                                        {285, 82, 299, 96},
+                                                        {15, 80, 79, 98}},
+                                           LocationCase{kTabLocationTop,
+                                                        {0, 0, 300, 100},
+                                                        {15, 0, 283, 20},
+                                                        {1, 4, 15, 18},
+                                                        {285, 4, 299, 18},
+                                                        {15, 2, 79, 20}},
+                                           LocationCase{kTabLocationLeft,
+                                                        {0, 0, 100, 300},
+                                                        {0, 17, 42, 283},
+                                                        {15, 1, 29, 15},
+                                                        {15, 285, 29, 299},
+                                                        {4, 17, 42, 35}},
+                                           LocationCase{kTabLocationRight,
+                                                        {0, 0, 100, 300},
+                                                        {58, 17, 100, 283},
+                                                        {71, 1, 85, 15},
+                                                        {71, 285, 85, 299},
+                                                        {58, 17, 95, 35}},
+                                           LocationCase{kTabLocationLeftVertical,
+                                                        {0, 0, 100, 300},
+                                                        {0, 15, 20, 283},
+                                                        {4, 1, 18, 15},
+                                                        {4, 285, 18, 299},
+                                                        {2, 15, 20, 79}},
+                                           LocationCase{kTabLocationRightVertical,
+                                                        {0, 0, 100, 300},
+                                                        {80, 15, 100, 283},
+                                                        {82, 1, 96, 15},
+                                                        {82, 285, 96, 299},
+                                                        {80, 15, 98, 79}}));
 
 TEST_F(TabRowTest, OneNoteTabsOverlapAndPageTabsTouch) {
   Make(4, kTabLocationTop, {0, 0, 300, 100}, {"Label", "Other", "Third"});
@@ -156,7 +178,8 @@ TEST_F(TabRowTest, RowWithoutButtonsShrinksItsTabs) {
   EXPECT_FALSE(tabs.HasScrollButtons());
   EXPECT_TRUE(tabs.BackButton().rect.IsEmpty());
   // 194 pixels shared by 10 tabs of 80: each 19 wide, moved 2 down at the top location.
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(tabs.GetTabRect(i), (Rect{3 + 19 * i, 6, 22 + 19 * i, 22}));
+  for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(tabs.GetTabRect(i), (Rect{3 + 19 * i, 6, 22 + 19 * i, 22}));
   EXPECT_TRUE(tabs.EnsureVisible(9));
   EXPECT_EQ(tabs.GetFirstVisibleTab(), 0);
 }
@@ -244,17 +267,17 @@ TEST_P(HitTestTable, ClassifiesPoints) {
 }
 
 // Tabs: 0 at 15..79, 1 at 67..131 (image state cleared), 2 at 119..183; rows 2..20.
-INSTANTIATE_TEST_SUITE_P(
-    TopOneNoteRow, HitTestTable,
-    ::testing::Values(HitCase{"outside", 0, {-1, 5}, 0, -1},
-                      HitCase{"back button", 0, {5, 10}, 3, -1},
-                      HitCase{"forward button", 0, {290, 10}, 4, -1},
-                      HitCase{"enabled tab", 0, {40, 12}, 1, 0},
-                      HitCase{"tab without image state", 0, {100, 12}, 2, 1},
-                      HitCase{"empty end of the row", 0, {260, 12}, 5, -1},
-                      HitCase{"overlap goes to the lower tab", 0, {70, 19}, 1, 0},
-                      HitCase{"active tab lies on top", 1, {70, 19}, 2, 1},
-                      HitCase{"active tab's head corner", 1, {70, 5}, 1, 0}));
+INSTANTIATE_TEST_SUITE_P(TopOneNoteRow, HitTestTable,
+                         ::testing::Values(HitCase{"outside", 0, {-1, 5}, 0, -1},
+                                           HitCase{"back button", 0, {5, 10}, 3, -1},
+                                           HitCase{"forward button", 0, {290, 10}, 4, -1},
+                                           HitCase{"enabled tab", 0, {40, 12}, 1, 0},
+                                           HitCase{"tab without image state", 0, {100, 12}, 2, 1},
+                                           HitCase{"empty end of the row", 0, {260, 12}, 5, -1},
+                                           HitCase{
+                                               "overlap goes to the lower tab", 0, {70, 19}, 1, 0},
+                                           HitCase{"active tab lies on top", 1, {70, 19}, 2, 1},
+                                           HitCase{"active tab's head corner", 1, {70, 5}, 1, 0}));
 
 TEST_F(TabRowTest, SlantedHeadAtRightVerticalRowUsesTheMirroredCorner) {
   Make(4, kTabLocationRightVertical, {0, 0, 100, 300}, {"Label", "Other", "Third"});
@@ -515,8 +538,8 @@ TEST_F(TabRowTest, FaceGradientPutsTheTabColourNextToThePage) {
     row.SetTextMetrics(&metrics);
     row.SetManagePageWindows(false);
     bool horizontal = location <= kTabLocationTop;
-    ASSERT_TRUE(row.Create(5, horizontal ? Rect{0, 0, 200, 40} : Rect{0, 0, 60, 200}, 1, location,
-                           true));
+    ASSERT_TRUE(
+        row.Create(5, horizontal ? Rect{0, 0, 200, 40} : Rect{0, 0, 60, 200}, 1, location, true));
     row.AddTab(nullptr, "Label");
     row.AddTab(nullptr, "Other");
     row.SetTabBkColor(RGB(100, 0, 0));
@@ -527,10 +550,22 @@ TEST_F(TabRowTest, FaceGradientPutsTheTabColourNextToThePage) {
     Rect r = row.GetTabRect(1);
     Point near, far;
     switch (location) {
-      case kTabLocationTop: near = {r.right - 3, r.bottom - 2}; far = {r.right - 3, r.top + 2}; break;
-      case kTabLocationBottom: near = {r.right - 3, r.top + 1}; far = {r.right - 3, r.bottom - 3}; break;
-      case kTabLocationLeft: near = {r.right - 2, r.top + 2}; far = {r.left + 2, r.top + 2}; break;
-      default: near = {r.left + 1, r.top + 2}; far = {r.right - 2, r.top + 2}; break;
+      case kTabLocationTop:
+        near = {r.right - 3, r.bottom - 2};
+        far = {r.right - 3, r.top + 2};
+        break;
+      case kTabLocationBottom:
+        near = {r.right - 3, r.top + 1};
+        far = {r.right - 3, r.bottom - 3};
+        break;
+      case kTabLocationLeft:
+        near = {r.right - 2, r.top + 2};
+        far = {r.left + 2, r.top + 2};
+        break;
+      default:
+        near = {r.left + 1, r.top + 2};
+        far = {r.right - 2, r.top + 2};
+        break;
     }
     int red_near = GetRValue(PixelAt(surface, near.x, near.y));
     int red_far = GetRValue(PixelAt(surface, far.x, far.y));
@@ -552,7 +587,8 @@ TEST_F(TabRowTest, DisabledTabLabelIsLightGrey) {
   ASSERT_EQ(dc->drawn.size(), 2u);
   auto img = Render(&dc);
   for (const auto& d : dc->drawn) {
-    COLORREF want = d.text == "Other" ? kDisabledLabelColour : VisualManager::Current().ButtonText();
+    COLORREF want =
+        d.text == "Other" ? kDisabledLabelColour : VisualManager::Current().ButtonText();
     Point mid{(d.box.left + d.box.right) / 2, (d.box.top + d.box.bottom) / 2};
     EXPECT_EQ(PixelAt(img, mid.x, mid.y), want) << d.text;
   }

@@ -62,8 +62,9 @@ TEST(Skins, ClonesKeepRecordsAndIds) {
   auto* clone = dynamic_cast<CQVO_Skin*>(fresh.get());
   ASSERT_NE(clone, nullptr);
   EXPECT_EQ(clone->m_tab2DSettings, skin.m_tab2DSettings);
-  EXPECT_EQ(std::memcmp(&clone->m_pageTabSettings, &skin.m_pageTabSettings,
-                        sizeof(CtrlTabExSettings)), 0);
+  EXPECT_EQ(
+      std::memcmp(&clone->m_pageTabSettings, &skin.m_pageTabSettings, sizeof(CtrlTabExSettings)),
+      0);
   EXPECT_FALSE(clone->GetUid().IsZero()) << "a skin without id gives its clone a new one";
 
   std::unique_ptr<CQVO_BaseObject> again(clone->Clone());

@@ -2,12 +2,12 @@
 // in every style and in several position pairs of the two rows, drawn under the virtual display
 // and saved as PNG files in /tmp/brenvo-shots/ to be looked at.
 
+#include <gdk/gdk.h>
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <gtkmm/label.h>
 #include <gtkmm/main.h>
 #include <gtkmm/window.h>
-#include <gdk/gdk.h>
 
 #include <string>
 
@@ -95,8 +95,7 @@ TEST_P(TabDemo, RendersTheTwoRowControl) {
   window.show_all();
   ctrl.SelectSection(1, 2);  // show_all shows every page; the selection hides the others again
   for (int d = 0; d < 3; ++d)
-    for (int i = 0; i < 4; ++i)
-      ctrl.GetPageWindow(d, i)->set_visible(d == 1 && i == 2);
+    for (int i = 0; i < 4; ++i) ctrl.GetPageWindow(d, i)->set_visible(d == 1 && i == 2);
 
   bool drawn = false;
   auto connection = window.signal_draw().connect(
@@ -120,8 +119,8 @@ TEST_P(TabDemo, RendersTheTwoRowControl) {
                                                area.get_y(), area.get_width(), area.get_height());
   ASSERT_NE(shot, nullptr);
   ASSERT_TRUE(gdk_pixbuf_save(shot, ShotName(c).c_str(), "png", nullptr, nullptr));
-  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, area.get_width(),
-                                             area.get_height());
+  auto surface =
+      Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, area.get_width(), area.get_height());
   {
     auto cr = Cairo::Context::create(surface);
     gdk_cairo_set_source_pixbuf(cr->cobj(), shot, 0, 0);
@@ -151,7 +150,8 @@ TEST_P(TabDemo, RendersTheTwoRowControl) {
   }
   COLORREF got = PixelAt(surface, x, y);
   if (c.style != 4 || c.drawer_position <= 1) {  // gradients run across vertical One Note heads
-    EXPECT_LE(std::abs(GetRValue(got) - GetRValue(want)) + std::abs(GetBValue(got) - GetBValue(want)), 60)
+    EXPECT_LE(
+        std::abs(GetRValue(got) - GetRValue(want)) + std::abs(GetBValue(got) - GetBValue(want)), 60)
         << ShotName(c) << " at " << x << "," << y;
   }
   VisualManager::Current().SetStyle(VisualManager::Style::kXP);

@@ -38,7 +38,8 @@ TEST_F(CanvasTest, ColoursKeepTheirByteOrder) {
   EXPECT_EQ(At(15, 5), RGB(0, 0, 255));
   // And through cairo's own pixel layout: red is the high byte of an RGB24 pixel.
   surface->flush();
-  uint32_t px = *reinterpret_cast<const uint32_t*>(surface->get_data() + 5 * surface->get_stride() + 5 * 4);
+  uint32_t px =
+      *reinterpret_cast<const uint32_t*>(surface->get_data() + 5 * surface->get_stride() + 5 * 4);
   EXPECT_EQ(px & 0xFFFFFF, 0xFF0000u);
 }
 
@@ -142,7 +143,8 @@ TEST(TextFitting, EllipsisOrNothing) {
       {"Label", 17, ""},
       {"\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6", 24, "\xC3\xA4..."},
   };
-  for (const Case& c : cases) EXPECT_EQ(FitTextWithEllipsis(m, f, c.text, c.width), c.shown) << c.text;
+  for (const Case& c : cases)
+    EXPECT_EQ(FitTextWithEllipsis(m, f, c.text, c.width), c.shown) << c.text;
 }
 
 TEST(PangoMetrics, FollowTheFontDescription) {
@@ -162,7 +164,10 @@ TEST(PangoMetrics, FollowTheFontDescription) {
   // Invalid UTF-8 and a face name without terminator are measured, not trusted.
   LOGFONT broken = small;
   std::memset(broken.lfFaceName, 'x', LF_FACESIZE);
-  EXPECT_GT(m.TextWidth(broken, "a\xFF\xFE" "b"), 0);
+  EXPECT_GT(m.TextWidth(broken,
+                        "a\xFF\xFE"
+                        "b"),
+            0);
 }
 
 TEST(VisualStyles, TwoPalettes) {

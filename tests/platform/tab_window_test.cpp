@@ -45,7 +45,8 @@ GdkEventButton* ButtonEvent(GtkWidget* widget, GdkEventType type, int button, do
   e->button.x = x;
   e->button.y = y;
   e->button.send_event = TRUE;
-  gdk_event_set_device(e, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+  gdk_event_set_device(
+      e, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
   return &e->button;
 }
 
@@ -114,9 +115,8 @@ TEST(PlacementContainerTest, MovedChildStaysAlive) {
   PlacementContainer first, second;
   auto* label = Gtk::manage(new Gtk::Label("moving"));
   bool destroyed = false;
-  g_signal_connect(label->gobj(), "destroy", G_CALLBACK(+[](GtkWidget*, gpointer flag) {
-                     *static_cast<bool*>(flag) = true;
-                   }),
+  g_signal_connect(label->gobj(), "destroy",
+                   G_CALLBACK(+[](GtkWidget*, gpointer flag) { *static_cast<bool*>(flag) = true; }),
                    &destroyed);
   first.Place(*label, {0, 0, 10, 10});
   first.MoveTo(*label, second, {5, 5, 20, 20});
