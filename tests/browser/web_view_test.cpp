@@ -1,0 +1,438 @@
+// The Page-Tab view against real WebKitGTK pages of the loopback server, with a recording owner.
+
+#include "browser/web_view.h"
+
+#include <gtest/gtest.h>
+#include <gtkmm/box.h>
+#include <gtkmm/window.h>
+#include <webkit2/webkit2.h>
+
+#include "platform/history_store.h"
+#include "support/loopback_server.h"
+#include "support/test_profile.h"
+#include "support/wait.h"
+
+namespace {
+
+using brenvo_test::LoopbackServer;
+using brenvo_test::WaitUntil;
+
+struct StateCall {
+  int code;
+  long value;
+  std::string text;
+  long extra;
+};
+
+class RecordingOwner : public IQV_WEBViewOwner {
+ public:
+  std::vector<StateCall> states;
+  std::vector<std::string> calls;
+  std::string title;
+  bool refuse = false;
+  Gtk::Box* popup_parent = nullptr;
+  std::vector<CQV_WEBView*> opened;
+  std::vector<unsigned> causes;
+
+  void OnURLChanged(CQV_WEBView*, const std::string& url) override {
+    calls.push_back("url " + url);
+  }
+  void OnURLChanged2(CQV_WEBView*, const std::string& url) override {
+    calls.push_back("url2 " + url);
+  }
+  void OnTitleChanged(CQV_WEBView*, const std::string& text) override { title = text; }
+  CQVH_HTMLView* OnNewWindow(CQV_WEBView*, WebBrowser** browser, unsigned cause) override {
+    causes.push_back(cause);
+    if (refuse || !popup_parent) return nullptr;
+    CQV_WEBView* view = CQV_WEBView::CreateView(this, *popup_parent);
+    if (!view) return nullptr;
+    opened.push_back(view);
+    *browser = view->browser();
+    return view;
+  }
+  void OnViewState(CQV_WEBView*, int code, long value, const std::string& text,
+                   long extra) override {
+    states.push_back({code, value, text, extra});
+    if (code == kViewStateComplete) ++completes;
+  }
+  int completes = 0;
+
+  std::vector<int> Codes() const {
+    std::vector<int> codes;
+    for (const StateCall& call : states) codes.push_back(call.code);
+    return codes;
+  }
+};
+
+class WEBViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BRENVO_REQUIRE_DISPLAY();
+    window_ = std::make_unique<Gtk::Window>();
+    window_->set_default_size(640, 480);
+    window_->add(box_);
+    view_ = CQV_WEBView::CreateView(&owner_, box_);
+    ASSERT_NE(view_, nullptr);
+    owner_.popup_parent = &box_;
+    window_->show_all();
+    alive_ = view_->Watch();
+  }
+  void TearDown() override {
+    CQVH_HTMLView::SetScriptErrorNoticeHandler({});
+    CQVH_HTMLControlSite::SetScriptErrorNoticeSwitch({});
+    window_.reset();
+  }
+
+  bool WaitComplete(int before) {
+    return WaitUntil([&] { return owner_.completes > before; });
+  }
+
+  std::string Eval(const std::string& script) {
+    bool done = false;
+    std::string value;
+    view_->browser()->RunScript(script, [&](bool, const std::string& result) {
+      value = result;
+      done = true;
+    });
+    EXPECT_TRUE(WaitUntil([&] { return done; }));
+    return value;
+  }
+
+  LoopbackServer server_;
+  RecordingOwner owner_;
+  std::unique_ptr<Gtk::Window> window_;
+  Gtk::Box& box_ = *Gtk::manage(new Gtk::Box);  // Goes with the window.
+  CQV_WEBView* view_ = nullptr;
+  std::weak_ptr<const void> alive_;
+};
+
+TEST_F(WEBViewTest, ALoadReachesTheOwnerInOrder) {
+  server_.AddPage("/a", "<title>Title A</title><body>a</body>");
+  std::string url = server_.Url("/a");
+  view_->NavigateLink(url, "", "");
+  ASSERT_TRUE(WaitComplete(0));
+  ASSERT_TRUE(WaitUntil([&] { return owner_.title == "Title A"; }));
+  EXPECT_EQ(view_->GetPageTitle(), "Title A");
+  EXPECT_FALSE(view_->IsBlank());
+
+  // Busy, the loopback zone (intranet), navigation starting, progress, completion, idle.
+  std::vector<int> codes = owner_.Codes();
+  ASSERT_GE(codes.size(), 6u);
+  EXPECT_EQ(codes[0], kViewStateBusy);
+  EXPECT_EQ(owner_.states[0].value, 1);
+  EXPECT_EQ(codes[1], kViewStateZone);
+  EXPECT_EQ(owner_.states[1].value, 1);
+  EXPECT_EQ(codes[2], kViewStateNavigating);
+  auto complete = std::find(codes.begin(), codes.end(), kViewStateComplete);
+  ASSERT_NE(complete, codes.end());
+  EXPECT_EQ(owner_.states[complete - codes.begin()].text, url);
+  auto idle = std::find_if(owner_.states.begin(), owner_.states.end(), [](const StateCall& c) {
+    return c.code == kViewStateBusy && c.value == 0;
+  });
+  ASSERT_NE(idle, owner_.states.end());
+  EXPECT_LT(idle - owner_.states.begin(), complete - codes.begin());
+  EXPECT_EQ(owner_.calls, std::vector<std::string>{"url " + url});
+  EXPECT_TRUE(view_->CanRefresh);
+  // Zone and busy are reported only when they change: a second load of the same site gives
+  // neither a zone report nor a secure report.
+  owner_.states.clear();
+  view_->Navigate2(url);
+  ASSERT_TRUE(WaitComplete(1));
+  for (const StateCall& call : owner_.states) {
+    EXPECT_NE(call.code, kViewStateZone);
+    EXPECT_NE(call.code, kViewStateSecure);
+  }
+  HistoryEntry entry;
+  ASSERT_TRUE(TheHistoryStore().Lookup(url, &entry));
+  EXPECT_EQ(entry.visit_count, 2);
+}
+
+TEST_F(WEBViewTest, ScriptAddressRunsOnceAfterTheFirstCompleteLoad) {
+  server_.AddPage("/page", "<body>page</body>");
+  server_.AddPage("/script", "<body>script</body>");
+  view_->NavigateLink(server_.Url("/page"), server_.Url("/script"), "");
+  ASSERT_TRUE(WaitUntil([&] { return server_.HitCount("/script") == 1; }));
+  ASSERT_TRUE(WaitComplete(1));
+  EXPECT_TRUE(view_->PendingScript.empty());
+  // Loading the script address completed a document; it does not run again.
+  view_->Navigate2(server_.Url("/page"));
+  ASSERT_TRUE(WaitComplete(2));
+  EXPECT_EQ(server_.HitCount("/script"), 1);
+}
+
+TEST_F(WEBViewTest, ANavigationBeforeTheLoadCancelsThePendingScript) {
+  server_.AddPage("/page", "<body>page</body>");
+  server_.AddPage("/other", "<body>other</body>");
+  server_.AddPage("/script", "<body>script</body>");
+  view_->NavigateLink(server_.Url("/page"), server_.Url("/script"), "");
+  view_->Navigate2(server_.Url("/other"));
+  ASSERT_TRUE(WaitUntil([&] { return view_->browser()->LocationURL() == server_.Url("/other") &&
+                                     owner_.completes > 0; }));
+  brenvo_test::DrainEvents();
+  EXPECT_EQ(server_.HitCount("/script"), 0);
+}
+
+TEST_F(WEBViewTest, JavascriptAddressRunsOnlyOnItsOwnSite) {
+  server_.AddPage("/page", "<body>page</body>");
+  view_->NavigateLink(server_.Url("/page"), "javascript:void(document.title='ran')", "");
+  ASSERT_TRUE(WaitUntil([&] { return owner_.title == "ran"; }));
+
+  // The link's page goes to another site (another host name of the same server) before it
+  // completes: the Library's script does not run there.
+  std::string url = server_.Url("/page");
+  std::string other = url;
+  other.replace(other.find("127.0.0.1"), 9, "localhost");
+  int before = owner_.completes;
+  view_->NavigateLink(url, "javascript:void(document.title='leaked')", "");
+  view_->browser()->Navigate2(other);
+  ASSERT_TRUE(WaitUntil([&] {
+    return owner_.completes > before && view_->browser()->LocationURL() == other;
+  }));
+  ASSERT_TRUE(WaitUntil([&] { return view_->PendingScript.empty(); }));
+  // A script that ran would set the title within moments, as it did above.
+  EXPECT_FALSE(WaitUntil([&] { return owner_.title == "leaked"; }, std::chrono::seconds(2)));
+  EXPECT_EQ(AddressOrigin(url), AddressOrigin(url + "?x"));
+  EXPECT_NE(AddressOrigin(url), AddressOrigin(other));
+  EXPECT_EQ(AddressOrigin("HTTP://Example.COM/a"), "http://example.com:80");
+  EXPECT_EQ(AddressOrigin("https://example.com:8443/"), "https://example.com:8443");
+  EXPECT_EQ(AddressOrigin("not an address"), "");
+}
+
+TEST_F(WEBViewTest, FramesAreRestoredOnlyWhenTheCountMatches) {
+  server_.AddPage("/frames", "<body><iframe src='/f1'></iframe><iframe src='/f2'></iframe>"
+                             "</body>");
+  server_.AddPage("/f1", "<body>one</body>");
+  server_.AddPage("/f2", "<body>two</body>");
+  server_.AddPage("/f3", "<body>three</body>");
+  // Three addresses for two frames: nothing is restored.
+  view_->NavigateLink(server_.Url("/frames"), "",
+                      server_.Url("/f3") + "\r\n" + server_.Url("/f2") + "\r\n" +
+                          server_.Url("/f3"));
+  ASSERT_TRUE(WaitComplete(0));
+  brenvo_test::DrainEvents();
+  EXPECT_EQ(view_->PendingFrames.size(), 3u);
+  EXPECT_EQ(server_.HitCount("/f3"), 0);
+
+  // Two addresses: the first frame is navigated, the second already shows its own.
+  int before = owner_.completes;
+  view_->NavigateLink(server_.Url("/frames"), "", server_.Url("/f3") + "\r\n" +
+                                                       server_.Url("/f2"));
+  ASSERT_TRUE(WaitComplete(before));
+  ASSERT_TRUE(WaitUntil([&] { return server_.HitCount("/f3") == 1; }));
+  EXPECT_EQ(server_.HitCount("/f2"), 2);  // Once per load of the frame page, never again.
+  EXPECT_TRUE(view_->PendingFrames.empty());
+}
+
+TEST_F(WEBViewTest, FrameTextSplitsAtEachLineBreak) {
+  struct Case {
+    std::string frames;
+    std::vector<std::string> pending;
+  } cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\r\nb", {"a", "b"}},
+      {"a\r\n", {"a"}},
+      {"\r\n\r\nb", {"", "", "b"}},
+      {"a\nb", {"a\nb"}},
+  };
+  for (const Case& c : cases) {
+    view_->NavigateLink("about:blank", "", c.frames);
+    EXPECT_EQ(view_->PendingFrames, c.pending) << c.frames;
+  }
+}
+
+TEST_F(WEBViewTest, WindowCloseByThePageReachesTheOwner) {
+  server_.AddPage("/closer", "<body>closer</body>");
+  view_->Navigate2(server_.Url("/closer"));
+  ASSERT_TRUE(WaitComplete(0));
+  Eval("window.close()");
+  ASSERT_TRUE(WaitUntil([&] {
+    return !owner_.states.empty() && owner_.states.back().code == kViewStateClosed;
+  }));
+}
+
+TEST_F(WEBViewTest, AClosedViewIgnoresEventsAndGoesOneSecondLater) {
+  server_.AddPage("/slow", "<title>Late</title><body>slow</body>");
+  view_->Navigate2(server_.Url("/slow"));
+  view_->ClosePage();
+  EXPECT_EQ(view_->Owner, nullptr);
+  std::size_t seen = owner_.states.size();
+  EXPECT_FALSE(view_->get_visible());
+  ASSERT_TRUE(WaitUntil([&] { return alive_.expired(); }, std::chrono::seconds(5)));
+  EXPECT_EQ(owner_.states.size(), seen);
+  EXPECT_TRUE(owner_.title.empty());
+  view_ = nullptr;
+}
+
+TEST_F(WEBViewTest, ActivatingReplaysFiveStatesInOrder) {
+  server_.AddPage("/a", "<body>a</body>");
+  view_->Navigate2(server_.Url("/a"));
+  ASSERT_TRUE(WaitComplete(0));
+  owner_.states.clear();
+  bool activated = false;
+  CQV_WEBView::SetActiveViewHandler([&](CQV_WEBView* view, bool active) {
+    if (view == view_ && active) activated = true;
+  });
+  view_->Activate(true);
+  CQV_WEBView::SetActiveViewHandler({});
+  EXPECT_EQ(owner_.Codes(), (std::vector<int>{1, 2, 4, 3, 6}));
+  EXPECT_EQ(owner_.states[1].value, -1);  // The last progress report of the load.
+  EXPECT_EQ(owner_.states[4].value, 1);   // Intranet.
+  EXPECT_TRUE(activated);
+}
+
+TEST_F(WEBViewTest, SecureStateFollowsTheAddressScheme) {
+  struct Case {
+    const char* url;
+    int secure;
+  } cases[] = {
+      {"HTTPS://127.0.0.1:1/", 1},
+      {"http://127.0.0.1:1/?next=https:", 0},
+  };
+  for (const Case& c : cases) {
+    owner_.states.clear();
+    int before = owner_.completes;
+    view_->Navigate2(c.url);
+    ASSERT_TRUE(WaitComplete(before)) << c.url;
+    // The state is taken from the address when the navigation starts.
+    auto secure = std::find_if(owner_.states.begin(), owner_.states.end(),
+                               [](const StateCall& call) {
+                                 return call.code == kViewStateSecure && call.value == 1;
+                               });
+    EXPECT_EQ(secure != owner_.states.end(), c.secure == 1) << c.url;
+  }
+}
+
+TEST_F(WEBViewTest, NewWindowsCarryTheirCauseAndARefusalOpensNothing) {
+  server_.AddPage("/opener", "<body><a id='l' href='/target' target='_blank'>x</a></body>");
+  server_.AddPage("/target", "<title>Target</title><body>target</body>");
+  view_->Navigate2(server_.Url("/opener"));
+  ASSERT_TRUE(WaitComplete(0));
+
+  owner_.refuse = true;
+  EXPECT_EQ(Eval("String(window.open('/target'))"), "null");
+  ASSERT_EQ(owner_.causes.size(), 1u);
+  EXPECT_EQ(owner_.causes[0], kNewPageCauseSitePopup);
+
+  owner_.refuse = false;
+  view_->ControlSite()->Exec(SiteCommandGroup::kExplorer, kExplorerOpenInNewWindow);
+  Eval("window.open('/target'); 1");
+  ASSERT_EQ(owner_.causes.size(), 2u);
+  EXPECT_EQ(owner_.causes[1], kNewPageCauseOpenInNewWindow);
+  EXPECT_FALSE(view_->OpenInNewWindowPending);
+  ASSERT_EQ(owner_.opened.size(), 1u);
+  CQV_WEBView* opened = owner_.opened[0];
+  ASSERT_TRUE(WaitUntil([&] { return opened->HomeUrl == server_.Url("/target"); }));
+  EXPECT_FALSE(opened->FirstUrlIsHome);
+}
+
+TEST_F(WEBViewTest, AClosedViewsNewWindowGoesToThePopupFactory) {
+  server_.AddPage("/opener", "<body>opener</body>");
+  view_->Navigate2(server_.Url("/opener"));
+  ASSERT_TRUE(WaitComplete(0));
+  int asked = 0;
+  CQV_WEBView::SetPopupFactory([&](CQV_WEBView*, WebBrowser**) {
+    ++asked;
+    return nullptr;
+  });
+  // The owner link is gone once the view closes, so its Section is never asked again.
+  view_->ClosePage();
+  Eval("window.open('/x'); 1");
+  CQV_WEBView::SetPopupFactory({});
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(owner_.causes.empty());
+}
+
+TEST_F(WEBViewTest, PageZoomIsAppliedAndReadBack) {
+  server_.AddPage("/z", "<body>zoom</body>");
+  CQV_WEBView::SetZoomDefaultsProvider([] { return CQV_WEBView::ZoomDefaults{150, false}; });
+  view_->Navigate2(server_.Url("/z"));
+  ASSERT_TRUE(WaitComplete(0));
+  ASSERT_TRUE(WaitUntil([&] { return view_->Zoom == 150; }));
+  EXPECT_EQ(Eval("document.body.style.zoom"), "150%");
+
+  bool done = false, written = true;
+  view_->ApplyZoom(150, [&](bool w) {
+    written = w;
+    done = true;
+  });
+  ASSERT_TRUE(WaitUntil([&] { return done; }));
+  EXPECT_FALSE(written);  // Already so: nothing written.
+  done = false;
+  view_->ApplyZoom(250, [&](bool w) {
+    written = w;
+    done = true;
+  });
+  ASSERT_TRUE(WaitUntil([&] { return done; }));
+  EXPECT_TRUE(written);
+  EXPECT_EQ(view_->Zoom, 250);
+  EXPECT_EQ(Eval("document.body.style.zoom"), "250%");
+  // With the use-previous switch on, the next page keeps the view's zoom.
+  CQV_WEBView::SetZoomDefaultsProvider([] { return CQV_WEBView::ZoomDefaults{150, true}; });
+  view_->Navigate2(server_.Url("/z") + "?again");
+  ASSERT_TRUE(WaitComplete(1));
+  ASSERT_TRUE(WaitUntil([&] { return Eval("document.body.style.zoom") == "250%"; }));
+  CQV_WEBView::SetZoomDefaultsProvider({});
+}
+
+TEST_F(WEBViewTest, ScriptErrorNoticeFollowsTheSwitch) {
+  server_.AddPage("/err", "<body><script>missingFunction();</script></body>");
+  server_.AddPage("/after", "<body><script>document.title = 'scripts ran';</script></body>");
+  std::vector<std::string> notices;
+  CQVH_HTMLView::SetScriptErrorNoticeHandler(
+      [&](const ScriptErrorInfo& error) { notices.push_back(error.message); });
+  bool on = false;
+  CQVH_HTMLControlSite::SetScriptErrorNoticeSwitch([&] { return on; });
+
+  view_->Navigate2(server_.Url("/err"));
+  ASSERT_TRUE(WaitComplete(0));
+  brenvo_test::DrainEvents();
+  EXPECT_TRUE(notices.empty());
+
+  on = true;
+  view_->Navigate2(server_.Url("/err") + "?2");
+  ASSERT_TRUE(WaitUntil([&] { return !notices.empty(); }));
+  EXPECT_NE(notices[0].find("missingFunction"), std::string::npos);
+  bool keep_running = false;
+  EXPECT_EQ(view_->ControlSite()->Exec(SiteCommandGroup::kDocHostCommandHandler,
+                                       kDocHostScriptError, &keep_running),
+            kSiteNotSupported);
+  EXPECT_TRUE(keep_running);
+  on = false;
+  EXPECT_EQ(view_->ControlSite()->Exec(SiteCommandGroup::kDocHostCommandHandler,
+                                       kDocHostScriptError, &keep_running),
+            kSiteOk);
+  EXPECT_EQ(view_->ControlSite()->Exec(SiteCommandGroup::kNone, 40), kSiteNotSupported);
+  EXPECT_EQ(view_->ControlSite()->QueryStatus(), kSiteNotSupported);
+}
+
+TEST_F(WEBViewTest, EncodingMenuStatesAreLookedUpAfterTheMenuIsBuilt) {
+  server_.AddPage("/enc", "<body>enc</body>");
+  view_->Navigate2(server_.Url("/enc"));
+  ASSERT_TRUE(WaitComplete(0));
+  unsigned state = 0;
+  EXPECT_FALSE(view_->LookupEncodingState(37484, &state));
+  std::vector<EncodingMenuItem> menu = view_->GetEncodingMenu();
+  ASSERT_FALSE(menu.empty());
+  EXPECT_TRUE(view_->LookupEncodingState(37484, &state));    // Top level.
+  EXPECT_TRUE(view_->LookupEncodingState(37496, &state));    // Inside "More".
+  EXPECT_TRUE(view_->LookupEncodingState(kEncodingAutoSelect, &state));
+  EXPECT_EQ(state, 0u);
+  EXPECT_FALSE(view_->LookupEncodingState(12345, &state));
+}
+
+TEST_F(WEBViewTest, AKilledWebProcessEndsBusyAndTheViewLoadsAgain) {
+  server_.AddPage("/p", "<title>P</title><body>p</body>");
+  view_->Navigate2(server_.Url("/p"));
+  ASSERT_TRUE(WaitComplete(0));
+  webkit_web_view_terminate_web_process(view_->browser()->web_view());
+  ASSERT_TRUE(WaitUntil([&] { return view_->ProcessGone(); }));
+  EXPECT_EQ(view_->Busy, 0);
+  int before = owner_.completes;
+  view_->Navigate2(server_.Url("/p"));
+  ASSERT_TRUE(WaitComplete(before));
+  EXPECT_FALSE(view_->ProcessGone());
+  EXPECT_EQ(Eval("document.title"), "P");
+}
+
+}  // namespace
