@@ -1,0 +1,24 @@
+// Reads arbitrary bytes as the saved "Desktop" value: the reader must stop at the end of the
+// bytes, never allocate more than the value holds, and leave every value in its range.
+#include "shell/desktop_state.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  CQV_DesktopState state;
+  ArchiveReader reader(data, size);
+  state.Read(reader);
+  if (state.zoomFactor < 10 || state.zoomFactor > 1000) std::abort();
+  if (state.sectionsQueueSize < 0 || state.sectionsQueueSize > 1024) std::abort();
+  if (state.activeSideBarPage < -1 || state.activeSideBarPage > 3) std::abort();
+  if (state.storedText.size() > size) std::abort();
+  if (state.options->maxPageTabs < CQV_WebOptions::kMinPageTabs ||
+      state.options->maxPageTabs > CQV_WebOptions::kMaxPageTabs) {
+    std::abort();
+  }
+  ArchiveWriter writer;
+  state.Write(writer);
+  return 0;
+}
