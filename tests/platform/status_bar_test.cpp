@@ -232,6 +232,11 @@ TEST_F(StatusBar, BusyMainFrameBarOnScreen) {
   w.WaitForPaint();
   EXPECT_EQ(bar.GetPaneText(1), "Opening page http://example.org/index.html...");
   w.Save("status_bar_busy.png");
+  // The next frame of the animation, for comparison.
+  const int shown = bar.GetPaneAnimationFrame(0);
+  ASSERT_TRUE(WaitUntil([&] { return bar.GetPaneAnimationFrame(0) != shown; }));
+  w.WaitForPaint();
+  w.Save("status_bar_busy_next_frame.png");
 }
 
 }  // namespace
