@@ -651,3 +651,27 @@ TEST_F(TabRowTest, ScrollButtonsShowOutlinedOrFilledGlyphs) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TabRowTest, HoveredScrollButtonShowsGradientOnlyWithBothGradients) {
+  Make(4, kTabLocationTop, {0, 0, 300, 40}, std::vector<std::string>(10, "Label"));
+  Rect f = tabs.ForwardButton().rect;
+  tabs.OnMouseMove(f.left + 1, f.top + 1);
+  ASSERT_TRUE(tabs.ForwardButton().highlighted);
+  auto pair = VisualManager::Current().HighlightedButton();
+  // Tab gradient on, background gradient off: the plain highlight colour.
+  auto img = Render();
+  EXPECT_EQ(PixelAt(img, f.left, f.top), pair.second);
+  EXPECT_EQ(PixelAt(img, f.left, f.bottom - 1), pair.second);
+  tabs.SetGradient(true, kDefaultColor);
+  img = Render();
+  EXPECT_NE(PixelAt(img, f.left, f.top), PixelAt(img, f.left, f.bottom - 1));
+  // A disabled button is never highlighted.
+  Rect b = tabs.BackButton().rect;
+  tabs.OnMouseMove(b.left + 1, b.top + 1);
+  EXPECT_FALSE(tabs.BackButton().highlighted);
+  EXPECT_FALSE(tabs.ForwardButton().highlighted);
+}
+
+}  // namespace
