@@ -1,5 +1,7 @@
 #include "library/library_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -82,6 +84,17 @@ std::string WithoutFinalStop(std::string text) {
 
 bool CQV_ProgressFile::Open(const std::string& path) {
   Close();
+  // Only a regular file can be a Library. Asking first keeps a named pipe or a device from
+  // blocking the open or feeding the read without end.
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) {
+    error_ = errno ? errno : ENOENT;
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error_ = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    return false;
+  }
   std::vector<std::uint8_t> bytes;
   errno = 0;
   if (!ReadWholeFile(path, static_cast<std::size_t>(kLibraryMaxFileSize), bytes)) {

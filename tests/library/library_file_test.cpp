@@ -378,6 +378,14 @@ TEST_F(LibraryFileTest, FilesThatCannotBeReadGiveTheSystemText) {
     EXPECT_EQ(library.ErrorText(), "Is a directory");
   }
   {
+    // A named pipe is no Library: refused at once instead of waiting for a writer.
+    std::string path = dir_ + "/pipe.bvl";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    CQV_LibraryFile library;
+    EXPECT_EQ(library.Load(path, nullptr, &prompts), kLibraryLoadReadFailed);
+    EXPECT_EQ(library.ErrorText(), "Invalid argument");
+  }
+  {
     // A sparse file just over the size limit is refused before it is read.
     std::string path = dir_ + "/huge.bvl";
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -388,6 +396,33 @@ TEST_F(LibraryFileTest, FilesThatCannotBeReadGiveTheSystemText) {
     EXPECT_EQ(library.Load(path, nullptr, &prompts), kLibraryLoadReadFailed);
     EXPECT_EQ(library.ErrorText(), "File too large");
   }
+}
+
+TEST_F(LibraryFileTest, ProgressFileHidesTheTrailerFromReadsAndLength) {
+  CQV_ProgressFile file;
+  ASSERT_TRUE(file.OpenBytes({'a', 'b', 0, 'c', 'd', 'e', 1, 2, 3, 4}));
+  EXPECT_EQ(file.GetLength(), 6u);
+  EXPECT_EQ(ReadHeaderString(file), "ab");
+  // A text that runs into the trailer ends where the payload ends.
+  EXPECT_EQ(ReadHeaderString(file), "cde");
+  EXPECT_EQ(ReadHeaderString(file), "");
+
+  file.Seek(4);
+  std::uint8_t buffer[8] = {};
+  EXPECT_EQ(file.Read(buffer, sizeof buffer), 2u);
+  // The trailer bytes still reach the buffer; they are only not counted.
+  EXPECT_EQ(Bytes(buffer, buffer + 6), (Bytes{'d', 'e', 1, 2, 3, 4}));
+  EXPECT_EQ(file.Read(buffer, 1), 0u);
+
+  file.SetTrailer(false);
+  EXPECT_EQ(file.GetLength(), 10u);
+  file.Seek(8);
+  EXPECT_EQ(file.Read(buffer, sizeof buffer), 2u);
+
+  CQV_ProgressFile tiny;
+  ASSERT_TRUE(tiny.OpenBytes({1, 2, 3}));
+  EXPECT_EQ(tiny.GetLength(), 3u);
+  EXPECT_FALSE(tiny.VerifyChecksum());
 }
 
 TEST_F(LibraryFileTest, PasswordLoopAsksUntilRightOrCancelled) {
