@@ -1,0 +1,218 @@
+#include "browser/address_bar.h"
+
+#include <gdk/gdkkeysyms.h>
+#include <gtkmm/cellrendererpixbuf.h>
+#include <gtkmm/window.h>
+
+#include "platform/commands.h"
+#include "platform/main_loop.h"
+#include "platform/string_table.h"
+#include "platform/web_view.h"
+#include "res/command_ids.h"
+
+namespace {
+
+Lifeline& PostOwner() {
+  static Lifeline lifeline;
+  return lifeline;
+}
+
+}  // namespace
+
+CQV_AddressEdit::CQV_AddressEdit(CXBCGPToolbarComboBoxButton_Address* button)
+    : button_(button) {
+  set_activates_default(false);
+  // Double-clicking the icon strip opens the list, filled from the history.
+  signal_icon_press().connect([this](Gtk::EntryIconPosition position, const GdkEventButton* event) {
+    if (position != Gtk::ENTRY_ICON_PRIMARY || !event) return;
+    if (event->type == GDK_2BUTTON_PRESS && event->button == 1) {
+      button_->OnClick();
+    } else {
+      grab_focus();
+    }
+  });
+  // Enter while the list is closed: the address command.
+  signal_activate().connect([this] {
+    if (button_->IsDroppedDown()) return;
+    button_->text_ = get_text();
+    button_->PostAddressCommand();
+  });
+}
+
+void CQV_AddressEdit::SetPageIcon(const Glib::RefPtr<Gdk::Pixbuf>& icon) {
+  icon_ = icon;
+  if (icon) {
+    set_icon_from_pixbuf(icon, Gtk::ENTRY_ICON_PRIMARY);
+  } else {
+    unset_icon(Gtk::ENTRY_ICON_PRIMARY);
+  }
+}
+
+bool CQV_AddressEdit::on_key_press_event(GdkEventKey* event) {
+  bool ctrl_or_alt = event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK);
+  switch (event->keyval) {
+    case GDK_KEY_Tab:
+    case GDK_KEY_ISO_Left_Tab: {
+      Gtk::Widget* top = get_toplevel();
+      if (top) {
+        top->child_focus((event->state & GDK_SHIFT_MASK) ? Gtk::DIR_TAB_BACKWARD
+                                                         : Gtk::DIR_TAB_FORWARD);
+      }
+      return true;
+    }
+    case GDK_KEY_Escape: {
+      button_->CloseUp();
+      auto* top = dynamic_cast<Gtk::Window*>(get_toplevel());
+      if (top && top->get_is_toplevel()) {
+        top->unset_focus();
+        return true;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  if (!ctrl_or_alt) {
+    gunichar character = gdk_keyval_to_unicode(event->keyval);
+    // Printable characters mark the text as typed; space, Backspace, caret moves and pasting
+    // (a control key) do not.
+    if (character > 32 && character != 127) typed_ = 1;
+  }
+  return Gtk::Entry::on_key_press_event(event);
+}
+
+bool CQV_AddressEdit::on_focus_in_event(GdkEventFocus* event) {
+  bool result = Gtk::Entry::on_focus_in_event(event);
+  select_region(0, -1);
+  return result;
+}
+
+bool CQV_AddressEdit::on_focus_out_event(GdkEventFocus* event) {
+  return Gtk::Entry::on_focus_out_event(event);
+}
+
+CXBCGPToolbarComboBoxButton_Address::CXBCGPToolbarComboBoxButton_Address(unsigned id, int width)
+    : id_(id) {
+  model_ = Gtk::ListStore::create(columns_);
+  combo_.set_model(model_);
+  // The combo's own entry is replaced by the address edit.
+  if (combo_.get_child()) combo_.remove();
+  combo_.add(edit_);
+  combo_.set_entry_text_column(columns_.text);
+  auto* icon_cell = Gtk::manage(new Gtk::CellRendererPixbuf);
+  combo_.pack_start(*icon_cell, false);
+  combo_.add_attribute(icon_cell->property_pixbuf(), columns_.icon);
+  combo_.reorder(*icon_cell, 0);
+  combo_.set_size_request(width, -1);
+  combo_.signal_changed().connect(sigc::mem_fun(*this, &CXBCGPToolbarComboBoxButton_Address::OnComboChanged));
+  combo_.property_popup_shown().signal_changed().connect(
+      sigc::mem_fun(*this, &CXBCGPToolbarComboBoxButton_Address::OnPopupShown));
+  edit_.signal_changed().connect([this] {
+    if (!filling_) text_ = edit_.get_text();
+  });
+  add(combo_);
+  set_expand(true);
+  set_margin_end(CXBCGPAddressBar::kRightGap);
+  show_all();
+}
+
+void CXBCGPToolbarComboBoxButton_Address::OnComboChanged() {
+  if (filling_) return;
+  int index = combo_.get_active_row_number();
+  if (index < 0) return;  // Typing in the edit, not a choice from the list.
+  Gtk::TreeModel::iterator row = combo_.get_active();
+  text_ = static_cast<Glib::ustring>((*row)[columns_.text]);
+  filling_ = true;
+  edit_.set_text(text_);
+  filling_ = false;
+  PostAddressCommand();
+}
+
+void CXBCGPToolbarComboBoxButton_Address::OnPopupShown() {
+  bool shown = combo_.property_popup_shown().get_value();
+  dropped_down_ = shown ? 1 : 0;
+  if (!shown) edit_.grab_focus();
+}
+
+void CXBCGPToolbarComboBoxButton_Address::SetAddress(const std::string& uri,
+                                                     const Glib::RefPtr<Gdk::Pixbuf>& icon) {
+  edit_.SetPageIcon(icon);
+  filling_ = true;
+  edit_.set_text(DisplayTextForUri(uri));
+  filling_ = false;
+}
+
+void CXBCGPToolbarComboBoxButton_Address::CloseUp() {
+  if (dropped_down_) combo_.popdown();
+}
+
+bool CXBCGPToolbarComboBoxButton_Address::OnClick() {
+  auto* bar = dynamic_cast<Gtk::Toolbar*>(get_parent());
+  if (bar && bar->get_orientation() == Gtk::ORIENTATION_VERTICAL) return false;
+  if (history_) history_->FillAddressCombo(this, true);
+  edit_.grab_focus();
+  combo_.popup();
+  combo_.queue_draw();
+  return true;
+}
+
+void CXBCGPToolbarComboBoxButton_Address::ToggleDropDown() {
+  if (dropped_down_) {
+    CloseUp();
+  } else {
+    OnClick();
+  }
+}
+
+void CXBCGPToolbarComboBoxButton_Address::PostAddressCommand() {
+  ++posted_;
+  unsigned id = id_;
+  // Posted, like the command message it stands for: the frame handles it after this call.
+  PostCall(PostOwner(), [id] { Dispatch(id, kCommandFromMenu); });
+}
+
+void CXBCGPToolbarComboBoxButton_Address::DeleteAllItems() {
+  filling_ = true;
+  std::string keep = edit_.get_text();
+  model_->clear();
+  if (edit_.get_text() != keep) edit_.set_text(keep);
+  filling_ = false;
+}
+
+void CXBCGPToolbarComboBoxButton_Address::InsertItem(int position, const std::string& text,
+                                                     const Glib::RefPtr<Gdk::Pixbuf>& icon) {
+  filling_ = true;
+  int count = static_cast<int>(model_->children().size());
+  Gtk::TreeModel::iterator row =
+      position >= count ? model_->append() : model_->insert(model_->children()[position]);
+  (*row)[columns_.text] = text;
+  (*row)[columns_.icon] = icon;
+  filling_ = false;
+}
+
+CXBCGPToolbarLabel::CXBCGPToolbarLabel(unsigned id, const std::string& text) : id_(id) {
+  label_.set_text_with_mnemonic(ConvertMnemonic(text));
+  label_.set_margin_start(4);
+  label_.set_margin_end(5);
+  add(label_);
+  show_all();
+}
+
+CXBCGPAddressBar::CXBCGPAddressBar() {
+  set_name("AddressBar");
+  set_toolbar_style(Gtk::TOOLBAR_ICONS);
+  set_show_arrow(false);
+  ResetAddressBar();
+}
+
+void CXBCGPAddressBar::ResetAddressBar() {
+  CQV_URLHistory* history = combo_button_ ? combo_button_->GetHistory() : nullptr;
+  for (Gtk::Widget* child : get_children()) remove(*child);
+  label_ = Gtk::manage(new CXBCGPToolbarLabel(ID_ADDRESS_LABEL, LoadString(ID_ADDRESS_LABEL)));
+  combo_button_ = Gtk::manage(new CXBCGPToolbarComboBoxButton_Address(ID_ADDRESS_COMBO));
+  combo_button_->SetHistory(history);
+  label_->label().set_mnemonic_widget(combo_button_->GetEditCtrl());
+  append(*label_);
+  append(*combo_button_);
+  show_all();
+}
