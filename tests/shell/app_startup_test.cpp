@@ -1,0 +1,208 @@
+// Start-up of the application object: which Library it opens, what it tells the user, and what
+// it leaves in the profile when the start fails.
+#include <algorithm>
+
+#include "app_test_fixture.h"
+
+namespace brenvo_test {
+namespace {
+
+class AppStartupTest : public AppTest {};
+
+TEST_F(AppStartupTest, CommandLineLibraryOpensAndHeadsTheRecentList) {
+  const std::string path = WriteLibrary("Travel.bvl");
+  ASSERT_TRUE(Start({path}));
+  EXPECT_TRUE(prompts_.shown.empty());
+  EXPECT_EQ(app_->m_strLibraryPath, path);
+  EXPECT_TRUE(app_->m_pDesktop->m_bLibraryOpen);
+  EXPECT_EQ(FirstCabinetName(), "Cab");
+  EXPECT_EQ(Title(), "Brenvo - Travel");
+  EXPECT_EQ(RecentEntry(0), path);
+  EXPECT_TRUE(app_->m_pMainFrame->get_visible());
+  EXPECT_EQ(TheSplash, nullptr);
+  EXPECT_EQ(app_->m_pProgressMonitor, nullptr);
+}
+
+TEST_F(AppStartupTest, FirstRunWithoutLibraryShowsTheBuiltInLibrary) {
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(app_->m_bFirstRun);
+  EXPECT_TRUE(prompts_.shown.empty());
+  EXPECT_TRUE(app_->m_strLibraryPath.empty());
+  EXPECT_FALSE(app_->m_pDesktop->m_bLibraryOpen);
+  EXPECT_EQ(FirstCabinetName(), "Empty");
+  EXPECT_EQ(Title(), "Brenvo");
+  EXPECT_EQ(app_->GetLibraryDisplayName(), "No Library");
+}
+
+// Which Library a start opens when the command line names none that exists.
+TEST_F(AppStartupTest, StartupLibraryChoice) {
+  struct Case {
+    const char* what;
+    bool first_run;
+    bool library_was_open;
+    int open_last_library;       // -1: not stored (reads as 1)
+    const char* recent;          // "good", "missing" or ""
+    const char* command_line;    // "", "missing.bvl" or an address
+    const char* opened;          // "good", "" (none)
+    const char* missing_notice;  // the file named by 44113, or ""
+  };
+  const Case cases[] = {
+      {"last Library reopened", false, true, -1, "good", "", "good", ""},
+      {"no Library was open", false, false, -1, "good", "", "", ""},
+      {"reopening switched off", false, true, 0, "good", "", "", ""},
+      {"first run takes the recent one", true, false, -1, "good", "", "good", ""},
+      {"last Library missing", false, true, 1, "missing", "", "", "Gone.bvl"},
+      {"missing on the command line, first run", true, false, -1, "", "Away.bvl", "", "Away.bvl"},
+      {"missing on the command line, first run, recent exists", true, false, -1, "good", "Away.bvl",
+       "good", ""},
+      {"an address on the command line", false, true, -1, "good", "http://example.test/", "good",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestProfile profile;
+    prompts_.shown.clear();
+    const std::string good = WriteLibrary("Good.bvl");
+    if (!c.first_run) MarkNotFirstRun();
+    StoreLibraryOpenFlag(c.library_was_open);
+    if (c.open_last_library >= 0) {
+      ASSERT_TRUE(RegWriteDword(HKEY_CURRENT_USER, kOptionsKeyPath, "Open Last Library",
+                                c.open_last_library));
+    }
+    const std::string recent = std::string(c.recent) == "good"      ? good
+                               : std::string(c.recent) == "missing" ? MissingPath("Gone.bvl")
+                                                                    : "";
+    if (!recent.empty()) StoreRecent({recent});
+    std::vector<std::string> arguments;
+    std::string command_line = c.command_line;
+    if (command_line == "Away.bvl") command_line = MissingPath("Away.bvl");
+    if (!command_line.empty()) arguments.push_back(command_line);
+
+    ASSERT_TRUE(Start(arguments));
+    EXPECT_EQ(app_->m_strLibraryPath, std::string(c.opened) == "good" ? good : "");
+    EXPECT_EQ(app_->m_pDesktop->m_bLibraryOpen != 0, std::string(c.opened) == "good");
+    if (*c.missing_notice) {
+      ASSERT_EQ(prompts_.shown.size(), 1u);
+      EXPECT_EQ(prompts_.shown[0].text, FormatText(44113, c.missing_notice));
+    } else {
+      EXPECT_TRUE(prompts_.shown.empty());
+    }
+    // Only a Library path is taken off the command line; anything else stays to be opened.
+    const bool address = command_line.rfind("http", 0) == 0;
+    EXPECT_EQ(app_->m_cmdInfo.text, address ? command_line : "");
+    TearDown();
+  }
+}
+
+TEST_F(AppStartupTest, LibraryExtensionInCapitalsIsStillALibrary) {
+  const std::string path = WriteLibrary("LOUD.BVL");
+  ASSERT_TRUE(Start({path}));
+  EXPECT_TRUE(app_->m_cmdInfo.text.empty());
+  EXPECT_EQ(app_->m_strLibraryPath, path);
+  // The display name is only cut at the exact extension.
+  EXPECT_EQ(app_->GetLibraryDisplayName(), "LOUD.BVL");
+}
+
+TEST_F(AppStartupTest, UnreadableRememberedLibraryEndsTheStartAndIsNotTriedAgain) {
+  const std::string path = WriteGarbage("Broken.bvl");
+  MarkNotFirstRun();
+  StoreLibraryOpenFlag(true);
+  StoreRecent({path});
+  EXPECT_FALSE(Start());
+  ASSERT_EQ(prompts_.shown.size(), 1u);
+  EXPECT_EQ(prompts_.shown[0].kind, ShownMessage::kWarning);
+  EXPECT_EQ(prompts_.shown[0].text.rfind("Library file\"Broken.bvl\" can not be loaded", 0), 0u)
+      << prompts_.shown[0].text;
+  EXPECT_EQ(app_->StateSaveCount(), 1);
+  EXPECT_TRUE(app_->m_pMainFrame->IsWindowDestroyed());
+  // The state was saved with the flag cleared, so the next start opens no Library.
+  EXPECT_EQ(StoredLibraryOpenFlag(), 0);
+  app_->ExitInstance();
+  app_.reset();
+  prompts_.shown.clear();
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(prompts_.shown.empty());
+  EXPECT_FALSE(app_->m_pDesktop->m_bLibraryOpen);
+}
+
+TEST_F(AppStartupTest, CancelledPasswordEndsTheStartSilently) {
+  LibraryWriteOptions options;
+  options.isProtected = true;
+  options.password = "secret";
+  const std::string path = WriteLibrary("Locked.bvl", kSampleXml, options);
+  EXPECT_FALSE(Start({path}));
+  EXPECT_EQ(prompts_.password_questions, 1);
+  EXPECT_TRUE(prompts_.shown.empty());
+  EXPECT_EQ(app_->StateSaveCount(), 1);
+  EXPECT_FALSE(StoredDesktopValue().empty());
+}
+
+TEST_F(AppStartupTest, RightPasswordOpensAProtectedLibrary) {
+  LibraryWriteOptions options;
+  options.isProtected = true;
+  options.password = "secret";
+  const std::string path = WriteLibrary("Locked.bvl", kSampleXml, options);
+  prompts_.password = "secret";
+  ASSERT_TRUE(Start({path}));
+  EXPECT_EQ(Title(), "Brenvo - Locked");
+}
+
+// After shut-down the "Desktop" value holds exactly what a fresh run leaves, laid out field by
+// field: the options, the cabinet view, the desktop's values with the Library open, and the
+// main tab control's appearance as the desktop set it up.
+TEST_F(AppStartupTest, DesktopValueAfterShutdownIsLaidOutAsExpected) {
+  const std::string path = WriteLibrary("State.bvl");
+  ASSERT_TRUE(Start({path}));
+  app_->m_pMainFrame->SendSysCommand(SC_CLOSE);
+  ASSERT_TRUE(app_->m_pMainFrame->IsWindowDestroyed());
+  EXPECT_EQ(app_->StateSaveCount(), 1);
+
+  std::vector<std::uint8_t> expected;
+  auto byte = [&](std::uint8_t b) { expected.push_back(b); };
+  auto ints = [&](std::initializer_list<std::int32_t> values) {
+    for (std::int32_t v : values) {
+      for (int shift = 0; shift < 32; shift += 8) {
+        expected.push_back((static_cast<std::uint32_t>(v) >> shift) & 0xFF);
+      }
+    }
+  };
+  byte(3);
+  byte(1);
+  ints({1, 0, 0, 1, 10, 16, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 0, 0, 0, 0});
+  byte(1);
+  ints({1, 1, -1, -1, -1, 1, 1, 6, 0, 1, 1, 1, 1});
+  ints({10, 100, 0, 1, 1});
+  CCtrlTab2DSettings appearance;
+  appearance.nFrameColorMode = 1;  // the frame joins the row, so it follows the Drawer tab
+  appearance.clrFrame = RGB(224, 208, 224);
+  appearance.nFrameOption = 1;
+  appearance.clrDrawerTabBk = RGB(192, 220, 192);
+  appearance.clrDrawerSelTabBk = RGB(255, 160, 160);
+  appearance.bDrawerGradientBk = 1;
+  appearance.nDrawerMargin = 5;
+  appearance.clrSectionRowBk = RGB(193, 164, 198);
+  appearance.clrSectionTabBk = RGB(192, 220, 192);
+  appearance.clrSectionSelTabBk = RGB(255, 160, 160);
+  appearance.bSectionGradientBk = 1;
+  appearance.nSectionMargin = 5;
+  // The two fonts are what the rows use: the toolkit's default font, which differs between
+  // systems.
+  CCtrlTab2DEx& tabs = *app_->m_pDesktop->m_pTabControl;
+  tabs.DrawerRow().GetTabFont(appearance.lfDrawerFont);
+  tabs.SectionRow().GetTabFont(appearance.lfSectionFont);
+  ArchiveWriter record;
+  ArchiveTab2DSettings(record, appearance);
+  expected.insert(expected.end(), record.bytes().begin(), record.bytes().end());
+  ints({0, 0});
+  byte(0);
+  ints({-1});
+  const std::vector<std::uint8_t> stored = StoredDesktopValue();
+  ASSERT_EQ(stored.size(), expected.size());
+  const auto difference = std::mismatch(stored.begin(), stored.end(), expected.begin());
+  EXPECT_EQ(difference.first, stored.end())
+      << "first difference at byte " << (difference.first - stored.begin()) << ": stored "
+      << int(*difference.first) << ", laid out " << int(*difference.second);
+}
+
+}  // namespace
+}  // namespace brenvo_test
