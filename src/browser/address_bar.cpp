@@ -2,6 +2,7 @@
 
 #include <gdk/gdkkeysyms.h>
 #include <gtkmm/cellrendererpixbuf.h>
+#include <gtkmm/cssprovider.h>
 #include <gtkmm/window.h>
 
 #include "platform/commands.h"
@@ -202,6 +203,11 @@ CXBCGPAddressBar::CXBCGPAddressBar() {
   set_name("AddressBar");
   set_toolbar_style(Gtk::TOOLBAR_ICONS);
   set_show_arrow(false);
+  // The combo reaches the bar's right edge less its own gap; the theme's padding would add to
+  // that gap.
+  auto css = Gtk::CssProvider::create();
+  css->load_from_data("toolbar { padding-right: 0; }");
+  get_style_context()->add_provider(css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   ResetAddressBar();
 }
 

@@ -1,0 +1,311 @@
+// The address bar in a real window: typing, the typed mark, Enter, choosing from the list, the
+// list keys, resizing, and Go through a command chain into a Page-Tab view.
+
+#include "browser/address_bar.h"
+
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/clipboard.h>
+#include <gtkmm/window.h>
+
+#include "browser/web_view.h"
+#include "platform/app_services.h"
+#include "platform/auto_complete.h"
+#include "platform/commands.h"
+#include "platform/history_store.h"
+#include "platform/icons.h"
+#include "res/command_ids.h"
+#include "support/loopback_server.h"
+#include "support/test_profile.h"
+#include "support/wait.h"
+
+namespace {
+
+using brenvo_test::WaitUntil;
+
+// The frame's end of the command chain: records the address commands, and can act like the
+// desktop's Go.
+class FakeChain : public CommandTarget {
+ public:
+  std::vector<unsigned> ids;
+  std::function<void()> on_go;
+  bool OnCommand(unsigned id, int source) override {
+    if (source != kCommandFromMenu) return false;
+    ids.push_back(id);
+    if ((id == ID_ADDRESS_COMBO || id == ID_GO) && on_go) on_go();
+    return true;
+  }
+};
+
+void SendKey(Gtk::Window& window, guint keyval, GdkModifierType state = GdkModifierType(0)) {
+  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    event->key.window = GDK_WINDOW(g_object_ref(window.get_window()->gobj()));
+    event->key.send_event = TRUE;
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.keyval = keyval;
+    event->key.state = state;
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()),
+                                          keyval, &keys, &count) &&
+        count > 0) {
+      event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+    }
+    g_free(keys);
+    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(
+                                    gdk_display_get_default())));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  }
+  brenvo_test::DrainEvents();
+}
+
+void Type(Gtk::Window& window, const std::string& text) {
+  for (char c : text) SendKey(window, gdk_unicode_to_keyval(static_cast<unsigned char>(c)));
+}
+
+class AddressBarTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BRENVO_REQUIRE_DISPLAY();
+    SetRegistryKey("Corvanta");
+    window_ = std::make_unique<Gtk::Window>();
+    window_->set_default_size(800, 300);
+    window_->add(box_);
+    box_.set_orientation(Gtk::ORIENTATION_VERTICAL);
+    box_.pack_start(bar_, false, false);
+    box_.pack_start(other_, false, false);
+    window_->show_all();
+    window_->present();
+    ASSERT_TRUE(WaitUntil([&] { return window_->get_mapped(); }));
+    saved_head_ = CommandChainHead();
+    SetCommandChainHead(&chain_);
+    button_ = bar_.GetAddressButton();
+    ASSERT_NE(button_, nullptr);
+    ASSERT_TRUE(history_.Create());
+    history_.SetMaxEntries(30);
+    history_.SetRecording(true);
+    button_->SetHistory(&history_);
+    edit().grab_focus();
+    brenvo_test::DrainEvents();
+  }
+  void TearDown() override {
+    SetCommandChainHead(saved_head_);
+    window_.reset();
+  }
+
+  CQV_AddressEdit& edit() { return button_->GetEditCtrl(); }
+
+  FakeChain chain_;
+  CommandTarget* saved_head_ = nullptr;
+  std::unique_ptr<Gtk::Window> window_;
+  Gtk::Box& box_ = *Gtk::manage(new Gtk::Box);
+  CXBCGPAddressBar& bar_ = *Gtk::manage(new CXBCGPAddressBar);
+  Gtk::Button& other_ = *Gtk::manage(new Gtk::Button("other"));
+  CXBCGPToolbarComboBoxButton_Address* button_ = nullptr;
+  CQV_URLHistory history_;
+};
+
+TEST_F(AddressBarTest, TheBarHoldsTheLabelAndTheCombo) {
+  ASSERT_NE(bar_.GetLabel(), nullptr);
+  EXPECT_EQ(bar_.GetLabel()->label().get_text(), "Address:");
+  EXPECT_EQ(bar_.GetLabel()->label().get_mnemonic_keyval(), GDK_KEY_d);
+  EXPECT_EQ(bar_.get_n_items(), 2);
+  EXPECT_EQ(bar_.get_nth_item(1), button_);
+  EXPECT_EQ(button_->GetCommandId(), ID_ADDRESS_COMBO);
+  // Asking again for the contents keeps the history the frame set.
+  bar_.ResetAddressBar();
+  EXPECT_EQ(bar_.get_n_items(), 2);
+  EXPECT_EQ(bar_.GetAddressButton()->GetHistory(), &history_);
+}
+
+TEST_F(AddressBarTest, EnterWithTheListClosedPostsTheAddressCommandOnce) {
+  Type(*window_, "example.org");
+  EXPECT_EQ(edit().get_text(), "example.org");
+  EXPECT_TRUE(edit().IsTyped());
+  SendKey(*window_, GDK_KEY_Return);
+  ASSERT_TRUE(WaitUntil([&] { return !chain_.ids.empty(); }));
+  brenvo_test::DrainEvents();
+  EXPECT_EQ(chain_.ids, std::vector<unsigned>{ID_ADDRESS_COMBO});
+  EXPECT_EQ(button_->GetText(), "example.org");
+}
+
+TEST_F(AddressBarTest, OnlyPrintableCharactersMarkTheTextAsTyped) {
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    bool typed;
+  } cases[] = {
+      {"space", [&] { SendKey(*window_, GDK_KEY_space); }, false},
+      {"backspace", [&] { SendKey(*window_, GDK_KEY_BackSpace); }, false},
+      {"caret move", [&] { SendKey(*window_, GDK_KEY_Left); }, false},
+      {"ctrl+v paste",
+       [&] {
+         Gtk::Clipboard::get()->set_text("http://pasted.example/");
+         SendKey(*window_, GDK_KEY_v, GDK_CONTROL_MASK);
+       },
+       false},
+      {"paste command",
+       [&] {
+         Gtk::Clipboard::get()->set_text("http://pasted.example/");
+         edit().paste_clipboard();
+       },
+       false},
+      {"letter", [&] { SendKey(*window_, GDK_KEY_a); }, true},
+      {"digit", [&] { SendKey(*window_, GDK_KEY_7); }, true},
+  };
+  for (const Case& c : cases) {
+    edit().set_text("abc");
+    edit().ClearTyped();
+    edit().grab_focus();
+    c.act();
+    EXPECT_EQ(edit().IsTyped(), c.typed) << c.what;
+  }
+  // Pasting did change the text, without marking it.
+  edit().set_text("");
+  edit().ClearTyped();
+  Gtk::Clipboard::get()->set_text("http://pasted.example/");
+  edit().paste_clipboard();
+  ASSERT_TRUE(WaitUntil([&] { return edit().get_text() == "http://pasted.example/"; }));
+  EXPECT_FALSE(edit().IsTyped());
+}
+
+TEST_F(AddressBarTest, TheListIsFilledFromTheHistoryAndAChoicePostsItsText) {
+  history_.AddURL("http://first.example/");
+  history_.AddURL("http://second.example/");
+  EXPECT_TRUE(button_->OnClick());
+  ASSERT_TRUE(WaitUntil([&] { return button_->IsDroppedDown(); }));
+  Gtk::TreeModel::Children rows = button_->GetComboBox().get_model()->children();
+  ASSERT_EQ(rows.size(), 2u);
+  // Choosing the second entry puts its text into the edit and posts the command once.
+  button_->GetComboBox().set_active(1);
+  button_->CloseUp();
+  ASSERT_TRUE(WaitUntil([&] { return !chain_.ids.empty(); }));
+  brenvo_test::DrainEvents();
+  EXPECT_EQ(chain_.ids.size(), 1u);
+  EXPECT_EQ(edit().get_text(), "http://first.example/");
+  EXPECT_EQ(button_->GetText(), "http://first.example/");
+  EXPECT_FALSE(edit().IsTyped());
+}
+
+TEST_F(AddressBarTest, DropDownCommandTogglesAndEscReturnsFocusToTheFrame) {
+  history_.AddURL("http://one.example/");
+  button_->ToggleDropDown();
+  ASSERT_TRUE(WaitUntil([&] { return button_->IsDroppedDown(); }));
+  button_->ToggleDropDown();
+  ASSERT_TRUE(WaitUntil([&] { return !button_->IsDroppedDown(); }));
+
+  edit().grab_focus();
+  brenvo_test::DrainEvents();
+  SendKey(*window_, GDK_KEY_Escape);
+  EXPECT_EQ(window_->get_focus(), nullptr);
+  EXPECT_TRUE(chain_.ids.empty());
+}
+
+TEST_F(AddressBarTest, TabMovesTheFocusOn) {
+  SendKey(*window_, GDK_KEY_Tab);
+  EXPECT_FALSE(edit().has_focus());
+}
+
+TEST_F(AddressBarTest, AVerticalBarOpensNoList) {
+  gtk_orientable_set_orientation(GTK_ORIENTABLE(bar_.gobj()), GTK_ORIENTATION_VERTICAL);
+  EXPECT_FALSE(button_->OnClick());
+  EXPECT_FALSE(button_->IsDroppedDown());
+}
+
+TEST_F(AddressBarTest, TheComboStretchesToTheBarsRightEdgeLessFive) {
+  for (int width : {900, 1200}) {
+    window_->resize(width, 300);
+    ASSERT_TRUE(WaitUntil([&] { return bar_.get_allocated_width() == width; }));
+    ASSERT_TRUE(WaitUntil([&] {
+      Gtk::Allocation combo = button_->GetComboBox().get_allocation();
+      return combo.get_x() + combo.get_width() == width - CXBCGPAddressBar::kRightGap;
+    })) << width;
+  }
+}
+
+TEST_F(AddressBarTest, ThePageAddressShowsLocalFilesAsPathsWithTheIcon) {
+  button_->SetAddress("file:///tmp/a%20b.html", LoadNamedIcon("text-html", 16));
+  EXPECT_EQ(edit().get_text(), "/tmp/a b.html");
+  EXPECT_TRUE(edit().HasPageIcon());
+  EXPECT_FALSE(edit().IsTyped());
+  button_->SetAddress("http://example.com/x%20y", {});
+  EXPECT_EQ(edit().get_text(), "http://example.com/x%20y");
+  EXPECT_FALSE(edit().HasPageIcon());
+}
+
+TEST_F(AddressBarTest, GoLoadsTheTypedAddressAndRecordsIt) {
+  brenvo_test::LoopbackServer server;
+  server.AddPage("/typed", "<title>Typed</title><body>typed</body>");
+  Gtk::Box& pages = *Gtk::manage(new Gtk::Box);
+  box_.pack_start(pages, true, true);
+  pages.set_size_request(400, 200);
+  struct NoOwner : IQV_WEBViewOwner {
+    void OnURLChanged(CQV_WEBView*, const std::string&) override {}
+    void OnURLChanged2(CQV_WEBView*, const std::string&) override {}
+    void OnTitleChanged(CQV_WEBView*, const std::string& t) override { title = t; }
+    CQVH_HTMLView* OnNewWindow(CQV_WEBView*, WebBrowser**, unsigned) override { return nullptr; }
+    void OnViewState(CQV_WEBView*, int, long, const std::string&, long) override {}
+    std::string title;
+  } owner;
+  CQV_WEBView* view = CQV_WEBView::CreateView(&owner, pages);
+  ASSERT_NE(view, nullptr);
+  pages.show_all();
+  // What the desktop's Go does: read the edit, record typed text, open it as entered.
+  chain_.on_go = [&] {
+    CQV_AddressEdit& address = bar_.GetAddressButton()->GetEditCtrl();
+    std::string text = address.get_text();
+    if (address.IsTyped()) {
+      history_.AddURL(text);
+      address.ClearTyped();
+    }
+    view->NavigateLink(text, "", "");
+  };
+  std::string url = server.Url("/typed");
+  std::string typed = url.substr(std::string("http://").size());  // "127.0.0.1:port/typed"
+  edit().grab_focus();
+  Type(*window_, typed);
+  SendKey(*window_, GDK_KEY_Return);
+  ASSERT_TRUE(WaitUntil([&] { return owner.title == "Typed"; }));
+  EXPECT_EQ(view->browser()->LocationURL(), url);
+  EXPECT_FALSE(edit().IsTyped());
+  // A host with a port has a ':' after its first character: stored as typed.
+  EXPECT_EQ((*history_.list())[0], typed);
+}
+
+TEST(AutoCompleteTest, CompletionsComeFromTypedVisitedAndFiles) {
+  TheHistoryStore().RecordVisit("http://www.visited.example/page", 1'800'000'000);
+  TheHistoryStore().RecordVisit("http://other.example/", 1'800'000'000);
+  CompletionSource typed = [](const std::string&) {
+    return std::vector<std::string>{"http://typed.example/", "http://www.visited.example/page"};
+  };
+  EXPECT_EQ(CompletionsFor("vis", 0x5000000F, typed),
+            std::vector<std::string>{"http://www.visited.example/page"});
+  EXPECT_EQ(CompletionsFor("http://t", 0x5000000F, typed),
+            std::vector<std::string>{"http://typed.example/"});
+  EXPECT_TRUE(CompletionsFor("typ", SHACF_URLHISTORY, typed).empty());
+  EXPECT_TRUE(CompletionsFor("", 0x5000000F, typed).empty());
+
+  std::string folder = g_get_tmp_dir() + std::string("/brenvo-complete-XXXXXX");
+  ASSERT_NE(g_mkdtemp(folder.data()), nullptr);
+  g_mkdir((folder + "/docs").c_str(), 0700);
+  std::vector<std::string> files = CompletionsFor(folder + "/d", 0x5000000F, typed);
+  EXPECT_EQ(files, std::vector<std::string>{folder + "/docs/"});
+  EXPECT_TRUE(CompletionsFor(folder + "/d", SHACF_URLHISTORY, typed).empty());
+  g_rmdir((folder + "/docs").c_str());
+  g_rmdir(folder.c_str());
+
+  Gtk::Entry entry;
+  EXPECT_FALSE(SHAutoComplete(entry, 0));
+  EXPECT_FALSE(entry.get_completion());
+  EXPECT_TRUE(SHAutoComplete(entry, 0x5000000F, typed));
+  ASSERT_TRUE(entry.get_completion());
+  EXPECT_TRUE(entry.get_completion()->get_inline_completion());
+  entry.set_text("http://t");
+  EXPECT_EQ(entry.get_completion()->get_model()->children().size(), 1u);
+}
+
+}  // namespace
