@@ -192,22 +192,6 @@ COLORREF GetVisualStyleTabColor(bool second) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Page windows
-
-void CCtrlTab2DItem::Page::Set(Gtk::Widget* w) {
-  if (widget_ && handler_) g_signal_handler_disconnect(widget_->gobj(), handler_);
-  widget_ = w;
-  handler_ = 0;
-  if (w) handler_ = g_signal_connect(w->gobj(), "destroy", G_CALLBACK(&Page::OnDestroy), this);
-}
-
-void CCtrlTab2DItem::Page::OnDestroy(GtkWidget*, gpointer self) {
-  auto* page = static_cast<Page*>(self);
-  page->widget_ = nullptr;
-  page->handler_ = 0;
-}
-
-// ---------------------------------------------------------------------------------------------
 // Layout computation
 
 Tab2DLayout ComputeTab2DLayout(int drawer_position, int section_position, int W, int H, int D,

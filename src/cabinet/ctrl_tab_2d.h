@@ -88,21 +88,7 @@ struct CCtrlTab2DItem {
   int current_section = -1;
   // The page windows of the Sections, not owned. Each entry forgets its window when the window
   // is destroyed by its owner, so no stale pointer is ever used.
-  class Page {
-   public:
-    Page() = default;
-    explicit Page(Gtk::Widget* w) { Set(w); }
-    ~Page() { Set(nullptr); }
-    Page(const Page&) = delete;
-    Page& operator=(const Page&) = delete;
-    Gtk::Widget* get() const { return widget_; }
-    void Set(Gtk::Widget* w);
-
-   private:
-    static void OnDestroy(GtkWidget*, gpointer self);
-    Gtk::Widget* widget_ = nullptr;
-    unsigned long handler_ = 0;
-  };
+  using Page = WeakWidget;
   std::vector<std::unique_ptr<Page>> pages;
 };
 

@@ -128,7 +128,7 @@ int CCtrlTabEx::InsertTab(Gtk::Widget* page, const std::string& label, int posit
   auto info = std::make_unique<CCtrlTabExInfo>();
   info->label = label;
   info->image_index = image_index;
-  info->page = page;
+  info->page.Set(page);
   // Only docking bars can be detached, and no page of this program is one.
   (void)detachable;
   info->detachable = false;
@@ -143,8 +143,8 @@ int CCtrlTabEx::InsertTab(Gtk::Widget* page, const std::string& label, int posit
     SetActiveTab(0);
   } else if (manage_pages_) {
     if (active_ == position) {
-      if (position + 1 < GetTabsNum() && tabs_[position + 1]->page)
-        tabs_[position + 1]->page->hide();
+      if (position + 1 < GetTabsNum() && tabs_[position + 1]->page.get())
+        tabs_[position + 1]->page.get()->hide();
       if (page) page->show();
     } else if (page) {
       page->hide();
@@ -237,8 +237,9 @@ bool CCtrlTabEx::SetActiveTab(int index) {
   } else {
     active_ = index;
     if (manage_pages_) {
-      if (const CCtrlTabExInfo* old = GetTabInfo(previous); old && old->page) old->page->hide();
-      if (Gtk::Widget* page = tabs_[index]->page) page->show();
+      if (const CCtrlTabExInfo* old = GetTabInfo(previous); old && old->page.get())
+        old->page.get()->hide();
+      if (Gtk::Widget* page = tabs_[index]->page.get()) page->show();
     }
     EnsureVisible(index);
     InvalidateAll();

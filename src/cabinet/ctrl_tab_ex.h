@@ -114,7 +114,7 @@ struct CCtrlTabExInfo {
   Glib::RefPtr<Gdk::Pixbuf> icon;
   Rect rect;
   bool visible = true;
-  Gtk::Widget* page = nullptr;  // not owned; the program's rows carry none
+  WeakWidget page;  // not owned; the program's rows carry none
   bool icon_only = false;
   int id = 0;
   COLORREF text_colour = kDefaultColor;

@@ -4,6 +4,21 @@
 
 #include <algorithm>
 
+void WeakWidget::Set(Gtk::Widget* widget) {
+  if (widget_ && handler_) g_signal_handler_disconnect(widget_->gobj(), handler_);
+  widget_ = widget;
+  handler_ = 0;
+  if (widget)
+    handler_ =
+        g_signal_connect(widget->gobj(), "destroy", G_CALLBACK(&WeakWidget::OnDestroy), this);
+}
+
+void WeakWidget::OnDestroy(GtkWidget*, gpointer self) {
+  auto* weak = static_cast<WeakWidget*>(self);
+  weak->widget_ = nullptr;
+  weak->handler_ = 0;
+}
+
 int TabImageList::Add(const Glib::RefPtr<Gdk::Pixbuf>& image) {
   if (!image) return -1;
   Glib::RefPtr<Gdk::Pixbuf> stored = image;

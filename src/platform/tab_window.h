@@ -21,6 +21,25 @@ inline constexpr unsigned BCGM_ON_MOVE_TAB = 0xB003;
 // (message, wParam, lParam) -> reply; a parent without a notifier answers 0.
 using TabParentNotifier = std::function<intptr_t(unsigned, intptr_t, intptr_t)>;
 
+// A pointer to a widget that its owner may destroy at any time: it forgets the widget when the
+// widget is destroyed, so it never hands out a stale pointer. Neither copied nor moved, as the
+// widget's destroy signal holds its address.
+class WeakWidget {
+ public:
+  WeakWidget() = default;
+  explicit WeakWidget(Gtk::Widget* widget) { Set(widget); }
+  ~WeakWidget() { Set(nullptr); }
+  WeakWidget(const WeakWidget&) = delete;
+  WeakWidget& operator=(const WeakWidget&) = delete;
+  Gtk::Widget* get() const { return widget_; }
+  void Set(Gtk::Widget* widget);
+
+ private:
+  static void OnDestroy(GtkWidget*, gpointer self);
+  Gtk::Widget* widget_ = nullptr;
+  unsigned long handler_ = 0;
+};
+
 // Images of one size addressed by index.
 class TabImageList {
  public:

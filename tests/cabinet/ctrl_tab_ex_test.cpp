@@ -4,10 +4,13 @@
 #include "cabinet/ctrl_tab_ex.h"
 
 #include <gtest/gtest.h>
+#include <gtkmm/label.h>
 #include <gtkmm/main.h>
 
 #include <cstring>
 #include <vector>
+
+#include "support/test_profile.h"
 
 namespace {
 
@@ -672,6 +675,30 @@ TEST_F(TabRowTest, HoveredScrollButtonShowsGradientOnlyWithBothGradients) {
   tabs.OnMouseMove(b.left + 1, b.top + 1);
   EXPECT_FALSE(tabs.BackButton().highlighted);
   EXPECT_FALSE(tabs.ForwardButton().highlighted);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TabRowTest, PageWindowsAreSwitchedAndForgottenWhenDestroyed) {
+  BRENVO_REQUIRE_DISPLAY();
+  tabs.SetTextMetrics(&metrics);
+  ASSERT_TRUE(tabs.Create(4, {0, 0, 300, 100}, 1, kTabLocationTop, true));
+  auto* first = new Gtk::Label("first");
+  auto* second = new Gtk::Label("second");
+  tabs.AddTab(first, "A");
+  tabs.AddTab(second, "B");
+  EXPECT_TRUE(first->get_visible());
+  EXPECT_FALSE(second->get_visible());
+  tabs.SetActiveTab(1);
+  EXPECT_FALSE(first->get_visible());
+  EXPECT_TRUE(second->get_visible());
+  delete first;
+  EXPECT_EQ(tabs.GetTabInfo(0)->page.get(), nullptr);
+  EXPECT_TRUE(tabs.SetActiveTab(0)) << "switching away from a destroyed page is safe";
+  EXPECT_FALSE(second->get_visible());
+  delete second;
 }
 
 }  // namespace
