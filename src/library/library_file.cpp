@@ -309,6 +309,8 @@ int CQV_LibraryFile::LoadStream(CQV_ProgressFile& file, const std::string& path,
   int result = kLibraryLoadReadFailed;
   errorText_.clear();
   FreeText();
+  uncompressedSize = 0;
+  storedSize = 0;
   // The reason of a system failure, taken where it happened so that nothing run later (the
   // sink lets events through) can replace it.
   int systemError = file.IsOpen() ? 0 : file.LastError();
@@ -330,6 +332,7 @@ int CQV_LibraryFile::LoadStream(CQV_ProgressFile& file, const std::string& path,
         result = kLibraryLoadBadHeader;
         errorText_ = LoadString(kCorruptedText);
       } else if (!ReadUInt32(file, uncompressedSize) || !ReadUInt32(file, storedSize) ||
+                 file.GetPosition() > file.GetLength() ||
                  storedSize > file.GetLength() - file.GetPosition()) {
         // A size field or the stored bytes fall short of what the header states; nothing is
         // allocated for a size that the file cannot hold.

@@ -2,13 +2,16 @@
 
 #include <fcntl.h>
 #include <glib.h>
+#include <glibmm/main.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -17,6 +20,8 @@
 #include "platform/registry.h"
 #include "platform/string_table.h"
 #include "support/library_writer.h"
+#include "support/test_profile.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -711,6 +716,60 @@ TEST_F(LibraryFileTest, WriterAndInspectorToolsAgreeWithTheLoader) {
   ScriptedPrompts prompts;
   CQV_LibraryFile library;
   EXPECT_EQ(library.Load(plain, nullptr, &prompts), kLibraryLoadOk);
+  EXPECT_EQ(Text(library), kXml);
+}
+
+// The visible top-level dialog titled `title`, or null.
+Gtk::Dialog* FindDialog(const std::string& title) {
+  Gtk::Dialog* found = nullptr;
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* item = tops; item; item = item->next) {
+    GtkWindow* top = GTK_WINDOW(item->data);
+    const char* t = gtk_window_get_title(top);
+    if (GTK_IS_DIALOG(top) && gtk_widget_get_visible(GTK_WIDGET(top)) && t && title == t) {
+      found = dynamic_cast<Gtk::Dialog*>(Glib::wrap(top));
+    }
+  }
+  g_list_free(tops);
+  return found;
+}
+
+TEST_F(LibraryFileTest, WithoutPromptsTheProgramsDialogsAskForThePassword) {
+  BRENVO_REQUIRE_DISPLAY();
+  const std::string path = Write(WriteLibraryBytes(kXml, Protected("right")), "dialog.bvl");
+  std::vector<std::string> seen;
+  // Answers each dialog as it comes: a wrong password, the notice, then the right password.
+  std::function<void()> answer = [&] {
+    Gtk::Dialog* dialog = nullptr;
+    std::string title;
+    if (!brenvo_test::WaitUntil([&] {
+          for (const std::string& t : {std::string("Library Password"), LoadString(43901)}) {
+            if ((dialog = FindDialog(t))) {
+              title = t;
+              return true;
+            }
+          }
+          return false;
+        })) {
+      ADD_FAILURE() << "no dialog came";
+      return;
+    }
+    if (title == "Library Password") {
+      auto* password = dynamic_cast<CQV_LibraryPasswordDlg*>(dialog);
+      ASSERT_NE(password, nullptr);
+      seen.push_back("password:" + password->Edit().GetRealText());
+      password->Edit().set_text(seen.size() == 1 ? "wrong" : "right");
+      dialog->response(Gtk::RESPONSE_OK);
+    } else {
+      seen.push_back("notice");
+      dialog->response(1);
+    }
+    if (seen.size() < 3) Glib::signal_idle().connect_once(answer);
+  };
+  Glib::signal_idle().connect_once(answer);
+  CQV_LibraryFile library;
+  EXPECT_EQ(library.Load(path, nullptr), kLibraryLoadOk) << library.ErrorText();
+  EXPECT_EQ(seen, (std::vector<std::string>{"password:", "notice", "password:wrong"}));
   EXPECT_EQ(Text(library), kXml);
 }
 
