@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "platform/registry.h"
 #include "platform/string_table.h"
 #include "support/library_writer.h"
@@ -163,6 +165,14 @@ class LibraryFileTest : public ::testing::Test {
 
   std::string dir_;
 };
+
+// The system's text for an error code as the loader shows it: without its final full stop.
+std::string SystemText(int code) {
+  std::string text = GetSystemErrorText(static_cast<unsigned>(code));
+  EXPECT_FALSE(text.empty());
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
+}
 
 std::string Text(const CQV_LibraryFile& library) { return std::string(library.TextView()); }
 
@@ -375,12 +385,12 @@ TEST_F(LibraryFileTest, FilesThatCannotBeReadGiveTheSystemText) {
   {
     CQV_LibraryFile library;
     EXPECT_EQ(library.Load(dir_ + "/missing.bvl", nullptr, &prompts), kLibraryLoadReadFailed);
-    EXPECT_EQ(library.ErrorText(), "No such file or directory");
+    EXPECT_EQ(library.ErrorText(), SystemText(ENOENT));
   }
   {
     CQV_LibraryFile library;
     EXPECT_EQ(library.Load(dir_, nullptr, &prompts), kLibraryLoadReadFailed);
-    EXPECT_EQ(library.ErrorText(), "Is a directory");
+    EXPECT_EQ(library.ErrorText(), SystemText(EISDIR));
   }
   {
     // A named pipe is no Library: refused at once instead of waiting for a writer.
@@ -388,7 +398,7 @@ TEST_F(LibraryFileTest, FilesThatCannotBeReadGiveTheSystemText) {
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
     CQV_LibraryFile library;
     EXPECT_EQ(library.Load(path, nullptr, &prompts), kLibraryLoadReadFailed);
-    EXPECT_EQ(library.ErrorText(), "Invalid argument");
+    EXPECT_EQ(library.ErrorText(), SystemText(EINVAL));
   }
   {
     // A sparse file just over the size limit is refused before it is read.
@@ -399,7 +409,7 @@ TEST_F(LibraryFileTest, FilesThatCannotBeReadGiveTheSystemText) {
     ::close(fd);
     CQV_LibraryFile library;
     EXPECT_EQ(library.Load(path, nullptr, &prompts), kLibraryLoadReadFailed);
-    EXPECT_EQ(library.ErrorText(), "File too large");
+    EXPECT_EQ(library.ErrorText(), SystemText(EFBIG));
   }
 }
 
@@ -626,7 +636,7 @@ TEST_F(LibraryFileTest, CancelThroughTheSinkAsksAndStopsOnYes) {
     EXPECT_EQ(sink.resets, 1) << "the request is cleared when it is seen";
     if (yes) {
       EXPECT_EQ(result, kLibraryLoadReadFailed);
-      EXPECT_EQ(library.ErrorText(), "Operation canceled");
+      EXPECT_EQ(library.ErrorText(), SystemText(ECANCELED));
       EXPECT_FALSE(library.HasText());
     } else {
       EXPECT_EQ(result, kLibraryLoadOk);
