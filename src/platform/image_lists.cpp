@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "res/resources.h"
+
 bool CImageList::Create(int cx, int cy, unsigned flags, int initial, int grow) {
   if (m_bCreated || cx <= 0 || cy <= 0) return false;
   m_bCreated = true;
@@ -132,6 +134,7 @@ bool CImageList::DrawDisabled(cairo_t* cr, int index, int x, int y, int size) co
 }
 
 Glib::RefPtr<Gdk::Pixbuf> LoadBitmapResource(unsigned id) {
+  EnsureResourcesRegistered();
   const std::string path = "/brenvo/bitmaps/" + std::to_string(id) + ".png";
   GError* error = nullptr;
   GdkPixbuf* pixbuf = gdk_pixbuf_new_from_resource(path.c_str(), &error);

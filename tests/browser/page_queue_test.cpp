@@ -1,4 +1,4 @@
-#include "cabinet/page_queue.h"
+#include "browser/page_queue.h"
 
 #include <gtest/gtest.h>
 

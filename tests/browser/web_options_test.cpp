@@ -1,4 +1,4 @@
-#include "shell/web_options.h"
+#include "browser/web_options.h"
 
 #include <gtest/gtest.h>
 
