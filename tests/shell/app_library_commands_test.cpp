@@ -1,0 +1,168 @@
+// Open Library, the recent Libraries and Close Library, and the guard that keeps every one of
+// them (and the close) out of a running load.
+#include <gtkmm/checkmenuitem.h>
+#include <gtkmm/menu.h>
+
+#include "app_test_fixture.h"
+#include "platform/command_bars.h"
+#include "platform/commands.h"
+#include "res/command_ids.h"
+
+namespace brenvo_test {
+namespace {
+
+class AppLibraryCommandsTest : public AppTest {};
+
+TEST_F(AppLibraryCommandsTest, OpenLibraryLoadsTheChosenFile) {
+  ASSERT_TRUE(Start());
+  prompts_.chosen_file = WriteLibrary("Chosen.bvl");
+  EXPECT_TRUE(Dispatch(ID_LIBRARY_OPEN, kCommandFromMenu));
+  EXPECT_EQ(prompts_.choose_calls, 1);
+  EXPECT_EQ(app_->m_strLibraryPath, prompts_.chosen_file);
+  EXPECT_EQ(FirstCabinetName(), "Cab");
+  EXPECT_EQ(Title(), "Brenvo - Chosen");
+  EXPECT_EQ(RecentEntry(0), prompts_.chosen_file);
+  EXPECT_EQ(app_->m_pProgressMonitor, nullptr);
+}
+
+TEST_F(AppLibraryCommandsTest, FailedOpenKeepsTheOpenLibraryAndItsName) {
+  const std::string first = WriteLibrary("First.bvl");
+  ASSERT_TRUE(Start({first}));
+  prompts_.chosen_file = WriteGarbage("Bad.bvl");
+  Dispatch(ID_LIBRARY_OPEN, kCommandFromMenu);
+  ASSERT_EQ(prompts_.shown.size(), 1u);
+  EXPECT_EQ(prompts_.shown[0].text.rfind("Library file\"Bad.bvl\"", 0), 0u);
+  EXPECT_EQ(app_->m_strLibraryPath, first);
+  EXPECT_EQ(FirstCabinetName(), "Cab");
+  EXPECT_EQ(Title(), "Brenvo - First");
+  EXPECT_EQ(RecentEntry(0), first);
+}
+
+TEST_F(AppLibraryCommandsTest, RecentLibraryIsLoadedAndMovesToTheTop) {
+  const std::string a = WriteLibrary("A.bvl");
+  const std::string b =
+      WriteLibrary("B.bvl", "<LIBRARY><BOOK name=\"Bee\"><CHAPTER name=\"x\"/></BOOK></LIBRARY>");
+  StoreRecent({a, b});
+  ASSERT_TRUE(Start({a}));
+  EXPECT_TRUE(Dispatch(ID_RECENT_LIBRARY_FIRST + 1, kCommandFromMenu));
+  EXPECT_EQ(app_->m_strLibraryPath, b);
+  EXPECT_EQ(FirstCabinetName(), "Bee");
+  EXPECT_EQ(RecentEntry(0), b);
+  EXPECT_EQ(RecentEntry(1), a);
+  // The open Library chosen again is read again.
+  EXPECT_TRUE(Dispatch(ID_RECENT_LIBRARY_FIRST, kCommandFromAccelerator));
+  EXPECT_EQ(app_->m_strLibraryPath, b);
+  EXPECT_TRUE(prompts_.shown.empty());
+}
+
+TEST_F(AppLibraryCommandsTest, MissingRecentLibraryIsOfferedForRemoval) {
+  const std::string a = WriteLibrary("A.bvl");
+  const std::string gone = MissingPath("Gone.bvl");
+  for (int answer : {IDNO, IDYES}) {
+    SCOPED_TRACE(answer);
+    StoreRecent({a, gone});
+    ASSERT_TRUE(Start({a}));
+    prompts_.shown.clear();
+    prompts_.message_answer = answer;
+    Dispatch(ID_RECENT_LIBRARY_FIRST + 1, kCommandFromMenu);
+    ASSERT_EQ(prompts_.shown.size(), 1u);
+    EXPECT_EQ(prompts_.shown[0].text, FormatText(44123, gone, LoadString(44118)));
+    EXPECT_EQ(app_->m_strLibraryPath, a);
+    EXPECT_EQ(RecentEntry(1), answer == IDYES ? "" : gone);
+    TearDown();
+  }
+}
+
+TEST_F(AppLibraryCommandsTest, RecentIdsBeyondTheListDoNothing) {
+  const std::string a = WriteLibrary("A.bvl");
+  ASSERT_TRUE(Start({a}));
+  for (unsigned id :
+       {ID_RECENT_LIBRARY_FIRST + 1, ID_RECENT_LIBRARY_FIRST + 4, ID_RECENT_LIBRARY_LAST}) {
+    EXPECT_TRUE(Dispatch(id, kCommandFromMenu));
+  }
+  EXPECT_EQ(app_->m_strLibraryPath, a);
+  EXPECT_TRUE(prompts_.shown.empty());
+}
+
+TEST_F(AppLibraryCommandsTest, CloseLibraryReturnsToTheBuiltInLibrary) {
+  ASSERT_TRUE(Start({WriteLibrary("Open.bvl")}));
+  EXPECT_TRUE(Dispatch(ID_LIBRARY_CLOSE, kCommandFromMenu));
+  EXPECT_TRUE(app_->m_strLibraryPath.empty());
+  EXPECT_FALSE(app_->m_pDesktop->m_bLibraryOpen);
+  EXPECT_EQ(FirstCabinetName(), "Empty");
+  EXPECT_EQ(Title(), "Brenvo");
+  // Without a Library file there is nothing to close.
+  EXPECT_FALSE(IsCommandEnabled(ID_LIBRARY_CLOSE));
+}
+
+TEST_F(AppLibraryCommandsTest, RecentMenuShowsNumberedPathsWithoutExtension) {
+  const std::string a = WriteLibrary("Rock&Roll.bvl");
+  const std::string b = MissingPath("Second.bvl");
+  StoreRecent({a, b});
+  ASSERT_TRUE(Start({a}));
+  Gtk::Menu menu;
+  ASSERT_TRUE(
+      app_->BuildRecentLibrariesMenu(&menu, ID_RECENT_LIBRARY_FIRST, ID_RECENT_LIBRARY_LAST));
+  std::vector<Gtk::Widget*> items = menu.get_children();
+  ASSERT_EQ(items.size(), 2u);
+  auto* first = dynamic_cast<Gtk::MenuItem*>(items[0]);
+  auto* second = dynamic_cast<Gtk::MenuItem*>(items[1]);
+  EXPECT_EQ(first->get_label(), "_1 " + folder_ + "/Rock&Roll");
+  EXPECT_EQ(second->get_label(), "_2 " + folder_ + "/Second");
+  EXPECT_EQ(MenuItemCommand(*second), ID_RECENT_LIBRARY_FIRST + 1);
+  // The loaded Library's entry is checked.
+  EXPECT_TRUE(MenuItemChecked(*first));
+
+  Dispatch(ID_LIBRARY_CLOSE, kCommandFromMenu);
+  app_->BuildRecentLibrariesMenu(&menu, ID_RECENT_LIBRARY_FIRST, ID_RECENT_LIBRARY_LAST);
+  EXPECT_FALSE(MenuItemChecked(*dynamic_cast<Gtk::MenuItem*>(menu.get_children()[0])));
+
+  ASSERT_TRUE(WriteProfileString("Recent File List", nullptr, nullptr));
+  LoadStdProfileSettings(4);
+  app_->BuildRecentLibrariesMenu(&menu, ID_RECENT_LIBRARY_FIRST, ID_RECENT_LIBRARY_LAST);
+  items = menu.get_children();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(dynamic_cast<Gtk::MenuItem*>(items[0])->get_label(), LoadString(44116));
+  EXPECT_FALSE(items[0]->get_sensitive());
+}
+
+// Nothing can start inside a Library load: the Library commands and the close are refused
+// while it runs, and the load that runs is the one the user asked for.
+TEST_F(AppLibraryCommandsTest, NothingStartsInsideALoad) {
+  const std::string other = WriteLibrary("Other.bvl");
+  StoreRecent({other});
+  ASSERT_TRUE(Start());
+  prompts_.chosen_file = WriteLibrary("Chosen.bvl");
+  bool ran = false;
+  bool loading_seen = false;
+  bool close_allowed = true;
+  prompts_.on_choose = [&] {
+    if (prompts_.choose_calls > 1) return;
+    // These run while the Library is read, when the loader lets waiting calls through.
+    PostCall([&] {
+      ran = true;
+      loading_seen = app_->IsLoading();
+      Dispatch(ID_LIBRARY_OPEN, kCommandFromAccelerator);
+      Dispatch(ID_RECENT_LIBRARY_FIRST, kCommandFromMenu);
+      Dispatch(ID_LIBRARY_CLOSE, kCommandFromMenu);
+      Dispatch(ID_APP_EXIT, kCommandFromMenu);
+      close_allowed = app_->CanClose(false);
+      app_->m_pMainFrame->SendSysCommand(SC_CLOSE);
+    });
+  };
+  Dispatch(ID_LIBRARY_OPEN, kCommandFromMenu);
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(loading_seen);
+  EXPECT_FALSE(close_allowed);
+  EXPECT_EQ(prompts_.choose_calls, 1);
+  EXPECT_EQ(app_->m_strLibraryPath, prompts_.chosen_file);
+  EXPECT_EQ(Title(), "Brenvo - Chosen");
+  EXPECT_FALSE(app_->m_pMainFrame->IsWindowDestroyed());
+  EXPECT_FALSE(app_->IsLoading());
+  // The Exit posted during the load was refused as it arrived; the window is still there.
+  DrainEvents();
+  EXPECT_FALSE(app_->m_pMainFrame->IsWindowDestroyed());
+}
+
+}  // namespace
+}  // namespace brenvo_test
