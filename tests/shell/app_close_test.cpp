@@ -1,0 +1,155 @@
+// The close query: its questions about busy popup windows, open dialogs and popups, the
+// answer the user gives, and the retry while popup windows are still closing.
+#include <gtkmm/window.h>
+
+#include <memory>
+#include <vector>
+
+#include "app_test_fixture.h"
+#include "res/command_ids.h"
+
+namespace brenvo_test {
+namespace {
+
+// The popup manager as the close query sees it.
+class FakePopups : public IQV_PopupWindows {
+ public:
+  int GetPopupCount() override { return popups; }
+  int CountBusyPopups() override { return busy; }
+  bool CloseAllPopups() override {
+    ++close_requests;
+    if (close_succeeds) popups = 0;
+    return popups == 0;
+  }
+  int popups = 0;
+  int busy = 0;
+  bool close_succeeds = true;
+  int close_requests = 0;
+};
+
+class AppCloseTest : public AppTest {
+ protected:
+  void StartWithPopups() {
+    ASSERT_TRUE(Start());
+    app_->SetPopupWindows(&popups_);
+  }
+  // Opens `count` visible windows of the program besides the main window.
+  void OpenWindows(int count) {
+    for (int i = 0; i < count; ++i) {
+      auto window = std::make_unique<Gtk::Window>();
+      window->show();
+      windows_.push_back(std::move(window));
+    }
+  }
+  void TearDown() override {
+    windows_.clear();
+    AppTest::TearDown();
+  }
+
+  FakePopups popups_;
+  std::vector<std::unique_ptr<Gtk::Window>> windows_;
+};
+
+TEST_F(AppCloseTest, QuestionsAndAnswers) {
+  struct Case {
+    const char* what;
+    int popups, busy, other_windows;
+    int answer;
+    bool closes;
+    std::string question;  // empty: none
+    bool retry;
+  };
+  const Case cases[] = {
+      {"nothing open", 0, 0, 0, IDOK, true, "", false},
+      {"a busy popup", 1, 1, 1, IDOK, false, FormatText(44153, 1), false},
+      {"dialogs only, yes", 0, 0, 2, IDOK, true, FormatText(44154, 2), false},
+      {"dialogs only, no", 0, 0, 1, CQV_WarningDlg::kNo, false, FormatText(44154, 1), false},
+      {"two popups and nothing else", 2, 0, 2, IDOK, true, FormatText(44155, 2), false},
+      {"a popup and a dialog", 1, 0, 2, IDOK, true, FormatText(44156, 1, 1), false},
+      {"a popup and a dialog, closed with Esc", 1, 0, 2, IDCANCEL, false, FormatText(44156, 1, 1),
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartWithPopups();
+    popups_ = FakePopups();
+    popups_.popups = c.popups;
+    popups_.busy = c.busy;
+    // The popups stand for windows of their own among the other windows.
+    OpenWindows(c.other_windows);
+    prompts_.shown.clear();
+    prompts_.question_answer = c.answer;
+
+    app_->m_pMainFrame->SendSysCommand(SC_CLOSE);
+    EXPECT_EQ(app_->m_pMainFrame->IsWindowDestroyed(), c.closes);
+    if (c.question.empty()) {
+      EXPECT_TRUE(prompts_.shown.empty());
+    } else {
+      ASSERT_EQ(prompts_.shown.size(), 1u);
+      EXPECT_EQ(prompts_.shown[0].text, c.question);
+    }
+    EXPECT_EQ(app_->StateSaveCount(), c.closes ? 1 : 0);
+    EXPECT_EQ(app_->m_pMainFrame->IsCloseRetryTimerSet(), c.retry);
+    TearDown();
+  }
+}
+
+// Popups that do not close at once: the close is refused without a word and retried by the
+// frame until the last one is gone; the user is not asked again.
+TEST_F(AppCloseTest, CloseIsRetriedUntilThePopupsAreGone) {
+  StartWithPopups();
+  popups_.popups = 2;
+  popups_.close_succeeds = false;
+  OpenWindows(2);
+  app_->m_pMainFrame->SendSysCommand(SC_CLOSE);
+  EXPECT_FALSE(app_->m_pMainFrame->IsWindowDestroyed());
+  EXPECT_EQ(prompts_.shown.size(), 1u);
+  EXPECT_TRUE(app_->m_bCloseConfirmed);
+  EXPECT_TRUE(app_->m_pMainFrame->IsCloseRetryTimerSet());
+
+  // A retry that still finds popups asks nothing and tries again later.
+  ASSERT_TRUE(WaitUntil([&] { return !app_->m_pMainFrame->IsCloseRetryTimerSet(); }));
+  ASSERT_TRUE(WaitUntil([&] { return app_->m_pMainFrame->IsCloseRetryTimerSet(); }));
+  EXPECT_EQ(prompts_.shown.size(), 1u);
+  EXPECT_FALSE(app_->m_pMainFrame->IsWindowDestroyed());
+
+  popups_.popups = 0;
+  ASSERT_TRUE(WaitUntil([&] { return app_->m_pMainFrame->IsWindowDestroyed(); }));
+  EXPECT_EQ(prompts_.shown.size(), 1u);
+  EXPECT_EQ(app_->StateSaveCount(), 1);
+}
+
+// The window manager's close button takes the same road as every other close request.
+TEST_F(AppCloseTest, WindowManagerCloseIsAskedToo) {
+  StartWithPopups();
+  popups_.popups = 1;
+  popups_.busy = 1;
+  app_->m_pMainFrame->close();  // a delete event, as the close button sends
+  ASSERT_TRUE(WaitUntil([&] { return !prompts_.shown.empty(); }));
+  EXPECT_EQ(prompts_.shown[0].text, FormatText(44153, 1));
+  EXPECT_FALSE(app_->m_pMainFrame->IsWindowDestroyed());
+  EXPECT_TRUE(app_->m_pMainFrame->get_visible());
+
+  popups_.busy = 0;
+  popups_.popups = 0;
+  app_->m_pMainFrame->close();
+  ASSERT_TRUE(WaitUntil([&] { return app_->m_pMainFrame->IsWindowDestroyed(); }));
+  EXPECT_TRUE(IsQuitRequested());
+}
+
+TEST_F(AppCloseTest, ExitCommandClosesThroughTheSameQuestions) {
+  StartWithPopups();
+  OpenWindows(1);
+  prompts_.question_answer = CQV_WarningDlg::kNo;
+  EXPECT_TRUE(Dispatch(ID_APP_EXIT, kCommandFromMenu));
+  ASSERT_TRUE(WaitUntil([&] { return !prompts_.shown.empty(); }));
+  EXPECT_EQ(prompts_.shown[0].text, FormatText(44154, 1));
+  EXPECT_FALSE(app_->m_pMainFrame->IsWindowDestroyed());
+
+  prompts_.question_answer = IDOK;
+  Dispatch(ID_APP_EXIT, kCommandFromAccelerator);
+  ASSERT_TRUE(WaitUntil([&] { return app_->m_pMainFrame->IsWindowDestroyed(); }));
+}
+
+}  // namespace
+}  // namespace brenvo_test
