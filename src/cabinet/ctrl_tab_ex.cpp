@@ -1850,8 +1850,9 @@ void CCtrlTabEx::DrawTabOneNote(Canvas& dc, int index, bool selected) {
   bool horizontal = location_ <= kTabLocationTop;
   bool head_row = horizontal || location_ >= kTabLocationLeftVertical;
   // Everything from the row's start on (one pixel before it) may be painted.
-  Rect from_start = horizontal ? Rect{area.left - 1, -100000, 100000, 100000}
-                               : Rect{-100000, area.top - 1, 100000, 100000};
+  const Rect client = GetClientRect();
+  Rect from_start = horizontal ? Rect{area.left - 1, client.top, client.right, client.bottom}
+                               : Rect{client.left, area.top - 1, client.right, client.bottom};
   Rect covered;
   if (!selected && index != first_visible_ && head_row) {
     covered = horizontal ? Rect{area.left, area.top, L + h - 10, area.bottom}
@@ -1962,8 +1963,9 @@ void CCtrlTabEx::DrawTabStyle7(Canvas& dc, int index, bool selected) {
   int mirror_location = location_ == kTabLocationRightVertical ? kTabLocationRight : location_;
   FinishPolygon(pts, mirror_location, r, area);
 
-  Rect from_start = horizontal ? Rect{area.left - 1, -100000, 100000, 100000}
-                               : Rect{-100000, area.top - 1, 100000, 100000};
+  const Rect client = GetClientRect();
+  Rect from_start = horizontal ? Rect{area.left - 1, client.top, client.right, client.bottom}
+                               : Rect{client.left, area.top - 1, client.right, client.bottom};
   COLORREF face = FaceColour(index, selected, nullptr);
   dc.Save();
   dc.ClipRect(from_start);

@@ -241,19 +241,43 @@ void CairoCanvas::SetGradientSource(const Rect& r, COLORREF first, COLORREF seco
 
 void CairoCanvas::FillGradient(const Rect& r, COLORREF first, COLORREF second, int angle) {
   if (r.IsEmpty()) return;
-  SetGradientSource(r, first, second, angle);
+  cr_->save();
   cr_->rectangle(r.left, r.top, r.Width(), r.Height());
-  cr_->fill();
+  cr_->clip();
+  SetGradientSource(r, first, second, angle);
+  cr_->paint();
+  cr_->restore();
 }
 
 void CairoCanvas::FillPolygonGradient(std::span<const Point> points, const Rect& extent,
                                       COLORREF first, COLORREF second, int angle) {
   if (points.size() < 3 || extent.IsEmpty()) return;
+  // Clipping to the polygon's bounds first keeps cairo's temporary gradient image as small as
+  // the polygon instead of the whole surface.
+  int left = points[0].x, right = points[0].x, top = points[0].y, bottom = points[0].y;
+  for (const Point& p : points) {
+    left = std::min(left, p.x);
+    right = std::max(right, p.x);
+    top = std::min(top, p.y);
+    bottom = std::max(bottom, p.y);
+  }
+  cr_->save();
+  cr_->rectangle(left, top, right - left + 1, bottom - top + 1);
+  cr_->clip();
   SetGradientSource(extent, first, second, angle);
+  if (first != second) {
+    // The gradient is rendered once into a small image, which then fills the polygon row by
+    // row much faster than the gradient itself would.
+    cr_->push_group();
+    SetGradientSource(extent, first, second, angle);
+    cr_->paint();
+    cr_->pop_group_to_source();
+  }
   cr_->move_to(points[0].x, points[0].y);
   for (std::size_t i = 1; i < points.size(); ++i) cr_->line_to(points[i].x, points[i].y);
   cr_->close_path();
   cr_->fill();
+  cr_->restore();
 }
 
 void CairoCanvas::FillTwoColour(const Rect& r, COLORREF first, COLORREF second, bool horizontal) {
@@ -356,34 +380,52 @@ void CairoCanvas::DrawImage(const Glib::RefPtr<Gdk::Pixbuf>& image, int x, int y
   cr_->restore();
 }
 
-CairoCanvas::~CairoCanvas() {
-  if (layout_) g_object_unref(layout_);
+namespace {
+
+// Laid-out labels, kept across paints: a row is painted again and again with the same labels,
+// and laying a label out is the costly part of drawing it. The layouts belong to the shared
+// font map's own context, so they do not depend on the surface they are drawn on. Bounded, as
+// page titles come and go.
+PangoLayout* CachedLayout(const LOGFONT& font, std::string_view text) {
+  struct Cache {
+    PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    std::unordered_map<std::string, PangoLayout*> layouts;
+  };
+  static Cache* cache = new Cache();
+  std::string key = FontKey(font);
+  key.push_back(static_cast<char>(font.lfUnderline));
+  key.push_back(static_cast<char>(font.lfStrikeOut));
+  key.append(text);
+  auto it = cache->layouts.find(key);
+  if (it != cache->layouts.end()) return it->second;
+  if (cache->layouts.size() >= 1024) {
+    for (auto& entry : cache->layouts) g_object_unref(entry.second);
+    cache->layouts.clear();
+  }
+  PangoLayout* layout = pango_layout_new(cache->context);
+  SetLayoutFont(layout, font);
+  std::string valid = ValidText(text);
+  pango_layout_set_text(layout, valid.data(), static_cast<int>(valid.size()));
+  cache->layouts.emplace(std::move(key), layout);
+  return layout;
 }
+
+}  // namespace
 
 void CairoCanvas::DrawText(const LOGFONT& font, std::string_view text, const Rect& box,
                            TextAlign align, int angle, COLORREF colour) {
   if (text.empty()) return;
-  if (!layout_) layout_ = pango_cairo_create_layout(cr_->cobj());
-  if (!layout_font_set_ || std::memcmp(&layout_font_, &font, sizeof(LOGFONT)) != 0) {
-    SetLayoutFont(layout_, font);
-    layout_font_ = font;
-    layout_font_set_ = true;
-  }
-  std::string valid = ValidText(text);
-  pango_layout_set_text(layout_, valid.data(), static_cast<int>(valid.size()));
+  PangoLayout* layout = CachedLayout(font, text);
   cr_->save();
   // Text is smoothed even though shapes are not.
   cr_->set_antialias(Cairo::ANTIALIAS_DEFAULT);
   SetColour(colour);
   double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
+  int w = 0, h = 0;
+  pango_layout_get_pixel_size(layout, &w, &h);
   if (angle == 90 || angle == 270) {
     cr_->translate(cx, cy);
     cr_->rotate(angle == 90 ? -M_PI / 2 : M_PI / 2);
-  }
-  pango_cairo_update_layout(cr_->cobj(), layout_);
-  int w = 0, h = 0;
-  pango_layout_get_pixel_size(layout_, &w, &h);
-  if (angle == 90 || angle == 270) {
     cr_->move_to(-w / 2.0, -h / 2.0);
   } else {
     double x = align == TextAlign::kLeft    ? box.left
@@ -391,7 +433,7 @@ void CairoCanvas::DrawText(const LOGFONT& font, std::string_view text, const Rec
                                             : cx - w / 2.0;
     cr_->move_to(std::floor(x), std::floor(cy - h / 2.0));
   }
-  pango_cairo_show_layout(cr_->cobj(), layout_);
+  pango_cairo_show_layout(cr_->cobj(), layout);
   cr_->restore();
 }
 

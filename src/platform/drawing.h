@@ -174,18 +174,12 @@ class CairoCanvas : public Canvas {
   TextMetrics& metrics() override { return metrics_; }
 
   const Cairo::RefPtr<Cairo::Context>& context() const { return cr_; }
-  ~CairoCanvas() override;
 
  private:
   void SetColour(COLORREF colour);
   void SetGradientSource(const Rect& r, COLORREF first, COLORREF second, int angle);
   Cairo::RefPtr<Cairo::Context> cr_;
   TextMetrics& metrics_;
-  // One text layout serves every label drawn on this canvas; its font is set again only when
-  // the next label's font differs.
-  struct _PangoLayout* layout_ = nullptr;
-  LOGFONT layout_font_{};
-  bool layout_font_set_ = false;
 };
 
 // Reads the pixel at (x, y) of an RGB24 or ARGB32 image surface as a colour (0x00BBGGRR).
