@@ -427,8 +427,11 @@ void CCtrlTab2DEx::ShowPage(Gtk::Widget* page, bool show) {
   if (page) page->set_visible(show);
 }
 
-void CCtrlTab2DEx::PlacePage(Gtk::Widget* page, const Rect& rect) {
+void CCtrlTab2DEx::PlacePage(Gtk::Widget* page, const Rect& client_rect) {
   if (!page) return;
+  // Children sit inside the one-pixel border around the client area.
+  Rect rect = client_rect;
+  rect.Offset(nc_border_h_, nc_border_v_);
   if (container_) {
     if (page->get_parent() == container_.get()) {
       container_->Place(*page, rect);

@@ -138,6 +138,10 @@ TEST_P(TabDemo, RendersTheTwoRowControl) {
   Rect pw = ctrl.PageWindowRect();
   EXPECT_EQ(a.get_width(), pw.Width());
   EXPECT_EQ(a.get_height(), pw.Height());
+  // Inside the control's one-pixel border, framed one pixel outside.
+  Gtk::Allocation outer = ctrl.widget()->get_allocation();
+  EXPECT_EQ(a.get_x() - outer.get_x(), pw.left + 1);
+  EXPECT_EQ(a.get_y() - outer.get_y(), pw.top + 1);
   // The selected Drawer tab is drawn in its selected colour (white by default).
   Rect t = ctrl.DrawerRow().GetTabRect(1);
   Rect dr = ctrl.DrawerRect();
