@@ -702,3 +702,32 @@ TEST_F(TabRowTest, PageWindowsAreSwitchedAndForgottenWhenDestroyed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TabRowTest, DragReorderingSwapsWithTheActiveTabWhenEnabled) {
+  Make(5, kTabLocationTop, {0, 0, 300, 40}, {"A", "B", "C"});
+  std::vector<std::vector<intptr_t>> moves;
+  tabs.SetParentNotifier([&](unsigned m, intptr_t w, intptr_t l) {
+    if (m == BCGM_ON_MOVE_TAB) moves.push_back({w, l});
+    return 0;
+  });
+  Rect a = tabs.GetTabRect(0), c = tabs.GetTabRect(2);
+  // Off by default: dragging only activates.
+  tabs.OnLeftButtonDown(a.left + 3, a.top + 3);
+  tabs.OnMouseMove(c.left + 3, c.top + 3);
+  tabs.OnLeftButtonUp(c.left + 3, c.top + 3);
+  EXPECT_EQ(tabs.GetTabLabel(0), "A");
+  EXPECT_TRUE(moves.empty());
+
+  tabs.SetTabSwapping(true);
+  tabs.OnLeftButtonDown(a.left + 3, a.top + 3);
+  tabs.OnMouseMove(c.left + 3, c.top + 3);
+  tabs.OnLeftButtonUp(c.left + 3, c.top + 3);
+  EXPECT_EQ(tabs.GetTabLabel(0), "C");
+  EXPECT_EQ(tabs.GetTabLabel(2), "A");
+  EXPECT_EQ(tabs.GetActiveTab(), 2);
+  EXPECT_EQ(moves, (std::vector<std::vector<intptr_t>>{{0, 2}}));
+}
+
+}  // namespace
