@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <gtkmm/container.h>
+#include <gtkmm/main.h>
 #include <libsoup/soup.h>
 
 #include "platform/registry.h"
@@ -128,6 +129,7 @@ CQV_WEBView::~CQV_WEBView() {
 }
 
 CQV_WEBView* CQV_WEBView::CreateView(IQV_WEBViewOwner* owner, Gtk::Container& parent) {
+  Gtk::Main::init_gtkmm_internals();
   auto view = std::make_unique<CQV_WEBView>();
   view->Owner = owner;
   if (!view->Create(parent)) return nullptr;  // Freed here, exactly once.

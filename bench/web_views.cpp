@@ -1,0 +1,198 @@
+// Opens 1, 10 and 30 Page-Tab views on a small local page and reports the time until all have
+// loaded and the memory (PSS) of the program with all its web processes; the same for bare
+// WebKitGTK views in a plain window, so that the program's own overhead shows.
+//
+// Run under a display: xvfb-run -a build/bench/bench_web_views
+
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <glib/gstdio.h>
+#include <gtk/gtk.h>
+#include <gtkmm/box.h>
+#include <gtkmm/main.h>
+#include <gtkmm/notebook.h>
+#include <gtkmm/window.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "browser/web_view.h"
+
+namespace {
+
+bool StartGtk() {
+  static bool started = [] {
+    if (!gtk_init_check(nullptr, nullptr)) return false;
+    Gtk::Main::init_gtkmm_internals();
+    return true;
+  }();
+  return started;
+}
+
+std::string PagePath() {
+  static std::string path = [] {
+    std::string folder = g_get_tmp_dir() + std::string("/brenvo-bench-XXXXXX");
+    if (!g_mkdtemp(folder.data())) return std::string();
+    std::string file = folder + "/page.html";
+    std::ofstream(file) << "<html><head><title>Bench</title></head><body><h1>Page</h1>"
+                        << "<p>A small local page.</p></body></html>";
+    return file;
+  }();
+  return path;
+}
+
+// Proportional set size in kB of one process, from smaps_rollup.
+long ProcessPss(int pid) {
+  std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  std::string line;
+  while (std::getline(rollup, line)) {
+    if (line.rfind("Pss:", 0) == 0) return std::stol(line.substr(4));
+  }
+  return 0;
+}
+
+// The PSS of this process and every process below it (web processes run under bwrap).
+long TreePssKb() {
+  std::map<int, int> parent;
+  if (DIR* proc = opendir("/proc")) {
+    while (dirent* entry = readdir(proc)) {
+      int pid = std::atoi(entry->d_name);
+      if (pid <= 0) continue;
+      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+      std::string text;
+      std::getline(stat, text);
+      std::size_t close = text.rfind(')');
+      if (close == std::string::npos) continue;
+      std::istringstream rest(text.substr(close + 2));
+      char state;
+      int ppid = 0;
+      rest >> state >> ppid;
+      parent[pid] = ppid;
+    }
+    closedir(proc);
+  }
+  std::set<int> tree = {static_cast<int>(getpid())};
+  bool grew = true;
+  while (grew) {
+    grew = false;
+    for (const auto& [pid, ppid] : parent) {
+      if (tree.count(ppid) && tree.insert(pid).second) grew = true;
+    }
+  }
+  long total = 0;
+  for (int pid : tree) total += ProcessPss(pid);
+  return total;
+}
+
+void Pump(const std::function<bool()>& done) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!done() && std::chrono::steady_clock::now() < deadline) {
+    g_main_context_iteration(nullptr, TRUE);
+  }
+}
+
+class CountingOwner : public IQV_WEBViewOwner {
+ public:
+  int completes = 0;
+  void OnURLChanged(CQV_WEBView*, const std::string&) override {}
+  void OnURLChanged2(CQV_WEBView*, const std::string&) override {}
+  void OnTitleChanged(CQV_WEBView*, const std::string&) override {}
+  CQVH_HTMLView* OnNewWindow(CQV_WEBView*, WebBrowser**, unsigned) override { return nullptr; }
+  void OnViewState(CQV_WEBView*, int code, long, const std::string&, long) override {
+    if (code == kViewStateComplete) ++completes;
+  }
+};
+
+void ProgramViews(benchmark::State& state) {
+  if (!StartGtk()) {
+    state.SkipWithError("no display");
+    return;
+  }
+  const int count = static_cast<int>(state.range(0));
+  std::string uri = "file://" + PagePath();
+  long pss = 0;
+  for (auto _ : state) {
+    CountingOwner owner;
+    auto window = std::make_unique<Gtk::Window>();
+    window->set_default_size(1024, 768);
+    auto* tabs = Gtk::manage(new Gtk::Notebook);
+    window->add(*tabs);
+    window->show_all();
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i) {
+      auto* page = Gtk::manage(new Gtk::Box);
+      tabs->append_page(*page, "Page");
+      page->show();
+      CQV_WEBView* view = CQV_WEBView::CreateView(&owner, *page);
+      view->set_hexpand(true);
+      view->set_vexpand(true);
+      view->NavigateLink(uri, "", "");
+    }
+    Pump([&] { return owner.completes >= count; });
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    pss = TreePssKb();
+    window.reset();
+    Pump([] { return !g_main_context_pending(nullptr); });
+  }
+  state.counters["pss_mb"] = static_cast<double>(pss) / 1024;
+  state.counters["views"] = count;
+}
+
+void BareViews(benchmark::State& state) {
+  if (!StartGtk()) {
+    state.SkipWithError("no display");
+    return;
+  }
+  const int count = static_cast<int>(state.range(0));
+  std::string uri = "file://" + PagePath();
+  static WebKitWebContext* context = [] {
+    WebKitWebContext* made = webkit_web_context_new();
+    webkit_web_context_set_sandbox_enabled(made, TRUE);
+    return made;
+  }();
+  long pss = 0;
+  for (auto _ : state) {
+    int completes = 0;
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(window), 1024, 768);
+    GtkWidget* tabs = gtk_notebook_new();
+    gtk_container_add(GTK_CONTAINER(window), tabs);
+    gtk_widget_show_all(window);
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i) {
+      GtkWidget* view = webkit_web_view_new_with_context(context);
+      g_signal_connect(view, "load-changed",
+                       G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                         if (event == WEBKIT_LOAD_FINISHED) ++*static_cast<int*>(data);
+                       }),
+                       &completes);
+      gtk_notebook_append_page(GTK_NOTEBOOK(tabs), view, gtk_label_new("Page"));
+      gtk_widget_show(view);
+      webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), uri.c_str());
+    }
+    Pump([&] { return completes >= count; });
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    pss = TreePssKb();
+    gtk_widget_destroy(window);
+    Pump([] { return !g_main_context_pending(nullptr); });
+  }
+  state.counters["pss_mb"] = static_cast<double>(pss) / 1024;
+  state.counters["views"] = count;
+}
+
+BENCHMARK(BareViews)->Arg(1)->Arg(10)->Arg(30)->UseManualTime()->Iterations(1)->Unit(
+    benchmark::kMillisecond);
+BENCHMARK(ProgramViews)->Arg(1)->Arg(10)->Arg(30)->UseManualTime()->Iterations(1)->Unit(
+    benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
