@@ -57,10 +57,10 @@ class TwoRowTest : public ::testing::Test {
     return item;
   }
 
-  // Drawers "D0".."Dn-1" with `sections` Sections each, Section data 100 * drawer + section.
+  // Drawers "Drawer0".."DrawerN-1" with `sections` Sections each, Section data 100 * drawer + section.
   void Fill(int drawers, int sections) {
     for (int d = 0; d < drawers; ++d) {
-      ctrl.InsertItem(-1, Item("D" + std::to_string(d)));
+      ctrl.InsertItem(-1, Item("Drawer" + std::to_string(d)));
       for (int s = 0; s < sections; ++s)
         ctrl.InsertSubItem(d, -1, Item("S" + std::to_string(s), 100 * d + s), nullptr);
     }
@@ -168,7 +168,7 @@ TEST_F(TwoRowTest, FrameJoinsRowIsClearedByFrameOptionZero) {
 // ---- content and events ----
 
 TEST_F(TwoRowTest, FirstDrawerInsertionReportsNothing) {
-  ctrl.InsertItem(0, Item("D0"));
+  ctrl.InsertItem(0, Item("Drawer0"));
   EXPECT_TRUE(calls.empty());
   EXPECT_EQ(ctrl.GetCurrentDrawer(), -1);
   EXPECT_EQ(ctrl.DrawerRow().GetActiveTab(), -1);
@@ -247,7 +247,7 @@ TEST_F(TwoRowTest, DisabledRememberedSectionShowsNone) {
 TEST_F(TwoRowTest, StoreKeepsDrawerBlocksInOrder) {
   Fill(3, 2);
   ctrl.InsertSubItem(1, 1, Item("new", 999), nullptr);
-  ctrl.InsertItem(1, Item("Dnew"));
+  ctrl.InsertItem(1, Item("New drawer"));
   ctrl.InsertSubItem(1, 0, Item("only", 555), nullptr);
   std::vector<intptr_t> store;
   for (int i = 0; i < ctrl.Store().GetTabsNum(); ++i) store.push_back(ctrl.Store().GetTabData(i));
