@@ -147,6 +147,20 @@ TEST_F(WEBViewTest, ALoadReachesTheOwnerInOrder) {
   EXPECT_EQ(entry.visit_count, 2);
 }
 
+TEST_F(WEBViewTest, AnAddressChangeInsideThePageReportsBothURLCalls) {
+  server_.AddPage("/doc", "<body><p id='x'>x</p></body>");
+  std::string url = server_.Url("/doc");
+  view_->Navigate2(url);
+  ASSERT_TRUE(WaitComplete(0));
+  owner_.calls.clear();
+  Eval("location.hash = 'x'; 1");
+  ASSERT_TRUE(WaitUntil([&] { return owner_.calls.size() >= 2; }));
+  EXPECT_EQ(owner_.calls,
+            (std::vector<std::string>{"url " + url + "#x", "url2 " + url + "#x"}));
+  EXPECT_EQ(view_->LastUrl, url + "#x");
+  EXPECT_EQ(view_->Busy, 0);
+}
+
 TEST_F(WEBViewTest, ScriptAddressRunsOnceAfterTheFirstCompleteLoad) {
   server_.AddPage("/page", "<body>page</body>");
   server_.AddPage("/script", "<body>script</body>");
