@@ -10,7 +10,7 @@
 
 // The test support library sits on the platform layer only; the format's constants are a plain
 // header of the library layer with no dependencies of its own.
-#include "../../src/library/library_constants.h"
+#include "library/library_constants.h"
 #include "platform/crypto_engine.h"
 #include "platform/text_codec.h"
 
