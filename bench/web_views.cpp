@@ -190,8 +190,13 @@ void BareViews(benchmark::State& state) {
 
 BENCHMARK(BareViews)->Arg(1)->Arg(10)->Arg(30)->UseManualTime()->Iterations(1)->Unit(
     benchmark::kMillisecond);
-BENCHMARK(ProgramViews)->Arg(1)->Arg(10)->Arg(30)->UseManualTime()->Iterations(1)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(ProgramViews)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(30)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -20,8 +20,7 @@ Lifeline& PostOwner() {
 
 }  // namespace
 
-CQV_AddressEdit::CQV_AddressEdit(CXBCGPToolbarComboBoxButton_Address* button)
-    : button_(button) {
+CQV_AddressEdit::CQV_AddressEdit(CXBCGPToolbarComboBoxButton_Address* button) : button_(button) {
   set_activates_default(false);
   // Double-clicking the icon strip opens the list, filled from the history.
   signal_icon_press().connect([this](Gtk::EntryIconPosition position, const GdkEventButton* event) {
@@ -105,7 +104,8 @@ CXBCGPToolbarComboBoxButton_Address::CXBCGPToolbarComboBoxButton_Address(unsigne
   combo_.add_attribute(icon_cell->property_pixbuf(), columns_.icon);
   combo_.reorder(*icon_cell, 0);
   combo_.set_size_request(width, -1);
-  combo_.signal_changed().connect(sigc::mem_fun(*this, &CXBCGPToolbarComboBoxButton_Address::OnComboChanged));
+  combo_.signal_changed().connect(
+      sigc::mem_fun(*this, &CXBCGPToolbarComboBoxButton_Address::OnComboChanged));
   combo_.property_popup_shown().signal_changed().connect(
       sigc::mem_fun(*this, &CXBCGPToolbarComboBoxButton_Address::OnPopupShown));
   edit_.signal_changed().connect([this] {

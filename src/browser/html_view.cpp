@@ -33,9 +33,7 @@ void CQVH_HTMLControlSite::SetScriptErrorNoticeSwitch(std::function<bool()> is_o
   NoticeSwitch() = std::move(is_on);
 }
 
-bool CQVH_HTMLControlSite::ScriptErrorNoticeOn() {
-  return NoticeSwitch() && NoticeSwitch()();
-}
+bool CQVH_HTMLControlSite::ScriptErrorNoticeOn() { return NoticeSwitch() && NoticeSwitch()(); }
 
 long CQVH_HTMLControlSite::Exec(SiteCommandGroup group, unsigned id, bool* continue_scripts) {
   switch (group) {
@@ -119,8 +117,7 @@ void CQVH_HTMLView::OnOpenInNewWindowCommand() {
   site_.Exec(SiteCommandGroup::kExplorer, kExplorerOpenInNewWindow);
 }
 
-void CQVH_HTMLView::SetScriptErrorNoticeHandler(
-    std::function<void(const ScriptErrorInfo&)> show) {
+void CQVH_HTMLView::SetScriptErrorNoticeHandler(std::function<void(const ScriptErrorInfo&)> show) {
   NoticeHandler() = std::move(show);
 }
 
@@ -136,12 +133,11 @@ void CQVH_HTMLView::OnScriptError(const ScriptErrorInfo& error) {
   }
   auto* top = dynamic_cast<Gtk::Window*>(get_toplevel());
   // Text from the page goes in as plain text, never as markup.
-  auto* dialog = new Gtk::MessageDialog(
-      "An error has occurred in the script on this page.", false, Gtk::MESSAGE_WARNING,
-      Gtk::BUTTONS_CLOSE, false);
+  auto* dialog = new Gtk::MessageDialog("An error has occurred in the script on this page.", false,
+                                        Gtk::MESSAGE_WARNING, Gtk::BUTTONS_CLOSE, false);
   if (top && top->get_is_toplevel()) dialog->set_transient_for(*top);
-  dialog->set_secondary_text("Line " + std::to_string(error.line) + ": " + error.message +
-                             "\n" + error.source);
+  dialog->set_secondary_text("Line " + std::to_string(error.line) + ": " + error.message + "\n" +
+                             error.source);
   dialog->signal_response().connect([dialog](int) { delete dialog; });
   dialog->show();
 }

@@ -62,8 +62,8 @@ class CQVH_HTMLView : public Gtk::EventBox, protected WebBrowserEvents {
   // The browser's engine view with a new reference, which the caller releases; null without one.
   WebKitWebView* GetBrowser() const;
 
-  virtual void Navigate2(const std::string& url, unsigned flags = 0,
-                         const std::string& target = {}, const std::string& headers = {});
+  virtual void Navigate2(const std::string& url, unsigned flags = 0, const std::string& target = {},
+                         const std::string& headers = {});
 
   CQVH_HTMLControlSite* ControlSite() { return &site_; }
 

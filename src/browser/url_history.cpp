@@ -114,8 +114,7 @@ void CComboMRUList::AddToTop(const std::string& text) {
 void CComboMRUList::FillCombo(MRUComboBox* combo) {
   if (!combo) return;
   int selection = combo->GetCurSel();
-  std::string remembered =
-      selection >= 0 ? combo->GetItemText(selection) : combo->GetWindowText();
+  std::string remembered = selection >= 0 ? combo->GetItemText(selection) : combo->GetWindowText();
   combo->ResetContent();
   int match = -1;
   int added = 0;

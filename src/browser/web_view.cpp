@@ -1,11 +1,11 @@
 #include "browser/web_view.h"
 
 #include <glib.h>
-
-#include <cstring>
 #include <gtkmm/container.h>
 #include <gtkmm/main.h>
 #include <libsoup/soup.h>
+
+#include <cstring>
 
 #include "platform/registry.h"
 #include "platform/security_zone.h"
@@ -95,9 +95,10 @@ std::string AddressOrigin(const std::string& url) {
   if (scheme && host && *host) {
     origin = CaseFold(scheme) + "://" + CaseFold(host);
     int port = g_uri_get_port(uri);
-    if (port < 0) port = g_uri_get_scheme(uri) && g_ascii_strcasecmp(scheme, "https") == 0 ? 443
-                         : g_ascii_strcasecmp(scheme, "http") == 0                         ? 80
-                                                                                           : 0;
+    if (port < 0)
+      port = g_uri_get_scheme(uri) && g_ascii_strcasecmp(scheme, "https") == 0 ? 443
+             : g_ascii_strcasecmp(scheme, "http") == 0                         ? 80
+                                                                               : 0;
     origin += ":" + std::to_string(port);
   } else if (scheme && g_ascii_strcasecmp(scheme, "file") == 0) {
     origin = "file://";
@@ -382,8 +383,7 @@ void CQV_WEBView::RestoreFrames() {
                               now += PendingFrames[i];
                             }
                             if (now != joined) return;
-                            std::size_t count =
-                                std::min<std::size_t>(used, PendingFrames.size());
+                            std::size_t count = std::min<std::size_t>(used, PendingFrames.size());
                             PendingFrames.erase(PendingFrames.begin(),
                                                 PendingFrames.begin() + count);
                           });

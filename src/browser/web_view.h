@@ -44,8 +44,7 @@ class IQV_WEBViewOwner {
   virtual void OnTitleChanged(CQV_WEBView* view, const std::string& title) = 0;
   // Creates the view for a new-window request and sets `*browser` to its browser; returns the
   // new view, or null to open nothing.
-  virtual CQVH_HTMLView* OnNewWindow(CQV_WEBView* view, WebBrowser** browser,
-                                     unsigned cause) = 0;
+  virtual CQVH_HTMLView* OnNewWindow(CQV_WEBView* view, WebBrowser** browser, unsigned cause) = 0;
   virtual void OnViewState(CQV_WEBView* view, int code, long value, const std::string& text,
                            long extra) = 0;
 };
@@ -67,8 +66,7 @@ class CQV_WEBView : public CQVH_HTMLView {
   // browser cannot be made.
   bool Create(Gtk::Container& parent);
 
-  void NavigateLink(const std::string& url, const std::string& script,
-                    const std::string& frames);
+  void NavigateLink(const std::string& url, const std::string& script, const std::string& frames);
   void Navigate2(const std::string& url, unsigned flags = 0, const std::string& target = {},
                  const std::string& headers = {}) override;
   // Starts the close: events are ignored from now on, the owner link is cleared, the window is

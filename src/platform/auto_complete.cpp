@@ -16,8 +16,8 @@ namespace {
 
 // What the user may leave out of an address when typing it.
 std::string WithoutScheme(const std::string& url) {
-  static const char* const kPrefixes[] = {"https://www.", "http://www.", "https://", "http://",
-                                          "ftp://", "file://"};
+  static const char* const kPrefixes[] = {"https://www.", "http://www.", "https://",
+                                          "http://",      "ftp://",      "file://"};
   for (const char* prefix : kPrefixes) {
     std::size_t length = std::strlen(prefix);
     if (g_ascii_strncasecmp(url.c_str(), prefix, length) == 0) return url.substr(length);
@@ -87,9 +87,8 @@ bool SHAutoComplete(Gtk::Entry& entry, unsigned flags, CompletionSource typed_ad
   completion->set_model(model);
   completion->set_text_column(Columns().text);
   // The rows are already the matches of the text.
-  completion->set_match_func([](const Glib::ustring&, const Gtk::TreeModel::const_iterator&) {
-    return true;
-  });
+  completion->set_match_func(
+      [](const Glib::ustring&, const Gtk::TreeModel::const_iterator&) { return true; });
   completion->set_inline_completion(flags & SHACF_AUTOAPPEND_FORCE_ON);
   completion->set_inline_selection(true);
   completion->set_popup_completion(true);

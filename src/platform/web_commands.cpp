@@ -160,15 +160,15 @@ const char* EncodingCharset(unsigned id) {
 std::vector<EncodingMenuItem> BuildEncodingMenu(const WebBrowser& browser) {
   std::string current = browser.CustomCharset();
   std::vector<EncodingMenuItem> menu;
-  menu.push_back({kEncodingAutoSelect, "Auto-Select", IsAutoDetectOn() ? kMenuStateChecked : 0u,
-                  {}});
+  menu.push_back(
+      {kEncodingAutoSelect, "Auto-Select", IsAutoDetectOn() ? kMenuStateChecked : 0u, {}});
   EncodingMenuItem more{0, "More", 0, {}};
   for (const EncodingEntry& entry : kEncodings) {
-    EncodingMenuItem item{entry.id, entry.label,
-                          g_ascii_strcasecmp(current.c_str(), entry.charset) == 0
-                              ? kMenuStateChecked
-                              : 0u,
-                          {}};
+    EncodingMenuItem item{
+        entry.id,
+        entry.label,
+        g_ascii_strcasecmp(current.c_str(), entry.charset) == 0 ? kMenuStateChecked : 0u,
+        {}};
     (entry.more ? more.submenu : menu).push_back(std::move(item));
   }
   menu.push_back(std::move(more));

@@ -155,7 +155,8 @@ struct WebBrowserSignals {
       case WEBKIT_LOAD_COMMITTED:
         self->ready_state_ = kReadyStateInteractive;
         if (HistoryStore::IsRecordable(uri)) {
-          TheHistoryStore().RecordVisit(uri, static_cast<std::int64_t>(g_get_real_time() / 1000000));
+          TheHistoryStore().RecordVisit(uri,
+                                        static_cast<std::int64_t>(g_get_real_time() / 1000000));
         }
         if (self->events_) self->events_->OnNavigateComplete2(uri);
         self->UpdateCommandState();
@@ -299,7 +300,9 @@ struct WebBrowserSignals {
       auto* payload = new std::pair<WebBrowser*, std::string>(self, link);
       g_signal_connect_data(
           action, "activate", G_CALLBACK(OpenInNewWindow), payload,
-          [](gpointer p, GClosure*) { delete static_cast<std::pair<WebBrowser*, std::string>*>(p); },
+          [](gpointer p, GClosure*) {
+            delete static_cast<std::pair<WebBrowser*, std::string>*>(p);
+          },
           GConnectFlags(0));
       WebKitContextMenuItem* own = webkit_context_menu_item_new_from_gaction(
           G_ACTION(action), "Open Link in New _Window", nullptr);
@@ -388,9 +391,9 @@ std::string DisplayTextForUri(std::string_view uri) {
 
 std::unique_ptr<WebBrowser> WebBrowser::Create() {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  WebKitUserScript* script = webkit_user_script_new(
-      kScriptErrorScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(kScriptErrorScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
   webkit_user_content_manager_register_script_message_handler(content, kScriptErrorChannel);
@@ -408,12 +411,10 @@ std::unique_ptr<WebBrowser> WebBrowser::Create() {
   GObject* object;
   if (g_opener) {
     object = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", g_opener->view_,
-                                   "settings", settings, "user-content-manager", content,
-                                   nullptr));
+                                   "settings", settings, "user-content-manager", content, nullptr));
   } else {
-    object = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", TheWebContext(),
-                                   "settings", settings, "user-content-manager", content,
-                                   nullptr));
+    object = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", TheWebContext(), "settings",
+                                   settings, "user-content-manager", content, nullptr));
   }
   g_object_unref(settings);
   g_object_unref(content);
@@ -655,9 +656,8 @@ bool WebBrowser::GetSource(std::function<void(bool ok, std::string bytes)> done)
         std::unique_ptr<BytesCall> call(static_cast<BytesCall*>(data));
         gsize length = 0;
         GError* error = nullptr;
-        guchar* bytes =
-            webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(source), result, &length,
-                                                &error);
+        guchar* bytes = webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(source), result,
+                                                            &length, &error);
         std::string text;
         if (bytes) text.assign(reinterpret_cast<const char*>(bytes), length);
         g_free(bytes);
@@ -698,7 +698,8 @@ struct FindCall {
 
 void WebBrowser::CountMatches(const std::string& text, std::function<void(unsigned)> done) {
   WebKitFindController* controller = webkit_web_view_get_find_controller(view_);
-  auto* call = new FindCall{alive_, controller,
+  auto* call = new FindCall{alive_,
+                            controller,
                             [done = std::move(done)](unsigned count, bool) {
                               if (done) done(count);
                             },
@@ -712,7 +713,8 @@ void WebBrowser::CountMatches(const std::string& text, std::function<void(unsign
 
 void WebBrowser::Find(const std::string& text, bool backwards, std::function<void(bool)> done) {
   WebKitFindController* controller = webkit_web_view_get_find_controller(view_);
-  auto* call = new FindCall{alive_, controller,
+  auto* call = new FindCall{alive_,
+                            controller,
                             [done = std::move(done)](unsigned, bool found) {
                               if (done) done(found);
                             },
@@ -741,13 +743,13 @@ void WebBrowser::PrintToPdf(const std::string& path, std::function<void(bool ok)
   webkit_print_operation_set_print_settings(operation, settings);
   g_object_unref(settings);
   auto* call = new BoolCall{alive_, std::move(done), nullptr, 0, 0};
-  g_signal_connect_data(
-      operation, "failed", G_CALLBACK(+[](WebKitPrintOperation*, GError*, gpointer data) {
-        auto* call = static_cast<BoolCall*>(data);
-        auto done = std::move(call->done);
-        if (!call->alive.expired() && done) done(false);
-      }),
-      call, nullptr, GConnectFlags(0));
+  g_signal_connect_data(operation, "failed",
+                        G_CALLBACK(+[](WebKitPrintOperation*, GError*, gpointer data) {
+                          auto* call = static_cast<BoolCall*>(data);
+                          auto done = std::move(call->done);
+                          if (!call->alive.expired() && done) done(false);
+                        }),
+                        call, nullptr, GConnectFlags(0));
   g_signal_connect_data(
       operation, "finished", G_CALLBACK(+[](WebKitPrintOperation* operation, gpointer data) {
         auto* call = static_cast<BoolCall*>(data);

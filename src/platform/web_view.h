@@ -49,7 +49,7 @@ struct ScriptErrorInfo {
 struct WindowFeatures {
   int left = 0;
   int top = 0;
-  int width = 0;   // 0 when the page gave none.
+  int width = 0;  // 0 when the page gave none.
   int height = 0;
   bool menu_bar = true;
   bool tool_bar = true;
@@ -181,8 +181,7 @@ class WebBrowser {
   // How many times the page holds `text` (without regard to case), to `done`.
   void CountMatches(const std::string& text, std::function<void(unsigned count)> done);
   // Highlights the next match; `done` gets whether one was found.
-  void Find(const std::string& text, bool backwards,
-            std::function<void(bool found)> done = {});
+  void Find(const std::string& text, bool backwards, std::function<void(bool found)> done = {});
   void FindFinish();
 
   // Prints the page to a PDF file without a dialog; `done` gets whether it was written.

@@ -155,8 +155,7 @@ TEST_F(WEBViewTest, AnAddressChangeInsideThePageReportsBothURLCalls) {
   owner_.calls.clear();
   Eval("location.hash = 'x'; 1");
   ASSERT_TRUE(WaitUntil([&] { return owner_.calls.size() >= 2; }));
-  EXPECT_EQ(owner_.calls,
-            (std::vector<std::string>{"url " + url + "#x", "url2 " + url + "#x"}));
+  EXPECT_EQ(owner_.calls, (std::vector<std::string>{"url " + url + "#x", "url2 " + url + "#x"}));
   EXPECT_EQ(view_->LastUrl, url + "#x");
   EXPECT_EQ(view_->Busy, 0);
 }
@@ -180,8 +179,9 @@ TEST_F(WEBViewTest, ANavigationBeforeTheLoadCancelsThePendingScript) {
   server_.AddPage("/script", "<body>script</body>");
   view_->NavigateLink(server_.Url("/page"), server_.Url("/script"), "");
   view_->Navigate2(server_.Url("/other"));
-  ASSERT_TRUE(WaitUntil([&] { return view_->browser()->LocationURL() == server_.Url("/other") &&
-                                     owner_.completes > 0; }));
+  ASSERT_TRUE(WaitUntil([&] {
+    return view_->browser()->LocationURL() == server_.Url("/other") && owner_.completes > 0;
+  }));
   brenvo_test::DrainEvents();
   EXPECT_EQ(server_.HitCount("/script"), 0);
 }
@@ -199,9 +199,8 @@ TEST_F(WEBViewTest, JavascriptAddressRunsOnlyOnItsOwnSite) {
   int before = owner_.completes;
   view_->NavigateLink(url, "javascript:void(document.title='leaked')", "");
   view_->browser()->Navigate2(other);
-  ASSERT_TRUE(WaitUntil([&] {
-    return owner_.completes > before && view_->browser()->LocationURL() == other;
-  }));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return owner_.completes > before && view_->browser()->LocationURL() == other; }));
   ASSERT_TRUE(WaitUntil([&] { return view_->PendingScript.empty(); }));
   // A script that ran would set the title within moments, as it did above.
   EXPECT_FALSE(WaitUntil([&] { return owner_.title == "leaked"; }, std::chrono::seconds(2)));
@@ -213,15 +212,16 @@ TEST_F(WEBViewTest, JavascriptAddressRunsOnlyOnItsOwnSite) {
 }
 
 TEST_F(WEBViewTest, FramesAreRestoredOnlyWhenTheCountMatches) {
-  server_.AddPage("/frames", "<body><iframe src='/f1'></iframe><iframe src='/f2'></iframe>"
-                             "</body>");
+  server_.AddPage("/frames",
+                  "<body><iframe src='/f1'></iframe><iframe src='/f2'></iframe>"
+                  "</body>");
   server_.AddPage("/f1", "<body>one</body>");
   server_.AddPage("/f2", "<body>two</body>");
   server_.AddPage("/f3", "<body>three</body>");
   // Three addresses for two frames: nothing is restored.
-  view_->NavigateLink(server_.Url("/frames"), "",
-                      server_.Url("/f3") + "\r\n" + server_.Url("/f2") + "\r\n" +
-                          server_.Url("/f3"));
+  view_->NavigateLink(
+      server_.Url("/frames"), "",
+      server_.Url("/f3") + "\r\n" + server_.Url("/f2") + "\r\n" + server_.Url("/f3"));
   ASSERT_TRUE(WaitComplete(0));
   brenvo_test::DrainEvents();
   EXPECT_EQ(view_->PendingFrames.size(), 3u);
@@ -229,8 +229,7 @@ TEST_F(WEBViewTest, FramesAreRestoredOnlyWhenTheCountMatches) {
 
   // Two addresses: the first frame is navigated, the second already shows its own.
   int before = owner_.completes;
-  view_->NavigateLink(server_.Url("/frames"), "", server_.Url("/f3") + "\r\n" +
-                                                       server_.Url("/f2"));
+  view_->NavigateLink(server_.Url("/frames"), "", server_.Url("/f3") + "\r\n" + server_.Url("/f2"));
   ASSERT_TRUE(WaitComplete(before));
   ASSERT_TRUE(WaitUntil([&] { return server_.HitCount("/f3") == 1; }));
   EXPECT_EQ(server_.HitCount("/f2"), 2);  // Once per load of the frame page, never again.
@@ -260,9 +259,8 @@ TEST_F(WEBViewTest, WindowCloseByThePageReachesTheOwner) {
   view_->Navigate2(server_.Url("/closer"));
   ASSERT_TRUE(WaitComplete(0));
   Eval("window.close()");
-  ASSERT_TRUE(WaitUntil([&] {
-    return !owner_.states.empty() && owner_.states.back().code == kViewStateClosed;
-  }));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return !owner_.states.empty() && owner_.states.back().code == kViewStateClosed; }));
 }
 
 TEST_F(WEBViewTest, AClosedViewIgnoresEventsAndGoesOneSecondLater) {
@@ -309,10 +307,9 @@ TEST_F(WEBViewTest, SecureStateFollowsTheAddressScheme) {
     view_->Navigate2(c.url);
     ASSERT_TRUE(WaitComplete(before)) << c.url;
     // The state is taken from the address when the navigation starts.
-    auto secure = std::find_if(owner_.states.begin(), owner_.states.end(),
-                               [](const StateCall& call) {
-                                 return call.code == kViewStateSecure && call.value == 1;
-                               });
+    auto secure = std::find_if(
+        owner_.states.begin(), owner_.states.end(),
+        [](const StateCall& call) { return call.code == kViewStateSecure && call.value == 1; });
     EXPECT_EQ(secure != owner_.states.end(), c.secure == 1) << c.url;
   }
 }
@@ -428,8 +425,8 @@ TEST_F(WEBViewTest, EncodingMenuStatesAreLookedUpAfterTheMenuIsBuilt) {
   EXPECT_FALSE(view_->LookupEncodingState(37484, &state));
   std::vector<EncodingMenuItem> menu = view_->GetEncodingMenu();
   ASSERT_FALSE(menu.empty());
-  EXPECT_TRUE(view_->LookupEncodingState(37484, &state));    // Top level.
-  EXPECT_TRUE(view_->LookupEncodingState(37496, &state));    // Inside "More".
+  EXPECT_TRUE(view_->LookupEncodingState(37484, &state));  // Top level.
+  EXPECT_TRUE(view_->LookupEncodingState(37496, &state));  // Inside "More".
   EXPECT_TRUE(view_->LookupEncodingState(kEncodingAutoSelect, &state));
   EXPECT_EQ(state, 0u);
   EXPECT_FALSE(view_->LookupEncodingState(12345, &state));

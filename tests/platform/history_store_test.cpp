@@ -2,13 +2,13 @@
 
 #include "platform/history_store.h"
 
-#include "platform/file_io.h"
-
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <vector>
+
+#include "platform/file_io.h"
 
 namespace {
 
@@ -32,11 +32,16 @@ TEST_F(HistoryStoreTest, OnlyWebAndFileAddressesAreRecorded) {
     const char* url;
     bool recorded;
   } cases[] = {
-      {"http://example.com/", true},   {"HTTPS://example.com/", true},
-      {"ftp://example.com/f", true},   {"file:///home/u/a.html", true},
-      {"about:blank", false},          {"javascript:alert(1)", false},
-      {"data:text/html,x", false},     {"http:", false},
-      {"", false},                     {"httpx://example.com/", false},
+      {"http://example.com/", true},
+      {"HTTPS://example.com/", true},
+      {"ftp://example.com/f", true},
+      {"file:///home/u/a.html", true},
+      {"about:blank", false},
+      {"javascript:alert(1)", false},
+      {"data:text/html,x", false},
+      {"http:", false},
+      {"", false},
+      {"httpx://example.com/", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(HistoryStore::IsRecordable(c.url), c.recorded) << c.url;

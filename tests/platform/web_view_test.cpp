@@ -151,8 +151,9 @@ TEST_F(WebBrowserTest, BackAndForwardMoveThroughTheListAndReportCommandState) {
 }
 
 TEST_F(WebBrowserTest, ZoomAndFindAreReadBackFromThePage) {
-  server_.AddPage("/find", "<body style='margin:0'><div id='box' style='width:100px'>"
-                           "apple Apple banana APPLE</div></body>");
+  server_.AddPage("/find",
+                  "<body style='margin:0'><div id='box' style='width:100px'>"
+                  "apple Apple banana APPLE</div></body>");
   ASSERT_TRUE(Load("/find"));
   double width_before = std::stod(Eval(*browser_, "window.innerWidth"));
   browser_->SetZoomLevel(2.0);
