@@ -158,9 +158,6 @@ CCommandMenuBar::CCommandMenuBar(std::span<const MenuEntry> entries,
   std::vector<Gtk::Menu*> submenus;
   BuildLevel(*this, entries, 0, 0, accelerators, submenus);
   for (Gtk::Menu* menu : submenus) Prepare(*menu);
-  signal_deactivate().connect([this] {
-    if (hooks_.prompt) hooks_.prompt(kIdleMessageId);
-  });
   show_all();
 }
 
@@ -174,6 +171,10 @@ void CCommandMenuBar::Prepare(Gtk::Menu& menu) {
         },
         false);
   }
+  // A menu that closes takes its prompt off the status bar.
+  menu.signal_hide().connect([this] {
+    if (hooks_.prompt) hooks_.prompt(kIdleMessageId);
+  });
   for (Gtk::Widget* child : menu.get_children()) {
     auto* item = dynamic_cast<Gtk::MenuItem*>(child);
     if (!item) continue;
