@@ -114,19 +114,16 @@ TEST_P(TabDemo, RendersTheTwoRowControl) {
   brenvo_test::DrainEvents();
   connection.disconnect();
 
+  // The control draws itself into an image of its own rather than being read back from the
+  // screen, where windows of other tests running on the same display may lie over it.
   Gtk::Allocation area = ctrl.widget()->get_allocation();
-  GdkPixbuf* shot = gdk_pixbuf_get_from_window(window.get_window()->gobj(), area.get_x(),
-                                               area.get_y(), area.get_width(), area.get_height());
-  ASSERT_NE(shot, nullptr);
-  ASSERT_TRUE(gdk_pixbuf_save(shot, ShotName(c).c_str(), "png", nullptr, nullptr));
   auto surface =
       Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, area.get_width(), area.get_height());
   {
     auto cr = Cairo::Context::create(surface);
-    gdk_cairo_set_source_pixbuf(cr->cobj(), shot, 0, 0);
-    cr->paint();
+    gtk_widget_draw(ctrl.widget()->gobj(), cr->cobj());
   }
-  g_object_unref(shot);
+  surface->write_to_png(ShotName(c));
   EXPECT_TRUE(g_file_test(ShotName(c).c_str(), G_FILE_TEST_EXISTS));
 
   // The shown page is the current Section's, inside the page rectangle.
@@ -172,6 +169,13 @@ std::vector<DemoCase> Cases() {
   return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Styles, TabDemo, ::testing::ValuesIn(Cases()));
+INSTANTIATE_TEST_SUITE_P(Styles, TabDemo, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<DemoCase>& info) {
+                           const DemoCase& c = info.param;
+                           return "Style" + std::to_string(c.style) + "Drawer" +
+                                  std::to_string(c.drawer_position) + "Section" +
+                                  std::to_string(c.section_position) +
+                                  (c.coloured ? "Coloured" : "") + (c.office2003 ? "Office2003" : "");
+                         });
 
 }  // namespace
