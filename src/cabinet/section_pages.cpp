@@ -1,0 +1,834 @@
+#include "cabinet/section_pages.h"
+
+#include <gdk/gdk.h>
+#include <glib.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include "browser/web_options.h"
+#include "cabinet/tab_bar.h"
+#include "library/link.h"
+#include "library/page.h"
+#include "platform/string_table.h"
+#include "res/string_ids.h"
+
+namespace {
+
+constexpr unsigned kCauseForcePopup = 0x10000000;
+constexpr unsigned kCauseForcePageTab = 0x20000000;
+
+bool IsBlankAddress(const std::string& address) {
+  return g_ascii_strcasecmp(address.c_str(), "about:blank") == 0;
+}
+
+bool IsExistingFile(const std::string& path) {
+  return !path.empty() && g_file_test(path.c_str(), G_FILE_TEST_EXISTS);
+}
+
+// The text kept as the current address: a "file:" address becomes its local path.
+std::string StoredAddress(const std::string& address) {
+  if (address.rfind("file:///", 0) == 0) {
+    std::string path = LocalPathOfFileAddress(address);
+    if (!path.empty()) return path;
+  }
+  return address;
+}
+
+bool CtrlHeld() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return false;
+  GdkKeymap* keymap = gdk_keymap_get_for_display(display);
+  return keymap && (gdk_keymap_get_modifier_state(keymap) & GDK_CONTROL_MASK) != 0;
+}
+
+uint64_t NextEntryId() {
+  static std::atomic<uint64_t> next{1};
+  return next++;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// PageTabEntry
+
+PageTabEntry::PageTabEntry(CQV_SectionPages* owner_section)
+    : id(NextEntryId()), owner(owner_section) {}
+
+PageTabEntry::~PageTabEntry() = default;
+
+CQV_WEBView* PageTabEntry::View() const {
+  if (!view_ || view_alive_.expired() || view_->Closed) return nullptr;
+  return view_;
+}
+
+void PageTabEntry::SetView(CQV_WEBView* view) {
+  view_ = view;
+  view_alive_ = view ? view->Watch() : std::weak_ptr<const void>();
+}
+
+bool PageTabEntry::Close() {
+  if (!owner) return false;
+  owner->OnPageQueueEvict(this);
+  return true;
+}
+
+void PageTabEntry::OnPageQueueEvict() { Close(); }
+
+// ---------------------------------------------------------------------------------------------
+// Lifetime
+
+CQV_SectionPages::CQV_SectionPages(CQV_SectionOwner* owner) : owner_(owner) {}
+
+CQV_SectionPages::~CQV_SectionPages() {
+  // No queue may keep a Page-Tab of a Section that is gone.
+  for (auto it = pages_.rbegin(); it != pages_.rend(); ++it) {
+    page_queue_.Remove(it->get());
+    (*it)->owner = nullptr;
+  }
+  if (bar_) ReleaseBar();
+  pages_.clear();
+  host_.reset();
+}
+
+int CQV_SectionPages::Release() {
+  int left = --refs_;
+  if (left <= 0) delete this;
+  return left;
+}
+
+bool CQV_SectionPages::Bind(CQVO_Page* section) {
+  section_ = section;
+  CQV_WebOptions* options = GetWebOptions();
+  page_queue_.Create(options ? &options->globalPageQueue : nullptr);
+  page_queue_.SetLimit(std::max(0, (options ? options->maxPageTabs : 10) - 1));
+  return true;
+}
+
+std::string CQV_SectionPages::AddressOf(const CQV_WEBView* view) {
+  if (!view || !view->browser()) return {};
+  return view->browser()->LocationURL();
+}
+
+CQV_WEBView* CQV_SectionPages::CurrentView() const {
+  if (!current_view_ || current_view_alive_.expired() || current_view_->Closed) return nullptr;
+  return current_view_;
+}
+
+void CQV_SectionPages::SetCurrentView(CQV_WEBView* view) {
+  current_view_ = view;
+  current_view_alive_ = view ? view->Watch() : std::weak_ptr<const void>();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Windows
+
+bool CQV_SectionPages::CreateWindows() {
+  if (host_) return true;
+  auto host = std::make_unique<CWnd_BrowserFrame>(this);
+  if (!host->Create("Browser Frame", kBrowserFrameId)) return false;
+  host_ = std::move(host);
+  auto entry = std::make_shared<PageTabEntry>(this);
+  if (CQV_WEBView* view = CQV_WEBView::CreateView(this, *host_)) {
+    view->set_name("WEB View");
+    entry->SetView(view);
+    host_->ShowView(view);
+  }
+  entry->title = LoadString(IDS_DEFAULT);
+  entry->address = entry->title;
+  entry->locked = 1;
+  pages_.push_back(std::move(entry));
+  UpdatePageQueueLimit();
+  return true;
+}
+
+bool CQV_SectionPages::LoadSectionLink() {
+  if (pages_.empty() || !section_) return false;
+  CQVO_Link* link = section_->GetLink();
+  if (!link) return false;
+  if (!CurrentView()) {
+    if (current_ < 0 || current_ >= PageTabCount()) current_ = 0;
+    CQV_WEBView* view = pages_[current_]->View();
+    SetCurrentView(view);
+    if (!view) return true;
+    view->Activate(true);
+  }
+  CQV_WEBView* view = CurrentView();
+  if (!view) return true;
+  std::string address = link->GetAddress();
+  if (address.empty()) address = link->GetPathText();
+  current_address_ = StoredAddress(address);
+  const std::string& script = link->GetScript();
+  const std::string& frames = link->GetFrames();
+  if (!IsBlankAddress(address)) {
+    view->HomeUrl = address;
+    view->HomeScript = script;
+    view->HomeFrames = frames;
+  }
+  view->NavigateLink(address, script, frames);
+  return true;
+}
+
+void CQV_SectionPages::ClosePages() {
+  SectionRef keep(this);
+  // The bar leaves first: it must never go down with the host window.
+  if (bar_ && owner_) owner_->DetachBarFrom(this);
+  if (bar_) ReleaseBar();
+  if (CQV_WEBView* view = CurrentView()) view->Activate(false);
+  CloseAll(false, false, false);
+  for (auto it = pages_.rbegin(); it != pages_.rend(); ++it) {
+    page_queue_.Remove(it->get());
+    (*it)->SetView(nullptr);
+  }
+  pages_.clear();
+  current_ = -1;
+  SetCurrentView(nullptr);
+  if (owner_) owner_->ForgetSection(this);
+  host_.reset();
+}
+
+void CQV_SectionPages::DestroyHost() {
+  if (bar_ && owner_) owner_->DetachBarFrom(this);
+  if (bar_) ReleaseBar();
+  for (auto& entry : pages_) entry->SetView(nullptr);
+  SetCurrentView(nullptr);
+  host_.reset();
+}
+
+void CQV_SectionPages::Activate(bool on) {
+  if (CQV_WEBView* view = CurrentView()) view->Activate(on);
+}
+
+void CQV_SectionPages::OnSectionQueueEvict() { ClosePages(); }
+
+// ---------------------------------------------------------------------------------------------
+// The bar
+
+void CQV_SectionPages::AttachBar(CCtrlWEBBar* bar, bool show) {
+  bar_ = bar;
+  if (!bar) return;
+  bar->callback = &CQV_SectionPages::OnBarEvent;
+  bar->user = this;
+  if (current_ == -1) current_ = 0;
+  ShowBar(show);
+}
+
+void CQV_SectionPages::ShowBar(bool show) {
+  if (!bar_) return;
+  bar_->SetItems(&pages_, current_);
+  if (!host_) return;
+  if (show != host_->HasVisibleBar()) {
+    if (show)
+      host_->HostBar(bar_);
+    else
+      host_->DropBar(false);
+  }
+  if (!show) {
+    if (current_ >= 0 && current_ < PageTabCount())
+      if (CQV_WEBView* view = pages_[current_]->View()) host_->ShowView(view);
+  }
+  host_->Layout(-1, -1);
+}
+
+void CQV_SectionPages::ReleaseBar() {
+  CCtrlWEBBar* bar = bar_;
+  if (!bar) return;
+  bar->callback = nullptr;
+  bar->user = nullptr;
+  if (host_ && host_->bar() == bar) host_->DropBar(false);
+  bar->ClearItems();
+  bar->Show(false);
+  bar_ = nullptr;
+}
+
+void CQV_SectionPages::SyncBar() {
+  if (bar_) bar_->SetItems(pages_.empty() ? nullptr : &pages_, current_);
+}
+
+void CQV_SectionPages::UpdateBarImage(int index) {
+  if (bar_) bar_->UpdateItemImage(index);
+}
+
+void CQV_SectionPages::UpdateBarLabel(int index) {
+  if (bar_) bar_->UpdateItemLabel(index);
+}
+
+void CQV_SectionPages::OnBarEvent(void* user, int code, int index, intptr_t extra) {
+  auto* self = static_cast<CQV_SectionPages*>(user);
+  if (!self) return;
+  if (code == kBarChanged) {
+    self->OnBarChanged(index);
+  } else if (code == kBarContextMenu && self->owner_) {
+    self->owner_->SetTargetedPageTab(index);
+    auto point = static_cast<uint32_t>(extra);
+    int x = static_cast<int16_t>(point & 0xFFFF);
+    int y = static_cast<int16_t>(point >> 16);
+    self->owner_->ShowPageTabMenu(self, index, x, y);
+  }
+}
+
+void CQV_SectionPages::OnBarChanged(int index) {
+  SectionRef keep(this);
+  current_ = index;
+  // The view comes from this Section's own array, never from the bar's tab: while the bar's
+  // updates are suspended its tabs may still name a Page-Tab that has just been closed.
+  PageTabRef entry;
+  if (index >= 0 && index < PageTabCount()) entry = pages_[index];
+  CQV_WEBView* view = entry ? entry->View() : nullptr;
+  if (host_ && index >= 0) host_->ShowView(view);
+  if (entry && !entry->locked && index > 0) page_queue_.Touch(entry.get());
+  // The touch may have closed Page-Tabs: find this one again.
+  if (entry) {
+    int now = IndexOfEntry(entry.get());
+    if (now < 0) return;
+    current_ = now;
+    view = entry->View();
+  }
+  bool is_current = owner_ && owner_->IsCurrentSection(this);
+  if (view != CurrentView()) {
+    if (CQV_WEBView* old = CurrentView(); old && is_current) old->Activate(false);
+    SetCurrentView(view);
+    if (view) {
+      OnURLChanged(view, AddressOf(view));
+      // Only the current Section's view becomes the frame's active view.
+      if (is_current && CurrentView() == view) view->Activate(true);
+    } else {
+      OnURLChanged(nullptr, {});
+    }
+  }
+  if (owner_ && owner_->IsCurrentSection(this)) owner_->RefreshTitle();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Page-Tabs
+
+void CQV_SectionPages::UpdatePageQueueLimit() {
+  CQV_WebOptions* options = GetWebOptions();
+  int maximum = options ? options->maxPageTabs : 10;
+  // Page-Tab 0 always counts as locked, also before the Section has windows.
+  page_queue_.SetLimit(std::max(0, maximum - std::max(1, CountLocked())));
+}
+
+int CQV_SectionPages::AddPageTab(int position, CQV_WEBView* view) {
+  if (!view) return -1;
+  auto entry = std::make_shared<PageTabEntry>(this);
+  entry->SetView(view);
+  entry->title = view->GetPageTitle();
+  if (entry->title.empty()) entry->title = LoadString(IDS_BLANK);
+  TakeSharedIcons(*entry, kPageIconBlank);
+  entry->address = AddressOf(view);
+  int count = PageTabCount();
+  if (position < 0 || position > count) position = count;
+  pages_.insert(pages_.begin() + position, entry);
+  if (current_ >= position) ++current_;
+  if (bar_) bar_->SuspendUpdates();
+  page_queue_.Touch(entry.get());
+  if (bar_) {
+    bar_->ResumeUpdates();
+    SyncBar();
+  }
+  return IndexOfView(view);
+}
+
+int CQV_SectionPages::NewPageTab(int position, int kind, const std::string& address) {
+  if (owner_ && !owner_->PageTabsEnabled()) return -1;
+  CQV_WebOptions* options = GetWebOptions();
+  int maximum = options ? options->maxPageTabs : 10;
+  if (CountLocked() >= maximum) {
+    if (owner_) owner_->ShowWarning(LoadString(IDS_TOO_MANY_LOCKED_PAGETABS));
+    return -1;
+  }
+  if (!host_) return -1;
+  CQV_WEBView* view = CQV_WEBView::CreateView(this, *host_);
+  if (!view) return -1;
+  view->hide();
+  (void)position;
+  int where = options && options->insertNextToCurrent ? current_ + 1 : -1;
+  std::string target;
+  switch (kind) {
+    case 0:
+      view->Navigate2("about:blank");
+      break;
+    case 1:
+      if (view->browser()) view->Navigate2(view->HomeUrl.empty() ? "about:blank" : view->HomeUrl);
+      break;
+    case 2: {
+      int targeted = owner_ ? owner_->TargetedPageTab() : -1;
+      int from = targeted >= 0 ? targeted : current_;
+      CQV_WEBView* source = ViewAt(from);
+      target = source ? AddressOf(source) : "about:blank";
+      break;
+    }
+    default:
+      target = address;
+      break;
+  }
+  if ((kind == 2 || kind == 3) && !target.empty()) {
+    view->Navigate2(target);
+    if (!IsBlankAddress(target)) {
+      view->HomeUrl = target;
+      view->HomeScript.clear();
+      view->HomeFrames.clear();
+    }
+  }
+  std::weak_ptr<const void> alive = view->Watch();
+  int index = AddPageTab(where, view);
+  if (index < 0) return -1;
+  if (index > 0 && options && options->switchToNewTab)
+    SelectPageTab(index);
+  else if (owner_)
+    owner_->StartAddressSync();
+  if (!target.empty() && !alive.expired()) {
+    std::string path = StoredAddress(target);
+    if (IsExistingFile(path)) {
+      gchar* base = g_path_get_basename(path.c_str());
+      std::string name = base;
+      g_free(base);
+      SetPageInfo(view, name, path, GetPageStateIcon(kPageIconPage, true),
+                  GetPageStateIcon(kPageIconPage, false));
+    } else {
+      SetTitle(view, kind == 3 ? address : std::string());
+    }
+  }
+  // Found again by its view: selecting may have closed other Page-Tabs.
+  return alive.expired() ? -1 : IndexOfView(view);
+}
+
+void CQV_SectionPages::SelectPageTab(int index) {
+  if (index == current_) return;
+  if (current_ >= 0 &&
+      ((owner_ && !owner_->PageTabsEnabled()) || index < 0 || index >= PageTabCount()))
+    return;
+  bool shown = owner_ && owner_->PageTabsShown();
+  if (bar_ && shown && !bar_->UpdatesSuspended() && bar_->TabWindow().HasWindow()) {
+    if (index >= 0 && index < bar_->TabWindow().GetTabsNum()) {
+      bar_->TabWindow().SetActiveTab(index);
+      // The bar reports the change unless its tab was already the active one.
+      if (current_ != index) OnBarChanged(index);
+    }
+    return;
+  }
+  OnBarChanged(index);
+  SyncBar();
+}
+
+bool CQV_SectionPages::ClosePageTab(int index) {
+  if (index <= 0 || index >= PageTabCount()) return false;
+  SectionRef keep(this);
+  PageTabRef entry = pages_[index];
+  if (entry->closing) return false;
+  entry->closing = true;
+  if (index == current_) {
+    SelectPageTab(index == PageTabCount() - 1 ? index - 1 : index + 1);
+    // Selecting touches the queues, which may have closed other Page-Tabs meanwhile.
+    index = IndexOfEntry(entry.get());
+    if (index <= 0) return false;
+  }
+  if (entry->locked) {
+    entry->locked = 0;
+    UpdatePageQueueLimit();
+  } else {
+    page_queue_.Remove(entry.get());
+  }
+  index = IndexOfEntry(entry.get());
+  if (index <= 0) return false;
+  CQV_WEBView* view = entry->View();
+  entry->SetView(nullptr);
+  if (host_ && view && host_->ShownView() == view) host_->ShowView(nullptr);
+  if (view && view == current_view_) SetCurrentView(nullptr);
+  if (view) view->ClosePage();
+  pages_.erase(pages_.begin() + index);
+  if (current_ > index) --current_;
+  SyncBar();
+  return true;
+}
+
+void CQV_SectionPages::CloseAll(bool keep_current, bool show_list, bool confirm) {
+  CQV_WebOptions* options = GetWebOptions();
+  if (confirm && !show_list && options && options->confirmCloseAllPageTabs && owner_) {
+    bool dont_show = false;
+    bool yes = owner_->AskQuestion(LoadString(IDS_REMOVE_ALL_PAGETABS_QUESTION), &dont_show);
+    if (dont_show) options->confirmCloseAllPageTabs = 0;
+    if (!yes) return;
+  }
+  SectionRef keep(this);
+  for (int i = 0; i < PageTabCount(); ++i) pages_[i]->close_mark = i > 0;
+  if (keep_current && current_ >= 0 && current_ < PageTabCount()) pages_[current_]->close_mark = 0;
+  if (bar_) bar_->SuspendUpdates();
+  // Re-scanned every round: each close may close or move other Page-Tabs.
+  for (;;) {
+    int found = -1;
+    for (int i = PageTabCount() - 1; i > 0 && found < 0; --i)
+      if (pages_[i]->close_mark) found = i;
+    if (found < 0) break;
+    PageTabRef entry = pages_[found];
+    entry->close_mark = 0;
+    ClosePageTab(found);
+  }
+  if (bar_) {
+    bar_->ResumeUpdates();
+    if (bar_->IsVisible() && pages_.empty() && host_) {
+      host_->DropBar(true);
+    }
+    SyncBar();
+  }
+}
+
+void CQV_SectionPages::SetLocked(int index, int lock) {
+  if (index == -1) {
+    int targeted = owner_ ? owner_->TargetedPageTab() : -1;
+    index = targeted >= 1 ? targeted : current_;
+    if (index < 1) return;
+  }
+  if (index < 0 || index >= PageTabCount()) return;
+  PageTabRef entry = pages_[index];
+  if (lock == -1) lock = entry->locked ? 0 : 1;
+  lock = lock ? 1 : 0;
+  if (entry->locked == lock || (index == 0 && !lock)) return;
+  if (lock) {
+    page_queue_.Remove(entry.get());
+    entry->locked = 1;
+    UpdatePageQueueLimit();
+  } else {
+    entry->locked = 0;
+    UpdatePageQueueLimit();
+    page_queue_.Touch(entry.get());
+  }
+  if (CQV_WEBView* view = entry->View()) SetPageIcon(view, lock ? kPageIconLocked : kPageIconPage);
+}
+
+void CQV_SectionPages::ApplyOptions() {
+  CQV_WebOptions* options = GetWebOptions();
+  int maximum = options ? options->maxPageTabs : 10;
+  if (maximum < CountLocked()) {
+    for (int i = 1; i < PageTabCount(); ++i) {
+      PageTabEntry& entry = *pages_[i];
+      if (!entry.locked) continue;
+      entry.locked = 0;
+      if (CQV_WEBView* view = entry.View()) SetPageIcon(view, kPageIconPage);
+    }
+  }
+  UpdatePageQueueLimit();
+  // Unlocked Page-Tabs belong in the queue, oldest first, so the queue keeps them bounded.
+  for (int i = 1; i < PageTabCount(); ++i) {
+    PageTabRef entry = pages_[i];
+    if (!entry->locked && std::find(page_queue_.Members().begin(), page_queue_.Members().end(),
+                                    entry.get()) == page_queue_.Members().end())
+      page_queue_.Touch(entry.get());
+  }
+  if (bar_) {
+    bar_->RefreshItemTexts();
+    SyncBar();
+  }
+}
+
+void CQV_SectionPages::ClearPageTab(int index) {
+  if (index < 0 || index >= PageTabCount()) return;
+  PageTabEntry& entry = *pages_[index];
+  CQV_WEBView* view = entry.View();
+  if (!view) return;
+  entry.small_icon.reset();
+  entry.large_icon.reset();
+  entry.owns_icons = 1;
+  entry.icon_kind = kPageIconNone;
+  UpdateBarImage(index);
+  view->Navigate2("about:blank");
+}
+
+void CQV_SectionPages::Navigate(const std::string& address) {
+  CQV_WEBView* view = CurrentView();
+  if (!view) return;
+  view->Navigate2(address);
+  current_address_ = StoredAddress(address);
+  if (owner_) owner_->RelayAddress(this, current_address_);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries
+
+int CQV_SectionPages::IndexOfView(const CQV_WEBView* view) const { return FindEntry(view); }
+
+int CQV_SectionPages::FindEntry(const CQV_WEBView* view) const {
+  if (!view) return -1;
+  for (int i = PageTabCount() - 1; i >= 0; --i)
+    if (pages_[i]->View() == view) return i;
+  return -1;
+}
+
+int CQV_SectionPages::IndexOfEntry(const PageTabEntry* entry) const {
+  for (int i = PageTabCount() - 1; i >= 0; --i)
+    if (pages_[i].get() == entry) return i;
+  return -1;
+}
+
+CQV_WEBView* CQV_SectionPages::ViewAt(int index) const {
+  if (index < 0 || index >= PageTabCount()) return nullptr;
+  return pages_[index]->View();
+}
+
+int CQV_SectionPages::CountLocked() const {
+  int n = 0;
+  for (const auto& entry : pages_) n += entry->locked ? 1 : 0;
+  return n;
+}
+
+int CQV_SectionPages::ExtraPageTabCount() const { return std::max(0, PageTabCount() - 1); }
+
+// ---------------------------------------------------------------------------------------------
+// Entry updates
+
+void CQV_SectionPages::SetTitle(CQV_WEBView* view, const std::string& title) {
+  int i = FindEntry(view);
+  if (i < 0) return;
+  pages_[i]->title = title;
+  UpdateBarLabel(i);
+}
+
+void CQV_SectionPages::SetAddress(CQV_WEBView* view, const std::string& address) {
+  int i = FindEntry(view);
+  if (i < 0) return;
+  pages_[i]->address = address;
+  if (bar_) bar_->UpdateItemTip(i);
+}
+
+void CQV_SectionPages::SetPageInfo(CQV_WEBView* view, const std::string& title,
+                                   const std::string& address, Glib::RefPtr<Gdk::Pixbuf> large,
+                                   Glib::RefPtr<Gdk::Pixbuf> small) {
+  int i = FindEntry(view);
+  if (i < 0) return;
+  PageTabEntry& entry = *pages_[i];
+  entry.title = title;
+  entry.address = address;
+  if ((large || small) && !(entry.owns_icons && entry.large_icon == large &&
+                            entry.small_icon == small && entry.icon_kind == kPageIconPage)) {
+    entry.large_icon = std::move(large);
+    entry.small_icon = std::move(small);
+    entry.owns_icons = 1;
+    entry.icon_kind = kPageIconPage;
+  }
+  UpdateBarLabel(i);
+  UpdateBarImage(i);
+}
+
+void CQV_SectionPages::TakeSharedIcons(PageTabEntry& entry, int kind) {
+  auto small = GetPageStateIcon(kind, false);
+  auto large = GetPageStateIcon(kind, true);
+  if (!entry.owns_icons && entry.small_icon == small && entry.large_icon == large &&
+      entry.icon_kind == kind)
+    return;
+  entry.small_icon = small;
+  entry.large_icon = large;
+  entry.owns_icons = 0;
+  entry.icon_kind = kind;
+}
+
+void CQV_SectionPages::SetPageIcon(CQV_WEBView* view, int kind) {
+  int i = FindEntry(view);
+  if (i < 0) return;
+  PageTabEntry& entry = *pages_[i];
+  if (view->IsBlank() && !entry.locked) kind = kPageIconBlank;
+  if (entry.icon_kind == kind) return;
+  if (kind == kPageIconPage) {
+    if (i == 0 || !entry.locked) {
+      WebKitWebView* engine = view->GetBrowser();
+      CQV_WebOptions* options = GetWebOptions();
+      if (engine) {
+        if (!options || options->showSiteIconsInTabs) StartPageIconFetch(entry);
+        g_object_unref(engine);
+      } else {
+        kind = kPageIconNone;
+      }
+    } else {
+      kind = kPageIconLocked;
+    }
+    if (entry.icon_kind == kind) return;
+  }
+  TakeSharedIcons(entry, kind);
+  UpdateBarImage(i);
+}
+
+void CQV_SectionPages::StartPageIconFetch(PageTabEntry& entry) {
+  CQV_WEBView* view = entry.View();
+  if (!view || !host_) return;
+  auto request = std::make_unique<PageIconRequest>();
+  request->owner_alive = Watch();
+  request->owner = this;
+  request->entry_id = entry.id;
+  // The engine keeps the page's icon once it has it; it is read in a later turn of the loop,
+  // after the page's completion has been handled, and handed to the host window.
+  std::weak_ptr<const void> host_alive = Watch();
+  auto shared = std::make_shared<std::unique_ptr<PageIconRequest>>(std::move(request));
+  InvokeOnUiThread(host_alive, [this, shared] {
+    std::unique_ptr<PageIconRequest> req = std::move(*shared);
+    if (!req || !host_) return;
+    Glib::RefPtr<Gdk::Pixbuf> large, small;
+    int i = -1;
+    for (int k = PageTabCount() - 1; k >= 0 && i < 0; --k)
+      if (pages_[k]->id == req->entry_id) i = k;
+    if (i >= 0) {
+      if (CQV_WEBView* v = pages_[i]->View()) {
+        if (WebKitWebView* engine = v->GetBrowser()) {
+          if (cairo_surface_t* icon = webkit_web_view_get_favicon(engine)) {
+            int w = cairo_image_surface_get_width(icon);
+            int h = cairo_image_surface_get_height(icon);
+            if (w > 0 && h > 0) {
+              GdkPixbuf* pix = gdk_pixbuf_get_from_surface(icon, 0, 0, w, h);
+              if (pix) {
+                auto whole = Glib::wrap(pix);
+                small = whole->scale_simple(16, 16, Gdk::INTERP_BILINEAR);
+                large = whole->scale_simple(32, 32, Gdk::INTERP_BILINEAR);
+              }
+            }
+          }
+          g_object_unref(engine);
+        }
+      }
+    }
+    host_->OnPageIconNotify(std::move(req), large, small);
+  });
+}
+
+void CQV_SectionPages::OnPageIcons(std::unique_ptr<PageIconRequest> request,
+                                   Glib::RefPtr<Gdk::Pixbuf> large,
+                                   Glib::RefPtr<Gdk::Pixbuf> small) {
+  if (!request || request->owner_alive.expired() || request->owner != this) return;
+  if (!large || !small) return;
+  for (int i = PageTabCount() - 1; i >= 0; --i) {
+    PageTabEntry& entry = *pages_[i];
+    if (entry.id != request->entry_id) continue;
+    entry.large_icon = large;
+    entry.small_icon = small;
+    entry.owns_icons = 1;
+    entry.icon_kind = kPageIconPage;
+    UpdateBarImage(i);
+  }
+}
+
+void CQV_SectionPages::OnPageQueueEvict(PageTabEntry* entry) {
+  int i = IndexOfEntry(entry);
+  if (i >= 1 && !entry->locked) ClosePageTab(i);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The views' events
+
+void CQV_SectionPages::OnURLChanged(CQV_WEBView* view, const std::string& url) {
+  if (view && !url.empty()) SetAddress(view, url);
+  if (!CurrentView()) {
+    if (owner_) owner_->StartAddressSync();
+    return;
+  }
+  if (view != CurrentView()) return;
+  std::string text = url;
+  bool file = text.rfind("file:///", 0) == 0;
+  if (file) text = StoredAddress(text);
+  bool changed = text != current_address_;
+  current_address_ = text;
+  if ((file || changed) && owner_) owner_->RelayAddress(this, current_address_);
+}
+
+void CQV_SectionPages::OnTitleChanged(CQV_WEBView* view, const std::string& title) {
+  SetTitle(view, title);
+  if (view && view == CurrentView() && owner_) owner_->RelayTitle(this, title);
+}
+
+CQVH_HTMLView* CQV_SectionPages::OnNewWindow(CQV_WEBView*, WebBrowser** browser, unsigned cause) {
+  if (browser) *browser = nullptr;
+  bool enabled = !owner_ || owner_->PageTabsEnabled();
+  bool ctrl = CtrlHeld();
+  CQV_WebOptions* options = GetWebOptions();
+  int maximum = options ? options->maxPageTabs : 10;
+  auto switch_on = [&](unsigned bit) {
+    for (int i = 0; i < CQV_WebOptions::kNewTabSwitchCount; ++i)
+      if (bit == (1u << i)) return !options || options->newTabSwitches[i] != 0;
+    return false;
+  };
+  if (enabled && !ctrl &&
+      (((cause & kNewPageCauseOpenInNewWindow) && switch_on(kNewPageCauseOpenInNewWindow)) ||
+       ((cause & kNewPageCauseSitePopup) && switch_on(kNewPageCauseSitePopup)))) {
+    if (CountLocked() >= maximum) {
+      if (owner_) owner_->ShowWarning(LoadString(IDS_TOO_MANY_LOCKED_PAGETABS));
+      return nullptr;
+    }
+  }
+  if (!(enabled && !ctrl)) cause |= kCauseForcePopup;
+  // Which kind of window the request becomes: the forced popup wins, then a forced Page-Tab,
+  // then the switch of the cause.
+  bool page_tab = false;
+  if (!(cause & kCauseForcePopup)) {
+    page_tab = (cause & kCauseForcePageTab) != 0;
+    for (int i = 0; i < CQV_WebOptions::kNewTabSwitchCount && !page_tab; ++i)
+      if ((cause & (1u << i)) && (!options || options->newTabSwitches[i])) page_tab = true;
+  }
+  if (!page_tab || !host_) return nullptr;  // Popup windows belong to the popup manager.
+  CQV_WEBView* view = CQV_WEBView::CreateView(this, *host_);
+  if (!view) return nullptr;
+  view->hide();
+  std::weak_ptr<const void> alive = view->Watch();
+  int index = AddPageTab(options && options->insertNextToCurrent ? current_ + 1 : -1, view);
+  if (index > 0 && options && options->switchToNewTab) SelectPageTab(index);
+  if (alive.expired()) return nullptr;
+  if (browser) *browser = view->browser();
+  return view;
+}
+
+int CQV_SectionPages::ProgressIconKind(long value, long maximum) {
+  if (value < 0) return kPageIconPage;
+  if (value == 0 || maximum <= 0)
+    return maximum != 0 && value == 0 ? kPageIconBlank : kPageIconPage;
+  long long percent = static_cast<long long>(value) * 100 / maximum;
+  if (percent < 20) return kPageIconProgress20;
+  if (percent < 40) return kPageIconProgress40;
+  if (percent < 60) return kPageIconProgress60;
+  if (percent < 80) return kPageIconProgress80;
+  if (percent < 100) return kPageIconProgress100;
+  return kPageIconPage;
+}
+
+void CQV_SectionPages::OnViewState(CQV_WEBView* view, int code, long value, const std::string& text,
+                                   long extra) {
+  if (owner_ && owner_->IsClosing()) return;
+  SectionRef keep(this);
+  bool current = view && view == CurrentView();
+  bool file_page = IsExistingFile(StoredAddress(AddressOf(view)));
+  switch (code) {
+    case kViewStateStatusText:
+      if (current && owner_) owner_->RelayStatusText(this, text);
+      break;
+    case kViewStateProgress: {
+      long shown = value;
+      long of = extra;
+      if (value > 0 && extra > 0) {
+        shown = static_cast<long>(
+            std::min<long long>(100, static_cast<long long>(value) * 100 / extra));
+        of = 100;
+      }
+      if (current && owner_) owner_->RelayProgress(this, shown, of);
+      if (!file_page) SetPageIcon(view, ProgressIconKind(value, extra));
+      break;
+    }
+    case kViewStateBusy:
+      if (current && owner_) owner_->RelayBusy(this, value != 0);
+      break;
+    case kViewStateSecure:
+      if (current && owner_) owner_->RelaySecure(this, value != 0);
+      break;
+    case kViewStateZone:
+      if (current && owner_) owner_->RelayZone(this, static_cast<int>(value));
+      break;
+    case kViewStateNavigating:
+      if (!file_page) SetPageIcon(view, kPageIconBlank);
+      break;
+    case kViewStateComplete:
+      if (!file_page) SetPageIcon(view, kPageIconPage);
+      break;
+    case kViewStateClosed: {
+      int i = IndexOfView(view);
+      if (i > 0) ClosePageTab(i);
+      break;
+    }
+    default:
+      break;
+  }
+}

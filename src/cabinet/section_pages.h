@@ -1,0 +1,193 @@
+#pragma once
+
+// The run-time object of one Section of the shown Cabinet. It stays without windows until the
+// Section is first activated; then it owns the Section's host window and its Page-Tabs, each a
+// shared PageTabEntry with one web view. Page-Tab 0 shows the Section's link and is never
+// closed. The Section is the owner of its views, and relays what concerns the current Page-Tab
+// to whoever shows it (the cabinet controller).
+
+#include <gdkmm/pixbuf.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "browser/web_view.h"
+#include "cabinet/browser_frame.h"
+#include "cabinet/page_queue.h"
+#include "cabinet/section_pages_entry.h"
+#include "platform/main_loop.h"
+
+class CCtrlWEBBar;
+class CQVO_Page;
+class CQV_SectionPages;
+
+// What a Section needs of the object that shows it. The cabinet controller implements it.
+class CQV_SectionOwner {
+ public:
+  virtual ~CQV_SectionOwner() = default;
+  virtual bool PageTabsEnabled() const = 0;
+  virtual bool PageTabsShown() const = 0;
+  // The Page-Tab chosen by a context menu or mouse shortcut (-1 for none).
+  virtual int TargetedPageTab() const = 0;
+  virtual void SetTargetedPageTab(int index) = 0;
+  virtual bool IsCurrentSection(const CQV_SectionPages* section) const = 0;
+  virtual bool IsClosing() const = 0;
+  // Relays; each does nothing unless `section` is the current one.
+  virtual void RelayAddress(CQV_SectionPages* section, const std::string& address) = 0;
+  virtual void RelayTitle(CQV_SectionPages* section, const std::string& title) = 0;
+  virtual void RelayStatusText(CQV_SectionPages* section, const std::string& text) = 0;
+  virtual void RelayProgress(CQV_SectionPages* section, long progress, long maximum) = 0;
+  virtual void RelayBusy(CQV_SectionPages* section, bool busy) = 0;
+  virtual void RelaySecure(CQV_SectionPages* section, bool secure) = 0;
+  virtual void RelayZone(CQV_SectionPages* section, int zone) = 0;
+  // The Section closed its windows: its tab loses its page window and it leaves the queue.
+  virtual void ForgetSection(CQV_SectionPages* section) = 0;
+  virtual void RefreshTitle() = 0;
+  virtual void StartAddressSync() = 0;
+  // Takes the Page-Tab bar away from `section` (back to where it waits while nobody holds it).
+  virtual void DetachBarFrom(CQV_SectionPages* section) = 0;
+  // The one-button warning with `text`.
+  virtual void ShowWarning(const std::string& text) = 0;
+  // A Yes/No question with "don't show this dialog again"; true for Yes.
+  virtual bool AskQuestion(const std::string& text, bool* dont_show) = 0;
+  // The Page-Tab context menu at a point of the bar.
+  virtual void ShowPageTabMenu(CQV_SectionPages* section, int index, int x, int y) = 0;
+};
+
+// A page-icon request: which Section and which Page-Tab the icons are for. The Section is found
+// again through its lifetime token, never trusted as a bare pointer.
+struct PageIconRequest {
+  std::weak_ptr<const void> owner_alive;
+  CQV_SectionPages* owner = nullptr;
+  uint64_t entry_id = 0;
+};
+
+class CQV_SectionPages : public IQV_WEBViewOwner, public CQV_QueuedSection {
+ public:
+  explicit CQV_SectionPages(CQV_SectionOwner* owner);
+  ~CQV_SectionPages() override;
+  CQV_SectionPages(const CQV_SectionPages&) = delete;
+  CQV_SectionPages& operator=(const CQV_SectionPages&) = delete;
+
+  // Reference counting: the object is deleted when the count drops from 1.
+  int AddRef() { return ++refs_; }
+  int Release();
+  int RefCount() const { return refs_; }
+
+  // Keeps the Section and sets the page queue up, chained to the global page queue.
+  bool Bind(CQVO_Page* section);
+  CQVO_Page* Section() const { return section_; }
+
+  // ---- windows ----
+  bool CreateWindows();
+  bool HasWindows() const { return host_ != nullptr; }
+  CWnd_BrowserFrame* Host() const { return host_.get(); }
+  bool LoadSectionLink();
+  void ClosePages();
+  void DestroyHost();
+  void Activate(bool on);
+  void AttachBar(CCtrlWEBBar* bar, bool show);
+  void ReleaseBar();
+  void ShowBar(bool show);
+  CCtrlWEBBar* Bar() const { return bar_; }
+
+  // ---- Page-Tabs ----
+  int AddPageTab(int position, CQV_WEBView* view);
+  // Kinds: 0 blank, 1 home page, 2 copy of the targeted Page-Tab, 3 the given address.
+  int NewPageTab(int position, int kind, const std::string& address);
+  void SelectPageTab(int index);
+  bool ClosePageTab(int index);
+  void CloseAll(bool keep_current, bool show_list, bool confirm);
+  void SetLocked(int index, int lock);
+  void ClearPageTab(int index);
+  void Navigate(const std::string& address);
+  void ApplyOptions();
+
+  // ---- queries ----
+  int IndexOfView(const CQV_WEBView* view) const;
+  CQV_WEBView* ViewAt(int index) const;
+  int CountLocked() const;
+  int ExtraPageTabCount() const;
+  int PageTabCount() const { return static_cast<int>(pages_.size()); }
+  const PageTabList& PageTabs() const { return pages_; }
+  int CurrentIndex() const { return current_; }
+  CQV_WEBView* CurrentView() const;
+  const std::string& CurrentAddress() const { return current_address_; }
+  CQV_PageQueue& PageQueue() { return page_queue_; }
+
+  // ---- entry updates (found by view, from the last) ----
+  void SetTitle(CQV_WEBView* view, const std::string& title);
+  void SetAddress(CQV_WEBView* view, const std::string& address);
+  void SetPageInfo(CQV_WEBView* view, const std::string& title, const std::string& address,
+                   Glib::RefPtr<Gdk::Pixbuf> large, Glib::RefPtr<Gdk::Pixbuf> small);
+  void SetPageIcon(CQV_WEBView* view, int kind);
+  void OnPageIcons(std::unique_ptr<PageIconRequest> request, Glib::RefPtr<Gdk::Pixbuf> large,
+                   Glib::RefPtr<Gdk::Pixbuf> small);
+  // The page queue dropped `entry`.
+  void OnPageQueueEvict(PageTabEntry* entry);
+
+  // ---- IQV_WEBViewOwner ----
+  void OnURLChanged(CQV_WEBView* view, const std::string& url) override;
+  void OnURLChanged2(CQV_WEBView*, const std::string&) override {}
+  void OnTitleChanged(CQV_WEBView* view, const std::string& title) override;
+  CQVH_HTMLView* OnNewWindow(CQV_WEBView* view, WebBrowser** browser, unsigned cause) override;
+  void OnViewState(CQV_WEBView* view, int code, long value, const std::string& text,
+                   long extra) override;
+
+  // The Sections queue dropped this Section.
+  void OnSectionQueueEvict() override;
+
+  // The bar's callback while this Section holds it.
+  static void OnBarEvent(void* user, int code, int index, intptr_t extra);
+  // The icon kind for a progress report (`value` of `maximum`).
+  static int ProgressIconKind(long value, long maximum);
+
+  std::weak_ptr<const void> Watch() const { return lifeline_.Watch(); }
+
+ private:
+  void OnBarChanged(int index);
+  int FindEntry(const CQV_WEBView* view) const;
+  int IndexOfEntry(const PageTabEntry* entry) const;
+  void UpdatePageQueueLimit();
+  void SyncBar();
+  void TakeSharedIcons(PageTabEntry& entry, int kind);
+  void StartPageIconFetch(PageTabEntry& entry);
+  void UpdateBarImage(int index);
+  void UpdateBarLabel(int index);
+  void SetCurrentView(CQV_WEBView* view);
+  static std::string AddressOf(const CQV_WEBView* view);
+
+  int refs_ = 0;
+  CQV_SectionOwner* owner_;
+  CQVO_Page* section_ = nullptr;
+  std::unique_ptr<CWnd_BrowserFrame> host_;
+  CQV_PageQueue page_queue_;
+  PageTabList pages_;
+  CCtrlWEBBar* bar_ = nullptr;
+  int current_ = -1;
+  CQV_WEBView* current_view_ = nullptr;
+  std::weak_ptr<const void> current_view_alive_;
+  std::string current_address_;
+  Lifeline lifeline_;
+};
+
+// Keeps a Section alive across calls that may close it.
+class SectionRef {
+ public:
+  SectionRef() = default;
+  explicit SectionRef(CQV_SectionPages* s) : s_(s) {
+    if (s_) s_->AddRef();
+  }
+  ~SectionRef() {
+    if (s_) s_->Release();
+  }
+  SectionRef(const SectionRef&) = delete;
+  SectionRef& operator=(const SectionRef&) = delete;
+  CQV_SectionPages* get() const { return s_; }
+  CQV_SectionPages* operator->() const { return s_; }
+  explicit operator bool() const { return s_ != nullptr; }
+
+ private:
+  CQV_SectionPages* s_ = nullptr;
+};

@@ -1,0 +1,72 @@
+#pragma once
+
+// The record of one Page-Tab of an open Section: what the Page-Tab bar shows for it (title,
+// address, icons) and the web view that shows its page. Records are shared (reference-counted)
+// between the Section's array, the bar and any code that must keep one across a call that may
+// close it; the view inside is borrowed and checked before each use, since the widget tree owns
+// the views and may destroy them at any time.
+
+#include <gdkmm/pixbuf.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cabinet/page_queue.h"
+
+class CQV_SectionPages;
+class CQV_WEBView;
+
+// What picture a Page-Tab shows.
+enum PageTabIconKind : int {
+  kPageIconNone = 0,
+  kPageIconProgress20 = 1,
+  kPageIconProgress40 = 2,
+  kPageIconProgress60 = 3,
+  kPageIconProgress80 = 4,
+  kPageIconProgress100 = 5,
+  kPageIconPage = 7,
+  kPageIconLocked = 8,
+  kPageIconBlank = 9,
+};
+
+class PageTabEntry final : public CQV_QueuedPage {
+ public:
+  explicit PageTabEntry(CQV_SectionPages* owner);
+  ~PageTabEntry();
+  PageTabEntry(const PageTabEntry&) = delete;
+  PageTabEntry& operator=(const PageTabEntry&) = delete;
+
+  // The view while it is alive and not yet closed, else null.
+  CQV_WEBView* View() const;
+  // Takes `view` as this Page-Tab's view (null forgets it).
+  void SetView(CQV_WEBView* view);
+  // Asks the owner to close this Page-Tab; false when there is no owner.
+  bool Close();
+  // Called by a page queue that drops this Page-Tab.
+  void OnPageQueueEvict() override;
+
+  // A number that no other Page-Tab of this run has; the bar keeps it as the tab's data so that
+  // a tab can never be matched to another Page-Tab whose view happens to reuse an address.
+  const uint64_t id;
+  std::string title;
+  std::string address;
+  Glib::RefPtr<Gdk::Pixbuf> small_icon;
+  Glib::RefPtr<Gdk::Pixbuf> large_icon;
+  // 1 when the icons are the page's own, 0 when they are the bar's shared page-state icons.
+  int owns_icons = 0;
+  int locked = 0;
+  int close_mark = 0;
+  int icon_kind = kPageIconNone;
+  CQV_SectionPages* owner;
+  // Set once the Page-Tab is being closed, so that a second close of it does nothing.
+  bool closing = false;
+
+ private:
+  CQV_WEBView* view_ = nullptr;
+  std::weak_ptr<const void> view_alive_;
+};
+
+using PageTabRef = std::shared_ptr<PageTabEntry>;
+using PageTabList = std::vector<PageTabRef>;
