@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/file_io.h"
 #include "platform/registry.h"
 #include "platform/web_view.h"
 
@@ -44,6 +45,53 @@ constexpr EncodingEntry kEncodings[] = {
     {37501, "Thai (Windows)", "windows-874", true},
     {37502, "Unicode (UTF-16)", "UTF-16", true},
 };
+
+// The page's properties: title, address, type and whether it came over a verified secure
+// connection. Every text is the page's and goes in as plain text.
+void ShowProperties(WebBrowser& browser, GtkWindow* parent) {
+  WebKitWebView* view = browser.web_view();
+  std::string type;
+  if (WebKitWebResource* resource = webkit_web_view_get_main_resource(view)) {
+    if (WebKitURIResponse* response = webkit_web_resource_get_response(resource)) {
+      const char* mime = webkit_uri_response_get_mime_type(response);
+      if (mime) type = mime;
+    }
+  }
+  GTlsCertificateFlags errors = GTlsCertificateFlags(0);
+  GTlsCertificate* certificate = nullptr;
+  bool tls = webkit_web_view_get_tls_info(view, &certificate, &errors) && certificate;
+  std::string secure = !tls          ? "Not encrypted"
+                       : errors == 0 ? "Encrypted (verified)"
+                                     : "Encrypted (not verified)";
+  GtkWidget* dialog = gtk_dialog_new_with_buttons("Properties", parent, GTK_DIALOG_MODAL, "_Close",
+                                                  GTK_RESPONSE_CLOSE, nullptr);
+  GtkWidget* grid = gtk_grid_new();
+  gtk_grid_set_row_spacing(GTK_GRID(grid), 6);
+  gtk_grid_set_column_spacing(GTK_GRID(grid), 12);
+  gtk_container_set_border_width(GTK_CONTAINER(grid), 12);
+  const std::pair<const char*, std::string> rows[] = {{"Title:", browser.Title()},
+                                                      {"Address:", browser.LocationURL()},
+                                                      {"Type:", type},
+                                                      {"Connection:", secure}};
+  int row = 0;
+  for (const auto& [name, value] : rows) {
+    GtkWidget* label = gtk_label_new(name);
+    gtk_widget_set_halign(label, GTK_ALIGN_START);
+    GtkWidget* text = gtk_label_new(nullptr);
+    gtk_label_set_text(GTK_LABEL(text), value.c_str());
+    gtk_label_set_selectable(GTK_LABEL(text), TRUE);
+    gtk_label_set_ellipsize(GTK_LABEL(text), PANGO_ELLIPSIZE_MIDDLE);
+    gtk_label_set_max_width_chars(GTK_LABEL(text), 60);
+    gtk_widget_set_halign(text, GTK_ALIGN_START);
+    gtk_grid_attach(GTK_GRID(grid), label, 0, row, 1, 1);
+    gtk_grid_attach(GTK_GRID(grid), text, 1, row, 1, 1);
+    ++row;
+  }
+  gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), grid);
+  gtk_widget_show_all(dialog);
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+}
 
 void EditingCommand(WebBrowser& browser, const char* command) {
   webkit_web_view_execute_editing_command(browser.web_view(), command);
@@ -121,8 +169,27 @@ bool ExecWB(WebBrowser& browser, int id, int input, void* parent_window) {
       page_setup = chosen;
       return true;
     }
-    case OLECMDID_PRINT:
     case OLECMDID_PRINTPREVIEW: {
+      if (!QueryStatusWB(browser, id)) return false;
+      // The engine has no preview: the page is printed to a PDF in the program's private
+      // temporary folder, which the default viewer then shows.
+      std::string folder = GetTempDirectory();
+      if (folder.empty()) return false;
+      std::string path = folder + "/preview-" + std::to_string(g_get_monotonic_time()) + ".pdf";
+      browser.PrintToPdf(path, [path](bool ok) {
+        if (!ok) return;
+        char* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+        if (uri) g_app_info_launch_default_for_uri_async(uri, nullptr, nullptr, nullptr, nullptr);
+        g_free(uri);
+      });
+      return true;
+    }
+    case OLECMDID_PROPERTIES: {
+      if (!QueryStatusWB(browser, id)) return false;
+      ShowProperties(browser, parent);
+      return true;
+    }
+    case OLECMDID_PRINT: {
       if (!QueryStatusWB(browser, id)) return false;
       WebKitPrintOperation* operation = webkit_print_operation_new(browser.web_view());
       if (page_setup) webkit_print_operation_set_page_setup(operation, page_setup);

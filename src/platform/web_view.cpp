@@ -9,6 +9,7 @@
 
 #include "platform/file_io.h"
 #include "platform/history_store.h"
+#include "platform/registry.h"
 
 namespace {
 
@@ -221,6 +222,17 @@ struct WebBrowserSignals {
     return GTK_WIDGET(result->view_);
   }
 
+  static gboolean DecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                               WebKitPolicyDecisionType type, gpointer) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+    if (webkit_response_policy_decision_is_mime_type_supported(response)) return FALSE;
+    // A response the engine cannot show is offered for saving.
+    webkit_policy_decision_download(decision);
+    return TRUE;
+  }
+
   static void ReadyToShow(WebKitWebView*, gpointer data) {
     WebBrowser* self = Of(data);
     self->window_ready_ = true;
@@ -315,6 +327,112 @@ struct WebBrowserSignals {
   }
 };
 
+namespace {
+
+constexpr const char* kOptionsKey = "Software\\Corvanta\\Brenvo\\Options";
+constexpr std::uint32_t kMaxOptionText = 2048;
+
+std::string OptionText(const char* name, const char* fallback) {
+  std::string text;
+  if (RegReadString(RegRoot::kCurrentUser, kOptionsKey, name, &text, kMaxOptionText) &&
+      !text.empty()) {
+    return text;
+  }
+  return fallback;
+}
+
+DownloadDestinationChooser& DestinationChooser() {
+  static DownloadDestinationChooser chooser;
+  return chooser;
+}
+
+DownloadProgressListener& ProgressListener() {
+  static DownloadProgressListener listener;
+  return listener;
+}
+
+std::string AskDownloadDestination(const std::string& suggested) {
+  if (DestinationChooser()) return DestinationChooser()(suggested);
+  GtkWidget* chooser =
+      gtk_file_chooser_dialog_new("Save File", nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, "_Cancel",
+                                  GTK_RESPONSE_CANCEL, "_Save", GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
+  gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser),
+                                    suggested.empty() ? "download" : suggested.c_str());
+  std::string path;
+  if (gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
+    char* chosen = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
+    if (chosen) path = chosen;
+    g_free(chosen);
+  }
+  gtk_widget_destroy(chooser);
+  return path;
+}
+
+std::string DownloadUri(WebKitDownload* download) {
+  WebKitURIRequest* request = webkit_download_get_request(download);
+  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  return uri ? uri : "";
+}
+
+gboolean OnDecideDestination(WebKitDownload* download, const char* suggested, gpointer) {
+  std::string name = suggested ? suggested : "";
+  // The suggestion comes from the server: only its last name part is offered.
+  std::size_t slash = name.find_last_of('/');
+  if (slash != std::string::npos) name = name.substr(slash + 1);
+  std::string path = AskDownloadDestination(name);
+  if (path.empty()) {
+    webkit_download_cancel(download);
+    return TRUE;
+  }
+  webkit_download_set_allow_overwrite(download, TRUE);  // The chooser asked already.
+  char* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  if (uri) {
+    webkit_download_set_destination(download, uri);
+  } else {
+    webkit_download_cancel(download);
+  }
+  g_free(uri);
+  return TRUE;
+}
+
+void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
+  g_signal_connect(download, "decide-destination", G_CALLBACK(OnDecideDestination), nullptr);
+  g_signal_connect(download, "notify::estimated-progress",
+                   G_CALLBACK(+[](GObject* object, GParamSpec*, gpointer) {
+                     WebKitDownload* download = WEBKIT_DOWNLOAD(object);
+                     if (ProgressListener()) {
+                       ProgressListener()(DownloadUri(download),
+                                          webkit_download_get_estimated_progress(download), false);
+                     }
+                   }),
+                   nullptr);
+  // The engine reports "finished" after "failed" too; a failed download is reported once.
+  g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload* download, gpointer) {
+                     if (g_object_get_data(G_OBJECT(download), "brenvo-failed")) return;
+                     if (ProgressListener()) ProgressListener()(DownloadUri(download), 1.0, true);
+                   }),
+                   nullptr);
+  g_signal_connect(download, "failed", G_CALLBACK(+[](WebKitDownload* download, GError*, gpointer) {
+                     g_object_set_data(G_OBJECT(download), "brenvo-failed", download);
+                     if (ProgressListener()) ProgressListener()(DownloadUri(download), -1.0, true);
+                   }),
+                   nullptr);
+}
+
+}  // namespace
+
+std::string GetStartPage() { return OptionText("Start Page", "about:blank"); }
+std::string GetSearchPage() { return OptionText("Search Page", "https://duckduckgo.com/"); }
+
+void SetDownloadDestinationChooser(DownloadDestinationChooser chooser) {
+  DestinationChooser() = std::move(chooser);
+}
+
+void SetDownloadProgressListener(DownloadProgressListener listener) {
+  ProgressListener() = std::move(listener);
+}
+
 WebKitWebContext* TheWebContext() {
   static WebKitWebContext* context = [] {
     std::string data = UserFolder("XDG_DATA_HOME", ".local/share") + "/brenvo/web";
@@ -325,6 +443,7 @@ WebKitWebContext* TheWebContext() {
     g_object_unref(manager);
     webkit_web_context_set_sandbox_enabled(made, TRUE);
     webkit_web_context_set_cache_model(made, WEBKIT_CACHE_MODEL_WEB_BROWSER);
+    g_signal_connect(made, "download-started", G_CALLBACK(OnDownloadStarted), nullptr);
     return made;
   }();
   return context;
@@ -437,6 +556,7 @@ void WebBrowser::Connect() {
   g_signal_connect(view_, "mouse-target-changed", G_CALLBACK(S::MouseTarget), this);
   g_signal_connect(view_, "create", G_CALLBACK(S::Create), this);
   g_signal_connect(view_, "ready-to-show", G_CALLBACK(S::ReadyToShow), this);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(S::DecidePolicy), this);
   g_signal_connect(view_, "close", G_CALLBACK(S::Close), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(S::ProcessTerminated), this);
   g_signal_connect(view_, "context-menu", G_CALLBACK(S::ContextMenu), this);
@@ -498,6 +618,8 @@ void WebBrowser::Navigate2(std::string_view text, std::string_view headers) {
 }
 
 void WebBrowser::GoBack() { webkit_web_view_go_back(view_); }
+void WebBrowser::GoHome() { Navigate2(GetStartPage()); }
+void WebBrowser::GoSearch() { Navigate2(GetSearchPage()); }
 void WebBrowser::GoForward() { webkit_web_view_go_forward(view_); }
 
 bool WebBrowser::GoToHistoryOffset(int offset) {

@@ -97,6 +97,21 @@ class WebBrowserEvents {
 // data under $XDG_DATA_HOME/brenvo/web and $XDG_CACHE_HOME/brenvo/web.
 WebKitWebContext* TheWebContext();
 
+// The home and search pages of the program's options, with their defaults.
+std::string GetStartPage();
+std::string GetSearchPage();
+
+// Where a download the user started goes: a path chosen by the user (for the suggested file
+// name), or empty to cancel it. The default asks with a file chooser; nothing is ever saved
+// without the user's choice. Tests may replace it.
+using DownloadDestinationChooser = std::function<std::string(const std::string& suggested_name)>;
+void SetDownloadDestinationChooser(DownloadDestinationChooser chooser);
+// Reports the progress of downloads with their address: the estimated part done (0..1), then
+// once with `finished` set: 1 when the file is complete, -1 when the download failed.
+using DownloadProgressListener =
+    std::function<void(const std::string& uri, double progress, bool finished)>;
+void SetDownloadProgressListener(DownloadProgressListener listener);
+
 // The engine's version as "major.minor.micro".
 std::string GetWebEngineVersion();
 
@@ -132,6 +147,9 @@ class WebBrowser {
   void Navigate2(std::string_view text, std::string_view headers = {});
   void GoBack();
   void GoForward();
+  // The home page ("Start Page") and the search page ("Search Page") of the program's options.
+  void GoHome();
+  void GoSearch();
   // Moves by `offset` entries in the back and forward list; false when there is none there.
   bool GoToHistoryOffset(int offset);
   void Stop();

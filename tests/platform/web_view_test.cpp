@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/history_store.h"
+#include "platform/registry.h"
 #include "platform/web_commands.h"
 #include "support/loopback_server.h"
 #include "support/test_profile.h"
@@ -308,6 +309,72 @@ TEST_F(WebBrowserTest, KilledWebProcessIsReportedAndTheViewLoadsAgain) {
   EXPECT_EQ(browser_->ReadyState(), kReadyStateComplete);
   ASSERT_TRUE(Load("/live"));
   EXPECT_EQ(Eval(*browser_, "document.title"), "Live");
+}
+
+TEST_F(WebBrowserTest, HomeAndSearchComeFromTheOptions) {
+  EXPECT_EQ(GetStartPage(), "about:blank");
+  EXPECT_EQ(GetSearchPage(), "https://duckduckgo.com/");
+  server_.AddPage("/home", "<title>Home</title>home");
+  server_.AddPage("/search", "<title>Search</title>search");
+  const char* key = "Software\\Corvanta\\Brenvo\\Options";
+  std::string home = server_.Url("/home");
+  std::string search = server_.Url("/search");
+  ASSERT_TRUE(RegWriteValue(RegRoot::kCurrentUser, key, "Start Page", REG_SZ, home.c_str(),
+                            static_cast<std::uint32_t>(home.size() + 1)));
+  ASSERT_TRUE(RegWriteValue(RegRoot::kCurrentUser, key, "Search Page", REG_SZ, search.c_str(),
+                            static_cast<std::uint32_t>(search.size() + 1)));
+  int before = events_.completes;
+  browser_->GoHome();
+  ASSERT_TRUE(WaitUntil([&] { return events_.completes > before; }));
+  EXPECT_EQ(browser_->LocationURL(), home);
+  before = events_.completes;
+  browser_->GoSearch();
+  ASSERT_TRUE(WaitUntil([&] { return events_.completes > before; }));
+  EXPECT_EQ(browser_->LocationURL(), search);
+}
+
+TEST_F(WebBrowserTest, AResponseThatCannotBeShownIsSavedOnlyWhereTheUserChose) {
+  server_.AddPage("/files/data.bin", std::string("\x01\x02payload", 9), "application/octet-stream");
+  std::string folder = g_get_tmp_dir() + std::string("/brenvo-download-XXXXXX");
+  ASSERT_NE(g_mkdtemp(folder.data()), nullptr);
+  std::string target = folder + "/chosen.bin";
+
+  struct Case {
+    bool accept;
+  } cases[] = {{false}, {true}};
+  for (const Case& c : cases) {
+    std::vector<std::string> asked;
+    std::vector<double> finished;
+    SetDownloadDestinationChooser([&](const std::string& name) {
+      asked.push_back(name);
+      return c.accept ? target : std::string();
+    });
+    SetDownloadProgressListener([&](const std::string&, double value, bool done) {
+      if (done) finished.push_back(value);
+    });
+    int hits = server_.HitCount("/files/data.bin");
+    browser_->Navigate2(server_.Url("/files/data.bin"));
+    ASSERT_TRUE(WaitUntil([&] { return !asked.empty(); }));
+    EXPECT_EQ(asked[0], "data.bin");
+    if (c.accept) {
+      ASSERT_TRUE(WaitUntil([&] { return !finished.empty(); }));
+      EXPECT_EQ(finished, std::vector<double>{1.0});
+      std::stringstream saved;
+      saved << std::ifstream(target, std::ios::binary).rdbuf();
+      EXPECT_EQ(saved.str(), std::string("\x01\x02payload", 9));
+    } else {
+      // A refusal cancels the download, which is reported once, as failed.
+      ASSERT_TRUE(WaitUntil([&] { return !finished.empty(); }));
+      brenvo_test::DrainEvents();
+      EXPECT_EQ(finished, std::vector<double>{-1.0});
+      EXPECT_FALSE(g_file_test(target.c_str(), G_FILE_TEST_EXISTS));
+    }
+    EXPECT_GT(server_.HitCount("/files/data.bin"), hits);
+  }
+  SetDownloadDestinationChooser({});
+  SetDownloadProgressListener({});
+  g_unlink(target.c_str());
+  g_rmdir(folder.c_str());
 }
 
 TEST(LoadableUriTest, TextBecomesAnAddressToLoad) {
