@@ -154,11 +154,41 @@ bool MenuItemChecked(Gtk::MenuItem& item) {
 
 CCommandMenuBar::CCommandMenuBar(std::span<const MenuEntry> entries,
                                  std::span<const AccelEntry> accelerators, CommandMenuHooks hooks)
-    : hooks_(std::move(hooks)) {
-  std::vector<Gtk::Menu*> submenus;
-  BuildLevel(*this, entries, 0, 0, accelerators, submenus);
-  for (Gtk::Menu* menu : submenus) Prepare(*menu);
+    : hooks_(std::move(hooks)), entries_(entries), accelerators_(accelerators) {
+  // Only the titles are made now; the menus under them are made at the first idle moment, or
+  // at once when one is needed earlier, so that the window can show sooner.
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const MenuEntry& entry = entries[i];
+    if (entry.depth != 0) continue;
+    if (entry.id == 0 && entry.text) {
+      auto* item = Gtk::manage(new Gtk::MenuItem(ConvertMnemonic(entry.text), true));
+      auto* submenu = Gtk::manage(new Gtk::Menu());
+      item->set_submenu(*submenu);
+      append(*item);
+      pending_.push_back({submenu, i + 1});
+      item->signal_select().connect([this] { EnsureBuilt(); }, false);
+    } else if (entry.id != 0) {
+      auto* item =
+          Gtk::manage(new Gtk::MenuItem(ConvertMnemonic(entry.text ? entry.text : ""), true));
+      item->set_data(kCommandKey, GUINT_TO_POINTER(entry.id));
+      BindCommand(*item, entry.id);
+      append(*item);
+    }
+  }
   show_all();
+  if (!pending_.empty()) PostCall(lifeline_, [this] { EnsureBuilt(); });
+}
+
+void CCommandMenuBar::EnsureBuilt() {
+  std::vector<Pending> pending;
+  pending.swap(pending_);
+  for (const Pending& title : pending) {
+    std::vector<Gtk::Menu*> submenus;
+    BuildLevel(*title.menu, entries_, title.first_entry, 1, accelerators_, submenus);
+    submenus.push_back(title.menu);
+    for (Gtk::Menu* menu : submenus) Prepare(*menu);
+    title.menu->show_all();
+  }
 }
 
 void CCommandMenuBar::Prepare(Gtk::Menu& menu) {
@@ -185,6 +215,7 @@ void CCommandMenuBar::Prepare(Gtk::Menu& menu) {
 }
 
 Gtk::MenuItem* CCommandMenuBar::FindItem(unsigned id) {
+  EnsureBuilt();
   std::vector<Gtk::MenuShell*> shells{this};
   while (!shells.empty()) {
     Gtk::MenuShell* shell = shells.back();
@@ -200,6 +231,7 @@ Gtk::MenuItem* CCommandMenuBar::FindItem(unsigned id) {
 }
 
 Gtk::Menu* CCommandMenuBar::FindPlaceholderMenu(unsigned placeholder) {
+  EnsureBuilt();
   std::vector<Gtk::MenuShell*> shells{this};
   while (!shells.empty()) {
     Gtk::MenuShell* shell = shells.back();

@@ -17,7 +17,9 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "platform/main_loop.h"
 #include "res/menus.h"
 
 // The prompt id a menu sends when it closes (the idle message of the status bar).
@@ -49,9 +51,20 @@ class CCommandMenuBar : public Gtk::MenuBar {
 
   const CommandMenuHooks& hooks() const { return hooks_; }
 
+  // Makes the menus under the titles now, when they are not made yet.
+  void EnsureBuilt();
+
  private:
+  struct Pending {
+    Gtk::Menu* menu;
+    std::size_t first_entry;
+  };
   void Prepare(Gtk::Menu& menu);
   CommandMenuHooks hooks_;
+  std::span<const MenuEntry> entries_;  // static tables, as the resources are
+  std::span<const AccelEntry> accelerators_;
+  std::vector<Pending> pending_;
+  Lifeline lifeline_;
 };
 
 // Builds a popup menu from the entries (depth 0 is the menu's own level).

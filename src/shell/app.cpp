@@ -127,7 +127,7 @@ bool CQV_App::InitInstance(int argc, const char* const* argv) {
   ShowSplash(nullptr);
   // Let the splash window paint. The program does not hold the start any longer than that: the
   // main window is wanted as soon as the Library is read.
-  for (int i = 0; i < 21; ++i) PumpPendingMessages(50);
+  PumpPendingMessages(50);
 
   // The default-browser question is asked here once the shell associations exist.
 

@@ -12,6 +12,7 @@
 #include "platform/commands.h"
 #include "res/command_ids.h"
 #include "support/test_profile.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -58,6 +59,9 @@ TEST(CommandBars, MenuBarFollowsItsEntries) {
   EXPECT_EQ(static_cast<Gtk::MenuItem*>(titles[0])->get_label(), "_File");
   Gtk::Menu* file = static_cast<Gtk::MenuItem*>(titles[0])->get_submenu();
   ASSERT_NE(file, nullptr);
+  // The menus under the titles are made at the first idle moment.
+  EXPECT_TRUE(file->get_children().empty());
+  brenvo_test::DrainEvents();
   EXPECT_EQ(file->get_children().size(), 3u);
   EXPECT_NE(dynamic_cast<Gtk::CheckMenuItem*>(bar.FindItem(101)), nullptr);
   EXPECT_EQ(dynamic_cast<Gtk::CheckMenuItem*>(bar.FindItem(100)), nullptr);

@@ -72,7 +72,9 @@ TEST_F(MainFrameRoutingTest, CommandsStopAtTheFirstLinkThatTakesThem) {
     link_.reached.clear();
     EXPECT_EQ(Dispatch(c.id, c.source), c.taken);
     ASSERT_EQ(link_.reached.size(), c.reaches_next ? 1u : 0u);
-    if (c.reaches_next) EXPECT_EQ(link_.reached[0].first, c.id);
+    if (c.reaches_next) {
+      EXPECT_EQ(link_.reached[0].first, c.id);
+    }
   }
   // What the frame and the desktop did on the way.
   EXPECT_EQ(Frame().m_nVisualStyle, 0);
