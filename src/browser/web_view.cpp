@@ -226,6 +226,23 @@ void CQV_WEBView::Activate(bool active) {
   if (ActiveViewHandler()) ActiveViewHandler()(this, active);
 }
 
+bool CQV_WEBView::OnCommand(unsigned id, int source) {
+  (void)source;
+  switch (id) {
+    case ID_FILE_OPEN:
+      return true;
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_DIRECT:
+      if (browser()) ExecWB(*browser(), OLECMDID_PRINT, 0, get_toplevel()->gobj());
+      return true;
+    case ID_FILE_PRINT_PREVIEW:
+      if (browser()) ExecWB(*browser(), OLECMDID_PRINTPREVIEW, 0, get_toplevel()->gobj());
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::string CQV_WEBView::GetPageTitle() const {
   if (!Title.empty()) return Title;
   return browser() ? browser()->LocationName() : std::string();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "browser/html_view.h"
+#include "platform/commands.h"
 #include "platform/main_loop.h"
 
 namespace Gtk {
@@ -49,8 +50,14 @@ class IQV_WEBViewOwner {
                            long extra) = 0;
 };
 
-class CQV_WEBView : public CQVH_HTMLView {
+class CQV_WEBView : public CQVH_HTMLView, public CommandTarget {
  public:
+  // The class library's standard commands the view answers itself.
+  static constexpr unsigned ID_FILE_OPEN = 57601;
+  static constexpr unsigned ID_FILE_PRINT = 57607;
+  static constexpr unsigned ID_FILE_PRINT_DIRECT = 57608;
+  static constexpr unsigned ID_FILE_PRINT_PREVIEW = 57609;
+
   static constexpr unsigned TIMER_VIEW_CLOSE = 1002;
   static constexpr unsigned kCloseDelayMs = 1000;
 
@@ -78,6 +85,10 @@ class CQV_WEBView : public CQVH_HTMLView {
   bool IsBlank() const;
   // Titles of the back (kind 1) or forward (kind 2) list, nearest first; false for another kind.
   bool GetTravelList(int kind, std::vector<std::string>* titles) const;
+  // File Open is swallowed; the print commands print the page and the preview command shows
+  // its print preview. Other commands are not the view's.
+  bool OnCommand(unsigned id, int source) override;
+
   // Applies a page zoom in percent (0: the default); false when nothing was written.
   void ApplyZoom(int percent, std::function<void(bool written)> done = {});
 

@@ -135,7 +135,8 @@ bool QueryStatusWB(WebBrowser& browser, int id) {
 }
 
 bool ExecWB(WebBrowser& browser, int id, int input, void* parent_window) {
-  GtkWindow* parent = parent_window ? GTK_WINDOW(parent_window) : nullptr;
+  GtkWindow* parent =
+      parent_window && GTK_IS_WINDOW(parent_window) ? GTK_WINDOW(parent_window) : nullptr;
   static GtkPageSetup* page_setup = nullptr;
   switch (id) {
     case OLECMDID_CUT:

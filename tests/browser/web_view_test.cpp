@@ -432,6 +432,14 @@ TEST_F(WEBViewTest, EncodingMenuStatesAreLookedUpAfterTheMenuIsBuilt) {
   EXPECT_FALSE(view_->LookupEncodingState(12345, &state));
 }
 
+TEST_F(WEBViewTest, FileOpenIsSwallowedAndOtherCommandsPassOn) {
+  EXPECT_TRUE(view_->OnCommand(CQV_WEBView::ID_FILE_OPEN, kCommandFromMenu));
+  EXPECT_FALSE(view_->OnCommand(32809, kCommandFromMenu));
+  EXPECT_FALSE(view_->OnCommand(57600, kCommandFromMenu));
+  brenvo_test::DrainEvents();
+  EXPECT_TRUE(owner_.states.empty());
+}
+
 TEST_F(WEBViewTest, AKilledWebProcessEndsBusyAndTheViewLoadsAgain) {
   server_.AddPage("/p", "<title>P</title><body>p</body>");
   view_->Navigate2(server_.Url("/p"));
