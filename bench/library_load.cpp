@@ -1,0 +1,291 @@
+// The cost of opening a Library: reading, summing, decrypting and expanding the file, parsing
+// its XML and building the tree, as the desktop opens one, for Libraries of 1,000 to 921,600
+// Sections (the most the format holds: 1024 Cabinets of 30 Drawers of 30 Sections).
+//
+// The Libraries are written once into a temporary folder by the test tool brenvo-libwrite,
+// which is looked for in $BRENVO_TEST_BINARY_DIR/tests and in the build's tests folder beside
+// this program's folder. The largest Library takes a while to write and to load, so it is only
+// measured when BRENVO_BENCH_FULL=1 is set.
+//
+// The time of each iteration is the load alone. Counters:
+//   sections, xml_MB         the size of the Library and of its XML text;
+//   xml_MB_per_s             XML text per second of loading;
+//   peak_MB                  the growth of the resident set during the load at its highest;
+//   budget_MB                what the peak may reach: 1 KB per Section plus 3 times the text;
+//   unload_ms, unload_per_load
+//                            the time of unloading the tree, and its share of the load time.
+
+#include <benchmark/benchmark.h>
+#include <glib.h>
+#include <glib/gstdio.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "library/library.h"
+#include "library/library_file.h"
+#include "library/link.h"
+
+namespace {
+
+constexpr int kDrawersPerCabinet = 30;
+constexpr int kSectionsPerDrawer = 30;
+constexpr int kFullSections = 1024 * kDrawersPerCabinet * kSectionsPerDrawer;
+
+// The XML text of a Library of `sections` Sections, Drawers and Cabinets filled in order. Names
+// and addresses have the length of real ones; every Section has its own address, a few have a
+// script address or frame addresses, and every object carries its uid as written Libraries do.
+std::string LibraryXml(int sections) {
+  std::string text = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<LIBRARY>\r\n";
+  text.reserve(static_cast<std::size_t>(sections) * 200 + 64);
+  char line[512];
+  unsigned uid = 0x10000;
+  auto uidText = [&] {
+    ++uid;
+    std::snprintf(line, sizeof line, "%08X%08X%08X%08X", 0x5EC7104Eu, 0xB3A40000u | (uid >> 16),
+                  uid * 2654435761u, uid);
+    return std::string(line);
+  };
+  const char* topics[] = {"news", "sports", "science", "travel", "finance", "culture"};
+  int made = 0;
+  for (int cabinet = 0; made < sections; ++cabinet) {
+    std::snprintf(line, sizeof line,
+                  " <BOOK name=\"Cabinet of projects %d\" object_uid=\"%s\">\r\n", cabinet + 1,
+                  uidText().c_str());
+    text += line;
+    for (int drawer = 0; drawer < kDrawersPerCabinet && made < sections; ++drawer) {
+      std::snprintf(line, sizeof line, "  <CHAPTER name=\"Drawer %d of %d\" object_uid=\"%s\">\r\n",
+                    drawer + 1, cabinet + 1, uidText().c_str());
+      text += line;
+      for (int section = 0; section < kSectionsPerDrawer && made < sections; ++section, ++made) {
+        const char* topic = topics[made % 6];
+        std::snprintf(line, sizeof line,
+                      "   <PAGE name=\"%s article %d\" object_uid=\"%s\"><LINK><PAGEURL>"
+                      "https://www.site%d.example.com/%s/2026/12/article-%d.html</PAGEURL>",
+                      topic, made + 1, uidText().c_str(), made % 997, topic, made + 1);
+        text += line;
+        if (made % 20 == 7) text += "<SCRIPT>javascript:showComments()</SCRIPT>";
+        if (made % 50 == 11) {
+          std::snprintf(line, sizeof line,
+                        "<FRAMES>https://www.site%d.example.com/menu.html\r\n"
+                        "https://www.site%d.example.com/body.html</FRAMES>",
+                        made % 997, made % 997);
+          text += line;
+        }
+        text += "</LINK></PAGE>\r\n";
+      }
+      text += "  </CHAPTER>\r\n";
+    }
+    text += " </BOOK>\r\n";
+  }
+  text += "</LIBRARY>\r\n";
+  return text;
+}
+
+std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
+
+// The writer tool of the build, or an empty text when it has not been built.
+std::string WriterTool() {
+  std::vector<std::string> candidates;
+  if (const char* binaryDir = std::getenv("BRENVO_TEST_BINARY_DIR")) {
+    candidates.push_back(std::string(binaryDir) + "/tests/brenvo-libwrite");
+  }
+  char self[4096];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length > 0) {
+    const std::string build = FolderOf(FolderOf(std::string(self, length)));
+    candidates.push_back(build + "/tests/brenvo-libwrite");
+  }
+  for (const std::string& candidate : candidates) {
+    if (g_file_test(candidate.c_str(), G_FILE_TEST_IS_EXECUTABLE)) return candidate;
+  }
+  return {};
+}
+
+// The temporary folder with the written Libraries; it goes when the program ends.
+class LibraryFiles {
+ public:
+  ~LibraryFiles() {
+    for (const auto& [sections, path] : files_) g_remove(path.c_str());
+    if (!folder_.empty()) g_rmdir(folder_.c_str());
+  }
+
+  // The path of the Library of `sections` Sections, written on first use; empty with `error`
+  // set when it cannot be written.
+  std::string Get(int sections, std::string& error) {
+    if (auto found = files_.find(sections); found != files_.end()) return found->second;
+    const std::string tool = WriterTool();
+    if (tool.empty()) {
+      error = "brenvo-libwrite is not built (build the test tools first)";
+      return {};
+    }
+    if (folder_.empty()) {
+      gchar* folder = g_dir_make_tmp("brenvo-bench-XXXXXX", nullptr);
+      if (!folder) {
+        error = "cannot make a temporary folder";
+        return {};
+      }
+      folder_ = folder;
+      g_free(folder);
+    }
+    const std::string xml = folder_ + "/library.xml";
+    const std::string path = folder_ + "/library-" + std::to_string(sections) + ".bvl";
+    {
+      std::ofstream out(xml, std::ios::binary);
+      out << LibraryXml(sections);
+      if (!out.flush()) {
+        error = "cannot write " + xml;
+        return {};
+      }
+    }
+    const gchar* argv[] = {tool.c_str(), xml.c_str(), path.c_str(), nullptr};
+    gint wait = 0;
+    const bool ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_DEFAULT,
+                                  nullptr, nullptr, nullptr, nullptr, &wait, nullptr);
+    g_remove(xml.c_str());
+    if (!ran || !g_spawn_check_wait_status(wait, nullptr)) {
+      error = "brenvo-libwrite failed";
+      return {};
+    }
+    files_[sections] = path;
+    return path;
+  }
+
+ private:
+  std::string folder_;
+  std::map<int, std::string> files_;
+};
+
+LibraryFiles& Files() {
+  static LibraryFiles files;
+  return files;
+}
+
+// A value of /proc/self/status in KB ("VmRSS", "VmHWM"), or -1.
+long StatusKb(const char* name) {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  long value = -1;
+  while (status >> key) {
+    if (key.size() == std::char_traits<char>::length(name) + 1 &&
+        key.compare(0, key.size() - 1, name) == 0) {
+      status >> value;
+      return value;
+    }
+    status.ignore(4096, '\n');
+  }
+  return -1;
+}
+
+// Sets the peak of the resident set back to the present size, so that the next peak is that of
+// what runs next. False when the kernel does not allow it.
+bool ResetPeak() {
+  std::FILE* file = std::fopen("/proc/self/clear_refs", "w");
+  if (!file) return false;
+  const bool done = std::fputs("5", file) >= 0;
+  return std::fclose(file) == 0 && done;
+}
+
+double Seconds(std::chrono::steady_clock::duration duration) {
+  return std::chrono::duration<double>(duration).count();
+}
+
+// The objects the desktop keeps while a Library is open: a root, the link manager the Sections
+// take their links from, and the Library with its default Cabinet.
+class Desktop {
+ public:
+  Desktop() : links_(new CQVO_LinkManager()) {
+    links_->AttachToParent(&root_);
+    SetLinkManager(links_);
+    library_ = new CQVO_Library(nullptr);
+    library_->AttachToRoot(&root_);
+  }
+  ~Desktop() {
+    delete library_;
+    delete links_;
+    SetLinkManager(nullptr);
+  }
+  CQVO_Library& library() { return *library_; }
+
+ private:
+  CQVO_BaseObject root_;
+  CQVO_LinkManager* links_;
+  CQVO_Library* library_ = nullptr;
+};
+
+void BM_LoadLibrary(benchmark::State& state) {
+  const int sections = static_cast<int>(state.range(0));
+  std::string error;
+  const std::string path = Files().Get(sections, error);
+  if (path.empty()) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  Desktop desktop;
+  const bool peakResets = ResetPeak();
+  double textBytes = 0, rateSum = 0, unloadSum = 0, loadSum = 0;
+  long peakKb = 0;
+  for (auto _ : state) {
+    malloc_trim(0);
+    const long before = StatusKb("VmRSS");
+    if (peakResets) ResetPeak();
+    const long peakBefore = StatusKb("VmHWM");
+
+    // As the desktop opens a Library: read the file, then replace the tree with its text.
+    const auto start = std::chrono::steady_clock::now();
+    {
+      CQV_LibraryFile file;
+      const int result = file.Load(path, nullptr, nullptr);
+      if (result != kLibraryLoadOk) {
+        state.SkipWithError(("load failed: " + file.ErrorText()).c_str());
+        return;
+      }
+      textBytes = file.GetTextSize();
+      desktop.library().UnloadAll(nullptr);
+      desktop.library().LoadFromText(reinterpret_cast<const char*>(file.GetText()),
+                                     file.GetTextSize(), nullptr, path);
+    }
+    const auto loaded = std::chrono::steady_clock::now();
+    const long peak = StatusKb("VmHWM");
+    // Without a reset the peak only tells anything when it grew during this load.
+    if (peakResets || peak > peakBefore) peakKb = std::max(peakKb, peak - before);
+
+    desktop.library().UnloadAll(nullptr);
+    const auto unloaded = std::chrono::steady_clock::now();
+
+    const double load = Seconds(loaded - start);
+    state.SetIterationTime(load);
+    loadSum += load;
+    rateSum += textBytes / 1e6 / load;
+    unloadSum += Seconds(unloaded - loaded);
+    benchmark::ClobberMemory();
+  }
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["sections"] = sections;
+  state.counters["xml_MB"] = textBytes / 1e6;
+  state.counters["xml_MB_per_s"] = rateSum / iterations;
+  state.counters["peak_MB"] = static_cast<double>(peakKb) * 1024 / 1e6;
+  state.counters["budget_MB"] = (1024.0 * sections + 3 * textBytes) / 1e6;
+  state.counters["unload_ms"] = unloadSum / iterations * 1e3;
+  state.counters["unload_per_load"] = unloadSum / loadSum;
+}
+
+void LibrarySizes(benchmark::internal::Benchmark* benchmark) {
+  for (int sections : {1'000, 10'000, 100'000}) benchmark->Arg(sections);
+  const char* full = std::getenv("BRENVO_BENCH_FULL");
+  if (full && std::string(full) == "1") benchmark->Arg(kFullSections);
+}
+
+BENCHMARK(BM_LoadLibrary)->Apply(LibrarySizes)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
