@@ -285,13 +285,21 @@ struct WebBrowserSignals {
     self->events_->OnScriptError(info);
   }
 
+  // The link of a replaced "Open Link in New Window" item; the menu may outlive the browser.
+  struct MenuLink {
+    WebBrowser* browser;
+    std::weak_ptr<const void> alive;
+    std::string uri;
+  };
+
   static void OpenInNewWindow(GSimpleAction*, GVariant*, gpointer data) {
-    auto* link = static_cast<std::pair<WebBrowser*, std::string>*>(data);
-    WebBrowser* self = link->first;
+    auto* link = static_cast<MenuLink*>(data);
+    if (link->alive.expired()) return;
+    WebBrowser* self = link->browser;
     if (self->events_) self->events_->OnOpenInNewWindowCommand();
     // A script call counts as a user gesture, so the engine opens the window through the
     // ordinary new-window path, which OnNewWindow2 answers.
-    self->CallFunction("window.open(u); return '';", {{"u", link->second}}, {});
+    self->CallFunction("window.open(u); return '';", {{"u", link->uri}}, {});
   }
 
   static gboolean ContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
@@ -309,13 +317,10 @@ struct WebBrowserSignals {
         continue;
       }
       GSimpleAction* action = g_simple_action_new("open-link-in-new-window", nullptr);
-      auto* payload = new std::pair<WebBrowser*, std::string>(self, link);
+      auto* payload = new MenuLink{self, self->Watch(), link};
       g_signal_connect_data(
           action, "activate", G_CALLBACK(OpenInNewWindow), payload,
-          [](gpointer p, GClosure*) {
-            delete static_cast<std::pair<WebBrowser*, std::string>*>(p);
-          },
-          GConnectFlags(0));
+          [](gpointer p, GClosure*) { delete static_cast<MenuLink*>(p); }, GConnectFlags(0));
       WebKitContextMenuItem* own = webkit_context_menu_item_new_from_gaction(
           G_ACTION(action), "Open Link in New _Window", nullptr);
       g_object_unref(action);

@@ -293,6 +293,20 @@ TEST_F(WebBrowserTest, WindowOpenGivesARelatedBrowserWithFeaturesAndCloseIsRepor
   gtk_widget_destroy(popup_window);
 }
 
+TEST_F(WebBrowserTest, AWindowOpenedFromTheProgramsScriptWorldIsANewWindow) {
+  // "Open Link in New Window" opens the link this way, with the address as an argument.
+  server_.AddPage("/opener", "<body>opener</body>");
+  server_.AddPage("/linked", "<title>Linked</title>linked");
+  ASSERT_TRUE(Load("/opener"));
+  bool done = false;
+  browser_->CallFunction("window.open(u); return '';", {{"u", server_.Url("/linked")}},
+                         [&](bool, const std::string&) { done = true; });
+  ASSERT_TRUE(WaitUntil([&] { return done && !events_.opened.empty(); }));
+  ASSERT_TRUE(WaitUntil([&] { return events_.opened_events[0]->completes > 0; }));
+  EXPECT_EQ(events_.opened[0]->LocationURL(), server_.Url("/linked"));
+  events_.opened.clear();
+}
+
 TEST_F(WebBrowserTest, RefusedNewWindowOpensNothing) {
   server_.AddPage("/opener", "<body>opener</body>");
   ASSERT_TRUE(Load("/opener"));
