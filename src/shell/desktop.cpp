@@ -5,6 +5,8 @@
 #include <gtkmm/menu.h>
 #include <gtkmm/window.h>
 
+#include "browser/address_bar.h"
+#include "browser/url_history.h"
 #include "library/book.h"
 #include "library/images.h"
 #include "library/library.h"
@@ -141,6 +143,7 @@ bool CQVO_Desktop::Init(CQV_App* app, CQV_MainFrame* frame, CQV_ProgressSink* si
   m_pMainFrame = frame;
   m_pChildFrame = frame->GetDesktopChildFrame();
   m_pStatusBar = &frame->GetStatusBar();
+  m_pAddressCombo = frame->GetAddressCombo();
   if (!CreateSystemImageLists()) {
     app->Prompts().Message(nullptr, LoadString(53110), LoadString(57344), MB_ICONWARNING);
     return false;
@@ -248,6 +251,7 @@ bool CQVO_Desktop::CreateDesktopObjects(CQV_ProgressSink* sink) {
       prompts.Message(nullptr, LoadString(first_message), LoadString(57344), MB_ICONWARNING);
     }
     // Undo in the order the objects depend on each other: the Library's objects hold images.
+    m_pUrlHistory.reset();
     delete m_pLibrary;
     m_pLibrary = nullptr;
     delete m_pLinkManager;
@@ -274,7 +278,8 @@ bool CQVO_Desktop::CreateDesktopObjects(CQV_ProgressSink* sink) {
   SetWebOptionsInstance(m_pOptions.get());
   m_pLibrary = new CQVO_Library(nullptr);
   if (!m_pLibrary->AttachToRoot(this)) return fail(0);
-  // The typed-address history joins here once it exists.
+  m_pUrlHistory = std::make_unique<CQV_URLHistory>();
+  if (!m_pUrlHistory->Create()) return fail(53114);
   return true;
 }
 
@@ -365,6 +370,12 @@ void CQVO_Desktop::DeleteObjects() {
   m_pOptions.reset();
   SetImages(nullptr);
   m_pImages.reset();
+  // The typed addresses are written to the profile as the history goes.
+  if (m_pAddressCombo) m_pAddressCombo->SetHistory(nullptr);
+  if (m_pUrlHistory) {
+    m_pUrlHistory->Close();
+    m_pUrlHistory.reset();
+  }
 }
 
 bool CQVO_Desktop::IsClosing() const { return m_pApp && m_pApp->m_bClosing; }
@@ -430,6 +441,10 @@ bool CQVO_Desktop::PreTranslateMessage(GdkEvent* event) {
   const GdkEventKey* key = &event->key;
   const bool alt = key->state & GDK_MOD1_MASK;
   const unsigned keyval = key->keyval;
+  if (keyval == GDK_KEY_Escape && m_pAddressCombo && m_pAddressCombo->IsDroppedDown()) {
+    m_pAddressCombo->CloseUp();
+    return true;
+  }
   if (keyval == GDK_KEY_F4) {
     // F4 with any modifiers opens the address list; Ctrl+F4 never reaches the accelerators.
     PostCall([] { Dispatch(ID_ADDRESS_DROP_DOWN, kCommandFromAccelerator); });
@@ -457,7 +472,7 @@ bool CQVO_Desktop::OnCommand(unsigned id, int source) {
       if (m_pMainFrame) m_pMainFrame->PostSysCommand(SC_CLOSE);
       return true;
     case ID_ADDRESS_DROP_DOWN:
-      // The address list belongs to the address bar's combo box, once the bar has one.
+      if (m_pAddressCombo) m_pAddressCombo->ToggleDropDown();
       return true;
     case ID_GO:
     case ID_ADDRESS_COMBO:
@@ -486,11 +501,16 @@ void CQVO_Desktop::UpdateCommandUI(CCmdUI& ui) {
 }
 
 void CQVO_Desktop::NavigateToAddress(const char* text) {
-  // The address comes from the address bar when none is given; the current Page-Tab or a new
-  // one shows it. Both belong to later parts of the program: without a cabinet controller
-  // there is nowhere to go.
-  if (!m_pNextCommandTarget) return;
-  (void)text;
+  std::string address = text ? text : "";
+  if (address.empty() && m_pAddressCombo) address = m_pAddressCombo->GetEditCtrl().get_text();
+  if (address.empty()) return;
+  // Only what the user typed is recorded, not an address chosen from the list.
+  if (!text && m_pAddressCombo && m_pAddressCombo->GetEditCtrl().IsTyped()) {
+    if (m_pUrlHistory) m_pUrlHistory->AddURL(address);
+    m_pAddressCombo->GetEditCtrl().ClearTyped();
+  }
+  // The current Page-Tab, or a new one, shows the address: the cabinet controller's part, once
+  // it is attached.
 }
 
 void CQVO_Desktop::OpenAddress(const std::string& text, unsigned cause) {
@@ -609,8 +629,8 @@ bool CQVO_Desktop::OpenLibrary(const std::string& path, CQV_ProgressSink* sink) 
 
 void CQVO_Desktop::UnloadLibrary(CQV_ProgressSink* sink) {
   if (sink) sink->SetStatusText(44114);
-  // The typed-address history stops recording and the cabinet controller lets go of the shown
-  // Cabinet here once they exist.
+  if (m_pUrlHistory) m_pUrlHistory->SetRecording(false);
+  // The cabinet controller lets go of the shown Cabinet here once it is attached.
   if (sink) sink->SetStatusText("");
   if (m_pLibrary) m_pLibrary->UnloadAll(sink);
 }
@@ -627,6 +647,11 @@ void CQVO_Desktop::CloseLibrary() {
 
 void CQVO_Desktop::OnLibraryLoaded() {
   if (m_pMainFrame) m_pMainFrame->RecalcLayout();
+  if (m_pUrlHistory) {
+    m_pUrlHistory->SetMaxEntries(m_nUrlHistorySize);
+    m_pUrlHistory->SetRecording(true);
+    if (m_pAddressCombo) m_pAddressCombo->SetHistory(m_pUrlHistory.get());
+  }
   UpdateTitle(nullptr);
   if (m_nActiveSideBarPage >= 0) m_nCurrentSideBarPage = m_nActiveSideBarPage;
 }

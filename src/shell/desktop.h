@@ -28,6 +28,8 @@ class CQVO_LinkManager;
 class CQVO_Book;
 class CWnd_DesktopChildFrame;
 class CXBCGPStatusBar;
+class CXBCGPToolbarComboBoxButton_Address;
+class CQV_URLHistory;
 
 // Where the desktop state lives.
 inline constexpr const char* kOptionsKeyPath = "Software\\Corvanta\\Brenvo\\Options";
@@ -94,6 +96,8 @@ class CQVO_Desktop : public CQVO_BaseObject {
   CQVO_LinkManager* m_pLinkManager = nullptr;  // likewise
   std::unique_ptr<CQV_WebOptions> m_pOptions;
   CXBCGPStatusBar* m_pStatusBar = nullptr;
+  CXBCGPToolbarComboBoxButton_Address* m_pAddressCombo = nullptr;
+  std::unique_ptr<CQV_URLHistory> m_pUrlHistory;
   CImageList m_smallSystemImages;
   CImageList m_largeSystemImages;
   int m_nUrlHistorySize = 30;

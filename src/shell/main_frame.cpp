@@ -98,13 +98,14 @@ bool CQV_MainFrame::LoadFrame() {
                                                  std::move(hooks));
   SetMenuBar(*m_pMenuBar, kMenuBarId);
 
-  // The web toolbar and the address bar: their buttons are the command manager's to set.
+  // The web toolbar's buttons are the command manager's to set; the address bar holds its label
+  // and the address combo from the start, so the desktop finds the combo when it starts.
   m_wndToolBar.set_name(LoadString(101));
   m_wndToolBar.set_toolbar_style(Gtk::TOOLBAR_ICONS);
   AddToolBar(m_wndToolBar, kWebToolbarId);
   m_wndAddressBar.set_name(LoadString(44001));
   AddToolBar(m_wndAddressBar, kAddressBarId);
-  for (Gtk::Toolbar* bar : {&m_wndToolBar, &m_wndAddressBar}) {
+  for (Gtk::Toolbar* bar : {&m_wndToolBar, static_cast<Gtk::Toolbar*>(&m_wndAddressBar)}) {
     bar->show();
     bar->signal_button_press_event().connect(
         [this](GdkEventButton* event) {

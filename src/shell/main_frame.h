@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "browser/address_bar.h"
 #include "platform/command_bars.h"
 #include "platform/commands.h"
 #include "platform/frame_window.h"
@@ -70,7 +71,11 @@ class CQV_MainFrame : public CFrameWnd, public CommandTarget {
   CXBCGPStatusBar& GetStatusBar() { return m_wndStatusBar; }
   CCommandMenuBar* GetMenuBar() { return m_pMenuBar.get(); }
   Gtk::Toolbar& GetWebToolbar() { return m_wndToolBar; }
-  Gtk::Toolbar& GetAddressBar() { return m_wndAddressBar; }
+  CXBCGPAddressBar& GetAddressBar() { return m_wndAddressBar; }
+  // The address bar's combo button, or null.
+  CXBCGPToolbarComboBoxButton_Address* GetAddressCombo() {
+    return m_wndAddressBar.GetAddressButton();
+  }
   Gtk::Box& GetSideBar() { return m_wndSideBar; }
 
   int m_nVisualStyle = 1;  // 0 the classic look, 1 the modern look
@@ -96,7 +101,7 @@ class CQV_MainFrame : public CFrameWnd, public CommandTarget {
   std::unique_ptr<CCommandMenuBar> m_pMenuBar;
   CXBCGPStatusBar m_wndStatusBar;
   Gtk::Toolbar m_wndToolBar;
-  Gtk::Toolbar m_wndAddressBar;
+  CXBCGPAddressBar m_wndAddressBar;
   Gtk::Box m_wndSideBar{Gtk::ORIENTATION_VERTICAL};
   Glib::RefPtr<Gtk::AccelGroup> m_accelerators;
   TimerSet timers_;
