@@ -5,6 +5,7 @@
 #include <gtkmm/dialog.h>
 
 #include "platform/dialogs.h"
+#include "platform/drawing.h"
 #include "platform/string_table.h"
 #include "res/command_ids.h"
 #include "res/menus.h"
@@ -88,6 +89,8 @@ bool CQV_MainFrame::LoadFrame() {
   ExtractSubString(title, LoadString(IDR_MAINFRAME), 0);
   set_title(title);
   set_default_size(1024, 720);
+  // The program starts in the modern look; the View menu switches between the two.
+  VisualManager::Current().SetStyle(VisualManager::Style::kOffice2003);
 
   CommandMenuHooks hooks;
   hooks.fill = [this](Gtk::Menu& menu, unsigned placeholder) {
@@ -148,6 +151,9 @@ bool CQV_MainFrame::OnCommand(unsigned id, int source) {
     case ID_VIEW_LOOK_XP:
     case ID_VIEW_LOOK_OFFICE2003:
       m_nVisualStyle = id == ID_VIEW_LOOK_OFFICE2003 ? 1 : 0;
+      VisualManager::Current().SetStyle(m_nVisualStyle ? VisualManager::Style::kOffice2003
+                                                       : VisualManager::Style::kXP);
+      queue_draw();
       if (TheDesktop && !m_pApp->m_bClosing) TheDesktop->ApplyVisualStyle();
       break;  // The command goes on down the chain.
     case ID_VIEW_CUSTOMIZE:

@@ -4,6 +4,7 @@
 
 #include "app_test_fixture.h"
 #include "platform/command_bars.h"
+#include "platform/drawing.h"
 #include "res/command_ids.h"
 
 namespace brenvo_test {
@@ -78,6 +79,7 @@ TEST_F(MainFrameRoutingTest, CommandsStopAtTheFirstLinkThatTakesThem) {
   }
   // What the frame and the desktop did on the way.
   EXPECT_EQ(Frame().m_nVisualStyle, 0);
+  EXPECT_EQ(VisualManager::Current().style(), VisualManager::Style::kXP);
   EXPECT_FALSE(Frame().IsControlBarVisible(kStatusBarId));
   EXPECT_TRUE(Frame().IsControlBarVisible(kSideBarId));
   EXPECT_EQ(app_->m_pDesktop->m_nCurrentSideBarPage, 2);
