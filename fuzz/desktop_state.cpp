@@ -2,6 +2,16 @@
 // bytes, never allocate more than the value holds, and leave every value in its range.
 #include "shell/desktop_state.h"
 
+#include <glib.h>
+
+// The reader asks the settings store for one value; the store of a private folder answers, so
+// the fuzzer never touches the user's own settings.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  static char* folder = g_dir_make_tmp("brenvo-fuzz-XXXXXX", nullptr);
+  if (folder) g_setenv("XDG_CONFIG_HOME", folder, TRUE);
+  return 0;
+}
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
