@@ -50,6 +50,26 @@ class IQV_WEBViewOwner {
                            long extra) = 0;
 };
 
+// The view's own back and forward list of page titles, kept when the browser is older than
+// version 5.50 and has no travel log of its own.
+class OwnTravelList {
+ public:
+  // A completed page: `same_address` when its address equals the last one (ignoring case),
+  // `history_length` the page's history length, `text` the entry's text, `title` the page
+  // title.
+  void Update(bool same_address, int history_length, const std::string& text,
+              const std::string& title);
+  // Moves by `offset` entries when the target lies inside the list; false otherwise.
+  bool Move(int offset);
+  std::vector<std::string> Back() const;     // Entries before the current one, in list order.
+  std::vector<std::string> Forward() const;  // Entries after it.
+
+  int HistoryIndex = -1;
+  int LastHistoryLength = 0;
+  bool HistoryMovePending = false;
+  std::vector<std::string> HistoryTitles;
+};
+
 class CQV_WEBView : public CQVH_HTMLView, public CommandTarget {
  public:
   // The class library's standard commands the view answers itself.
@@ -88,6 +108,15 @@ class CQV_WEBView : public CQVH_HTMLView, public CommandTarget {
   // File Open is swallowed; the print commands print the page and the preview command shows
   // its print preview. Other commands are not the view's.
   bool OnCommand(unsigned id, int source) override;
+
+  // Moves `offset` entries back (negative) or forward in the history: the own list, when the
+  // view keeps one, and the browser.
+  void HistoryGo(int offset);
+  // Whether the views keep their own back and forward lists (a browser older than 5.50),
+  // decided once for the process; tests may override the decision.
+  static bool UsesOwnTravelList();
+  static void OverrideOwnTravelList(int use);  // 1 on, 0 off, -1 back to the browser version.
+  const OwnTravelList& own_list() const { return own_list_; }
 
   // Applies a page zoom in percent (0: the default); false when nothing was written.
   void ApplyZoom(int percent, std::function<void(bool written)> done = {});
@@ -152,12 +181,14 @@ class CQV_WEBView : public CQVH_HTMLView, public CommandTarget {
   void RunPendingScript();
   void RestoreFrames();
   void State(int code, long value = 0, const std::string& text = {}, long extra = 0);
+  void UpdateOwnList(const std::string& address);
 
   TimerSet timers_;
   Lifeline lifeline_;
   std::string script_origin_;  // Origin of the link whose script is pending.
   bool process_gone_ = false;
   bool restoring_frames_ = false;
+  OwnTravelList own_list_;
 };
 
 // The origin ("scheme://host:port") of an address, or empty when it has none.

@@ -80,6 +80,7 @@ class WEBViewTest : public ::testing::Test {
   void TearDown() override {
     CQVH_HTMLView::SetScriptErrorNoticeHandler({});
     CQVH_HTMLControlSite::SetScriptErrorNoticeSwitch({});
+    CQV_WEBView::OverrideOwnTravelList(-1);
     window_.reset();
   }
 
@@ -438,6 +439,65 @@ TEST_F(WEBViewTest, FileOpenIsSwallowedAndOtherCommandsPassOn) {
   EXPECT_FALSE(view_->OnCommand(57600, kCommandFromMenu));
   brenvo_test::DrainEvents();
   EXPECT_TRUE(owner_.states.empty());
+}
+
+TEST(OwnTravelListTest, EntriesFollowTheHistoryLength) {
+  OwnTravelList list;
+  list.Update(false, 1, "A", "A");
+  list.Update(false, 2, "B", "B");
+  list.Update(false, 3, "C", "C");
+  EXPECT_EQ(list.Back(), (std::vector<std::string>{"A", "B"}));
+  EXPECT_TRUE(list.Forward().empty());
+  // The same address again only retitles the current entry.
+  list.Update(true, 3, "ignored", "C2");
+  EXPECT_EQ(list.HistoryTitles, (std::vector<std::string>{"A", "B", "C2"}));
+
+  // A move inside the list is kept when the page it led to completes.
+  EXPECT_TRUE(list.Move(-2));
+  list.Update(false, 3, "A", "A");
+  EXPECT_FALSE(list.HistoryMovePending);
+  EXPECT_TRUE(list.Back().empty());
+  EXPECT_EQ(list.Forward(), (std::vector<std::string>{"B", "C2"}));
+  EXPECT_FALSE(list.Move(-1));
+  EXPECT_FALSE(list.HistoryMovePending);
+
+  // A new page after going back: the history grew, so the forward entries go.
+  list.Update(false, 2, "D", "D");
+  EXPECT_EQ(list.HistoryTitles, (std::vector<std::string>{"A", "D"}));
+  EXPECT_EQ(list.HistoryIndex, 1);
+  // The length stayed: the entry at that position goes before the new one is added.
+  list.Update(false, 2, "E", "E");
+  EXPECT_EQ(list.HistoryTitles, (std::vector<std::string>{"A", "D", "E"}));
+  list.Update(false, 2, "F", "F");
+  EXPECT_EQ(list.HistoryTitles, (std::vector<std::string>{"A", "D", "F"}));
+  // A length of 0 empties the list first.
+  list.LastHistoryLength = 0;
+  list.Update(false, 0, "G", "G");
+  EXPECT_EQ(list.HistoryTitles, (std::vector<std::string>{"G"}));
+}
+
+TEST_F(WEBViewTest, AnOlderBrowserKeepsTheViewsOwnTravelList) {
+  CQV_WEBView::OverrideOwnTravelList(1);
+  server_.AddPage("/a", "<title>Alpha</title>a");
+  server_.AddPage("/b", "<title>Beta</title>b");
+  server_.AddPage("/c", "<title>Gamma</title>c");
+  int loads = 0;
+  for (const char* path : {"/a", "/b", "/c"}) {
+    view_->Navigate2(server_.Url(path));
+    ASSERT_TRUE(WaitComplete(loads++));
+  }
+  ASSERT_TRUE(WaitUntil([&] { return view_->own_list().HistoryTitles.size() == 3; }));
+  std::vector<std::string> back;
+  ASSERT_TRUE(view_->GetTravelList(1, &back));
+  EXPECT_EQ(back, (std::vector<std::string>{"Alpha", "Beta"}));
+  view_->HistoryGo(-1);
+  ASSERT_TRUE(WaitUntil([&] { return view_->browser()->LocationURL() == server_.Url("/b"); }));
+  ASSERT_TRUE(WaitComplete(loads++));
+  ASSERT_TRUE(WaitUntil([&] { return !view_->own_list().HistoryMovePending; }));
+  std::vector<std::string> forward;
+  ASSERT_TRUE(view_->GetTravelList(2, &forward));
+  EXPECT_EQ(forward, std::vector<std::string>{"Gamma"});
+  EXPECT_FALSE(view_->GetTravelList(3, &forward));
 }
 
 TEST_F(WEBViewTest, AKilledWebProcessEndsBusyAndTheViewLoadsAgain) {
