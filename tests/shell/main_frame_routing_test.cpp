@@ -174,6 +174,18 @@ TEST_F(MainFrameRoutingTest, DesktopKeysSendTheirCommandsAsKeys) {
   }
   EXPECT_TRUE(Frame().IsControlBarVisible(kSideBarId));
 
+  // While a menu is open the keys are the menu's.
+  {
+    Gtk::Menu menu;
+    gtk_grab_add(GTK_WIDGET(menu.gobj()));
+    link_.reached.clear();
+    EXPECT_FALSE(PressKey(GDK_KEY_n, GDK_CONTROL_MASK));
+    EXPECT_FALSE(PressKey(GDK_KEY_F11, 0));
+    EXPECT_TRUE(link_.reached.empty());
+    gtk_grab_remove(GTK_WIDGET(menu.gobj()));
+  }
+  EXPECT_EQ(app_->m_pDesktop->m_nFullScreen, 0);
+
   // F4 with Ctrl held is still the address list, and it never reaches the accelerators.
   EXPECT_TRUE(PressKey(GDK_KEY_F4, GDK_CONTROL_MASK));
   // F11 switches full screen.
