@@ -1,0 +1,166 @@
+#pragma once
+
+// The view logic of the workspace: shows one Cabinet of the open Library at a time in the main
+// two-row tab control (its Drawers as the outer row, the current Drawer's Sections as the inner
+// row), gives every Section tab a Section runtime, creates a Section's windows the first time it
+// becomes current, lends the one Page-Tab bar to the current Section, keeps the queue of recently
+// used Sections, and relays the current Page-Tab's state to the desktop.
+
+#include <gdkmm/pixbuf.h>
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "cabinet/cabinet_host.h"
+#include "cabinet/ctrl_tab_2d.h"
+#include "cabinet/page_queue.h"
+#include "cabinet/section_pages.h"
+#include "cabinet/tab_bar.h"
+#include "library/object_uid.h"
+
+class CQVO_BaseObject;
+class CQVO_Book;
+class CQVO_Chapter;
+class CQVO_Page;
+
+inline constexpr int kMaxDrawerTabs = 30;
+inline constexpr int kMaxSectionTabs = 30;
+
+class CQV_CabinetController : public CQV_SectionOwner {
+ public:
+  static constexpr std::array<COLORREF, 12> kColorCycle = {0xE6AF94, 0x75DBFF, 0x9FCDBD, 0x9F9EF0,
+                                                           0xE1A6BA, 0xB4BF9A, 0x83B6F7, 0xBBA4D5,
+                                                           0xF0CAA6, 0xA0A0FF, 0x00C0FF, 0xFF97C0};
+  static constexpr int kInitialSectionQueueLimit = 50;
+
+  CQV_CabinetController();
+  ~CQV_CabinetController() override;
+  CQV_CabinetController(const CQV_CabinetController&) = delete;
+  CQV_CabinetController& operator=(const CQV_CabinetController&) = delete;
+
+  // Takes the two-row control (owned by the caller), becomes its owner callback, creates the
+  // Section queue and the Page-Tab bar, which waits in `main_frame` while no Section holds it.
+  // On failure frees only what it created.
+  bool Attach(CabinetHost* host, CCtrlTab2DEx* control, Gtk::Container* main_frame);
+
+  // ---- showing and selecting ----
+  void ShowSavedCabinet();
+  bool ShowCabinet(CQVO_Book* cabinet, int drawer, int section);
+  bool ShowObject(CQVO_BaseObject* object);
+  bool SelectTab(int drawer, int section, bool stay_in_drawer);
+  void EnableTabEvents(bool on);
+  void ClearTabs();
+  void DetachCabinet();
+  void DetachAll();
+
+  // ---- queries ----
+  CQVO_Page* GetCurrentSection() const;
+  CQVO_Chapter* GetCurrentDrawer() const;
+  // The current Section's current address and an icon for it (null without a current view).
+  std::string GetCurrentAddress(Glib::RefPtr<Gdk::Pixbuf>* icon) const;
+  bool IsCurrentPageBlank() const;
+  void NavigateCurrent(const std::string& address);
+  CQV_SectionPages* SectionAt(int drawer, int section) const;
+  // (-1, -1) when the Section is not one of the shown Cabinet's.
+  bool FindSection(const CQV_SectionPages* section, int* drawer, int* index) const;
+  CQV_SectionPages* CurrentSectionPages() const { return current_pages_; }
+  CQV_SectionPages* BarHolder() const { return bar_holder_; }
+  CCtrlWEBBar* Bar() const { return bar_.get(); }
+  CQV_ActiveSectionsQueue* SectionQueue() const { return queue_.get(); }
+  CQVO_Book* ShownCabinet() const { return shown_; }
+  int CurrentDrawerIndex() const { return current_drawer_; }
+  int CurrentSectionIndex() const { return current_section_; }
+  CCtrlTab2DEx* Control() const { return control_; }
+
+  // ---- options and appearance ----
+  void ApplyPageTabOptions();
+  void ResetTabColors();
+  // The next colour of a cycle index (which it advances, wrapping after the last colour).
+  static COLORREF NextCycleColor(int& index);
+
+  // ---- CQV_SectionOwner ----
+  bool PageTabsEnabled() const override { return page_tabs_enabled != 0; }
+  bool PageTabsShown() const override { return page_tabs_shown != 0; }
+  int TargetedPageTab() const override { return targeted_page_tab; }
+  void SetTargetedPageTab(int index) override { targeted_page_tab = index; }
+  bool IsCurrentSection(const CQV_SectionPages* section) const override {
+    return section && section == current_pages_;
+  }
+  bool IsClosing() const override;
+  void RelayAddress(CQV_SectionPages* section, const std::string& address) override;
+  void RelayTitle(CQV_SectionPages* section, const std::string& title) override;
+  void RelayStatusText(CQV_SectionPages* section, const std::string& text) override;
+  void RelayProgress(CQV_SectionPages* section, long progress, long maximum) override;
+  void RelayBusy(CQV_SectionPages* section, bool busy) override;
+  void RelaySecure(CQV_SectionPages* section, bool secure) override;
+  void RelayZone(CQV_SectionPages* section, int zone) override;
+  void ForgetSection(CQV_SectionPages* section) override;
+  void RefreshTitle() override;
+  void StartAddressSync() override;
+  void DetachBarFrom(CQV_SectionPages* section) override;
+  void ShowWarning(const std::string& text) override;
+  bool AskQuestion(const std::string& text, bool* dont_show) override;
+  void ShowPageTabMenu(CQV_SectionPages* section, int index, int x, int y) override;
+
+  // The two-row control's owner callback.
+  static int OnTabEvent(void* user, CCtrlTab2DEx* control, int code, int a, int b, uint32_t c);
+  // The Page-Tab bar's image functions.
+  static void GetPageTabImageSize(CCtrlTabEx* wnd, void* user, int key, int large, int* cx,
+                                  int* cy);
+  static void DrawPageTabImage(CCtrlTabEx* wnd, void* user, intptr_t key, Canvas& dc, int x, int y,
+                               unsigned enabled, int large);
+
+  // Switches and flags kept in the saved state.
+  int confirm_close_section = 1;
+  int confirm_close_drawer_sections = 1;
+  int confirm_close_cabinet_sections = 1;
+  int confirm_in_section_list = 1;
+  int saved_cabinet = -1;
+  int drawer_row_visible = 1;
+  int section_row_visible = 1;
+  int reserved_a = 6;
+  int page_tabs_shown = 1;
+  int page_tabs_enabled = 1;
+  int reserved_b = 0;
+  int targeted_page_tab = -1;
+  int clicked_drawer = -1;
+  int clicked_section = -1;
+
+ private:
+  int OnDrawerChanging(int a);
+  void OnDrawerChanged(int a);
+  int OnSectionChanging(int a, int b);
+  void OnSectionChanged(int a, int b);
+  bool EnsureWindows(int a, int b);
+  bool LoadLink(int a, int b);
+  void AttachBarTo(CQV_SectionPages* section);
+  void DetachBar();
+  void FillTabs();
+  bool InsertDrawerTab(int index, CQVO_Chapter* drawer);
+  CQV_SectionPages* InsertSectionTab(int drawer, int position, CQVO_Page* section);
+  void ReleaseAllSections(bool close_windows);
+  void SetControlEnabled(bool on);
+  int SectionCountOf(int drawer) const;
+  bool IsCurrentCaller(const CQV_SectionPages* section) const {
+    return section && section == current_pages_;
+  }
+
+  CabinetHost* host_ = nullptr;
+  CabinetHost default_host_;
+  CCtrlTab2DEx* control_ = nullptr;
+  Gtk::Container* main_frame_ = nullptr;
+  ObjectUid shown_uid_{};
+  CQVO_Book* shown_ = nullptr;
+  CQV_SectionPages* current_pages_ = nullptr;
+  int current_drawer_ = -1;
+  int current_section_ = -1;
+  std::unique_ptr<CQV_ActiveSectionsQueue> queue_;
+  int tab_events_off_ = 0;
+  int refilling_ = 0;
+  int busy_ = 0;
+  int drawer_color_ = -1;
+  int section_color_ = -1;
+  std::unique_ptr<CCtrlWEBBar> bar_;
+  CQV_SectionPages* bar_holder_ = nullptr;
+};

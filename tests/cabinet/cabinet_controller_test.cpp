@@ -1,0 +1,349 @@
+// The cabinet controller driving a real two-row control and real web views against pages of the
+// loopback server: showing Cabinets, the tab colours and limits, switching Sections, the
+// Sections queue, the bar moving between Sections, and the tear-down paths.
+
+#include "cabinet/cabinet_controller.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <gtkmm/box.h>
+#include <gtkmm/window.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "cabinet/cabinet_fixture.h"
+#include "library/chapter.h"
+#include "platform/string_table.h"
+#include "res/string_ids.h"
+#include "support/test_profile.h"
+#include "support/wait.h"
+
+namespace {
+
+using brenvo_test::WaitUntil;
+using cabinet_test::SectionTitle;
+
+class FakeHost : public CabinetHost {
+ public:
+  void StartAddressSync() override { ++address_syncs; }
+  void UpdateTitle(const char* title) override { titles.push_back(title ? title : "<none>"); }
+  void SetStatusText(const std::string& text) override { status.push_back(text); }
+  void SetProgress(long position, long maximum) override { progress = {position, maximum}; }
+  void SyncCabinetsTree() override { ++tree_syncs; }
+  int SectionsQueueSize() const override { return queue_size; }
+  CQVO_Library* GetLibrary() const override { return library; }
+  void ShowWarning(const std::string& text) override { warnings.push_back(text); }
+  bool AskQuestion(const std::string&, bool*) override { return true; }
+
+  CQVO_Library* library = nullptr;
+  int queue_size = 10;
+  int address_syncs = 0;
+  int tree_syncs = 0;
+  std::vector<std::string> titles, status, warnings;
+  std::pair<long, long> progress{-1, -1};
+};
+
+// The number of the engine's web processes below this process.
+int WebProcessCount() {
+  std::map<int, int> parent;
+  std::map<int, std::string> name;
+  if (DIR* dir = opendir("/proc")) {
+    while (dirent* e = readdir(dir)) {
+      int pid = atoi(e->d_name);
+      if (pid <= 0) continue;
+      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+      std::string line;
+      if (!std::getline(stat, line)) continue;
+      auto open = line.find('('), close = line.rfind(')');
+      if (open == std::string::npos || close == std::string::npos) continue;
+      name[pid] = line.substr(open + 1, close - open - 1);
+      std::istringstream rest(line.substr(close + 2));
+      std::string state;
+      int ppid = 0;
+      rest >> state >> ppid;
+      if (state == "Z") continue;
+      parent[pid] = ppid;
+    }
+    closedir(dir);
+  }
+  const int self = getpid();
+  int count = 0;
+  for (const auto& [pid, ppid] : parent) {
+    if (name[pid].rfind("WebKitWebProces", 0) != 0) continue;
+    for (int p = ppid, hops = 0; p > 1 && hops < 16; p = parent.count(p) ? parent[p] : 0, ++hops)
+      if (p == self) {
+        ++count;
+        break;
+      }
+  }
+  return count;
+}
+
+class CabinetControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BRENVO_REQUIRE_DISPLAY();
+    library_ = std::make_unique<CQVO_Library>(&root_);
+    host_.library = library_.get();
+  }
+  void Start(const std::string& xml, int queue_size = 10) {
+    ASSERT_TRUE(library_->LoadXml(xml, nullptr));
+    host_.queue_size = queue_size;
+    window_ = std::make_unique<Gtk::Window>();
+    window_->set_default_size(800, 600);
+    window_->add(frame_);
+    ASSERT_TRUE(control_.Create(Rect{0, 0, 800, 560}, 0xE900));
+    frame_.pack_start(*control_.widget(), true, true);
+    ASSERT_TRUE(controller_.Attach(&host_, &control_, &frame_));
+    window_->show_all();
+    controller_.ShowSavedCabinet();
+  }
+  void TearDown() override {
+    controller_.DetachAll();
+    window_.reset();
+    library_.reset();
+  }
+  CQVO_Book* Cabinet(int c) { return dynamic_cast<CQVO_Book*>(library_->GetChildAt(c)); }
+  bool TitleShown(const std::string& title) {
+    return WaitUntil([&] { return !host_.titles.empty() && host_.titles.back() == title; });
+  }
+  std::weak_ptr<const void> ViewToken(int d, int s) {
+    CQV_SectionPages* pages = controller_.SectionAt(d, s);
+    CQV_WEBView* view = pages ? pages->ViewAt(0) : nullptr;
+    return view ? view->Watch() : std::weak_ptr<const void>();
+  }
+
+  cabinet_test::Environment env_;
+  brenvo_test::LoopbackServer server_;
+  CQVO_BaseObject root_;
+  std::unique_ptr<CQVO_Library> library_;
+  FakeHost host_;
+  std::unique_ptr<Gtk::Window> window_;
+  Gtk::Box& frame_ = *Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
+  CCtrlTab2DEx control_;
+  CQV_CabinetController controller_;
+};
+
+TEST(CabinetColours, CycleWrapsAfterTwelve) {
+  int index = -1;
+  std::vector<COLORREF> taken;
+  for (int i = 0; i < 13; ++i) taken.push_back(CQV_CabinetController::NextCycleColor(index));
+  EXPECT_EQ(taken[0], 0xE6AF94u);
+  EXPECT_EQ(taken[11], 0xFF97C0u);
+  EXPECT_EQ(taken[12], 0xE6AF94u);
+  index = 40;
+  EXPECT_EQ(CQV_CabinetController::NextCycleColor(index), 0xE6AF94u);
+}
+
+TEST_F(CabinetControllerTest, SavedCabinetShowsItsTabsAndOpensTheFirstSection) {
+  Start(cabinet_test::LibraryXml(server_, 2, 3, 4));
+  EXPECT_EQ(controller_.ShownCabinet(), Cabinet(0));
+  ASSERT_EQ(control_.GetDrawerCount(), 3);
+  for (int d = 0; d < 3; ++d) EXPECT_EQ(control_.GetSectionCount(d), 4);
+  EXPECT_EQ(controller_.CurrentDrawerIndex(), 0);
+  EXPECT_EQ(controller_.CurrentSectionIndex(), 0);
+  CQV_SectionPages* current = controller_.CurrentSectionPages();
+  ASSERT_NE(current, nullptr);
+  EXPECT_EQ(current, controller_.SectionAt(0, 0));
+  EXPECT_TRUE(current->HasWindows());
+  EXPECT_EQ(controller_.BarHolder(), current);
+  EXPECT_EQ(control_.GetPageWindow(0, 0), current->Host());
+  ASSERT_TRUE(TitleShown(SectionTitle(0, 0, 0)));
+  Glib::RefPtr<Gdk::Pixbuf> icon;
+  EXPECT_EQ(controller_.GetCurrentAddress(&icon), server_.Url(cabinet_test::SectionPath(0, 0, 0)));
+  EXPECT_TRUE(icon);
+  // Only the current Section has windows.
+  EXPECT_FALSE(controller_.SectionAt(0, 1)->HasWindows());
+  EXPECT_FALSE(controller_.SectionAt(1, 0)->HasWindows());
+}
+
+TEST_F(CabinetControllerTest, TabsTakeTheColourCycleAndTheLimits) {
+  // 31 Drawers; the first has 31 Sections.
+  std::string xml = "<LIBRARY><BOOK>";
+  for (int d = 0; d < 31; ++d) {
+    xml += "<CHAPTER>";
+    for (int s = 0; s < (d == 0 ? 31 : 2); ++s) xml += "<PAGE/>";
+    xml += "</CHAPTER>";
+  }
+  xml += "</BOOK></LIBRARY>";
+  Start(xml);
+  ASSERT_EQ(control_.GetDrawerCount(), kMaxDrawerTabs);
+  EXPECT_EQ(control_.GetSectionCount(0), kMaxSectionTabs);
+
+  EXPECT_EQ(control_.GetDrawerTabColor(0, CTIF_CLRTAB, false), 0xE6AF94u);
+  EXPECT_EQ(control_.GetDrawerTabColor(1, CTIF_CLRTAB, false), 0x75DBFFu);
+  EXPECT_EQ(control_.GetDrawerTabColor(12, CTIF_CLRTAB, false), 0xE6AF94u);
+  CCtrlTabEx& store = control_.Store();
+  EXPECT_EQ(store.GetTabColor(0, CTIF_CLRTAB, false), 0xE6AF94u);
+  EXPECT_EQ(store.GetTabSelectedBkColor(0), 0x75DBFFu);
+  EXPECT_EQ(store.GetTabColor(1, CTIF_CLRTAB, false), 0x9FCDBDu);
+  EXPECT_EQ(store.GetTabSelectedBkColor(1), 0x9F9EF0u);
+}
+
+TEST_F(CabinetControllerTest, SwitchingSectionsMovesTheBarAndTheRelays) {
+  Start(cabinet_test::LibraryXml(server_, 1, 2, 2));
+  ASSERT_TRUE(TitleShown(SectionTitle(0, 0, 0)));
+  CQV_SectionPages* first = controller_.SectionAt(0, 0);
+
+  ASSERT_TRUE(controller_.SelectTab(1, 1, false));
+  CQV_SectionPages* second = controller_.SectionAt(1, 1);
+  EXPECT_EQ(controller_.CurrentSectionPages(), second);
+  EXPECT_EQ(controller_.BarHolder(), second);
+  EXPECT_EQ(controller_.Bar()->widget()->get_parent(), second->Host());
+  ASSERT_TRUE(TitleShown(SectionTitle(0, 1, 1)));
+
+  // The first Section keeps its windows but reaches the desktop no more.
+  EXPECT_TRUE(first->HasWindows());
+  std::size_t before = host_.status.size();
+  controller_.RelayStatusText(first, "hidden");
+  controller_.RelayTitle(first, "hidden");
+  EXPECT_EQ(host_.status.size(), before);
+  EXPECT_NE(host_.titles.back(), "hidden");
+  controller_.RelayProgress(second, 150, 100);
+  EXPECT_EQ(host_.progress, std::make_pair(100L, 100L));
+
+  // Back to the first Section: its page is still there.
+  ASSERT_TRUE(controller_.SelectTab(0, 0, false));
+  EXPECT_EQ(controller_.BarHolder(), first);
+  EXPECT_EQ(controller_.CurrentSectionPages(), first);
+
+  // Changes asked for while tab events are off are refused; the current one is allowed.
+  controller_.EnableTabEvents(false);
+  EXPECT_EQ(CQV_CabinetController::OnTabEvent(&controller_, &control_, 3, 1, 0, 0), 0);
+  controller_.EnableTabEvents(true);
+  EXPECT_EQ(CQV_CabinetController::OnTabEvent(&controller_, &control_, 3, 0, 0, 0), 1);
+}
+
+TEST_F(CabinetControllerTest, SectionsQueueReleasesTheOldestSectionsViews) {
+  Start(cabinet_test::LibraryXml(server_, 1, 1, 3), 2);
+  ASSERT_TRUE(TitleShown(SectionTitle(0, 0, 0)));
+  std::weak_ptr<const void> oldest = ViewToken(0, 0);
+  ASSERT_FALSE(oldest.expired());
+  ASSERT_TRUE(controller_.SelectTab(0, 1, false));
+  ASSERT_TRUE(TitleShown(SectionTitle(0, 0, 1)));
+  ASSERT_TRUE(controller_.SelectTab(0, 2, false));
+  ASSERT_TRUE(TitleShown(SectionTitle(0, 0, 2)));
+  EXPECT_TRUE(oldest.expired());
+  EXPECT_FALSE(controller_.SectionAt(0, 0)->HasWindows());
+  EXPECT_EQ(control_.GetPageWindow(0, 0), nullptr);
+  EXPECT_EQ(controller_.SectionQueue()->Members().size(), 2u);
+
+  // Coming back opens it again.
+  ASSERT_TRUE(controller_.SelectTab(0, 0, false));
+  ASSERT_TRUE(TitleShown(SectionTitle(0, 0, 0)));
+  EXPECT_FALSE(controller_.SectionAt(0, 1)->HasWindows());
+}
+
+TEST_F(CabinetControllerTest, ShowingAnotherCabinetEndsTheOldCabinetsSections) {
+  Start(cabinet_test::LibraryXml(server_, 2, 1, 2));
+  ASSERT_TRUE(TitleShown(SectionTitle(0, 0, 0)));
+  std::weak_ptr<const void> old_view = ViewToken(0, 0);
+  EXPECT_FALSE(controller_.ShowCabinet(Cabinet(0), 0, 0)) << "already shown";
+  ASSERT_TRUE(controller_.ShowCabinet(Cabinet(1), 0, 1));
+  EXPECT_TRUE(old_view.expired());
+  EXPECT_EQ(controller_.ShownCabinet(), Cabinet(1));
+  EXPECT_TRUE(Cabinet(0)->GetViewers().empty());
+  EXPECT_EQ(controller_.CurrentSectionIndex(), 1);
+  ASSERT_TRUE(TitleShown(SectionTitle(1, 0, 1)));
+  EXPECT_TRUE(env_.options.globalPageQueue.Members().empty());
+
+  // Selecting a Section object brings its Cabinet back.
+  ASSERT_TRUE(controller_.ShowObject(Cabinet(0)->GetSection(0, 1)));
+  EXPECT_EQ(controller_.ShownCabinet(), Cabinet(0));
+  ASSERT_TRUE(TitleShown(SectionTitle(0, 0, 1)));
+}
+
+TEST_F(CabinetControllerTest, CabinetsWithoutDrawersOrSectionsShowNothingAndSurvive) {
+  std::string xml = "<LIBRARY><BOOK name=\"Empty\"/><BOOK name=\"Bare\"><CHAPTER/>";
+  xml += "<CHAPTER><PAGE><LINK><PAGEURL>" + server_.Url("/p") +
+         "</PAGEURL></LINK></PAGE></CHAPTER></BOOK></LIBRARY>";
+  server_.AddPage("/p", "<title>P</title>");
+  Start(xml);
+  EXPECT_EQ(controller_.ShownCabinet(), Cabinet(0));
+  EXPECT_EQ(control_.GetDrawerCount(), 0);
+  EXPECT_EQ(controller_.CurrentDrawerIndex(), -1);
+  EXPECT_EQ(controller_.CurrentSectionPages(), nullptr);
+  EXPECT_EQ(controller_.GetCurrentAddress(nullptr), "");
+  EXPECT_FALSE(controller_.IsCurrentPageBlank());
+  controller_.NavigateCurrent("about:blank");
+  controller_.ApplyPageTabOptions();
+
+  // The second Cabinet's first Drawer has no Sections: nothing opens and the bar stays home.
+  ASSERT_TRUE(controller_.ShowCabinet(Cabinet(1), 0, 0));
+  EXPECT_EQ(controller_.CurrentSectionIndex(), -1);
+  EXPECT_EQ(controller_.BarHolder(), nullptr);
+  EXPECT_EQ(CQV_CabinetController::OnTabEvent(&controller_, &control_, 1, 0, -1, 0), 1);
+  ASSERT_TRUE(controller_.SelectTab(1, 0, false));
+  ASSERT_TRUE(TitleShown("P"));
+  EXPECT_EQ(controller_.BarHolder(), controller_.SectionAt(1, 0));
+}
+
+TEST_F(CabinetControllerTest, SectionWithoutLinkIsRefusedAndTheBarStaysWithTheCurrentOne) {
+  Start(cabinet_test::LibraryXml(server_, 1, 1, 1));
+  CQVO_Page templ;
+  auto* drawer = dynamic_cast<CQVO_Chapter*>(Cabinet(0)->GetChildAt(0));
+  ASSERT_NE(drawer->AddSection(InsertPos::Tail(), &templ), nullptr);
+  ASSERT_EQ(Cabinet(0)->GetSection(0, 1)->GetLink(), nullptr);
+  ASSERT_TRUE(controller_.ShowCabinet(nullptr, 0, 0));
+  ASSERT_EQ(control_.GetSectionCount(0), 2);
+  CQV_SectionPages* current = controller_.CurrentSectionPages();
+  ASSERT_NE(current, nullptr);
+
+  EXPECT_EQ(CQV_CabinetController::OnTabEvent(&controller_, &control_, 3, 0, 1, 0), 0);
+  EXPECT_EQ(controller_.BarHolder(), current);
+  EXPECT_EQ(controller_.Bar()->widget()->get_parent(), current->Host());
+  EXPECT_FALSE(controller_.SectionAt(0, 1)->HasWindows());
+  EXPECT_TRUE(control_.widget()->get_sensitive()) << "a refused change leaves the control usable";
+}
+
+TEST_F(CabinetControllerTest, MainRoadPageTabsAndTeardownLeaveNoViewsOrProcesses) {
+  const int processes_before = WebProcessCount();
+  env_.options.maxPageTabs = 3;
+  Start(cabinet_test::LibraryXml(server_, 1, 1, 2));
+  ASSERT_TRUE(TitleShown(SectionTitle(0, 0, 0)));
+  CQV_SectionPages* section = controller_.CurrentSectionPages();
+
+  // A link opened as a new Page-Tab appears in the bar.
+  int index = section->NewPageTab(-1, 3, server_.Url("/other"));
+  ASSERT_EQ(index, 1);
+  EXPECT_EQ(controller_.Bar()->TabWindow().GetTabsNum(), 2);
+  ASSERT_TRUE(WaitUntil([&] { return section->PageTabs()[1]->title == "Other"; }));
+  ASSERT_TRUE(WaitUntil([&] { return controller_.Bar()->TabWindow().GetTabLabel(1) == "Other"; }));
+
+  // With the other Page-Tabs locked the maximum refuses one more with the warning.
+  section->NewPageTab(-1, 0, {});
+  section->SetLocked(1, 1);
+  section->SetLocked(2, 1);
+  EXPECT_EQ(section->NewPageTab(-1, 0, {}), -1);
+  ASSERT_EQ(host_.warnings.size(), 1u);
+  EXPECT_EQ(host_.warnings[0], LoadString(IDS_TOO_MANY_LOCKED_PAGETABS));
+  // Three live views: the count of web processes sees them.
+  ASSERT_TRUE(WaitUntil([&] { return WebProcessCount() >= 3; }));
+
+  std::vector<std::weak_ptr<const void>> views;
+  for (int i = 0; i < section->PageTabCount(); ++i) views.push_back(section->ViewAt(i)->Watch());
+  ASSERT_TRUE(controller_.SelectTab(0, 1, false));
+  views.push_back(ViewToken(0, 1));
+
+  // Closing Page-Tabs, then the Sections, leaves no view and no web process alive.
+  ASSERT_TRUE(section->ClosePageTab(2));
+  ASSERT_TRUE(section->ClosePageTab(1));
+  controller_.DetachCabinet();
+  EXPECT_EQ(controller_.ShownCabinet(), nullptr);
+  ASSERT_TRUE(WaitUntil([&] {
+    for (auto& v : views)
+      if (!v.expired()) return false;
+    return true;
+  }));
+  EXPECT_TRUE(
+      WaitUntil([&] { return WebProcessCount() <= processes_before; }, std::chrono::seconds(20)))
+      << WebProcessCount() << " web processes left";
+  EXPECT_TRUE(env_.options.globalPageQueue.Members().empty());
+  EXPECT_TRUE(controller_.SectionQueue()->Members().empty());
+  EXPECT_EQ(controller_.Bar()->widget()->get_parent(), &frame_);
+}
+
+}  // namespace
