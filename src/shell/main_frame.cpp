@@ -6,6 +6,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/drawing.h"
+#include "platform/icons.h"
 #include "platform/string_table.h"
 #include "res/command_ids.h"
 #include "res/menus.h"
@@ -89,6 +90,7 @@ bool CQV_MainFrame::LoadFrame() {
   ExtractSubString(title, LoadString(IDR_MAINFRAME), 0);
   set_title(title);
   set_default_size(1024, 720);
+  set_icon(LoadNamedIcon("web-browser", 48));
   // The program starts in the modern look; the View menu switches between the two.
   VisualManager::Current().SetStyle(VisualManager::Style::kOffice2003);
 
