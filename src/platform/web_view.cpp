@@ -447,6 +447,8 @@ WebKitWebContext* TheWebContext() {
     WebKitWebContext* made = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
     webkit_web_context_set_sandbox_enabled(made, TRUE);
+    // The engine's favicon database stays off (no directory is ever set): the program fetches
+    // and caches page icons itself.
     webkit_web_context_set_cache_model(made, WEBKIT_CACHE_MODEL_WEB_BROWSER);
     g_signal_connect(made, "download-started", G_CALLBACK(OnDownloadStarted), nullptr);
     return made;
