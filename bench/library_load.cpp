@@ -10,7 +10,10 @@
 // The time of each iteration is the load alone. Counters:
 //   sections, xml_MB         the size of the Library and of its XML text;
 //   xml_MB_per_s             XML text per second of loading;
+//   read_ms, build_ms        the two halves of the load: reading the file into its text, and
+//                            building the tree from the text;
 //   peak_MB                  the growth of the resident set during the load at its highest;
+//   tree_MB                  the growth that stays while the Library is open;
 //   budget_MB                what the peak may reach: 1 KB per Section plus 3 times the text;
 //   unload_ms, unload_per_load
 //                            the time of unloading the tree, and its share of the load time.
@@ -231,8 +234,8 @@ void BM_LoadLibrary(benchmark::State& state) {
   }
   Desktop desktop;
   const bool peakResets = ResetPeak();
-  double textBytes = 0, rateSum = 0, unloadSum = 0, loadSum = 0;
-  long peakKb = 0;
+  double textBytes = 0, rateSum = 0, unloadSum = 0, loadSum = 0, readSum = 0;
+  long peakKb = 0, treeKb = 0;
   for (auto _ : state) {
     malloc_trim(0);
     const long before = StatusKb("VmRSS");
@@ -249,6 +252,7 @@ void BM_LoadLibrary(benchmark::State& state) {
         return;
       }
       textBytes = file.GetTextSize();
+      readSum += Seconds(std::chrono::steady_clock::now() - start);
       desktop.library().UnloadAll(nullptr);
       desktop.library().LoadFromText(reinterpret_cast<const char*>(file.GetText()),
                                      file.GetTextSize(), nullptr, path);
@@ -257,6 +261,9 @@ void BM_LoadLibrary(benchmark::State& state) {
     const long peak = StatusKb("VmHWM");
     // Without a reset the peak only tells anything when it grew during this load.
     if (peakResets || peak > peakBefore) peakKb = std::max(peakKb, peak - before);
+    // Freed buffers go back to the system first, so that only the tree counts.
+    malloc_trim(0);
+    treeKb = std::max(treeKb, StatusKb("VmRSS") - before);
 
     desktop.library().UnloadAll(nullptr);
     const auto unloaded = std::chrono::steady_clock::now();
@@ -272,6 +279,9 @@ void BM_LoadLibrary(benchmark::State& state) {
   state.counters["sections"] = sections;
   state.counters["xml_MB"] = textBytes / 1e6;
   state.counters["xml_MB_per_s"] = rateSum / iterations;
+  state.counters["read_ms"] = readSum / iterations * 1e3;
+  state.counters["build_ms"] = (loadSum - readSum) / iterations * 1e3;
+  state.counters["tree_MB"] = static_cast<double>(treeKb) * 1024 / 1e6;
   state.counters["peak_MB"] = static_cast<double>(peakKb) * 1024 / 1e6;
   state.counters["budget_MB"] = (1024.0 * sections + 3 * textBytes) / 1e6;
   state.counters["unload_ms"] = unloadSum / iterations * 1e3;
