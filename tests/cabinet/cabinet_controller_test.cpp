@@ -279,6 +279,13 @@ TEST_F(CabinetControllerTest, CabinetsWithoutDrawersOrSectionsShowNothingAndSurv
   ASSERT_TRUE(controller_.SelectTab(1, 0, false));
   ASSERT_TRUE(TitleShown("P"));
   EXPECT_EQ(controller_.BarHolder(), controller_.SectionAt(1, 0));
+
+  // Back to the Cabinet without Drawers, asking for a Drawer and Section it does not have.
+  ASSERT_TRUE(controller_.ShowCabinet(Cabinet(0), 0, 0));
+  EXPECT_EQ(control_.GetDrawerCount(), 0);
+  EXPECT_EQ(controller_.CurrentSectionPages(), nullptr);
+  EXPECT_EQ(controller_.BarHolder(), nullptr);
+  EXPECT_FALSE(controller_.Bar()->IsVisible());
 }
 
 TEST_F(CabinetControllerTest, SectionWithoutLinkIsRefusedAndTheBarStaysWithTheCurrentOne) {
