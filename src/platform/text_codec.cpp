@@ -1,5 +1,7 @@
 #include "platform/text_codec.h"
 
+#include <algorithm>
+
 #include <glib.h>
 
 #include <array>
@@ -154,7 +156,26 @@ std::string PasswordBytes(std::string_view password) {
   return std::string(password);
 }
 
+namespace {
+
+bool IsAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string CaseFold(std::string_view text) {
+  // Names and addresses are mostly ASCII, and Libraries fold hundreds of thousands of them while
+  // loading. Unicode case folding maps A-Z to a-z and leaves the rest of ASCII alone, so plain
+  // ASCII text needs neither a copy check nor a table lookup per character.
+  if (IsAscii(text)) {
+    std::string out(text);
+    for (char& c : out) c = g_ascii_tolower(c);
+    return out;
+  }
   // g_utf8_casefold requires valid UTF-8. Windows-1252 gives every byte its own character, so
   // two different invalid texts stay different after folding.
   const std::string valid = LibraryTextToUtf8(text);
@@ -175,6 +196,15 @@ std::string CaseFold(std::string_view text) {
 }
 
 int CompareNoCase(std::string_view a, std::string_view b) {
+  if (IsAscii(a) && IsAscii(b)) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+      const char x = g_ascii_tolower(a[i]);
+      const char y = g_ascii_tolower(b[i]);
+      if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y) ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+  }
   return CaseFold(a).compare(CaseFold(b));
 }
 

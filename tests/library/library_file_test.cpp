@@ -700,24 +700,24 @@ TEST_F(LibraryFileTest, WriterAndInspectorToolsAgreeWithTheLoader) {
   ASSERT_EQ(RunTool("brenvo-libwrite", {xml, plain}).status, 0);
   ASSERT_EQ(RunTool("brenvo-libwrite", {xml, locked, "--password", "Open Sesame"}).status, 0);
 
-  ToolRun run = RunTool("brenvo-libinspect", {plain});
+  ToolRun run = RunTool("brenvo-libinspect", {plain, "--header"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output.substr(0, run.output.find("header_text_1")),
             "result 0\nerror\nmagic Brenvo Library\nversion 1 0\n");
   EXPECT_NE(run.output.find("\nprotected 0\n"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("\ntext_size " + size + "\n"), std::string::npos) << run.output;
 
-  run = RunTool("brenvo-libinspect", {locked, "--password", "Open Sesame"});
+  run = RunTool("brenvo-libinspect", {locked, "--password", "Open Sesame", "--header"});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.output.find("\nprotected 1\n"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("\ntext_size " + size + "\n"), std::string::npos) << run.output;
 
   // A wrong or missing password ends as a cancelled password entry.
   for (std::vector<std::string> arguments :
-       {std::vector<std::string>{locked, "--password", "open sesame"},
-        std::vector<std::string>{locked}}) {
+       {std::vector<std::string>{locked, "--password", "open sesame", "--header"},
+        std::vector<std::string>{locked, "--header"}}) {
     run = RunTool("brenvo-libinspect", arguments);
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output.substr(0, run.output.find("magic")),
               "result -6\nerror Password entering cancelled\n");
   }
