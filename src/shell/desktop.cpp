@@ -5,13 +5,20 @@
 #include <gtkmm/menu.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
+
 #include "browser/address_bar.h"
 #include "browser/url_history.h"
+#include "browser/web_view.h"
+#include "cabinet/cabinet_controller.h"
+#include "cabinet/section_pages.h"
 #include "library/book.h"
+#include "library/chapter.h"
 #include "library/images.h"
 #include "library/library.h"
 #include "library/library_file.h"
 #include "library/link.h"
+#include "library/page.h"
 #include "platform/dialogs.h"
 #include "platform/file_io.h"
 #include "platform/icons.h"
@@ -120,6 +127,7 @@ CQVO_Desktop::CQVO_Desktop() {
 
 CQVO_Desktop::~CQVO_Desktop() {
   DeleteObjects();
+  m_pCabinetController.reset();
   m_pImages.reset();
   SetImages(nullptr);
   if (m_pChildFrame && m_pTabControl &&
@@ -154,7 +162,13 @@ bool CQVO_Desktop::Init(CQV_App* app, CQV_MainFrame* frame, CQV_ProgressSink* si
     m_pTabControl.reset();
     return false;
   }
-  // The cabinet controller and the popup browser's template join here once they exist.
+  m_pCabinetController = std::make_unique<CQV_CabinetController>();
+  if (!m_pCabinetController->Attach(this, m_pTabControl.get(), m_pChildFrame)) {
+    m_pCabinetController.reset();
+    m_pTabControl.reset();
+    return false;
+  }
+  // The popup browser's template joins here once it exists.
   LoadState();
   return true;
 }
@@ -312,6 +326,7 @@ bool CQVO_Desktop::SaveState() {
 }
 
 void CQVO_Desktop::Serialize(ArchiveWriter& archive) {
+  CaptureCabinetViewState();
   CQV_DesktopState state(m_pOptions.get());
   state.cabinet = m_cabinetViewState;
   state.sectionsQueueSize = m_nSectionsQueueSize;
@@ -356,11 +371,57 @@ bool CQVO_Desktop::Serialize(ArchiveReader& archive) {
   NewPopupContentSwitch = state.newPopupContent;
   m_strStoredText = state.storedText;
   m_nActiveSideBarPage = state.activeSideBarPage;
+  ApplyCabinetViewState();
   return whole;
 }
 
+void CQVO_Desktop::ApplyCabinetViewState() {
+  CQV_CabinetController* controller = m_pCabinetController.get();
+  if (!controller) return;
+  const CQV_CabinetViewState& v = m_cabinetViewState;
+  controller->drawer_row_visible = v.drawerRowVisible;
+  controller->section_row_visible = v.sectionRowVisible;
+  controller->saved_cabinet = v.savedCabinet;
+  controller->page_tabs_enabled = v.pageTabsEnabled;
+  controller->page_tabs_shown = v.pageTabsShown;
+  controller->reserved_a = v.reservedA;
+  controller->reserved_b = v.reservedB;
+  controller->confirm_close_section = v.confirmCloseSection;
+  controller->confirm_close_drawer_sections = v.confirmCloseDrawerSections;
+  controller->confirm_close_cabinet_sections = v.confirmCloseCabinetSections;
+  controller->confirm_in_section_list = v.confirmSectionList;
+  if (controller->SectionQueue()) controller->SectionQueue()->SetLimit(m_nSectionsQueueSize);
+}
+
+void CQVO_Desktop::CaptureCabinetViewState() {
+  CQV_CabinetController* controller = m_pCabinetController.get();
+  if (!controller) return;
+  CQV_CabinetViewState& v = m_cabinetViewState;
+  v.drawerRowVisible = controller->drawer_row_visible;
+  v.sectionRowVisible = controller->section_row_visible;
+  v.pageTabsEnabled = controller->page_tabs_enabled;
+  v.pageTabsShown = controller->page_tabs_shown;
+  v.reservedA = controller->reserved_a;
+  v.reservedB = controller->reserved_b;
+  v.confirmCloseSection = controller->confirm_close_section;
+  v.confirmCloseDrawerSections = controller->confirm_close_drawer_sections;
+  v.confirmCloseCabinetSections = controller->confirm_close_cabinet_sections;
+  v.confirmSectionList = controller->confirm_in_section_list;
+  // The shown Cabinet's place; a run that showed none gives back what it read, so a start
+  // that failed does not lose the user's place.
+  if (CQVO_Book* shown = controller->ShownCabinet(); shown && m_pLibrary) {
+    const auto& cabinets = m_pLibrary->GetChildren();
+    const auto at = std::find(cabinets.begin(), cabinets.end(), shown);
+    v.savedCabinet = at == cabinets.end() ? -1 : static_cast<int32_t>(at - cabinets.begin());
+    v.currentDrawer = controller->CurrentDrawerIndex();
+    v.currentSection = controller->CurrentSectionIndex();
+  }
+}
+
 void CQVO_Desktop::DeleteObjects() {
-  // The cabinet controller lets go of its Sections here once it exists.
+  timers_.KillAll();
+  m_nAddressSyncTimer = 0;
+  if (m_pCabinetController) m_pCabinetController->DetachAll();
   delete m_pLibrary;
   m_pLibrary = nullptr;
   delete m_pLinkManager;
@@ -412,6 +473,9 @@ CQVO_Book* CQVO_Desktop::FindCabinetByUid(const ObjectUid& uid, bool first) cons
 
 void CQVO_Desktop::SetSectionsQueueSize(int size) {
   m_nSectionsQueueSize = CheckedSectionsQueueSize(size);
+  if (m_pCabinetController && m_pCabinetController->SectionQueue()) {
+    m_pCabinetController->SectionQueue()->SetLimit(m_nSectionsQueueSize);
+  }
 }
 
 void CQVO_Desktop::ApplyVisualStyle() {
@@ -424,6 +488,7 @@ void CQVO_Desktop::ApplyVisualStyle() {
 void CQVO_Desktop::OnSysColorChange() {
   if (!m_pTabControl) return;
   m_pTabControl->SetDrawerRowBkColor(kDefaultColor);
+  if (m_pCabinetController) m_pCabinetController->ResetTabColors();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -509,38 +574,93 @@ void CQVO_Desktop::NavigateToAddress(const char* text) {
     if (m_pUrlHistory) m_pUrlHistory->AddURL(address);
     m_pAddressCombo->GetEditCtrl().ClearTyped();
   }
-  // The current Page-Tab, or a new one, shows the address: the cabinet controller's part, once
-  // it is attached.
+  // New Page-Tabs for typed addresses come with the controller's Page-Tab commands; until then
+  // the current Page-Tab shows the address.
+  if (m_pCabinetController) m_pCabinetController->NavigateCurrent(address);
 }
 
 void CQVO_Desktop::OpenAddress(const std::string& text, unsigned cause) {
-  // Nothing without a cabinet controller.
-  if (!m_pNextCommandTarget) return;
-  (void)text;
-  (void)cause;
+  (void)cause;  // selects the new-Page-Tab switch once Page-Tabs can be opened from here
+  if (!m_pCabinetController || text.empty()) return;
+  m_pCabinetController->NavigateCurrent(text);
 }
 
 void CQVO_Desktop::StartAddressSync() {
-  // Nothing without a cabinet controller.
+  if (!m_pCabinetController) return;
+  if (m_nAddressSyncTimer) timers_.Kill(m_nAddressSyncTimer);
+  m_nAddressSyncTimer = 0;
+  if (IsClosing()) return;
+  m_nAddressSyncTimer = timers_.Set(1, kAddressSyncMs, [this](unsigned timer) {
+    if (timer != m_nAddressSyncTimer) return;
+    timers_.Kill(timer);
+    m_nAddressSyncTimer = 0;
+    OnAddressSyncTimer();
+  });
+}
+
+void CQVO_Desktop::OnAddressSyncTimer() {
+  if (IsClosing() || !m_pCabinetController || !m_pAddressCombo) return;
+  Glib::RefPtr<Gdk::Pixbuf> icon;
+  const std::string address = m_pCabinetController->GetCurrentAddress(&icon);
+  // The combo shows local files as paths and every other address as it is.
+  m_pAddressCombo->SetAddress(address, icon);
 }
 
 void CQVO_Desktop::UpdateTitle(const char* page_title) {
   if (!m_pMainFrame) return;
+  CQV_CabinetController* controller = m_pCabinetController.get();
   std::string title;
   if (m_bLibraryOpen && m_pApp) {
-    // The shown Cabinet is the cabinet controller's; until one is shown the title names the
-    // Library alone.
-    title = FormatText(44125, m_pApp->GetLibraryDisplayName(), "");
-    const std::string separator = " - ";
-    if (title.size() >= separator.size() &&
-        title.compare(title.size() - separator.size(), separator.size(), separator) == 0) {
-      title.resize(title.size() - separator.size());
+    CQVO_Book* cabinet = controller ? controller->ShownCabinet() : nullptr;
+    if (cabinet) {
+      title = FormatText(44125, m_pApp->GetLibraryDisplayName(), cabinet->GetTitle());
+      if (!(controller->drawer_row_visible && controller->section_row_visible)) {
+        if (CQVO_Chapter* drawer = controller->GetCurrentDrawer()) {
+          title += " / " + drawer->GetCaptionOrName();
+          if (CQVO_Page* section = controller->GetCurrentSection()) {
+            title += " / " + section->GetCaptionOrName();
+          }
+        }
+      }
+    } else {
+      // A Library whose text held no Cabinet: the title names the Library alone.
+      title = FormatText(44125, m_pApp->GetLibraryDisplayName(), "");
+      const std::string separator = " - ";
+      if (title.size() >= separator.size() &&
+          title.compare(title.size() - separator.size(), separator.size(), separator) == 0) {
+        title.resize(title.size() - separator.size());
+      }
     }
   } else {
     title = LoadString(44129);
   }
-  if (page_title && *page_title) title += std::string(" - ") + page_title;
+  CQV_SectionPages* pages = controller ? controller->CurrentSectionPages() : nullptr;
+  if (CQV_WEBView* view = pages ? pages->CurrentView() : nullptr) {
+    std::string page = page_title ? page_title : view->GetPageTitle();
+    if (page.empty()) page = pages->CurrentAddress();
+    if (!page.empty()) title += " - " + page;
+  }
   if (m_pMainFrame->get_title() != title) m_pMainFrame->set_title(title);
+}
+
+void CQVO_Desktop::SetStatusText(const std::string& text) {
+  if (m_pStatusBar) m_pStatusBar->SetPaneText(1, text);
+}
+
+void CQVO_Desktop::SetProgress(long position, long maximum) {
+  if (!m_pStatusBar) return;
+  if (maximum <= 0) {
+    m_pStatusBar->SetPaneStyle(2, SBPS_NOBORDERS);
+    if (m_pStatusBar->HasPaneProgressBar(2)) m_pStatusBar->EnablePaneProgressBar(2, 0);
+    return;
+  }
+  m_pStatusBar->SetPaneStyle(2, SBPS_NORMAL);
+  m_pStatusBar->EnablePaneProgressBar(2, maximum);
+  m_pStatusBar->SetPaneProgress(2, position);
+}
+
+void CQVO_Desktop::ShowWarning(const std::string& text) {
+  if (m_pApp) m_pApp->Prompts().Warning(m_pMainFrame, text, false, false);
 }
 
 void CQVO_Desktop::SetSecureIcon(bool on) {
@@ -582,6 +702,7 @@ void CQVO_Desktop::ToggleFullScreen() {
   std::array<int, 8>& current = m_barLayouts[m_nFullScreen];
   const unsigned bars[] = {kMenuBarId, kWebToolbarId, kAddressBarId, kStatusBarId, kSideBarId};
   for (int i = 0; i < 5; ++i) current[i] = m_pMainFrame->IsControlBarVisible(bars[i]) ? 1 : 0;
+  CaptureCabinetViewState();
   current[5] = m_cabinetViewState.drawerRowVisible;
   current[6] = m_cabinetViewState.sectionRowVisible;
   current[7] = m_cabinetViewState.pageTabsShown;
@@ -591,6 +712,11 @@ void CQVO_Desktop::ToggleFullScreen() {
   m_cabinetViewState.drawerRowVisible = next[5];
   m_cabinetViewState.sectionRowVisible = next[6];
   m_cabinetViewState.pageTabsShown = next[7];
+  if (m_pCabinetController) {
+    m_pCabinetController->drawer_row_visible = next[5];
+    m_pCabinetController->section_row_visible = next[6];
+    m_pCabinetController->page_tabs_shown = next[7];
+  }
   if (m_pTabControl && m_pTabControl->HasWindow()) {
     m_pTabControl->ShowDrawerRow(next[5] != 0);
     m_pTabControl->ShowSectionRow(next[6] != 0);
@@ -630,7 +756,10 @@ bool CQVO_Desktop::OpenLibrary(const std::string& path, CQV_ProgressSink* sink) 
 void CQVO_Desktop::UnloadLibrary(CQV_ProgressSink* sink) {
   if (sink) sink->SetStatusText(44114);
   if (m_pUrlHistory) m_pUrlHistory->SetRecording(false);
-  // The cabinet controller lets go of the shown Cabinet here once it is attached.
+  if (m_pCabinetController) {
+    m_pCabinetController->DetachCabinet();
+    m_pCabinetController->EnableTabEvents(false);
+  }
   if (sink) sink->SetStatusText("");
   if (m_pLibrary) m_pLibrary->UnloadAll(sink);
 }
@@ -646,6 +775,7 @@ void CQVO_Desktop::CloseLibrary() {
 }
 
 void CQVO_Desktop::OnLibraryLoaded() {
+  if (m_pCabinetController) m_pCabinetController->ShowSavedCabinet();
   if (m_pMainFrame) m_pMainFrame->RecalcLayout();
   if (m_pUrlHistory) {
     m_pUrlHistory->SetMaxEntries(m_nUrlHistorySize);

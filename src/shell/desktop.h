@@ -11,11 +11,13 @@
 #include <memory>
 #include <string>
 
+#include "cabinet/cabinet_host.h"
 #include "cabinet/ctrl_tab_2d.h"
 #include "library/base_object.h"
 #include "library/object_uid.h"
 #include "platform/commands.h"
 #include "platform/image_lists.h"
+#include "platform/main_loop.h"
 #include "shell/desktop_state.h"
 
 class CQV_App;
@@ -26,6 +28,7 @@ class CQV_WebOptions;
 class CQVO_Library;
 class CQVO_LinkManager;
 class CQVO_Book;
+class CQV_CabinetController;
 class CWnd_DesktopChildFrame;
 class CXBCGPStatusBar;
 class CXBCGPToolbarComboBoxButton_Address;
@@ -35,7 +38,7 @@ class CQV_URLHistory;
 inline constexpr const char* kOptionsKeyPath = "Software\\Corvanta\\Brenvo\\Options";
 inline constexpr const char* kDesktopValueName = "Desktop";
 
-class CQVO_Desktop : public CQVO_BaseObject {
+class CQVO_Desktop : public CQVO_BaseObject, public CabinetHost {
  public:
   // Status-bar indicators, in pane order.
   static constexpr unsigned kIndicators[] = {103, 0, 104, 106, 105, 107};
@@ -61,7 +64,7 @@ class CQVO_Desktop : public CQVO_BaseObject {
   bool Serialize(ArchiveReader& archive);
   void DeleteObjects();
 
-  bool IsClosing() const;
+  bool IsClosing() const override;
   static ObjectUid GetDefaultImageId(const CQVO_BaseObject* object);
   CQVO_Book* FindCabinetByUid(const ObjectUid& uid, bool first) const;
   void SetSectionsQueueSize(int size);
@@ -75,11 +78,18 @@ class CQVO_Desktop : public CQVO_BaseObject {
   void UpdateCommandUI(CCmdUI& ui);
   void NavigateToAddress(const char* text);
   void OpenAddress(const std::string& text, unsigned cause);
-  void StartAddressSync();
-  void UpdateTitle(const char* page_title);
-  void SetSecureIcon(bool on);
-  void SetBusyAnimation(bool on);
-  void SetSecurityZone(int zone);
+  void StartAddressSync() override;
+  void UpdateTitle(const char* page_title) override;
+  void SetSecureIcon(bool on) override;
+  void SetBusyAnimation(bool on) override;
+  void SetSecurityZone(int zone) override;
+  // The rest of what the cabinet controller asks of its host.
+  void SetStatusText(const std::string& text) override;
+  void SetProgress(long position, long maximum) override;
+  bool IsLibraryLoaded() const override { return m_bLibraryOpen != 0; }
+  int SectionsQueueSize() const override { return m_nSectionsQueueSize; }
+  CQVO_Library* GetLibrary() const override { return m_pLibrary; }
+  void ShowWarning(const std::string& text) override;
   void ToggleFullScreen();
   bool OpenLibrary(const std::string& path, CQV_ProgressSink* sink);
   void UnloadLibrary(CQV_ProgressSink* sink);
@@ -95,6 +105,7 @@ class CQVO_Desktop : public CQVO_BaseObject {
   CQVO_Library* m_pLibrary = nullptr;          // a child of the desktop, deleted by DeleteObjects
   CQVO_LinkManager* m_pLinkManager = nullptr;  // likewise
   std::unique_ptr<CQV_WebOptions> m_pOptions;
+  std::unique_ptr<CQV_CabinetController> m_pCabinetController;
   CXBCGPStatusBar* m_pStatusBar = nullptr;
   CXBCGPToolbarComboBoxButton_Address* m_pAddressCombo = nullptr;
   std::unique_ptr<CQV_URLHistory> m_pUrlHistory;
@@ -115,12 +126,21 @@ class CQVO_Desktop : public CQVO_BaseObject {
   // The saved block of the cabinet view, kept whole until the cabinet controller owns it.
   CQV_CabinetViewState m_cabinetViewState;
 
-  // The next link of the command chain after the desktop: the cabinet controller, once it is
-  // attached. Not owned.
+  // The next link of the command chain after the desktop, where the cabinet controller's
+  // commands join. Not owned.
   CommandTarget* m_pNextCommandTarget = nullptr;
 
   // The index of the side bar's current page (-1 none); the side bar keeps it once it exists.
   int m_nCurrentSideBarPage = -1;
+
+ private:
+  // The cabinet view's saved block and the cabinet controller's switches, both ways.
+  void ApplyCabinetViewState();
+  void CaptureCabinetViewState();
+  void OnAddressSyncTimer();
+
+  unsigned m_nAddressSyncTimer = 0;
+  TimerSet timers_;
 };
 
 // The desktop while it exists, else null.

@@ -20,7 +20,7 @@ TEST_F(AppLibraryCommandsTest, OpenLibraryLoadsTheChosenFile) {
   EXPECT_EQ(prompts_.choose_calls, 1);
   EXPECT_EQ(app_->m_strLibraryPath, prompts_.chosen_file);
   EXPECT_EQ(FirstCabinetName(), "Cab");
-  EXPECT_EQ(Title(), "Brenvo - Chosen");
+  EXPECT_EQ(Title(), "Brenvo - Chosen - Shelf");
   EXPECT_EQ(RecentEntry(0), prompts_.chosen_file);
   EXPECT_EQ(app_->m_pProgressMonitor, nullptr);
 }
@@ -34,7 +34,7 @@ TEST_F(AppLibraryCommandsTest, FailedOpenKeepsTheOpenLibraryAndItsName) {
   EXPECT_EQ(prompts_.shown[0].text.rfind("Library file\"Bad.bvl\"", 0), 0u);
   EXPECT_EQ(app_->m_strLibraryPath, first);
   EXPECT_EQ(FirstCabinetName(), "Cab");
-  EXPECT_EQ(Title(), "Brenvo - First");
+  EXPECT_EQ(Title(), "Brenvo - First - Shelf");
   EXPECT_EQ(RecentEntry(0), first);
 }
 
@@ -156,7 +156,7 @@ TEST_F(AppLibraryCommandsTest, NothingStartsInsideALoad) {
   EXPECT_FALSE(close_allowed);
   EXPECT_EQ(prompts_.choose_calls, 1);
   EXPECT_EQ(app_->m_strLibraryPath, prompts_.chosen_file);
-  EXPECT_EQ(Title(), "Brenvo - Chosen");
+  EXPECT_EQ(Title(), "Brenvo - Chosen - Shelf");
   EXPECT_FALSE(app_->m_pMainFrame->IsWindowDestroyed());
   EXPECT_FALSE(app_->IsLoading());
   // The Exit posted during the load was refused as it arrived; the window is still there.

@@ -16,7 +16,7 @@ TEST_F(AppStartupTest, CommandLineLibraryOpensAndHeadsTheRecentList) {
   EXPECT_EQ(app_->m_strLibraryPath, path);
   EXPECT_TRUE(app_->m_pDesktop->m_bLibraryOpen);
   EXPECT_EQ(FirstCabinetName(), "Cab");
-  EXPECT_EQ(Title(), "Brenvo - Travel");
+  EXPECT_EQ(Title(), "Brenvo - Travel - Shelf");
   EXPECT_EQ(RecentEntry(0), path);
   EXPECT_TRUE(app_->m_pMainFrame->get_visible());
   EXPECT_EQ(TheSplash, nullptr);
@@ -144,7 +144,7 @@ TEST_F(AppStartupTest, RightPasswordOpensAProtectedLibrary) {
   const std::string path = WriteLibrary("Locked.bvl", kSampleXml, options);
   prompts_.password = "secret";
   ASSERT_TRUE(Start({path}));
-  EXPECT_EQ(Title(), "Brenvo - Locked");
+  EXPECT_EQ(Title(), "Brenvo - Locked - Shelf");
 }
 
 // After shut-down the "Desktop" value holds exactly what a fresh run leaves, laid out field by
@@ -170,7 +170,7 @@ TEST_F(AppStartupTest, DesktopValueAfterShutdownIsLaidOutAsExpected) {
   byte(1);
   ints({1, 0, 0, 1, 10, 16, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 0, 0, 0, 0});
   byte(1);
-  ints({1, 1, -1, -1, -1, 1, 1, 6, 0, 1, 1, 1, 1});
+  ints({1, 1, 0, 0, 0, 1, 1, 6, 0, 1, 1, 1, 1});  // the first Cabinet, Drawer and Section
   ints({10, 100, 0, 1, 1});
   CCtrlTab2DSettings appearance;
   appearance.nFrameColorMode = 1;  // the frame joins the row, so it follows the Drawer tab

@@ -77,9 +77,11 @@ class RecordingPrompts : public CQV_AppPrompts, public CQV_LibraryPrompts {
   int password_questions = 0;
 };
 
+// One Cabinet "Shelf" with one Drawer and one Section without a link, so that no web view is
+// made and what the window shows does not wait for a page.
 inline constexpr const char* kSampleXml =
-    "<LIBRARY><BOOK name=\"Cab\"><CHAPTER name=\"Dr\"><PAGE name=\"Sec\"><LINK>"
-    "<PAGEURL>about:blank</PAGEURL></LINK></PAGE></CHAPTER></BOOK></LIBRARY>";
+    "<LIBRARY><BOOK name=\"Cab\" caption=\"Shelf\"><CHAPTER name=\"Dr\"><PAGE name=\"Sec\"/>"
+    "</CHAPTER></BOOK></LIBRARY>";
 
 class AppTest : public ::testing::Test {
  protected:
