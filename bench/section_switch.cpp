@@ -1,0 +1,308 @@
+// The Cabinet workspace's speed and clean-up:
+//  - switching between two open Sections, from the click to the first draw of the other view
+//    (median in ms);
+//  - opening a Section on a small local page, next to loading the same page in a bare WebKitGTK
+//    view;
+//  - opening and closing 200 Sections, with the memory (RSS of this process) and the number of
+//    web processes before and after.
+//
+// Run under a display: xvfb-run -a build/bench/bench_section_switch
+
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <glib/gstdio.h>
+#include <gtk/gtk.h>
+#include <gtkmm/box.h>
+#include <gtkmm/main.h>
+#include <gtkmm/window.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "browser/web_options.h"
+#include "cabinet/cabinet_controller.h"
+#include "library/book.h"
+#include "library/library.h"
+#include "library/link.h"
+#include "library/page.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool StartGtk() {
+  static bool started = [] {
+    if (!gtk_init_check(nullptr, nullptr)) return false;
+    Gtk::Main::init_gtkmm_internals();
+    return true;
+  }();
+  return started;
+}
+
+// Runs the main loop until `done` or the deadline; returns `done()`.
+// The loop blocks between events (a short timer wakes it to check the deadline), so that
+// waiting does not take the processor from the web processes.
+bool RunUntil(const std::function<bool()>& done, double seconds = 20) {
+  auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  guint tick = g_timeout_add(
+      5, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  while (!done() && Clock::now() < end) g_main_context_iteration(nullptr, TRUE);
+  g_source_remove(tick);
+  return done();
+}
+
+// A small local page numbered `n`, as a file address.
+std::string PageUri(int n) {
+  static std::string folder = [] {
+    std::string f = g_get_tmp_dir() + std::string("/brenvo-section-bench-XXXXXX");
+    return g_mkdtemp(f.data()) ? f : std::string();
+  }();
+  std::string file = folder + "/page" + std::to_string(n) + ".html";
+  std::ofstream(file) << "<html><head><title>Page " << n << "</title></head><body><h1>Page " << n
+                      << "</h1><p>A small local page.</p></body></html>";
+  gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
+  std::string out = uri ? uri : "";
+  g_free(uri);
+  return out;
+}
+
+double Median(std::vector<double> samples) {
+  if (samples.empty()) return 0;
+  std::sort(samples.begin(), samples.end());
+  return samples[samples.size() / 2];
+}
+
+long RssKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+
+int WebProcessCount() {
+  std::map<int, int> parent;
+  std::map<int, std::string> name;
+  if (DIR* dir = opendir("/proc")) {
+    while (dirent* e = readdir(dir)) {
+      int pid = std::atoi(e->d_name);
+      if (pid <= 0) continue;
+      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+      std::string text;
+      if (!std::getline(stat, text)) continue;
+      std::size_t open = text.find('('), close = text.rfind(')');
+      if (open == std::string::npos || close == std::string::npos) continue;
+      std::istringstream rest(text.substr(close + 2));
+      std::string state;
+      int ppid = 0;
+      rest >> state >> ppid;
+      if (state == "Z") continue;
+      name[pid] = text.substr(open + 1, close - open - 1);
+      parent[pid] = ppid;
+    }
+    closedir(dir);
+  }
+  int count = 0;
+  for (const auto& [pid, ppid] : parent) {
+    if (name[pid].rfind("WebKitWebProces", 0) != 0) continue;
+    for (int p = ppid, hops = 0; p > 1 && hops < 16; p = parent.count(p) ? parent[p] : 0, ++hops)
+      if (p == getpid()) {
+        ++count;
+        break;
+      }
+  }
+  return count;
+}
+
+// The options, link manager, a Library of one Cabinet with one Drawer of `sections` Sections,
+// and a window with the two-row control and the controller.
+struct Workspace {
+  explicit Workspace(int sections, int queue_size) {
+    options.Init(nullptr);
+    SetWebOptionsInstance(&options);
+    SetLinkManager(&links);
+    library = std::make_unique<CQVO_Library>(&root);
+    std::string xml = "<LIBRARY><BOOK><CHAPTER>";
+    for (int i = 0; i < sections; ++i)
+      xml += "<PAGE><LINK><PAGEURL>" + PageUri(i) + "</PAGEURL></LINK></PAGE>";
+    xml += "</CHAPTER></BOOK></LIBRARY>";
+    library->LoadXml(xml, nullptr);
+    host.library = library.get();
+    host.queue = queue_size;
+    window = std::make_unique<Gtk::Window>();
+    window->set_default_size(800, 600);
+    window->add(frame);
+    control.Create(Rect{0, 0, 800, 600}, 0xE900);
+    frame.pack_start(*control.widget(), true, true);
+    controller.Attach(&host, &control, &frame);
+    window->show_all();
+    controller.ShowSavedCabinet();
+  }
+  ~Workspace() {
+    controller.DetachAll();
+    window.reset();
+    library.reset();
+    SetLinkManager(nullptr);
+    SetWebOptionsInstance(nullptr);
+  }
+  struct Host : CabinetHost {
+    CQVO_Library* GetLibrary() const override { return library; }
+    int SectionsQueueSize() const override { return queue; }
+    void ShowWarning(const std::string&) override {}
+    CQVO_Library* library = nullptr;
+    int queue = 10;
+  } host;
+  CQV_WebOptions options;
+  CQVO_LinkManager links;
+  CQVO_BaseObject root;
+  std::unique_ptr<CQVO_Library> library;
+  std::unique_ptr<Gtk::Window> window;
+  Gtk::Box frame{Gtk::ORIENTATION_VERTICAL};
+  CCtrlTab2DEx control;
+  CQV_CabinetController controller;
+};
+
+bool SectionLoaded(CQV_SectionPages* pages, int n) {
+  CQV_WEBView* view = pages ? pages->ViewAt(0) : nullptr;
+  return view && view->browser() && !view->browser()->IsLoading() &&
+         view->browser()->Title() == "Page " + std::to_string(n);
+}
+
+void BM_SwitchOpenSections(benchmark::State& state) {
+  if (!StartGtk()) {
+    state.SkipWithError("no display");
+    return;
+  }
+  Workspace ws(2, 10);
+  ws.controller.SelectTab(0, 1, false);
+  if (!RunUntil([&] {
+        return SectionLoaded(ws.controller.SectionAt(0, 0), 0) &&
+               SectionLoaded(ws.controller.SectionAt(0, 1), 1);
+      })) {
+    state.SkipWithError("pages did not load");
+    return;
+  }
+  std::vector<double> samples;
+  int target = 0;
+  for (auto _ : state) {
+    CQV_SectionPages* pages = ws.controller.SectionAt(0, target);
+    GtkWidget* engine = pages->ViewAt(0)->browser()->widget();
+    bool drawn = false;
+    gulong id = g_signal_connect(engine, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer d) {
+                                   *static_cast<bool*>(d) = true;
+                                   return FALSE;
+                                 }),
+                                 &drawn);
+    auto start = Clock::now();
+    ws.controller.SelectTab(0, target, false);
+    RunUntil([&] { return drawn; }, 5);
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    g_signal_handler_disconnect(engine, id);
+    state.SetIterationTime(ms / 1000.0);
+    samples.push_back(ms);
+    target = 1 - target;
+  }
+  state.counters["median_ms"] = Median(samples);
+}
+BENCHMARK(BM_SwitchOpenSections)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+
+void BM_OpenSectionOnLocalPage(benchmark::State& state) {
+  if (!StartGtk()) {
+    state.SkipWithError("no display");
+    return;
+  }
+  Workspace ws(2, 10);
+  RunUntil([&] { return SectionLoaded(ws.controller.SectionAt(0, 0), 0); });
+  std::vector<double> samples;
+  for (auto _ : state) {
+    CQV_SectionPages* pages = ws.controller.SectionAt(0, 1);
+    auto start = Clock::now();
+    ws.controller.SelectTab(0, 1, false);
+    RunUntil([&] { return SectionLoaded(pages, 1); });
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    samples.push_back(seconds * 1000);
+    state.PauseTiming();
+    ws.controller.SelectTab(0, 0, false);
+    pages->ClosePages();
+    state.ResumeTiming();
+  }
+  state.counters["median_ms"] = Median(samples);
+}
+BENCHMARK(BM_OpenSectionOnLocalPage)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_BareViewOnLocalPage(benchmark::State& state) {
+  if (!StartGtk()) {
+    state.SkipWithError("no display");
+    return;
+  }
+  std::string uri = PageUri(1);
+  Gtk::Window window;
+  window.set_default_size(800, 600);
+  window.show();
+  std::vector<double> samples;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    GtkWidget* view = webkit_web_view_new();
+    gtk_container_add(GTK_CONTAINER(window.gobj()), view);
+    gtk_widget_show(view);
+    WebKitWebView* web = WEBKIT_WEB_VIEW(view);
+    webkit_web_view_load_uri(web, uri.c_str());
+    // The same moment as for a Section: the page's title is known and loading has ended.
+    RunUntil([&] {
+      const char* title = webkit_web_view_get_title(web);
+      return !webkit_web_view_is_loading(web) && title && std::string(title) == "Page 1";
+    });
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    samples.push_back(seconds * 1000);
+    state.PauseTiming();
+    gtk_widget_destroy(view);
+    state.ResumeTiming();
+  }
+  state.counters["median_ms"] = Median(samples);
+}
+BENCHMARK(BM_BareViewOnLocalPage)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void BM_OpenAndClose200Sections(benchmark::State& state) {
+  if (!StartGtk()) {
+    state.SkipWithError("no display");
+    return;
+  }
+  for (auto _ : state) {
+    Workspace ws(4, 10);
+    RunUntil([&] { return SectionLoaded(ws.controller.SectionAt(0, 0), 0); });
+    RunUntil([] { return false; }, 1);
+    const long rss_before = RssKb();
+    const int processes_before = WebProcessCount();
+    for (int i = 0; i < 200; ++i) {
+      int s = 1 + i % 3;
+      CQV_SectionPages* pages = ws.controller.SectionAt(0, s);
+      ws.controller.SelectTab(0, s, false);
+      RunUntil([&] { return SectionLoaded(pages, s); });
+      ws.controller.SelectTab(0, 0, false);
+      pages->ClosePages();
+    }
+    RunUntil([&] { return WebProcessCount() <= processes_before; }, 20);
+    RunUntil([] { return false; }, 1);
+    state.counters["rss_growth_kb"] = static_cast<double>(RssKb() - rss_before);
+    state.counters["web_processes_before"] = processes_before;
+    state.counters["web_processes_after"] = WebProcessCount();
+  }
+}
+BENCHMARK(BM_OpenAndClose200Sections)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
