@@ -287,6 +287,7 @@ bool CQVO_Desktop::CreateDesktopObjects(CQV_ProgressSink* sink) {
   // The skin manager and the command manager join here once they exist.
   m_pLinkManager = new CQVO_LinkManager();
   if (!m_pLinkManager->AttachToParent(this)) return fail(0);
+  SetLinkManager(m_pLinkManager);
   m_pOptions = std::make_unique<CQV_WebOptions>();
   m_pOptions->Init(this);
   SetWebOptionsInstance(m_pOptions.get());
