@@ -662,6 +662,10 @@ bool CQV_CabinetController::AskQuestion(const std::string& text, bool* dont_show
   return host_->AskQuestion(text, dont_show);
 }
 
+bool CQV_CabinetController::ChoosePageTabsToClose(CQV_SectionPages*, const PageTabList& pages) {
+  return host_->ChoosePageTabsToClose(pages);
+}
+
 void CQV_CabinetController::ShowPageTabMenu(CQV_SectionPages*, int index, int x, int y) {
   host_->ShowPageTabMenu(index, x, y);
 }

@@ -45,6 +45,11 @@ class CQV_CabinetController : public CQV_SectionOwner {
   bool Attach(CabinetHost* host, CCtrlTab2DEx* control, Gtk::Container* main_frame);
 
   // ---- showing and selecting ----
+  // The Drawer and Section to show first, read from the saved state before a Library loads.
+  void SetSavedSelection(int drawer, int section) {
+    current_drawer_ = drawer;
+    current_section_ = section;
+  }
   void ShowSavedCabinet();
   bool ShowCabinet(CQVO_Book* cabinet, int drawer, int section);
   bool ShowObject(CQVO_BaseObject* object);
@@ -102,6 +107,7 @@ class CQV_CabinetController : public CQV_SectionOwner {
   void ShowWarning(const std::string& text) override;
   bool AskQuestion(const std::string& text, bool* dont_show) override;
   void ShowPageTabMenu(CQV_SectionPages* section, int index, int x, int y) override;
+  bool ChoosePageTabsToClose(CQV_SectionPages* section, const PageTabList& pages) override;
 
   // The two-row control's owner callback.
   static int OnTabEvent(void* user, CCtrlTab2DEx* control, int code, int a, int b, uint32_t c);

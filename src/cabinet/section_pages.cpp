@@ -455,6 +455,10 @@ void CQV_SectionPages::CloseAll(bool keep_current, bool show_list, bool confirm)
   SectionRef keep(this);
   for (int i = 0; i < PageTabCount(); ++i) pages_[i]->close_mark = i > 0;
   if (keep_current && current_ >= 0 && current_ < PageTabCount()) pages_[current_]->close_mark = 0;
+  if (show_list && !(owner_ && owner_->ChoosePageTabsToClose(this, pages_))) {
+    for (auto& entry : pages_) entry->close_mark = 0;
+    return;
+  }
   if (bar_) bar_->SuspendUpdates();
   // Re-scanned every round: each close may close or move other Page-Tabs.
   for (;;) {

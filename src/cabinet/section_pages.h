@@ -53,6 +53,13 @@ class CQV_SectionOwner {
   virtual bool AskQuestion(const std::string& text, bool* dont_show) = 0;
   // The Page-Tab context menu at a point of the bar.
   virtual void ShowPageTabMenu(CQV_SectionPages* section, int index, int x, int y) = 0;
+  // Lets the user pick, from the list, which of the marked Page-Tabs to close (the close marks
+  // are the choice); false when the list is cancelled. Without a list nothing is closed.
+  virtual bool ChoosePageTabsToClose(CQV_SectionPages* section, const PageTabList& pages) {
+    (void)section;
+    (void)pages;
+    return false;
+  }
 };
 
 // A page-icon request: which Section and which Page-Tab the icons are for. The Section is found

@@ -110,6 +110,20 @@ class CabinetControllerTest : public ::testing::Test {
   bool TitleShown(const std::string& title) {
     return WaitUntil([&] { return !host_.titles.empty() && host_.titles.back() == title; });
   }
+  // Saves what the window shows as <name>.png when BRENVO_SCREENSHOT_DIR names a folder.
+  void Snapshot(const std::string& name) {
+    const char* dir = g_getenv("BRENVO_SCREENSHOT_DIR");
+    if (!dir || !window_ || !window_->get_window()) return;
+    // Give the engine time to paint what it has loaded.
+    WaitUntil([] { return false; }, std::chrono::milliseconds(800));
+    GdkWindow* gdk = window_->get_window()->gobj();
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk, 0, 0, gdk_window_get_width(gdk),
+                                                 gdk_window_get_height(gdk));
+    if (!shot) return;
+    std::string path = std::string(dir) + "/" + name + ".png";
+    gdk_pixbuf_save(shot, path.c_str(), "png", nullptr, nullptr);
+    g_object_unref(shot);
+  }
   std::weak_ptr<const void> ViewToken(int d, int s) {
     CQV_SectionPages* pages = controller_.SectionAt(d, s);
     CQV_WEBView* view = pages ? pages->ViewAt(0) : nullptr;
@@ -158,6 +172,39 @@ TEST_F(CabinetControllerTest, SavedCabinetShowsItsTabsAndOpensTheFirstSection) {
   // Only the current Section has windows.
   EXPECT_FALSE(controller_.SectionAt(0, 1)->HasWindows());
   EXPECT_FALSE(controller_.SectionAt(1, 0)->HasWindows());
+}
+
+TEST_F(CabinetControllerTest, SavedCabinetIndexPicksTheCabinetOrTheFirst) {
+  std::string xml = "<LIBRARY>";
+  for (int c = 0; c < 3; ++c) xml += "<BOOK><CHAPTER><PAGE/><PAGE/></CHAPTER></BOOK>";
+  xml += "</LIBRARY>";
+  ASSERT_TRUE(library_->LoadXml(xml, nullptr));
+  const struct {
+    int saved, drawer, section;
+    int shown, current_section;
+  } cases[] = {{2, 0, 1, 2, 1}, {0, 0, 1, 0, 1}, {-1, 0, 0, 0, 0}, {7, 5, 9, 0, 0}};
+  for (const auto& c : cases) {
+    CCtrlTab2DEx control;
+    ASSERT_TRUE(control.Create(Rect{0, 0, 400, 300}, 1));
+    CQV_CabinetController controller;
+    ASSERT_TRUE(controller.Attach(&host_, &control, nullptr));
+    controller.saved_cabinet = c.saved;
+    controller.SetSavedSelection(c.drawer, c.section);
+    controller.ShowSavedCabinet();
+    EXPECT_EQ(controller.ShownCabinet(), Cabinet(c.shown)) << c.saved;
+    EXPECT_EQ(controller.CurrentSectionIndex(), c.current_section) << c.saved;
+    EXPECT_EQ(controller.CurrentDrawerIndex(), 0) << c.saved;
+    controller.DetachAll();
+  }
+}
+
+TEST_F(CabinetControllerTest, PageTabOptionsReachEverySectionOfTheCabinet) {
+  Start(cabinet_test::LibraryXml(server_, 1, 2, 2));
+  env_.options.maxPageTabs = 4;
+  controller_.ApplyPageTabOptions();
+  for (int d = 0; d < 2; ++d)
+    for (int s = 0; s < 2; ++s)
+      EXPECT_EQ(controller_.SectionAt(d, s)->PageQueue().GetLimit(), 3) << d << s;
 }
 
 TEST_F(CabinetControllerTest, TabsTakeTheColourCycleAndTheLimits) {
@@ -311,6 +358,7 @@ TEST_F(CabinetControllerTest, MainRoadPageTabsAndTeardownLeaveNoViewsOrProcesses
   env_.options.maxPageTabs = 3;
   Start(cabinet_test::LibraryXml(server_, 1, 1, 2));
   ASSERT_TRUE(TitleShown(SectionTitle(0, 0, 0)));
+  Snapshot("1-first-section");
   CQV_SectionPages* section = controller_.CurrentSectionPages();
 
   // A link opened as a new Page-Tab appears in the bar.
@@ -319,6 +367,10 @@ TEST_F(CabinetControllerTest, MainRoadPageTabsAndTeardownLeaveNoViewsOrProcesses
   EXPECT_EQ(controller_.Bar()->TabWindow().GetTabsNum(), 2);
   ASSERT_TRUE(WaitUntil([&] { return section->PageTabs()[1]->title == "Other"; }));
   ASSERT_TRUE(WaitUntil([&] { return controller_.Bar()->TabWindow().GetTabLabel(1) == "Other"; }));
+  section->SelectPageTab(1);
+  EXPECT_EQ(section->CurrentIndex(), 1);
+  EXPECT_EQ(controller_.Bar()->TabWindow().GetActiveTab(), 1);
+  Snapshot("2-new-page-tab-selected");
 
   // With the other Page-Tabs locked the maximum refuses one more with the warning.
   section->NewPageTab(-1, 0, {});
@@ -334,12 +386,15 @@ TEST_F(CabinetControllerTest, MainRoadPageTabsAndTeardownLeaveNoViewsOrProcesses
   for (int i = 0; i < section->PageTabCount(); ++i) views.push_back(section->ViewAt(i)->Watch());
   ASSERT_TRUE(controller_.SelectTab(0, 1, false));
   views.push_back(ViewToken(0, 1));
+  ASSERT_TRUE(TitleShown(SectionTitle(0, 0, 1)));
+  Snapshot("3-second-section");
 
   // Closing Page-Tabs, then the Sections, leaves no view and no web process alive.
   ASSERT_TRUE(section->ClosePageTab(2));
   ASSERT_TRUE(section->ClosePageTab(1));
   controller_.DetachCabinet();
   EXPECT_EQ(controller_.ShownCabinet(), nullptr);
+  Snapshot("4-cabinet-detached");
   ASSERT_TRUE(WaitUntil([&] {
     for (auto& v : views)
       if (!v.expired()) return false;

@@ -46,14 +46,28 @@ class FakeOwner : public CQV_SectionOwner {
     if (bar) bar->Reparent(bar->Home());
   }
   void ShowWarning(const std::string& text) override { warnings.push_back(text); }
-  bool AskQuestion(const std::string&, bool*) override { return true; }
+  bool AskQuestion(const std::string&, bool* dont_show) override {
+    ++questions;
+    *dont_show = tick_dont_show;
+    return answer_yes;
+  }
   void ShowPageTabMenu(CQV_SectionPages*, int, int, int) override {}
+  bool ChoosePageTabsToClose(CQV_SectionPages*, const PageTabList& pages) override {
+    if (keep_from_list >= 0 && keep_from_list < static_cast<int>(pages.size()))
+      pages[keep_from_list]->close_mark = 0;
+    return list_confirmed;
+  }
 
   bool enabled = true;
   bool shown = true;
   int targeted = -1;
   const CQV_SectionPages* current = nullptr;
   CCtrlWEBBar* bar = nullptr;
+  int keep_from_list = -1;
+  bool list_confirmed = true;
+  bool answer_yes = true;
+  bool tick_dont_show = false;
+  int questions = 0;
   std::vector<std::string> addresses, titles, warnings;
   std::vector<CQV_SectionPages*> forgotten;
 };
@@ -150,6 +164,41 @@ TEST_F(SectionPagesTest, ClosingPicksTheNeighbourAndNeverPageTabZero) {
   EXPECT_EQ(s->PageTabCount(), 2);
   s->OnViewState(s->ViewAt(1), kViewStateClosed, 0, {}, 0);
   EXPECT_EQ(s->PageTabCount(), 1);
+}
+
+TEST_F(SectionPagesTest, CloseAllAsksKeepsTheCurrentAndFollowsTheList) {
+  CQV_SectionPages* s = Open(0);
+  for (int i = 0; i < 4; ++i) AddBlank(s);
+  s->SelectPageTab(2);
+  std::vector<uint64_t> ids;
+  for (const auto& e : s->PageTabs()) ids.push_back(e->id);
+
+  // "No" to the question closes nothing; "don't show again" switches the question off.
+  owner_.answer_yes = false;
+  owner_.tick_dont_show = true;
+  s->CloseAll(false, false, true);
+  EXPECT_EQ(s->PageTabCount(), 5);
+  EXPECT_EQ(env_.options.confirmCloseAllPageTabs, 0);
+
+  // A cancelled list closes nothing; a confirmed one closes what stayed marked.
+  owner_.list_confirmed = false;
+  s->CloseAll(true, true, true);
+  EXPECT_EQ(s->PageTabCount(), 5);
+  owner_.list_confirmed = true;
+  owner_.keep_from_list = 4;
+  s->CloseAll(true, true, true);
+  ASSERT_EQ(s->PageTabCount(), 3);
+  EXPECT_EQ(s->PageTabs()[1]->id, ids[2]) << "the current one is kept";
+  EXPECT_EQ(s->PageTabs()[2]->id, ids[4]) << "the one unmarked in the list is kept";
+  EXPECT_EQ(s->CurrentIndex(), 1);
+  EXPECT_EQ(owner_.questions, 1);
+
+  // Without keeping the current one, all but Page-Tab 0 go, without a question now.
+  s->CloseAll(false, false, true);
+  EXPECT_EQ(s->PageTabCount(), 1);
+  EXPECT_EQ(owner_.questions, 1);
+  EXPECT_EQ(s->CurrentIndex(), 0);
+  EXPECT_NE(s->CurrentView(), nullptr);
 }
 
 TEST_F(SectionPagesTest, AtMostTheMaximumOfPageTabsStayOpen) {
