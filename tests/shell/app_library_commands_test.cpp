@@ -20,7 +20,7 @@ TEST_F(AppLibraryCommandsTest, OpenLibraryLoadsTheChosenFile) {
   EXPECT_EQ(prompts_.choose_calls, 1);
   EXPECT_EQ(app_->m_strLibraryPath, prompts_.chosen_file);
   EXPECT_EQ(FirstCabinetName(), "Cab");
-  EXPECT_EQ(Title(), "Brenvo - Chosen - Shelf");
+  EXPECT_TRUE(TitleBecomes("Brenvo - Chosen - Shelf - about:blank")) << Title();
   EXPECT_EQ(RecentEntry(0), prompts_.chosen_file);
   EXPECT_EQ(app_->m_pProgressMonitor, nullptr);
 }
@@ -34,7 +34,7 @@ TEST_F(AppLibraryCommandsTest, FailedOpenKeepsTheOpenLibraryAndItsName) {
   EXPECT_EQ(prompts_.shown[0].text.rfind("Library file\"Bad.bvl\"", 0), 0u);
   EXPECT_EQ(app_->m_strLibraryPath, first);
   EXPECT_EQ(FirstCabinetName(), "Cab");
-  EXPECT_EQ(Title(), "Brenvo - First - Shelf");
+  EXPECT_TRUE(TitleBecomes("Brenvo - First - Shelf - about:blank")) << Title();
   EXPECT_EQ(RecentEntry(0), first);
 }
 
@@ -90,7 +90,7 @@ TEST_F(AppLibraryCommandsTest, CloseLibraryReturnsToTheBuiltInLibrary) {
   EXPECT_TRUE(app_->m_strLibraryPath.empty());
   EXPECT_FALSE(app_->m_pDesktop->m_bLibraryOpen);
   EXPECT_EQ(FirstCabinetName(), "Empty");
-  EXPECT_EQ(Title(), "Brenvo");
+  EXPECT_TRUE(TitleBecomes("Brenvo - about:blank")) << Title();
   // Without a Library file there is nothing to close.
   EXPECT_FALSE(IsCommandEnabled(ID_LIBRARY_CLOSE));
 }
@@ -156,7 +156,7 @@ TEST_F(AppLibraryCommandsTest, NothingStartsInsideALoad) {
   EXPECT_FALSE(close_allowed);
   EXPECT_EQ(prompts_.choose_calls, 1);
   EXPECT_EQ(app_->m_strLibraryPath, prompts_.chosen_file);
-  EXPECT_EQ(Title(), "Brenvo - Chosen - Shelf");
+  EXPECT_TRUE(TitleBecomes("Brenvo - Chosen - Shelf - about:blank")) << Title();
   EXPECT_FALSE(app_->m_pMainFrame->IsWindowDestroyed());
   EXPECT_FALSE(app_->IsLoading());
   // The Exit posted during the load was refused as it arrived; the window is still there.

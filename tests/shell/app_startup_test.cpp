@@ -16,7 +16,7 @@ TEST_F(AppStartupTest, CommandLineLibraryOpensAndHeadsTheRecentList) {
   EXPECT_EQ(app_->m_strLibraryPath, path);
   EXPECT_TRUE(app_->m_pDesktop->m_bLibraryOpen);
   EXPECT_EQ(FirstCabinetName(), "Cab");
-  EXPECT_EQ(Title(), "Brenvo - Travel - Shelf");
+  EXPECT_TRUE(TitleBecomes("Brenvo - Travel - Shelf - about:blank")) << Title();
   EXPECT_EQ(RecentEntry(0), path);
   EXPECT_TRUE(app_->m_pMainFrame->get_visible());
   EXPECT_EQ(TheSplash, nullptr);
@@ -30,7 +30,7 @@ TEST_F(AppStartupTest, FirstRunWithoutLibraryShowsTheBuiltInLibrary) {
   EXPECT_TRUE(app_->m_strLibraryPath.empty());
   EXPECT_FALSE(app_->m_pDesktop->m_bLibraryOpen);
   EXPECT_EQ(FirstCabinetName(), "Empty");
-  EXPECT_EQ(Title(), "Brenvo");
+  EXPECT_TRUE(TitleBecomes("Brenvo - about:blank")) << Title();
   EXPECT_EQ(app_->GetLibraryDisplayName(), "No Library");
 }
 
@@ -144,7 +144,7 @@ TEST_F(AppStartupTest, RightPasswordOpensAProtectedLibrary) {
   const std::string path = WriteLibrary("Locked.bvl", kSampleXml, options);
   prompts_.password = "secret";
   ASSERT_TRUE(Start({path}));
-  EXPECT_EQ(Title(), "Brenvo - Locked - Shelf");
+  EXPECT_TRUE(TitleBecomes("Brenvo - Locked - Shelf - about:blank")) << Title();
 }
 
 // After shut-down the "Desktop" value holds exactly what a fresh run leaves, laid out field by

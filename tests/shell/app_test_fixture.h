@@ -77,8 +77,8 @@ class RecordingPrompts : public CQV_AppPrompts, public CQV_LibraryPrompts {
   int password_questions = 0;
 };
 
-// One Cabinet "Shelf" with one Drawer and one Section without a link, so that no web view is
-// made and what the window shows does not wait for a page.
+// One Cabinet "Shelf" with one Drawer and one Section without a link, which shows a blank
+// page.
 inline constexpr const char* kSampleXml =
     "<LIBRARY><BOOK name=\"Cab\" caption=\"Shelf\"><CHAPTER name=\"Dr\"><PAGE name=\"Sec\"/>"
     "</CHAPTER></BOOK></LIBRARY>";
@@ -166,6 +166,10 @@ class AppTest : public ::testing::Test {
   }
 
   std::string Title() const { return app_->m_pMainFrame->get_title(); }
+  // Waits until the window title is `title` (the page part arrives with the page).
+  bool TitleBecomes(const std::string& title) {
+    return WaitUntil([&] { return Title() == title; });
+  }
   std::string RecentEntry(int index) const {
     RecentFileList* recent = GetRecentFileList();
     return recent ? (*recent)[index] : std::string();

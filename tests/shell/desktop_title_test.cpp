@@ -21,11 +21,15 @@ TEST_F(DesktopTitleTest, TitleNamesWhatTheTabRowsDoNotShow) {
     const char* page_title;
     const char* title;
   };
+  // The Section has no link, so its Page-Tab shows a blank page, whose address ends the title
+  // while no page title is given.
+  ASSERT_TRUE(TitleBecomes("Brenvo - Atlas - Europe - about:blank")) << Title();
   const Case cases[] = {
-      {1, 1, nullptr, "Brenvo - Atlas - Europe"},
-      {1, 0, nullptr, "Brenvo - Atlas - Europe / North / Oslo"},
-      {0, 1, nullptr, "Brenvo - Atlas - Europe / North / Oslo"},
-      {0, 0, nullptr, "Brenvo - Atlas - Europe / North / Oslo"},
+      {1, 1, nullptr, "Brenvo - Atlas - Europe - about:blank"},
+      {1, 0, nullptr, "Brenvo - Atlas - Europe / North / Oslo - about:blank"},
+      {0, 1, "Given", "Brenvo - Atlas - Europe / North / Oslo - Given"},
+      {0, 0, "", "Brenvo - Atlas - Europe / North / Oslo - about:blank"},
+      {1, 1, "Given", "Brenvo - Atlas - Europe - Given"},
   };
   for (const Case& c : cases) {
     controller.drawer_row_visible = c.drawer_row;
@@ -35,7 +39,7 @@ TEST_F(DesktopTitleTest, TitleNamesWhatTheTabRowsDoNotShow) {
   }
   // Without a Library file the title is the program's name alone.
   Dispatch(ID_LIBRARY_CLOSE, kCommandFromMenu);
-  EXPECT_EQ(Title(), "Brenvo");
+  EXPECT_TRUE(TitleBecomes("Brenvo - about:blank")) << Title();
 }
 
 TEST_F(DesktopTitleTest, LibraryWithoutCabinetsIsNamedAlone) {
