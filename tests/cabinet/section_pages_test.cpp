@@ -201,6 +201,41 @@ TEST_F(SectionPagesTest, CloseAllAsksKeepsTheCurrentAndFollowsTheList) {
   EXPECT_NE(s->CurrentView(), nullptr);
 }
 
+TEST_F(SectionPagesTest, NewWindowRequestsBecomePageTabsWithinTheLockedMaximum) {
+  env_.options.maxPageTabs = 2;
+  env_.options.switchToNewTab = 1;
+  CQV_SectionPages* s = Open(0);
+  CQV_WEBView* opener = s->ViewAt(0);
+
+  // "Open in a new window" becomes a Page-Tab next to the others and is selected.
+  WebBrowser* browser = nullptr;
+  CQVH_HTMLView* view = s->OnNewWindow(opener, &browser, kNewPageCauseOpenInNewWindow);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(browser, static_cast<CQV_WEBView*>(view)->browser());
+  ASSERT_EQ(s->PageTabCount(), 2);
+  EXPECT_EQ(s->ViewAt(1), view);
+  EXPECT_EQ(s->CurrentIndex(), 1);
+
+  // With the switch for site popups off, a site popup is not a Page-Tab here.
+  env_.options.newTabSwitches[3] = 0;
+  EXPECT_EQ(s->OnNewWindow(opener, &browser, kNewPageCauseSitePopup), nullptr);
+  EXPECT_EQ(browser, nullptr);
+  EXPECT_EQ(s->PageTabCount(), 2);
+
+  // At the locked maximum the request is refused with the warning.
+  s->SetLocked(1, 1);
+  EXPECT_EQ(s->OnNewWindow(opener, &browser, kNewPageCauseOpenInNewWindow), nullptr);
+  EXPECT_EQ(owner_.warnings.size(), 1u);
+  EXPECT_EQ(s->PageTabCount(), 2);
+
+  // With Page-Tabs off every request is a popup window, which is not the Section's to open.
+  s->SetLocked(1, 0);
+  owner_.enabled = false;
+  EXPECT_EQ(s->OnNewWindow(opener, &browser, kNewPageCauseOpenInNewWindow), nullptr);
+  EXPECT_EQ(s->PageTabCount(), 2);
+  EXPECT_EQ(owner_.warnings.size(), 1u);
+}
+
 TEST_F(SectionPagesTest, AtMostTheMaximumOfPageTabsStayOpen) {
   env_.options.maxPageTabs = 4;
   CQV_SectionPages* s = Open(0);
