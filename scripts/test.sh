@@ -2,6 +2,8 @@
 # Installs what Brenvo needs, builds it with its tests and runs the whole suite under a virtual
 # display. The last line is CTest's summary.
 set -euo pipefail
+# No accessibility bus runs under the virtual display; do not let every web process warn about it.
+export NO_AT_BRIDGE=1
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
 "$top/scripts/build.sh"
