@@ -8,6 +8,8 @@
 #include <gtkmm/box.h>
 #include <gtkmm/window.h>
 
+#include <fstream>
+
 #include "cabinet/cabinet_fixture.h"
 #include "cabinet/tab_bar.h"
 #include "platform/string_table.h"
@@ -234,6 +236,52 @@ TEST_F(SectionPagesTest, NewWindowRequestsBecomePageTabsWithinTheLockedMaximum) 
   EXPECT_EQ(s->OnNewWindow(opener, &browser, kNewPageCauseOpenInNewWindow), nullptr);
   EXPECT_EQ(s->PageTabCount(), 2);
   EXPECT_EQ(owner_.warnings.size(), 1u);
+}
+
+TEST_F(SectionPagesTest, PageIconsReachOnlyTheirOwnPageTab) {
+  CQV_SectionPages* s = Open(0);
+  AddBlank(s);
+  AddBlank(s);
+  auto large = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, true, 8, 32, 32);
+  auto small = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, true, 8, 16, 16);
+  auto request = [&](uint64_t id, std::weak_ptr<const void> alive) {
+    auto r = std::make_unique<PageIconRequest>();
+    r->owner = s;
+    r->owner_alive = alive;
+    r->entry_id = id;
+    return r;
+  };
+  s->OnPageIcons(request(s->PageTabs()[2]->id, s->Watch()), large, small);
+  EXPECT_EQ(s->PageTabs()[2]->small_icon, small);
+  EXPECT_EQ(s->PageTabs()[2]->owns_icons, 1);
+  EXPECT_EQ(s->PageTabs()[2]->icon_kind, kPageIconPage);
+  EXPECT_NE(s->PageTabs()[1]->small_icon, small);
+
+  // A Page-Tab that is gone, a missing icon or a request from another lifetime change nothing.
+  const uint64_t gone = s->PageTabs()[1]->id;
+  ASSERT_TRUE(s->ClosePageTab(1));
+  s->OnPageIcons(request(gone, s->Watch()), large, small);
+  s->OnPageIcons(request(s->PageTabs()[0]->id, s->Watch()), large, {});
+  std::weak_ptr<const void> expired;
+  s->OnPageIcons(request(s->PageTabs()[0]->id, expired), large, small);
+  EXPECT_NE(s->PageTabs()[0]->small_icon, small);
+  EXPECT_EQ(s->PageTabs()[0]->owns_icons, 0);
+}
+
+TEST_F(SectionPagesTest, NewPageTabOnALocalFileIsNamedAfterIt) {
+  brenvo_test::TestProfile profile;
+  std::string path = profile.root() + "/notes.html";
+  { std::ofstream(path) << "<title>Notes</title>notes"; }
+  gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  std::string address = uri;
+  g_free(uri);
+  CQV_SectionPages* s = Open(0);
+  int i = s->NewPageTab(-1, 3, address);
+  ASSERT_EQ(i, 1);
+  EXPECT_EQ(s->PageTabs()[1]->title, "notes.html");
+  EXPECT_EQ(s->PageTabs()[1]->address, path);
+  EXPECT_EQ(s->PageTabs()[1]->icon_kind, kPageIconPage);
+  EXPECT_EQ(s->ViewAt(1)->HomeUrl, address);
 }
 
 TEST_F(SectionPagesTest, AtMostTheMaximumOfPageTabsStayOpen) {
