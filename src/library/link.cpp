@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "platform/string_table.h"
 #include "platform/text_codec.h"
@@ -11,6 +12,29 @@
 namespace {
 CQVO_LinkManager* g_linkManager = nullptr;
 constexpr unsigned kLinkManagerName = 49801;
+
+constexpr std::uint64_t kHashPrime = 0x100000001B3ull;
+
+bool IsAsciiText(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// Adds the bytes of the case-folded text to an FNV-1a hash, then its length, so that the
+// borders between the texts count.
+std::uint64_t HashFolded(std::uint64_t hash, std::string_view text) {
+  if (IsAsciiText(text)) {
+    for (char c : text) {
+      hash = (hash ^ static_cast<unsigned char>(g_ascii_tolower(c))) * kHashPrime;
+    }
+    return (hash ^ text.size()) * kHashPrime;
+  }
+  const std::string folded = CaseFold(text);
+  for (char c : folded) hash = (hash ^ static_cast<unsigned char>(c)) * kHashPrime;
+  return (hash ^ folded.size()) * kHashPrime;
+}
 }  // namespace
 
 CQVO_LinkManager* GetLinkManager() { return g_linkManager; }
@@ -37,15 +61,17 @@ int CQVO_Link::KindOfText(std::string_view text) {
   return g_file_test(path.c_str(), G_FILE_TEST_IS_DIR) ? QVO_LINK_FOLDER : QVO_LINK_FILE;
 }
 
+const std::string& CQVO_Link::EmptyText() {
+  static const std::string empty;
+  return empty;
+}
+
 bool CQVO_Link::SetTarget(std::string_view text, std::string_view script, std::string_view frames) {
-  if (!m_strPath.empty() || !m_strAddress.empty() || text.empty()) return false;
+  if (!m_strText.empty() || text.empty()) return false;
   m_nKind = KindOfText(text);
-  if (m_nKind == QVO_LINK_ADDRESS) {
-    m_strAddress = text;
-    m_strScript = script;
-    m_strFrames = frames;
-  } else {
-    m_strPath = text;
+  m_strText = text;
+  if (m_nKind == QVO_LINK_ADDRESS && (!script.empty() || !frames.empty())) {
+    m_pExtra = std::make_unique<ExtraTexts>(ExtraTexts{std::string(script), std::string(frames)});
   }
   if (m_pManager) m_pManager->RegisterLink(this);
   return true;
@@ -56,40 +82,57 @@ bool CQVO_Link::Matches(std::string_view text, std::string_view script,
   switch (m_nKind) {
     case QVO_LINK_FOLDER:
     case QVO_LINK_FILE:
-      return EqualsNoCase(m_strPath, text);
+      return EqualsNoCase(m_strText, text);
     case QVO_LINK_ADDRESS:
-      return EqualsNoCase(m_strAddress, text) && EqualsNoCase(m_strScript, script) &&
-             EqualsNoCase(m_strFrames, frames);
+      return EqualsNoCase(m_strText, text) && EqualsNoCase(GetScript(), script) &&
+             EqualsNoCase(GetFrames(), frames);
     default:
       return false;
   }
 }
 
+bool CQVO_Link::HasReferrer(const void* referrer) const {
+  if (m_bHasFirstReferrer && m_pFirstReferrer == referrer) return true;
+  return m_pOtherReferrers && m_pOtherReferrers->count(referrer) != 0;
+}
+
 bool CQVO_Link::AddReferrer(const void* referrer) {
-  if (m_referrers.count(referrer) != 0) return false;
-  try {
-    m_referrers.emplace(referrer, 1);
-  } catch (const std::bad_alloc&) {
-    return false;
+  if (HasReferrer(referrer)) return false;
+  if (!m_bHasFirstReferrer) {
+    m_pFirstReferrer = referrer;
+    m_bHasFirstReferrer = true;
+  } else {
+    try {
+      if (!m_pOtherReferrers)
+        m_pOtherReferrers = std::make_unique<std::unordered_set<const void*>>();
+      m_pOtherReferrers->insert(referrer);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
   }
+  ++m_nReferrers;
   return true;
 }
 
 void CQVO_Link::DeleteIfUnused() {
-  if (m_nOwnRefs == 0 && m_referrers.empty()) delete this;
+  if (m_nOwnRefs == 0 && m_nReferrers == 0) delete this;
 }
 
 bool CQVO_Link::ReleaseReferrer(const void* referrer) {
-  const auto it = m_referrers.find(referrer);
-  if (it == m_referrers.end()) return false;
-  if (--it->second == 0) m_referrers.erase(it);
+  if (m_bHasFirstReferrer && m_pFirstReferrer == referrer) {
+    m_bHasFirstReferrer = false;
+    m_pFirstReferrer = nullptr;
+  } else if (!m_pOtherReferrers || m_pOtherReferrers->erase(referrer) == 0) {
+    return false;
+  }
+  --m_nReferrers;
   DeleteIfUnused();
   return true;
 }
 
 int CQVO_Link::Release() {
   const int count = --m_nOwnRefs;
-  if (count == 0 && m_referrers.empty()) {
+  if (count == 0 && m_nReferrers == 0) {
     // The count is taken before the link goes, so nothing is read from a deleted object.
     m_nOwnRefs = 0;
     delete this;
@@ -102,6 +145,8 @@ int CQVO_Link::Release() {
 CQVO_LinkManager::CQVO_LinkManager() {
   SetTypeCode(QVO_TYPE_LINK_MANAGER);
   Rename(LoadString(kLinkManagerName), false);
+  m_nHashSeed = static_cast<std::size_t>(0xCBF29CE484222325ull ^
+                                         (static_cast<std::uint64_t>(g_random_int()) << 16));
 }
 
 CQVO_LinkManager::~CQVO_LinkManager() {
@@ -113,6 +158,7 @@ CQVO_LinkManager::~CQVO_LinkManager() {
   for (CQVO_Link* link : m_addressLinks) {
     link->m_pManager = nullptr;
     link->m_bListed = false;
+    link->m_pNextInBucket = nullptr;
   }
   if (g_linkManager == this) g_linkManager = nullptr;
 }
@@ -122,30 +168,83 @@ bool CQVO_LinkManager::AttachToParent(CQVO_BaseObject* parent) {
   return true;
 }
 
-std::string CQVO_LinkManager::KeyOf(std::string_view address, std::string_view script,
-                                    std::string_view frames) {
-  std::string key;
-  for (std::string_view part : {address, script, frames}) {
-    const std::string folded = CaseFold(part);
-    key += std::to_string(folded.size());
-    key += ':';
-    key += folded;
+std::size_t CQVO_LinkManager::HashOf(std::string_view address, std::string_view script,
+                                     std::string_view frames) const {
+  std::uint64_t hash = m_nHashSeed;
+  hash = HashFolded(hash, address);
+  hash = HashFolded(hash, script);
+  hash = HashFolded(hash, frames);
+  // The low bits choose the bucket, so the high bits are folded into them.
+  hash ^= hash >> 29;
+  hash *= 0xBF58476D1CE4E5B9ull;
+  hash ^= hash >> 32;
+  return static_cast<std::size_t>(hash);
+}
+
+CQVO_Link* CQVO_LinkManager::FindIndexed(std::size_t hash, std::string_view address,
+                                         std::string_view script, std::string_view frames) const {
+  if (m_buckets.empty()) return nullptr;
+  for (CQVO_Link* link = m_buckets[hash & (m_buckets.size() - 1)]; link;
+       link = link->m_pNextInBucket) {
+    if (link->m_nHash == hash && link->Matches(address, script, frames)) return link;
   }
-  return key;
+  return nullptr;
+}
+
+void CQVO_LinkManager::GrowIndex() {
+  std::vector<CQVO_Link*> buckets(m_buckets.empty() ? 64 : m_buckets.size() * 2, nullptr);
+  // Walking the list backwards and putting each link at the head of its bucket keeps every
+  // bucket in list order.
+  for (auto it = m_addressLinks.rbegin(); it != m_addressLinks.rend(); ++it) {
+    CQVO_Link* link = *it;
+    CQVO_Link*& head = buckets[link->m_nHash & (buckets.size() - 1)];
+    link->m_pNextInBucket = head;
+    head = link;
+  }
+  m_buckets = std::move(buckets);
+}
+
+void CQVO_LinkManager::IndexLink(CQVO_Link* link) {
+  // The link is already the last of the list; growing the index takes it in with the others.
+  if (m_nIndexed + 1 > m_buckets.size()) {
+    ++m_nIndexed;
+    GrowIndex();
+    return;
+  }
+  ++m_nIndexed;
+  link->m_pNextInBucket = nullptr;
+  CQVO_Link** slot = &m_buckets[link->m_nHash & (m_buckets.size() - 1)];
+  while (*slot) slot = &(*slot)->m_pNextInBucket;
+  *slot = link;
+}
+
+void CQVO_LinkManager::UnindexLink(CQVO_Link* link) {
+  if (m_buckets.empty()) return;
+  for (CQVO_Link** slot = &m_buckets[link->m_nHash & (m_buckets.size() - 1)]; *slot;
+       slot = &(*slot)->m_pNextInBucket) {
+    if (*slot == link) {
+      *slot = link->m_pNextInBucket;
+      link->m_pNextInBucket = nullptr;
+      --m_nIndexed;
+      return;
+    }
+  }
 }
 
 bool CQVO_LinkManager::RegisterLink(CQVO_Link* link) {
   if (!link || link->m_bListed) return false;
-  if (link->m_nKind == QVO_LINK_NONE) {
-    const std::string& text = link->m_strPath.empty() ? link->m_strAddress : link->m_strPath;
-    if (!text.empty()) link->m_nKind = CQVO_Link::KindOfText(text);
+  if (link->m_nKind == QVO_LINK_NONE && !link->m_strText.empty()) {
+    link->m_nKind = CQVO_Link::KindOfText(link->m_strText);
   }
   if (link->m_nKind == QVO_LINK_FOLDER || link->m_nKind == QVO_LINK_FILE) {
     link->m_listPos = m_fileLinks.insert(m_fileLinks.end(), link);
   } else if (link->m_nKind == QVO_LINK_ADDRESS) {
-    link->m_strKey = KeyOf(link->m_strAddress, link->m_strScript, link->m_strFrames);
+    if (!link->m_bHashKnown) {
+      link->m_nHash = HashOf(link->m_strText, link->GetScript(), link->GetFrames());
+    }
+    link->m_bHashKnown = false;
     link->m_listPos = m_addressLinks.insert(m_addressLinks.end(), link);
-    m_addressIndex[link->m_strKey].push_back(link);
+    IndexLink(link);
   } else {
     return false;
   }
@@ -157,13 +256,8 @@ bool CQVO_LinkManager::RegisterLink(CQVO_Link* link) {
 bool CQVO_LinkManager::UnregisterLink(CQVO_Link* link) {
   if (!link || !link->m_bListed || link->m_pManager != this) return false;
   if (link->m_nKind == QVO_LINK_ADDRESS) {
+    UnindexLink(link);
     m_addressLinks.erase(link->m_listPos);
-    const auto bucket = m_addressIndex.find(link->m_strKey);
-    if (bucket != m_addressIndex.end()) {
-      auto& links = bucket->second;
-      links.erase(std::remove(links.begin(), links.end(), link), links.end());
-      if (links.empty()) m_addressIndex.erase(bucket);
-    }
   } else {
     m_fileLinks.erase(link->m_listPos);
   }
@@ -173,9 +267,7 @@ bool CQVO_LinkManager::UnregisterLink(CQVO_Link* link) {
 
 CQVO_Link* CQVO_LinkManager::FindAddressLink(std::string_view address, std::string_view script,
                                              std::string_view frames) const {
-  const auto bucket = m_addressIndex.find(KeyOf(address, script, frames));
-  if (bucket == m_addressIndex.end() || bucket->second.empty()) return nullptr;
-  return bucket->second.front();
+  return FindIndexed(HashOf(address, script, frames), address, script, frames);
 }
 
 CQVO_Link* CQVO_LinkManager::AcquireLink(std::string_view address, CQVO_Link* current,
@@ -187,12 +279,16 @@ CQVO_Link* CQVO_LinkManager::AcquireLink(std::string_view address, CQVO_Link* cu
     current->AddRef();
     current->ReleaseReferrer(referrer);
   }
-  CQVO_Link* result = FindAddressLink(address, script, frames);
+  const std::size_t hash = HashOf(address, script, frames);
+  CQVO_Link* result = FindIndexed(hash, address, script, frames);
   if (result) {
     result->AddReferrer(referrer);
   } else {
     CQVO_Link* link = new (std::nothrow) CQVO_Link(this);
     if (link) {
+      // The texts were just hashed; registering the new link need not hash them again.
+      link->m_nHash = hash;
+      link->m_bHashKnown = true;
       if (link->SetTarget(address, script, frames) && link->AddReferrer(referrer)) {
         result = link;
       } else {

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
-#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "library/base_object.h"
@@ -41,18 +42,18 @@ class CQVO_Link {
 
   int GetKind() const { return m_nKind; }
   // The whole path of a folder or file link; empty for an address link.
-  std::string GetPathText() const { return m_strPath; }
-  const std::string& GetAddress() const { return m_strAddress; }
-  const std::string& GetScript() const { return m_strScript; }
-  const std::string& GetFrames() const { return m_strFrames; }
+  std::string GetPathText() const { return IsPathKind() ? m_strText : std::string(); }
+  const std::string& GetAddress() const { return IsPathKind() ? EmptyText() : m_strText; }
+  const std::string& GetScript() const { return m_pExtra ? m_pExtra->script : EmptyText(); }
+  const std::string& GetFrames() const { return m_pExtra ? m_pExtra->frames : EmptyText(); }
   CQVO_LinkManager* GetManager() const { return m_pManager; }
 
   // False when the referrer is already registered.
   bool AddReferrer(const void* referrer);
   // False when the referrer is not registered. May delete the link.
   bool ReleaseReferrer(const void* referrer);
-  bool HasReferrer(const void* referrer) const { return m_referrers.count(referrer) != 0; }
-  int GetReferrerCount() const { return static_cast<int>(m_referrers.size()); }
+  bool HasReferrer(const void* referrer) const;
+  int GetReferrerCount() const { return static_cast<int>(m_nReferrers); }
   // Own references, held other than through the referrer map.
   int AddRef() { return ++m_nOwnRefs; }
   // Returns the new own count; deletes the link when that is 0 and no referrer is left.
@@ -61,20 +62,35 @@ class CQVO_Link {
  private:
   friend class CQVO_LinkManager;
 
+  // Script and frames texts are rare, so a link carries them only when one of them is set.
+  struct ExtraTexts {
+    std::string script;
+    std::string frames;
+  };
+
   // The kind a text names: folder, file or address (see SetTarget).
   static int KindOfText(std::string_view text);
+  static const std::string& EmptyText();
+  bool IsPathKind() const { return m_nKind == QVO_LINK_FOLDER || m_nKind == QVO_LINK_FILE; }
   void DeleteIfUnused();
 
   CQVO_LinkManager* m_pManager;
   int m_nKind = QVO_LINK_NONE;
-  std::string m_strPath;
-  std::string m_strAddress;
-  std::string m_strScript;
-  std::string m_strFrames;
-  std::map<const void*, std::uint16_t> m_referrers;
   int m_nOwnRefs = 0;
-  // The case-folded address, script and frames under which the manager indexes an address link.
-  std::string m_strKey;
+  // The path of a folder or file link, or the address of an address link.
+  std::string m_strText;
+  std::unique_ptr<ExtraTexts> m_pExtra;
+  // Most links have one referrer, which is kept in place; the others of a shared link live in
+  // a set made when the second one comes.
+  const void* m_pFirstReferrer = nullptr;
+  bool m_bHasFirstReferrer = false;
+  std::size_t m_nReferrers = 0;
+  std::unique_ptr<std::unordered_set<const void*>> m_pOtherReferrers;
+  // The manager's index of address links: the hash of the case-folded texts and the next link
+  // of the same bucket, valid while m_bListed.
+  std::size_t m_nHash = 0;
+  bool m_bHashKnown = false;
+  CQVO_Link* m_pNextInBucket = nullptr;
   // Where the link sits in its manager's list, valid while m_bListed.
   std::list<CQVO_Link*>::iterator m_listPos;
   bool m_bListed = false;
@@ -105,13 +121,25 @@ class CQVO_LinkManager : public CQVO_BaseObject {
   const std::list<CQVO_Link*>& GetAddressLinks() const { return m_addressLinks; }
 
  private:
-  static std::string KeyOf(std::string_view address, std::string_view script,
-                           std::string_view frames);
+  // The hash of the case-folded texts: texts that are equal without regard to case have the
+  // same hash. Plain ASCII texts are folded on the fly, without a copy.
+  std::size_t HashOf(std::string_view address, std::string_view script,
+                     std::string_view frames) const;
+  CQVO_Link* FindIndexed(std::size_t hash, std::string_view address, std::string_view script,
+                         std::string_view frames) const;
+  void IndexLink(CQVO_Link* link);
+  void UnindexLink(CQVO_Link* link);
+  void GrowIndex();
 
   std::list<CQVO_Link*> m_fileLinks;
   std::list<CQVO_Link*> m_addressLinks;
-  // Address links by their case-folded texts, in list order, so lookups do not walk the list.
-  std::unordered_map<std::string, std::vector<CQVO_Link*>> m_addressIndex;
+  // Address links by the hash of their case-folded texts, so that lookups do not walk the list.
+  // Each bucket chains its links in list order, so the first match is the first listed one.
+  std::vector<CQVO_Link*> m_buckets;
+  std::size_t m_nIndexed = 0;
+  // Varies the hash from run to run, so that no Library can be made to put all its links into
+  // one bucket.
+  std::size_t m_nHashSeed = 0;
 };
 
 // The desktop's link manager, registered by its owner; null when there is none.
