@@ -12,6 +12,7 @@
 #include "browser/web_view.h"
 #include "cabinet/cabinet_controller.h"
 #include "cabinet/section_pages.h"
+#include "cabinet/skins.h"
 #include "library/book.h"
 #include "library/chapter.h"
 #include "library/images.h"
@@ -35,6 +36,8 @@
 CQVO_Desktop* TheDesktop = nullptr;
 int ScriptErrorNoticeSwitch = 0;
 int NewPopupContentSwitch = 0;
+
+CQVO_SkinManager* GetSkinManager() { return TheDesktop ? TheDesktop->m_pSkinManager : nullptr; }
 
 namespace {
 
@@ -271,6 +274,8 @@ bool CQVO_Desktop::CreateDesktopObjects(CQV_ProgressSink* sink) {
     delete m_pLinkManager;
     m_pLinkManager = nullptr;
     SetLinkManager(nullptr);
+    delete m_pSkinManager;
+    m_pSkinManager = nullptr;
     SetImages(nullptr);
     m_pImages.reset();
     SetWebOptionsInstance(nullptr);
@@ -284,10 +289,12 @@ bool CQVO_Desktop::CreateDesktopObjects(CQV_ProgressSink* sink) {
       !(SetImages(m_pImages.get()), AddBuiltInImages())) {
     return fail(53116);
   }
-  // The skin manager and the command manager join here once they exist.
+  m_pSkinManager = new CQVO_SkinManager();
+  if (!m_pSkinManager->CreateDefaultSkin(this)) return fail(0);
   m_pLinkManager = new CQVO_LinkManager();
   if (!m_pLinkManager->AttachToParent(this)) return fail(0);
   SetLinkManager(m_pLinkManager);
+  // The command manager joins here once it exists.
   m_pOptions = std::make_unique<CQV_WebOptions>();
   m_pOptions->Init(this);
   SetWebOptionsInstance(m_pOptions.get());
@@ -430,6 +437,9 @@ void CQVO_Desktop::DeleteObjects() {
   SetLinkManager(nullptr);
   SetWebOptionsInstance(nullptr);
   m_pOptions.reset();
+  // Skins hold images, so the image store goes last.
+  delete m_pSkinManager;
+  m_pSkinManager = nullptr;
   SetImages(nullptr);
   m_pImages.reset();
   // The typed addresses are written to the profile as the history goes.

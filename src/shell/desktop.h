@@ -29,6 +29,7 @@ class CQVO_Library;
 class CQVO_LinkManager;
 class CQVO_Book;
 class CQV_CabinetController;
+class CQVO_SkinManager;
 class CWnd_DesktopChildFrame;
 class CXBCGPStatusBar;
 class CXBCGPToolbarComboBoxButton_Address;
@@ -104,6 +105,7 @@ class CQVO_Desktop : public CQVO_BaseObject, public CabinetHost {
   std::unique_ptr<CQV_Images> m_pImages;
   CQVO_Library* m_pLibrary = nullptr;          // a child of the desktop, deleted by DeleteObjects
   CQVO_LinkManager* m_pLinkManager = nullptr;  // likewise
+  CQVO_SkinManager* m_pSkinManager = nullptr;  // likewise
   std::unique_ptr<CQV_WebOptions> m_pOptions;
   std::unique_ptr<CQV_CabinetController> m_pCabinetController;
   CXBCGPStatusBar* m_pStatusBar = nullptr;
@@ -145,6 +147,9 @@ class CQVO_Desktop : public CQVO_BaseObject, public CabinetHost {
 
 // The desktop while it exists, else null.
 extern CQVO_Desktop* TheDesktop;
+
+// The desktop's skin manager, or null.
+CQVO_SkinManager* GetSkinManager();
 
 // Program-wide switches kept in the desktop state: every web view reports script errors, and
 // what a new popup window shows first (1 the home page, anything else a blank page).
