@@ -46,8 +46,32 @@ int CountObjects(const CXmlDocument& document) {
   return total;
 }
 
-// The Library text without the bytes after its first NUL, as UTF-8.
-std::string DecodeLibraryText(const char* text, std::size_t size) {
+// Whether 8-bit text is valid UTF-8. Runs of ASCII, which make up nearly all of a Library, are
+// passed over eight bytes at a time; each run of bytes above 0x7F between them must be whole
+// UTF-8 characters on its own, since no byte of a multi-byte character is ASCII.
+bool IsUtf8Text(std::string_view text) {
+  const char* data = text.data();
+  const std::size_t size = text.size();
+  std::size_t pos = 0;
+  while (pos < size) {
+    while (pos + 8 <= size) {
+      std::uint64_t word;
+      std::memcpy(&word, data + pos, sizeof word);
+      if (word & 0x8080808080808080ull) break;
+      pos += 8;
+    }
+    while (pos < size && static_cast<unsigned char>(data[pos]) < 0x80) ++pos;
+    if (pos >= size) break;
+    const std::size_t run = pos;
+    while (pos < size && static_cast<unsigned char>(data[pos]) >= 0x80) ++pos;
+    if (!IsValidUtf8(text.substr(run, pos - run))) return false;
+  }
+  return true;
+}
+
+// Parses the Library text: the bytes up to its first NUL, as UTF-8. Valid UTF-8 is read where
+// it stands, so `text` must outlive the document.
+void ParseLibraryText(CXmlDocument& document, const char* text, std::size_t size) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text);
   if (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
     std::size_t units = (size - 2) / 2;
@@ -57,12 +81,18 @@ std::string DecodeLibraryText(const char* text, std::size_t size) {
         break;
       }
     }
-    return Utf16LeToUtf8(std::string_view(text + 2, units * 2));
+    document.Parse(Utf16LeToUtf8(std::string_view(text + 2, units * 2)));
+    return;
   }
   const void* nul = std::memchr(text, 0, size);
   const std::size_t length =
       nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - text) : size;
-  return LibraryTextToUtf8(std::string_view(text, length));
+  const std::string_view view(text, length);
+  if (IsUtf8Text(view)) {
+    document.ParseBorrowed(view);
+  } else {
+    document.Parse(Windows1252ToUtf8(view));
+  }
 }
 
 }  // namespace
@@ -167,42 +197,61 @@ CQVO_Book* CQVO_Library::AddCabinet(InsertPos position, const CQVO_BaseObject* t
 void CQVO_Library::ReadObjectAttributes(const CXmlDocument& document, CQVO_BaseObject* object,
                                         const std::string& default_name) {
   if (!object) return;
-  std::string name = document.GetAttribute("name");
-  object->Rename(name.empty() ? default_name : name, false);
+  // The attributes read, in one scan of the start tag.
+  enum {
+    kName,
+    kUid,
+    kCaption,
+    kTooltip,
+    kBackground,
+    kSelectedBackground,
+    kText,
+    kSelectedText,
+    kFlybyText,
+    kImagePos,
+    kCount
+  };
+  static constexpr std::string_view kNames[kCount] = {
+      "name",      "object_uid", "caption",   "tooltip",   "clr_bg",
+      "clr_bgsel", "clr_fg",     "clr_fgsel", "clr_flyby", "image_pos"};
+  static constexpr int kColorKinds[] = {QVO_COLOR_BACKGROUND, QVO_COLOR_SELECTED_BACKGROUND,
+                                        QVO_COLOR_TEXT, QVO_COLOR_SELECTED_TEXT,
+                                        QVO_COLOR_FLYBY_TEXT};
+  std::string_view raw[kCount];
+  document.GetRawAttributes(kNames, kCount, raw);
+  // Most values hold no entity reference and are used where they stand.
+  std::string storage;
+  auto value = [&](int which) { return CXmlDocument::Unescaped(raw[which], storage); };
+
+  const std::string_view name = value(kName);
+  object->Rename(name.empty() ? std::string_view(default_name) : name, false);
 
   ObjectUid uid;
-  if (!uid.FromString(document.GetAttribute("object_uid")) || uid.IsZero()) {
-    uid.Init(ObjectUid::kNew);
-  }
+  if (!uid.FromString(value(kUid)) || uid.IsZero()) uid.Init(ObjectUid::kNew);
   object->SetUid(uid);
 
-  const std::string caption = document.GetAttribute("caption");
-  object->SetCaption(caption.empty() ? default_name : caption);
-  const std::string tooltip = document.GetAttribute("tooltip");
-  object->SetTooltip(tooltip.empty() ? default_name : tooltip);
+  const std::string_view caption = value(kCaption);
+  object->SetCaption(caption.empty() ? std::string_view(default_name) : caption);
+  const std::string_view tooltip = value(kTooltip);
+  object->SetTooltip(tooltip.empty() ? std::string_view(default_name) : tooltip);
 
-  static constexpr struct {
-    const char* attribute;
-    int kind;
-  } kColors[] = {{"clr_bg", QVO_COLOR_BACKGROUND},
-                 {"clr_bgsel", QVO_COLOR_SELECTED_BACKGROUND},
-                 {"clr_fg", QVO_COLOR_TEXT},
-                 {"clr_fgsel", QVO_COLOR_SELECTED_TEXT},
-                 {"clr_flyby", QVO_COLOR_FLYBY_TEXT}};
-  for (const auto& color : kColors) {
-    object->SetColor(color.kind, ParseColorAttribute(document.GetAttribute(color.attribute)));
+  for (int color = 0; color < 5; ++color) {
+    object->SetColor(kColorKinds[color], ParseColorAttribute(value(kBackground + color)));
   }
 
   // Library files carry no image ids: an object read from one never shows an image, whatever
   // its attributes say.
   object->SetImage(ObjectUid{});
-  object->SetImagePos(ParseImagePos(document.GetAttribute("image_pos")));
+  object->SetImagePos(ParseImagePos(value(kImagePos)));
 }
 
 bool CQVO_Library::LoadFromText(const char* text, std::size_t size, CQV_ProgressSink* sink,
                                 std::string_view path) {
   if (!text) return false;
-  LoadXml(DecodeLibraryText(text, size), sink);
+  if (sink) sink->SetTitleText(kCreatingObjects);
+  CXmlDocument document;
+  ParseLibraryText(document, text, size);
+  BuildFromDocument(document, sink);
   m_strPath = path;
   return true;
 }
@@ -210,9 +259,14 @@ bool CQVO_Library::LoadFromText(const char* text, std::size_t size, CQV_Progress
 bool CQVO_Library::LoadXml(std::string_view text, CQV_ProgressSink* sink) {
   if (sink) sink->SetTitleText(kCreatingObjects);
   CXmlDocument document;
-  // The result is not needed: a text that does not parse has no elements and yields a Library
-  // without Cabinets.
   document.Parse(text);
+  BuildFromDocument(document, sink);
+  return true;
+}
+
+void CQVO_Library::BuildFromDocument(CXmlDocument& document, CQV_ProgressSink* sink) {
+  // The parse result is not needed: a text that does not parse has no elements and yields a
+  // Library without Cabinets.
 
   CQVO_Book cabinet_template;
   CQVO_Chapter drawer_template;
@@ -270,11 +324,19 @@ bool CQVO_Library::LoadXml(std::string_view text, CQV_ProgressSink* sink) {
         while (document.FindElement("PAGE")) {
           ReadObjectAttributes(document, &section_template, section_name);
           document.EnterElement();
-          std::string address, script, frames;
+          // The texts are views into the document where they need no decoding.
+          std::string address_storage, script_storage, frames_storage;
+          std::string_view address, script, frames;
           if (document.FindElement("LINK")) {
-            if (document.FindChildElement("PAGEURL")) address = document.GetChildData();
-            if (document.FindChildElement("SCRIPT")) script = document.GetChildData();
-            if (document.FindChildElement("FRAMES")) frames = document.GetChildData();
+            if (document.FindChildElement("PAGEURL")) {
+              address = document.GetElementDataView(document.GetCurrentChild(), address_storage);
+            }
+            if (document.FindChildElement("SCRIPT")) {
+              script = document.GetElementDataView(document.GetCurrentChild(), script_storage);
+            }
+            if (document.FindChildElement("FRAMES")) {
+              frames = document.GetElementDataView(document.GetCurrentChild(), frames_storage);
+            }
           }
           if (address.empty()) address = kBlankPage;
           if (CQVO_Page* section = drawer->AddSection(InsertPos::Tail(), &section_template)) {
@@ -297,7 +359,6 @@ bool CQVO_Library::LoadXml(std::string_view text, CQV_ProgressSink* sink) {
     sink->SetCountFormat(std::string(), kCountStep);
     sink->ResetBar(false);
   }
-  return true;
 }
 
 bool CQVO_Library::LoadEmptyLibrary(CQV_ProgressSink* sink) {

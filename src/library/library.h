@@ -62,6 +62,9 @@ class CQVO_Library : public CQVO_BaseObject {
   void SetPath(std::string_view path) { m_strPath = path; }
 
  private:
+  // Replaces the Cabinets with the tree of a parsed Library text.
+  void BuildFromDocument(CXmlDocument& document, CQV_ProgressSink* sink);
+
   std::string m_strPath;
 };
 

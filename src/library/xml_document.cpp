@@ -47,6 +47,23 @@ std::string Format(const char* message, std::string_view name) {
 
 }  // namespace
 
+CXmlDocument::CXmlDocument(const CXmlDocument& other) { *this = other; }
+
+CXmlDocument& CXmlDocument::operator=(const CXmlDocument& other) {
+  if (this == &other) return *this;
+  // A copy owns its text, whether the original borrowed it or not.
+  m_strText.assign(other.m_text);
+  m_text = m_strText;
+  m_strError = other.m_strError;
+  m_index = other.m_index;
+  m_nParent = other.m_nParent;
+  m_nElement = other.m_nElement;
+  m_nChild = other.m_nChild;
+  m_nNextFree = other.m_nNextFree;
+  m_nNodeType = other.m_nNodeType;
+  return *this;
+}
+
 void CXmlDocument::Reset() {
   m_nParent = m_nElement = m_nChild = 0;
   m_nNextFree = 1;
@@ -59,19 +76,42 @@ bool CXmlDocument::Parse(const char* text) {
 
 bool CXmlDocument::Parse(std::string_view text) {
   m_strText.assign(text);
+  return ParseStored(m_strText);
+}
+
+bool CXmlDocument::Parse(std::string&& text) {
+  m_strText = std::move(text);
+  return ParseStored(m_strText);
+}
+
+bool CXmlDocument::ParseBorrowed(std::string_view text) {
+  std::string().swap(m_strText);
+  return ParseStored(text);
+}
+
+void CXmlDocument::OwnText() {
+  if (m_text.data() == m_strText.data() && m_text.size() == m_strText.size()) return;
+  m_strText.assign(m_text);
+  m_text = m_strText;
+}
+
+bool CXmlDocument::ParseStored(std::string_view text) {
+  m_text = text;
   m_strError.clear();
   Reset();
   // Positions are stored as 32-bit offsets.
-  if (m_strText.size() >= static_cast<std::size_t>(INT32_MAX)) {
+  if (m_text.size() >= static_cast<std::size_t>(INT32_MAX)) {
     m_strError = "Document too large";
     m_index.assign(1, XmlElementPos{});
     return false;
   }
-  // One allocation sized from the text covers ordinary documents; the index grows by half when
-  // a document is denser than that.
-  const std::size_t wanted = m_strText.size() / 64 + 8;
-  m_index.assign(std::max(wanted, std::size_t{1}), XmlElementPos{});
-  if (m_strText.empty()) return false;
+  // Every element starts at a '<', so their count bounds the index, which is reserved once
+  // and filled as the elements are found: pages reserved but never used are never touched.
+  const std::size_t tags = static_cast<std::size_t>(std::count(m_text.begin(), m_text.end(), '<'));
+  m_index.clear();
+  m_index.reserve(std::min(tags, static_cast<std::size_t>(kMaxElements)) + 2);
+  m_index.emplace_back();
+  if (m_text.empty()) return false;
   const int root = ParseElement(0, 1);
   if (root > 0) {
     m_index[0].first_child = root;
@@ -90,19 +130,19 @@ bool CXmlDocument::HasRoot() const {
 
 CXmlDocument::Token CXmlDocument::NextToken(std::size_t pos, std::size_t limit) const {
   Token token;
-  limit = std::min(limit, m_strText.size());
-  while (pos < limit && IsBlank(m_strText[pos])) ++pos;
+  limit = std::min(limit, m_text.size());
+  while (pos < limit && IsBlank(m_text[pos])) ++pos;
   if (pos >= limit) {
     token.begin = token.end = token.next = limit;
     return token;
   }
   token.found = true;
-  const char c = m_strText[pos];
+  const char c = m_text[pos];
   if (c == '"' || c == '\'') {
     token.quoted = true;
     token.begin = pos + 1;
     std::size_t close = token.begin;
-    while (close < limit && m_strText[close] != c) ++close;
+    while (close < limit && m_text[close] != c) ++close;
     token.end = close;
     token.next = close < limit ? close + 1 : limit;
     return token;
@@ -113,15 +153,13 @@ CXmlDocument::Token CXmlDocument::NextToken(std::size_t pos, std::size_t limit) 
     return token;
   }
   std::size_t end = pos;
-  while (end < limit && !IsDelimiter(m_strText[end])) ++end;
+  while (end < limit && !IsDelimiter(m_text[end])) ++end;
   token.end = token.next = end;
   return token;
 }
 
 int CXmlDocument::TakeIndex() {
-  if (static_cast<std::size_t>(m_nNextFree) >= m_index.size()) {
-    m_index.resize(m_index.size() + m_index.size() / 2 + 1, XmlElementPos{});
-  }
+  if (static_cast<std::size_t>(m_nNextFree) >= m_index.size()) m_index.emplace_back();
   return m_nNextFree++;
 }
 
@@ -133,11 +171,11 @@ int CXmlDocument::Fail(int index, const char* message, std::string_view name) {
 
 bool CXmlDocument::SkipConstruct(std::size_t mark, std::size_t* after) const {
   // `mark` is the '!' or '?' that follows the '<'.
-  const std::string& text = m_strText;
+  const std::string_view text = m_text;
   if (mark + 1 >= text.size()) return false;
   auto find = [&](const char* what, std::size_t from) -> bool {
     const std::size_t at = text.find(what, from);
-    if (at == std::string::npos) return false;
+    if (at == std::string_view::npos) return false;
     *after = at + std::strlen(what);
     return true;
   };
@@ -150,7 +188,7 @@ bool CXmlDocument::SkipConstruct(std::size_t mark, std::size_t* after) const {
     const char c = text[pos];
     if (c == '"' || c == '\'') {
       const std::size_t close = text.find(c, pos + 1);
-      if (close == std::string::npos) return false;
+      if (close == std::string_view::npos) return false;
       pos = close;
     } else if (c == '[') {
       ++depth;
@@ -169,17 +207,17 @@ int CXmlDocument::ParseElement(int parent, int depth) {
   m_index[index] = XmlElementPos{};
   m_index[index].parent = parent;
   std::size_t cursor = static_cast<std::size_t>(m_index[parent].end_left);
-  const std::size_t size = m_strText.size();
+  const std::size_t size = m_text.size();
   Token token;
   std::size_t lt = 0;
   for (;;) {
-    lt = m_strText.find('<', cursor);
-    if (lt == std::string::npos) return Fail(index, "Element tag not found", {});
+    lt = m_text.find('<', cursor);
+    if (lt == std::string_view::npos) return Fail(index, "Element tag not found", {});
     m_index[parent].end_left = static_cast<std::int32_t>(lt);
     token = NextToken(lt + 1, size);
     if (!token.found) return Fail(index, "Abrupt end within tag", {});
     if (token.quoted) return Fail(index, "Tag starts with quote", {});
-    if (token.Is(m_strText, '!') || token.Is(m_strText, '?')) {
+    if (token.Is(m_text, '!') || token.Is(m_text, '?')) {
       std::size_t after = 0;
       if (!SkipConstruct(token.begin, &after)) return Fail(index, "Invalid Node", {});
       cursor = after;
@@ -187,21 +225,21 @@ int CXmlDocument::ParseElement(int parent, int depth) {
     }
     break;
   }
-  if (token.Is(m_strText, '/')) {
+  if (token.Is(m_text, '/')) {
     // The parent's end tag: the index goes back, and the parent's cursor rests on this '<'.
     --m_nNextFree;
     return 0;
   }
-  const std::string_view name = token.View(m_strText);
+  const std::string_view name = token.View(m_text);
   if (depth > kMaxDepth) return Fail(index, "Element %s is nested too deeply", name);
   if (index > kMaxElements) return Fail(index, "Too many elements at element %s", name);
 
-  const std::size_t right = m_strText.find('>', token.end);
-  if (right == std::string::npos) return Fail(index, "End of tag not found", {});
+  const std::size_t right = m_text.find('>', token.end);
+  if (right == std::string_view::npos) return Fail(index, "End of tag not found", {});
   XmlElementPos& pos = m_index[index];
   pos.start_left = static_cast<std::int32_t>(lt);
   pos.start_right = static_cast<std::int32_t>(right);
-  if (m_strText[right - 1] == '/' && right - 1 > token.begin) {
+  if (m_text[right - 1] == '/' && right - 1 > token.begin) {
     pos.end_left = static_cast<std::int32_t>(right - 1);
     pos.end_right = static_cast<std::int32_t>(right);
     return index;
@@ -223,18 +261,18 @@ int CXmlDocument::ParseElement(int parent, int depth) {
   }
 
   const std::string name_copy(name);
-  const std::size_t end_lt = m_strText.find('<', static_cast<std::size_t>(m_index[index].end_left));
-  if (end_lt == std::string::npos) {
+  const std::size_t end_lt = m_text.find('<', static_cast<std::size_t>(m_index[index].end_left));
+  if (end_lt == std::string_view::npos) {
     return Fail(index, "End tag of %s element not found", name_copy);
   }
   Token slash = NextToken(end_lt + 1, size);
-  if (!slash.Is(m_strText, '/')) return Fail(index, "Expecting end tag of element %s", name_copy);
+  if (!slash.Is(m_text, '/')) return Fail(index, "Expecting end tag of element %s", name_copy);
   Token end_name = NextToken(slash.next, size);
-  if (!end_name.found || end_name.quoted || end_name.View(m_strText) != name_copy) {
+  if (!end_name.found || end_name.quoted || end_name.View(m_text) != name_copy) {
     return Fail(index, "End tag does not correspond to %s", name_copy);
   }
   Token rest = NextToken(end_name.next, size);
-  while (rest.found && !rest.Is(m_strText, '>')) rest = NextToken(rest.next, size);
+  while (rest.found && !rest.Is(m_text, '>')) rest = NextToken(rest.next, size);
   if (!rest.found) return Fail(index, "End tag not completed for element %s", name_copy);
   m_index[index].end_left = static_cast<std::int32_t>(end_lt);
   m_index[index].end_right = static_cast<std::int32_t>(rest.begin);
@@ -244,16 +282,16 @@ int CXmlDocument::ParseElement(int parent, int depth) {
 bool CXmlDocument::ElementNameMatches(int element, const char* name) const {
   if (!name || !*name) return true;
   const Token token =
-      NextToken(static_cast<std::size_t>(m_index[element].start_left) + 1, m_strText.size());
+      NextToken(static_cast<std::size_t>(m_index[element].start_left) + 1, m_text.size());
   if (!token.found) return false;
-  return NameMatches(name, token.View(m_strText));
+  return NameMatches(name, token.View(m_text));
 }
 
 std::string CXmlDocument::GetElementName(int element) const {
   if (!IsValid(element)) return {};
   const Token token = NextToken(static_cast<std::size_t>(m_index[element].start_left) + 1,
                                 static_cast<std::size_t>(m_index[element].start_right));
-  return token.found ? std::string(token.View(m_strText)) : std::string();
+  return token.found ? std::string(token.View(m_text)) : std::string();
 }
 
 const XmlElementPos* CXmlDocument::GetElementPos(int element) const {
@@ -321,10 +359,10 @@ bool CXmlDocument::FindAttribute(int element, const char* name, std::size_t* beg
   if (!token.found) return false;
   token = NextToken(token.next, limit);
   while (token.found) {
-    if (token.Is(m_strText, '/') || token.Is(m_strText, '>') || token.Is(m_strText, '?')) {
+    if (token.Is(m_text, '/') || token.Is(m_text, '>') || token.Is(m_text, '?')) {
       return false;
     }
-    if (!token.quoted && NameMatches(name, token.View(m_strText))) {
+    if (!token.quoted && NameMatches(name, token.View(m_text))) {
       const Token equals = NextToken(token.next, limit);
       const Token value = equals.found ? NextToken(equals.next, limit) : equals;
       if (value.found && value.quoted) {
@@ -345,6 +383,60 @@ std::string CXmlDocument::GetAttribute(const char* name) const {
   return UnescapeText(begin, end);
 }
 
+void CXmlDocument::GetRawAttributes(const std::string_view* names, std::size_t count,
+                                    std::string_view* values) const {
+  for (std::size_t i = 0; i < count; ++i) values[i] = {};
+  if (m_nElement == 0 || m_nNodeType != 1 || !IsValid(m_nElement)) return;
+  constexpr std::size_t kMaxNames = 64;
+  if (count > kMaxNames) {
+    // More names than the scan keeps track of: each is looked for on its own.
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string name(names[i]);
+      std::size_t begin = 0, end = 0;
+      if (FindAttribute(m_nElement, name.c_str(), &begin, &end)) {
+        values[i] = m_text.substr(begin, end - begin);
+      }
+    }
+    return;
+  }
+  // The scan visits the same tokens as FindAttribute does for any one name, and stops at the
+  // same places, so each name gets the value that FindAttribute would find for it.
+  bool done[kMaxNames] = {};
+  std::size_t open = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    // An empty name is never found.
+    done[i] = names[i].empty();
+    if (!done[i]) ++open;
+  }
+  const XmlElementPos& pos = m_index[m_nElement];
+  const bool empty = pos.start_right == pos.end_left + 1;
+  const std::size_t limit = static_cast<std::size_t>(empty ? pos.end_left : pos.start_right);
+  Token token = NextToken(static_cast<std::size_t>(pos.start_left) + 1, limit);
+  if (!token.found) return;
+  token = NextToken(token.next, limit);
+  while (token.found && open > 0) {
+    if (token.Is(m_text, '/') || token.Is(m_text, '>') || token.Is(m_text, '?')) return;
+    if (!token.quoted) {
+      const std::string_view text = token.View(m_text);
+      Token value;
+      bool valueRead = false;
+      for (std::size_t i = 0; i < count; ++i) {
+        if (done[i] || !NameMatches(names[i], text)) continue;
+        if (!valueRead) {
+          const Token equals = NextToken(token.next, limit);
+          value = equals.found ? NextToken(equals.next, limit) : equals;
+          valueRead = true;
+        }
+        if (!value.found || !value.quoted) break;
+        values[i] = value.View(m_text);
+        done[i] = true;
+        --open;
+      }
+    }
+    token = NextToken(token.next, limit);
+  }
+}
+
 void CXmlDocument::Shift(std::size_t from, std::int64_t delta) {
   if (delta == 0) return;
   const auto at = static_cast<std::int64_t>(from);
@@ -358,14 +450,16 @@ void CXmlDocument::Shift(std::size_t from, std::int64_t delta) {
 
 bool CXmlDocument::SetAttribute(int element, const char* name, std::string_view value) {
   if (!IsValid(element) || m_nNodeType != 1 || !name || !*name) return false;
+  OwnText();
   const std::string escaped = EscapeText(value, true);
   std::size_t begin = 0, end = 0;
   if (FindAttribute(element, name, &begin, &end)) {
     std::string replacement = escaped;
     // A value whose quote was never closed gets its closing quote, so the tag stays whole.
-    const char quote = m_strText[begin - 1];
-    if (end >= m_strText.size() || m_strText[end] != quote) replacement += quote;
+    const char quote = m_text[begin - 1];
+    if (end >= m_text.size() || m_text[end] != quote) replacement += quote;
     m_strText.replace(begin, end - begin, replacement);
+    m_text = m_strText;
     Shift(end,
           static_cast<std::int64_t>(replacement.size()) - static_cast<std::int64_t>(end - begin));
     return true;
@@ -379,6 +473,7 @@ bool CXmlDocument::SetAttribute(int element, const char* name, std::string_view 
   insert += escaped;
   insert += '"';
   m_strText.insert(at, insert);
+  m_text = m_strText;
   Shift(at, static_cast<std::int64_t>(insert.size()));
   return true;
 }
@@ -386,22 +481,30 @@ bool CXmlDocument::SetAttribute(int element, const char* name, std::string_view 
 std::string CXmlDocument::GetChildData() const { return GetElementData(m_nChild); }
 
 std::string CXmlDocument::GetElementData(int element) const {
+  std::string storage;
+  const std::string_view data = GetElementDataView(element, storage);
+  if (data.data() == storage.data()) return storage;
+  return std::string(data);
+}
+
+std::string_view CXmlDocument::GetElementDataView(int element, std::string& storage) const {
   if (!IsValid(element)) return {};
   const XmlElementPos& pos = m_index[element];
   if (pos.first_child != 0 || pos.start_right == pos.end_left + 1) return {};
   const std::size_t begin = static_cast<std::size_t>(pos.start_right) + 1;
-  const std::size_t end = static_cast<std::size_t>(pos.end_left);
+  const std::size_t end = std::min(static_cast<std::size_t>(pos.end_left), m_text.size());
   if (begin >= end) return {};
   std::size_t first = begin;
-  while (first < end && IsBlank(m_strText[first])) ++first;
+  while (first < end && IsBlank(m_text[first])) ++first;
   static constexpr std::string_view kCdataOpen = "<![CDATA[";
-  if (end - first >= 12 &&
-      std::string_view(m_strText).substr(first, kCdataOpen.size()) == kCdataOpen) {
+  if (end - first >= 12 && m_text.substr(first, kCdataOpen.size()) == kCdataOpen) {
     const std::size_t data = first + kCdataOpen.size();
-    const std::size_t close = m_strText.find("]]>", data);
-    if (close != std::string::npos && close + 3 <= end) return m_strText.substr(data, close - data);
+    const std::size_t close = m_text.find("]]>", data);
+    if (close != std::string_view::npos && close + 3 <= end) {
+      return m_text.substr(data, close - data);
+    }
   }
-  return UnescapeText(begin, end);
+  return Unescaped(m_text.substr(begin, end - begin), storage);
 }
 
 std::string CXmlDocument::EscapeText(std::string_view text, bool attribute) {
@@ -440,15 +543,27 @@ std::string CXmlDocument::EscapeText(std::string_view text, bool attribute) {
 }
 
 std::string CXmlDocument::UnescapeText(std::size_t begin, std::size_t end) const {
-  end = std::min(end, m_strText.size());
+  end = std::min(end, m_text.size());
+  if (begin >= end) return std::string();
+  return UnescapeView(m_text.substr(begin, end - begin));
+}
+
+std::string_view CXmlDocument::Unescaped(std::string_view raw, std::string& storage) {
+  if (raw.find('&') == std::string_view::npos) return raw;
+  storage = UnescapeView(raw);
+  return storage;
+}
+
+std::string CXmlDocument::UnescapeView(std::string_view text) {
   std::string out;
-  if (begin >= end) return out;
-  out.reserve(end - begin);
+  if (text.empty()) return out;
+  out.reserve(text.size());
   static constexpr struct {
     std::string_view reference;
     char character;
   } kEntities[] = {{"lt;", '<'}, {"amp;", '&'}, {"gt;", '>'}, {"apos;", '\''}, {"quot;", '"'}};
-  const std::string_view text(m_strText);
+  const std::size_t begin = 0;
+  const std::size_t end = text.size();
   for (std::size_t pos = begin; pos < end; ++pos) {
     const char c = text[pos];
     if (c == '&') {
@@ -471,6 +586,7 @@ std::string CXmlDocument::UnescapeText(std::size_t begin, std::size_t end) const
 
 bool CXmlDocument::AddElement(const char* name, std::string_view value, bool as_child) {
   if (!name || !*name) return false;
+  OwnText();
   if (m_index.empty()) m_index.assign(8, XmlElementPos{});
   int parent = 0;
   int after = 0;
@@ -527,6 +643,7 @@ bool CXmlDocument::AddElement(const char* name, std::string_view value, bool as_
       insert += "</";
       insert += parent_name;
       m_strText.replace(slash, 1, insert);
+      m_text = m_strText;
       Shift(slash + 1, static_cast<std::int64_t>(insert.size()) - 1);
       pos.start_right = static_cast<std::int32_t>(slash);
       pos.end_left = static_cast<std::int32_t>(slash + insert.size() - 2 - parent_name.size());
@@ -540,13 +657,14 @@ bool CXmlDocument::AddElement(const char* name, std::string_view value, bool as_
       }
     }
   } else {
-    at = m_strText.size();
+    at = m_text.size();
   }
   if (opened_name.empty()) {
     std::size_t skip = at;
-    while (skip < m_strText.size() && IsBlank(m_strText[skip])) ++skip;
-    if (skip == m_strText.size() || m_strText[skip] == '<') at = skip;
+    while (skip < m_text.size() && IsBlank(m_text[skip])) ++skip;
+    if (skip == m_text.size() || m_text[skip] == '<') at = skip;
     m_strText.insert(at, element_text);
+    m_text = m_strText;
     Shift(at, static_cast<std::int64_t>(element_text.size()));
     if (element_text.compare(0, 2, "\r\n") == 0) at += 2;
   }

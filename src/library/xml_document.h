@@ -34,12 +34,20 @@ class CXmlDocument {
   static constexpr int kMaxElements = 4000000;
 
   CXmlDocument() = default;
+  // A copy has its own text, even of a document that reads a borrowed one.
+  CXmlDocument(const CXmlDocument& other);
+  CXmlDocument& operator=(const CXmlDocument& other);
   virtual ~CXmlDocument() = default;
 
   // Stores the text and builds the index; true when a root element was parsed. A null text is
   // taken as empty. The cursor is reset to the document level.
   bool Parse(const char* text);
   bool Parse(std::string_view text);
+  // The same, taking over the text without a copy.
+  bool Parse(std::string&& text);
+  // The same, reading the text where it is: the caller keeps it unchanged and alive until the
+  // document is parsed again or destroyed. The first edit copies it into the document.
+  bool ParseBorrowed(std::string_view text);
 
   bool HasRoot() const;
 
@@ -53,19 +61,32 @@ class CXmlDocument {
   // The value of the named attribute of the current element, entities decoded; empty when
   // absent.
   std::string GetAttribute(const char* name) const;
+  // Reads several attributes of the current element in one scan of its start tag: values[i]
+  // is what GetAttribute(names[i]) gives, except that entity references are left in place
+  // (see Unescaped). The views point into the document text.
+  void GetRawAttributes(const std::string_view* names, std::size_t count,
+                        std::string_view* values) const;
   bool SetAttribute(int element, const char* name, std::string_view value);
 
   std::string GetChildData() const;
   std::string GetElementData(int element) const;
+  // GetElementData without a copy where the text needs no decoding: a view into the document
+  // text, or into `storage` when entity references were decoded.
+  std::string_view GetElementDataView(int element, std::string& storage) const;
 
   bool AddElement(const char* name, std::string_view value, bool as_child);
 
-  std::string GetText() const { return m_strText; }
+  std::string GetText() const { return std::string(m_text); }
   const std::string& GetError() const { return m_strError; }
 
   static std::string EscapeText(std::string_view text, bool attribute);
   // Decodes the five predefined entity references in the text range [begin, end).
   std::string UnescapeText(std::size_t begin, std::size_t end) const;
+  // The same for a text of its own.
+  static std::string UnescapeView(std::string_view text);
+  // The text itself when it holds no entity reference, else its decoded form, kept in
+  // `storage`.
+  static std::string_view Unescaped(std::string_view raw, std::string& storage);
 
   // The cursor, as indices into the element index (0 = none).
   int GetCurrentParent() const { return m_nParent; }
@@ -85,14 +106,15 @@ class CXmlDocument {
     std::size_t next = 0;   // where scanning continues
     bool quoted = false;
     bool found = false;
-    std::string_view View(const std::string& text) const {
-      return std::string_view(text).substr(begin, end - begin);
-    }
-    bool Is(const std::string& text, char c) const {
+    std::string_view View(std::string_view text) const { return text.substr(begin, end - begin); }
+    bool Is(std::string_view text, char c) const {
       return found && !quoted && end == begin + 1 && text[begin] == c;
     }
   };
 
+  bool ParseStored(std::string_view text);
+  // Makes the document's own copy of a borrowed text before it is edited.
+  void OwnText();
   Token NextToken(std::size_t pos, std::size_t limit) const;
   int TakeIndex();
   int ParseElement(int parent, int depth);
@@ -106,6 +128,8 @@ class CXmlDocument {
   bool IsValid(int element) const { return element > 0 && element < m_nNextFree; }
   void Reset();
 
+  // The text read: m_strText, or a borrowed text.
+  std::string_view m_text;
   std::string m_strText;
   std::string m_strError;
   std::vector<XmlElementPos> m_index;
