@@ -1,5 +1,8 @@
 #include "browser/address_bar.h"
 
+#include <utility>
+#include <vector>
+
 #include <gdk/gdkkeysyms.h>
 #include <gtkmm/cellrendererpixbuf.h>
 #include <gtkmm/cssprovider.h>
@@ -91,13 +94,44 @@ bool CQV_AddressEdit::on_focus_out_event(GdkEventFocus* event) {
   return Gtk::Entry::on_focus_out_event(event);
 }
 
+namespace {
+
+// Takes every entry other than `keep` out of the combo's internal boxes.
+void RemoveStrayEntries(Gtk::ComboBox& combo, Gtk::Entry& keep) {
+  struct Search {
+    GtkWidget* keep;
+    std::vector<std::pair<GtkContainer*, GtkWidget*>> stray;
+  } search{GTK_WIDGET(keep.gobj()), {}};
+  gtk_container_forall(
+      GTK_CONTAINER(combo.gobj()),
+      [](GtkWidget* child, gpointer data) {
+        if (!GTK_IS_BOX(child)) return;
+        gtk_container_forall(
+            GTK_CONTAINER(child),
+            [](GtkWidget* item, gpointer inner) {
+              auto* found = static_cast<Search*>(inner);
+              if (GTK_IS_ENTRY(item) && item != found->keep) {
+                found->stray.emplace_back(GTK_CONTAINER(gtk_widget_get_parent(item)), item);
+              }
+            },
+            data);
+      },
+      &search);
+  for (auto& [box, entry] : search.stray) gtk_container_remove(box, entry);
+}
+
+}  // namespace
+
 CXBCGPToolbarComboBoxButton_Address::CXBCGPToolbarComboBoxButton_Address(unsigned id, int width)
     : id_(id) {
   model_ = Gtk::ListStore::create(columns_);
   combo_.set_model(model_);
-  // The combo's own entry is replaced by the address edit.
+  // The combo's own entry is replaced by the address edit. A combo made with an entry keeps that
+  // entry in an internal box, from which removing the combo's child does not take it, so it is
+  // taken out of that box here; otherwise it would stand, empty, beside the address edit.
   if (combo_.get_child()) combo_.remove();
   combo_.add(edit_);
+  RemoveStrayEntries(combo_, edit_);
   combo_.set_entry_text_column(columns_.text);
   auto* icon_cell = Gtk::manage(new Gtk::CellRendererPixbuf);
   combo_.pack_start(*icon_cell, false);

@@ -4,6 +4,8 @@
 #include "browser/address_bar.h"
 
 #include <glib/gstdio.h>
+#include <functional>
+#include <set>
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -120,6 +122,29 @@ TEST_F(AddressBarTest, TheBarHoldsTheLabelAndTheCombo) {
   bar_.ResetAddressBar();
   EXPECT_EQ(bar_.get_n_items(), 2);
   EXPECT_EQ(bar_.GetAddressButton()->GetHistory(), &history_);
+}
+
+TEST_F(AddressBarTest, TheAddressEditIsTheComboOnlyEntry) {
+  // The combo is made with an entry of its own, which the address edit replaces; a leftover
+  // entry would show as an empty field beside the address.
+  // The combo lists its entry both as its child and inside its internal box.
+  std::set<GtkWidget*> entries;
+  std::function<void(GtkWidget*)> collect = [&](GtkWidget* widget) {
+    if (GTK_IS_ENTRY(widget)) entries.insert(widget);
+    if (GTK_IS_CONTAINER(widget)) {
+      gtk_container_forall(
+          GTK_CONTAINER(widget),
+          [](GtkWidget* child, gpointer data) {
+            (*static_cast<std::function<void(GtkWidget*)>*>(data))(child);
+          },
+          &collect);
+    }
+  };
+  collect(GTK_WIDGET(button_->GetComboBox().gobj()));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(*entries.begin(), GTK_WIDGET(edit().gobj()));
+  // The edit takes the combo's width but for its drop-down button.
+  EXPECT_GT(edit().get_allocated_width(), button_->GetComboBox().get_allocated_width() / 2);
 }
 
 TEST_F(AddressBarTest, EnterWithTheListClosedPostsTheAddressCommandOnce) {
