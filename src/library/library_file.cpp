@@ -1,10 +1,12 @@
 #include "library/library_file.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -144,7 +146,7 @@ void CQV_ProgressFile::Seek(std::uint64_t position) {
   position_ = std::min<std::uint64_t>(position, bytes_.size());
 }
 
-std::size_t CQV_ProgressFile::Read(void* buffer, std::size_t count) {
+std::size_t CQV_ProgressFile::Advance(std::size_t count, std::size_t* taken) {
   if (!open_) {
     error_ = EBADF;
     throw std::runtime_error("read of a closed Library file");
@@ -169,18 +171,35 @@ std::size_t CQV_ProgressFile::Read(void* buffer, std::size_t count) {
       sink_->SetDetailText(std::string(line));
     }
   }
-  std::size_t available = static_cast<std::size_t>(bytes_.size() - position_);
-  std::size_t got = std::min(count, available);
-  if (got > 0) std::memcpy(buffer, bytes_.data() + position_, got);
-  std::uint64_t end = position_ + got;
-  position_ = end;
-  // Trailer bytes reach the buffer but are not counted as read.
-  std::uint64_t visible = GetLength();
-  if (trailer_ && end > visible) {
-    std::uint64_t hidden = std::min<std::uint64_t>(end - visible, got);
-    got -= static_cast<std::size_t>(hidden);
+  const std::size_t start = static_cast<std::size_t>(position_);
+  const std::size_t available = static_cast<std::size_t>(bytes_.size() - position_);
+  *taken = std::min(count, available);
+  position_ += *taken;
+  return start;
+}
+
+std::size_t CQV_ProgressFile::VisibleOf(std::size_t taken) const {
+  // Trailer bytes reach the caller but are not counted as read.
+  const std::uint64_t visible = GetLength();
+  if (trailer_ && position_ > visible) {
+    const std::uint64_t hidden = std::min<std::uint64_t>(position_ - visible, taken);
+    taken -= static_cast<std::size_t>(hidden);
   }
-  return got;
+  return taken;
+}
+
+std::size_t CQV_ProgressFile::Read(void* buffer, std::size_t count) {
+  std::size_t taken = 0;
+  const std::size_t start = Advance(count, &taken);
+  if (taken > 0) std::memcpy(buffer, bytes_.data() + start, taken);
+  return VisibleOf(taken);
+}
+
+std::uint8_t* CQV_ProgressFile::ReadInPlace(std::size_t count, std::size_t* got) {
+  std::size_t taken = 0;
+  const std::size_t start = Advance(count, &taken);
+  *got = VisibleOf(taken);
+  return bytes_.data() + start;
 }
 
 std::size_t CQV_ProgressFile::FindByte(std::uint8_t value) const {
@@ -234,7 +253,9 @@ unsigned long DecryptLibraryBlock(const std::uint8_t* source, std::uint8_t* dest
   // The key stream runs on from the check block into the rest.
   const std::size_t rest = stored - kLibraryBlockLength;
   if (rest > 0) {
-    std::memcpy(destination, source + kLibraryBlockLength, rest);
+    if (destination != source + kLibraryBlockLength) {
+      std::memmove(destination, source + kLibraryBlockLength, rest);
+    }
     stream.Crypt(destination, rest);
   }
   length = rest;
@@ -256,8 +277,50 @@ std::string LibraryDefaultPassword() {
 
 CQV_LibraryFile::CQV_LibraryFile() : magic(kLibraryMagic) {}
 
+namespace {
+// From this size on the text buffer is mapped on its own and asks for large pages.
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+}  // namespace
+
+void CQV_LibraryFile::TextBuffer::Allocate(std::size_t size) {
+  Free();
+  if (size == 0) return;
+  if (size >= kLargePage) {
+    // One large page more than needed, so that the buffer can start on a large-page border.
+    const std::size_t length = size + kLargePage;
+    void* mapping =
+        ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping != MAP_FAILED) {
+      const auto address = reinterpret_cast<std::uintptr_t>(mapping);
+      const std::uintptr_t aligned = (address + kLargePage - 1) & ~(kLargePage - 1);
+      // Advice only: without large pages the buffer works the same.
+      ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+      mapping_ = mapping;
+      mappingSize_ = length;
+      data_ = reinterpret_cast<std::uint8_t*>(aligned);
+      size_ = size;
+      return;
+    }
+  }
+  data_ = static_cast<std::uint8_t*>(std::malloc(size));
+  if (!data_) throw std::bad_alloc();
+  size_ = size;
+}
+
+void CQV_LibraryFile::TextBuffer::Free() {
+  if (mapping_) {
+    ::munmap(mapping_, mappingSize_);
+  } else {
+    std::free(data_);
+  }
+  data_ = nullptr;
+  size_ = 0;
+  mapping_ = nullptr;
+  mappingSize_ = 0;
+}
+
 void CQV_LibraryFile::FreeText() {
-  std::vector<std::uint8_t>().swap(text_);
+  text_.Free();
   hasText_ = false;
 }
 
@@ -338,8 +401,11 @@ int CQV_LibraryFile::LoadStream(CQV_ProgressFile& file, const std::string& path,
         // allocated for a size that the file cannot hold.
         errorText_ = LoadString(kCorruptedText);
       } else {
-        std::vector<std::uint8_t> stored(storedSize);
-        if (file.Read(stored.data(), stored.size()) < stored.size()) {
+        // The stored bytes are decrypted where they lie in the file's memory: after the sum
+        // check nothing else reads them.
+        std::size_t got = 0;
+        std::uint8_t* stored = file.ReadInPlace(storedSize, &got);
+        if (got < storedSize) {
           errorText_ = LoadString(kCorruptedText);
         } else if (storedSize < kLibraryBlockLength || uncompressedSize > kLibraryMaxTextSize ||
                    uncompressedSize > kLibraryMaxExpansionPerByte *
@@ -350,29 +416,28 @@ int CQV_LibraryFile::LoadStream(CQV_ProgressFile& file, const std::string& path,
           result = kLibraryLoadBadContent;
           errorText_ = LoadString(kCorruptedText);
         } else {
-          std::vector<std::uint8_t> decrypted(storedSize - kLibraryBlockLength);
+          std::uint8_t* decrypted = stored + kLibraryBlockLength;
+          const std::size_t decryptedSize = storedSize - kLibraryBlockLength;
           int decryption = 0;
           if (protectedFlag == 0) {
             EnsureKeyContainer();
-            std::size_t length = stored.size();
-            if (DecryptLibraryBlock(stored.data(), decrypted.data(), length,
-                                    LibraryDefaultPassword()) != 0) {
+            std::size_t length = storedSize;
+            if (DecryptLibraryBlock(stored, decrypted, length, LibraryDefaultPassword()) != 0) {
               decryption = kLibraryLoadBadContent;
               errorText_ = LoadString(kCorruptedText);
             }
           } else {
-            decryption = RunPasswordLoop(path, stored, decrypted, *prompts);
+            decryption = RunPasswordLoop(path, stored, storedSize, *prompts);
             if (decryption != 0) errorText_ = LoadString(kCancelledText);
           }
           if (decryption != 0) {
             result = decryption;
           } else {
-            std::vector<std::uint8_t>().swap(stored);
-            text_.resize(uncompressedSize);
+            text_.Allocate(uncompressedSize);
             hasText_ = true;
             COXCompressor expander;
             std::int64_t produced =
-                expander.Expand(decrypted.data(), decrypted.size(), text_.data(), text_.size());
+                expander.Expand(decrypted, decryptedSize, text_.data(), text_.size());
             if (produced == static_cast<std::int64_t>(uncompressedSize)) {
               result = kLibraryLoadOk;
             } else {
@@ -400,10 +465,8 @@ int CQV_LibraryFile::LoadStream(CQV_ProgressFile& file, const std::string& path,
   return result;
 }
 
-int CQV_LibraryFile::RunPasswordLoop(const std::string& path,
-                                     const std::vector<std::uint8_t>& stored,
-                                     std::vector<std::uint8_t>& decrypted,
-                                     CQV_LibraryPrompts& prompts) {
+int CQV_LibraryFile::RunPasswordLoop(const std::string& path, std::uint8_t* stored,
+                                     std::size_t storedLength, CQV_LibraryPrompts& prompts) {
   const std::string fileName = PathNamePart(path);
   // The dialog's state lives across the questions: it opens again with what was typed last.
   std::string dialogPassword;
@@ -421,9 +484,12 @@ int CQV_LibraryFile::RunPasswordLoop(const std::string& path,
       candidate = dialogPassword;
     }
     EnsureKeyContainer();
-    std::size_t length = stored.size();
+    std::size_t length = storedLength;
     prompts.SetBusy(true);
-    unsigned long error = DecryptLibraryBlock(stored.data(), decrypted.data(), length, candidate);
+    // A wrong password fails on the check block before anything is written, so every try
+    // starts from the stored bytes.
+    unsigned long error =
+        DecryptLibraryBlock(stored, stored + kLibraryBlockLength, length, candidate);
     prompts.SetBusy(false);
     if (error == 0) break;
     prompts.ShowWrongPassword();

@@ -77,6 +77,9 @@ class CQV_ProgressFile {
   // Reads up to `count` bytes, reporting progress first and throwing LibraryLoadCancelled
   // when the user confirms a cancel. Trailer bytes are not counted in the result.
   std::size_t Read(void* buffer, std::size_t count);
+  // Reads as Read does, but hands out the bytes where they are in memory instead of copying
+  // them: `*got` of them, which the caller may change, valid until the file is closed.
+  std::uint8_t* ReadInPlace(std::size_t count, std::size_t* got);
   // The count of bytes from the position to the first `value`, or to the end when none follows.
   std::size_t FindByte(std::uint8_t value) const;
 
@@ -91,6 +94,12 @@ class CQV_ProgressFile {
   void Close();
 
  private:
+  // Reports progress, lets the user cancel, and advances the position by up to `count` bytes;
+  // returns where they begin and how many were taken, trailer bytes included.
+  std::size_t Advance(std::size_t count, std::size_t* taken);
+  // The number of bytes of the last `taken` that were not trailer bytes.
+  std::size_t VisibleOf(std::size_t taken) const;
+
   bool open_ = false;
   int error_ = 0;
   bool trailer_ = true;
@@ -107,7 +116,8 @@ std::string ReadHeaderString(CQV_ProgressFile& stream);
 // Decrypts the N stored bytes at `source` with the key of `password` (UTF-8; hashed as its
 // password bytes). The first 128 decrypted bytes are the check block, which must begin with
 // the check text and its NUL; it is not written. The rest, N - 128 bytes, goes to
-// `destination`. On entry `length` is N, on return the bytes written (0 on failure). Returns 0,
+// `destination`, which may be `source` + 128 to decrypt in place; nothing is written when the
+// check fails. On entry `length` is N, on return the bytes written (0 on failure). Returns 0,
 // EINVAL for fewer than 128 bytes, or EKEYREJECTED when the check text does not come out.
 unsigned long DecryptLibraryBlock(const std::uint8_t* source, std::uint8_t* destination,
                                   std::size_t& length, std::string_view password);
@@ -146,7 +156,7 @@ class CQV_LibraryFile {
   const std::uint8_t* GetText() const {
     static const std::uint8_t kEmpty = 0;
     if (!hasText_) return nullptr;
-    return text_.empty() ? &kEmpty : text_.data();
+    return text_.size() == 0 ? &kEmpty : text_.data();
   }
   std::uint32_t GetTextSize() const { return static_cast<std::uint32_t>(text_.size()); }
   bool HasText() const { return hasText_; }
@@ -173,14 +183,37 @@ class CQV_LibraryFile {
   std::uint32_t storedSize = 0;
 
  private:
+  // The expanded text: a buffer that is written before it is read, so it is not cleared first,
+  // and that asks for large pages when it is big, since most of the cost of a large Library
+  // lies in touching fresh memory.
+  class TextBuffer {
+   public:
+    TextBuffer() = default;
+    TextBuffer(const TextBuffer&) = delete;
+    TextBuffer& operator=(const TextBuffer&) = delete;
+    ~TextBuffer() { Free(); }
+    // Makes room for `size` bytes of unspecified value; throws std::bad_alloc.
+    void Allocate(std::size_t size);
+    void Free();
+    std::uint8_t* data() const { return data_; }
+    std::size_t size() const { return size_; }
+
+   private:
+    std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+    void* mapping_ = nullptr;
+    std::size_t mappingSize_ = 0;
+  };
+
   int LoadStream(CQV_ProgressFile& file, const std::string& path, CQV_ProgressSink* sink,
                  CQV_LibraryPrompts* prompts);
-  // Decrypts with the user's password, asking for it until it is right or the user cancels.
-  int RunPasswordLoop(const std::string& path, const std::vector<std::uint8_t>& stored,
-                      std::vector<std::uint8_t>& decrypted, CQV_LibraryPrompts& prompts);
+  // Decrypts the stored bytes in place with the user's password, asking for it until it is
+  // right or the user cancels.
+  int RunPasswordLoop(const std::string& path, std::uint8_t* stored, std::size_t storedLength,
+                      CQV_LibraryPrompts& prompts);
   void FreeText();
 
-  std::vector<std::uint8_t> text_;
+  TextBuffer text_;
   bool hasText_ = false;
   std::string errorText_;
 };
