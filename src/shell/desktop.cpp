@@ -46,6 +46,15 @@ constexpr unsigned kStatusPaneSecure = 3;
 constexpr unsigned kStatusPaneZone = 5;
 constexpr COLORREF kMaskColour = RGB(255, 0, 255);
 
+// The causes of a request for a new page that reach the desktop, and the bit that makes a new
+// Page-Tab the current one.
+constexpr unsigned kOpenCauseAddressBar = 0x1;
+constexpr unsigned kOpenCauseExternalShortcut = 0x4;
+constexpr unsigned kOpenCauseHistoryLink = 0x200;
+constexpr unsigned kOpenCauseMakeCurrent = 0x40000000;
+// The kind of new Page-Tab that shows a given address.
+constexpr int kNewPageTabAddress = 3;
+
 // The reserved image id -n: all bytes 0xFF but the first 32-bit word, which holds -n.
 ObjectUid ReservedImageId(int n) { return ObjectUid::Make(-n); }
 
@@ -585,15 +594,51 @@ void CQVO_Desktop::NavigateToAddress(const char* text) {
     if (m_pUrlHistory) m_pUrlHistory->AddURL(address);
     m_pAddressCombo->GetEditCtrl().ClearTyped();
   }
-  // New Page-Tabs for typed addresses come with the controller's Page-Tab commands; until then
-  // the current Page-Tab shows the address.
-  if (m_pCabinetController) m_pCabinetController->NavigateCurrent(address);
+  CQV_CabinetController* controller = m_pCabinetController.get();
+  if (!controller) return;
+  if (controller->PageTabsEnabled() && NewPageTabSwitchOn(kOpenCauseAddressBar)) {
+    // A Page-Tab that shows nothing is used instead of opening another one beside it.
+    CQV_SectionPages* section = controller->CurrentSectionPages();
+    CQV_WEBView* view = section ? section->CurrentView() : nullptr;
+    if (view && view->IsBlank()) {
+      view->NavigateLink(address, std::string(), std::string());
+    } else if (section) {
+      section->NewPageTab(-1, kNewPageTabAddress, address);
+    }
+    return;
+  }
+  controller->NavigateCurrent(address);
 }
 
 void CQVO_Desktop::OpenAddress(const std::string& text, unsigned cause) {
-  (void)cause;  // selects the new-Page-Tab switch once Page-Tabs can be opened from here
-  if (!m_pCabinetController || text.empty()) return;
-  m_pCabinetController->NavigateCurrent(text);
+  CQV_CabinetController* controller = m_pCabinetController.get();
+  if (!controller || text.empty()) return;
+  // Only the external-shortcut and History causes have a switch of their own; any other cause
+  // always uses the current Page-Tab.
+  const unsigned kind = cause & 0xFFFF;
+  const bool switch_on = (kind == kOpenCauseExternalShortcut || kind == kOpenCauseHistoryLink) &&
+                         NewPageTabSwitchOn(kind);
+  CQV_SectionPages* section = controller->CurrentSectionPages();
+  if (!controller->PageTabsEnabled() || controller->IsCurrentPageBlank() || !switch_on ||
+      !section) {
+    controller->NavigateCurrent(text);
+    return;
+  }
+  // A caller may ask for the new Page-Tab to come to the front whatever the option says; the
+  // option is lent for this one request and given back untouched.
+  CQV_WebOptions* options = m_pOptions.get();
+  const bool lend_switch = (cause & kOpenCauseMakeCurrent) && options && !options->switchToNewTab;
+  if (lend_switch) options->switchToNewTab = 1;
+  section->NewPageTab(-1, kNewPageTabAddress, text);
+  if (lend_switch) options->switchToNewTab = 0;
+}
+
+bool CQVO_Desktop::NewPageTabSwitchOn(unsigned cause) const {
+  if (!m_pOptions) return false;
+  for (int i = 0; i < CQV_WebOptions::kNewTabSwitchCount; ++i) {
+    if (cause == (1u << i)) return m_pOptions->newTabSwitches[i] != 0;
+  }
+  return false;
 }
 
 void CQVO_Desktop::StartAddressSync() {

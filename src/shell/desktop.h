@@ -77,7 +77,11 @@ class CQVO_Desktop : public CQVO_BaseObject, public CabinetHost {
   bool OnCommand(unsigned id, int source);
   // Side-bar page commands 32843-32846.
   void UpdateCommandUI(CCmdUI& ui);
+  // Go: the given text, or the address edit's text when none is given, opens in a new Page-Tab
+  // or in the current one as the address-bar switch of the options says.
   void NavigateToAddress(const char* text);
+  // An address from outside the address bar. `cause` is a new-page cause (0x4 external shortcut,
+  // 0x200 History link), optionally with 0x40000000 to make a new Page-Tab the current one.
   void OpenAddress(const std::string& text, unsigned cause);
   void StartAddressSync() override;
   void UpdateTitle(const char* page_title) override;
@@ -136,6 +140,8 @@ class CQVO_Desktop : public CQVO_BaseObject, public CabinetHost {
   int m_nCurrentSideBarPage = -1;
 
  private:
+  // Whether the options' new-Page-Tab switch of a single-bit new-page cause is on.
+  bool NewPageTabSwitchOn(unsigned cause) const;
   // The cabinet view's saved block and the cabinet controller's switches, both ways.
   void ApplyCabinetViewState();
   void CaptureCabinetViewState();
