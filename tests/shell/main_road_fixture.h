@@ -1,0 +1,186 @@
+#pragma once
+
+// A fixture for driving the whole application along its main road: a Library of Cabinets,
+// Drawers and Sections whose pages live on the loopback server, real clicks on the tab rows,
+// the engine's web processes of this test process, and screenshots of the main window.
+
+#include <cairo.h>
+#include <dirent.h>
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "app_test_fixture.h"
+#include "browser/address_bar.h"
+#include "cabinet/cabinet_controller.h"
+#include "cabinet/ctrl_tab_ex.h"
+#include "support/loopback_server.h"
+
+namespace brenvo_test {
+
+// The page of Section (c, d, s) and its title "C<c>D<d>S<s>".
+inline std::string RoadPath(int c, int d, int s) {
+  return "/c" + std::to_string(c) + "d" + std::to_string(d) + "s" + std::to_string(s);
+}
+inline std::string RoadTitle(int c, int d, int s) {
+  return "C" + std::to_string(c) + "D" + std::to_string(d) + "S" + std::to_string(s);
+}
+
+// Adds a page per Section to `server` and returns the Library text: `cabinets` Cabinets
+// ("Cabinet <c>") of `drawers` Drawers ("Drawer <d>") of `sections` Sections ("Section <s>"),
+// each with a caption equal to its name, which is what its tab shows.
+// Every page is coloured by its Cabinet so that screenshots tell them apart, and the page
+// "/other" is there for links.
+inline std::string RoadLibraryXml(LoopbackServer& server, int cabinets, int drawers,
+                                  int sections) {
+  static const char* const kColours[] = {"#d8e8ff", "#ffe8c8"};
+  std::string xml = "<LIBRARY>";
+  for (int c = 0; c < cabinets; ++c) {
+    const std::string cabinet = "Cabinet " + std::to_string(c);
+    xml += "<BOOK name=\"" + cabinet + "\" caption=\"" + cabinet + "\">";
+    for (int d = 0; d < drawers; ++d) {
+      const std::string drawer = "Drawer " + std::to_string(d);
+      xml += "<CHAPTER name=\"" + drawer + "\" caption=\"" + drawer + "\">";
+      for (int s = 0; s < sections; ++s) {
+        const std::string path = RoadPath(c, d, s);
+        server.AddPage(path, "<html><head><title>" + RoadTitle(c, d, s) +
+                                 "</title></head><body style=\"background:" + kColours[c % 2] +
+                                 "\"><h1>" + RoadTitle(c, d, s) +
+                                 "</h1><a href=\"/other\">other page</a></body></html>");
+        const std::string name = "Section " + std::to_string(s);
+        xml += "<PAGE name=\"" + name + "\" caption=\"" + name + "\"><LINK><PAGEURL>" +
+               server.Url(path) + "</PAGEURL></LINK></PAGE>";
+      }
+      xml += "</CHAPTER>";
+    }
+    xml += "</BOOK>";
+  }
+  xml += "</LIBRARY>";
+  server.AddPage("/other",
+                 "<html><head><title>Other</title></head><body style=\"background:#e0ffe0\">"
+                 "<h1>Other</h1></body></html>");
+  return xml;
+}
+
+// The process ids of the engine's web processes that descend from this process (zombies
+// excluded): other test processes on the same machine do not count.
+inline std::set<int> WebProcessIds() {
+  std::map<int, int> parent;
+  std::map<int, std::string> name;
+  if (DIR* dir = opendir("/proc")) {
+    while (dirent* e = readdir(dir)) {
+      const int pid = atoi(e->d_name);
+      if (pid <= 0) continue;
+      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+      std::string line;
+      if (!std::getline(stat, line)) continue;
+      const auto open = line.find('('), close = line.rfind(')');
+      if (open == std::string::npos || close == std::string::npos || close + 2 > line.size())
+        continue;
+      std::istringstream rest(line.substr(close + 2));
+      std::string state;
+      int ppid = 0;
+      rest >> state >> ppid;
+      if (state == "Z") continue;
+      name[pid] = line.substr(open + 1, close - open - 1);
+      parent[pid] = ppid;
+    }
+    closedir(dir);
+  }
+  const int self = getpid();
+  std::set<int> ids;
+  for (const auto& [pid, ppid] : parent) {
+    if (name[pid].rfind("WebKitWebProces", 0) != 0) continue;
+    int p = ppid;
+    for (int hops = 0; p > 1 && p != self && hops < 16; ++hops) {
+      auto up = parent.find(p);
+      p = up == parent.end() ? 0 : up->second;
+    }
+    if (p == self) ids.insert(pid);
+  }
+  return ids;
+}
+
+// The members of `a` that are not in `b`.
+inline std::set<int> Without(const std::set<int>& a, const std::set<int>& b) {
+  std::set<int> out;
+  for (int id : a)
+    if (!b.count(id)) out.insert(id);
+  return out;
+}
+
+// Whether none of `ids` is among the live web processes.
+inline bool AllEnded(const std::set<int>& ids) {
+  const std::set<int> live = WebProcessIds();
+  for (int id : ids)
+    if (live.count(id)) return false;
+  return true;
+}
+
+class MainRoadTest : public AppTest {
+ protected:
+  CQVO_Desktop& Desktop() const { return *app_->m_pDesktop; }
+  CQV_CabinetController& Controller() const { return *Desktop().m_pCabinetController; }
+  CCtrlTab2DEx& Tabs() const { return *Desktop().m_pTabControl; }
+  std::string AddressText() const {
+    return app_->m_pMainFrame->GetAddressCombo()->GetEditCtrl().get_text();
+  }
+
+  // Clicks tab `index` of a tab row the way the pointer does: a press and a release of the
+  // first button in the middle of the tab, delivered to the row's own window.
+  static void ClickTab(CCtrlTabEx& row, int index) {
+    const Rect r = row.GetTabRect(index);
+    GtkWidget* widget = GTK_WIDGET(row.widget()->gobj());
+    ASSERT_TRUE(gtk_widget_get_realized(widget)) << "the tab row has no window yet";
+    for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+      GdkEvent* event = gdk_event_new(type);
+      event->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
+      event->button.send_event = TRUE;
+      event->button.time = GDK_CURRENT_TIME;
+      event->button.x = (r.left + r.right) / 2.0;
+      event->button.y = (r.top + r.bottom) / 2.0;
+      event->button.button = 1;
+      GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(widget));
+      if (seat) gdk_event_set_device(event, gdk_seat_get_pointer(seat));
+      gtk_widget_event(widget, event);
+      gdk_event_free(event);
+    }
+  }
+
+  // The labels of a tab row, in order.
+  static std::vector<std::string> Labels(const CCtrlTabEx& row) {
+    std::vector<std::string> labels;
+    for (int i = 0; i < row.GetTabsNum(); ++i) labels.push_back(row.GetTabLabel(i));
+    return labels;
+  }
+
+  // Draws the main window into an image and saves it as <name>.png in the folder named by
+  // BRENVO_SCREENSHOT_DIR; does nothing when the variable is not set.
+  void Snapshot(const std::string& name) {
+    const char* dir = g_getenv("BRENVO_SCREENSHOT_DIR");
+    if (!dir || !*dir || !app_ || !app_->m_pMainFrame) return;
+    // The engine paints what it has loaded a little after the load ends.
+    WaitUntil([] { return false; }, std::chrono::milliseconds(700));
+    GtkWidget* window = GTK_WIDGET(app_->m_pMainFrame->gobj());
+    const int width = gtk_widget_get_allocated_width(window);
+    const int height = gtk_widget_get_allocated_height(window);
+    if (width <= 1 || height <= 1) return;
+    g_mkdir_with_parents(dir, 0755);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface);
+    gtk_widget_draw(window, cr);
+    cairo_destroy(cr);
+    const std::string path = std::string(dir) + "/" + name + ".png";
+    cairo_surface_write_to_png(surface, path.c_str());
+    cairo_surface_destroy(surface);
+  }
+
+  LoopbackServer server_;
+};
+
+}  // namespace brenvo_test
