@@ -44,6 +44,55 @@ ObjectUid MakeBaseInterfaceId() {
 
 std::unique_ptr<CImageList> g_objectTypeImages;
 
+bool IsAsciiText(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// Equality of two texts where `folded` is already case-folded and `text` is folded on the fly.
+bool EqualsFolded(std::string_view folded, std::string_view text) {
+  if (folded.size() != text.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (g_ascii_tolower(text[i]) != folded[i]) return false;
+  }
+  return true;
+}
+
+// A name sought among siblings: a plain ASCII name is compared as it stands, any other is
+// folded once. Each comparison folds only the sibling's name, and plain ASCII names without a
+// copy. Equal exactly when the case-folded forms are equal. The name must outlive the object.
+class FoldedName {
+ public:
+  explicit FoldedName(std::string_view name) : ascii_(IsAsciiText(name)) {
+    if (ascii_) {
+      name_ = name;
+    } else {
+      folded_ = CaseFold(name);
+    }
+  }
+  bool Matches(std::string_view name) const {
+    // Folding maps ASCII letters to lower case and leaves the rest of ASCII alone.
+    const bool ascii = IsAsciiText(name);
+    if (ascii_ && ascii) {
+      if (name.size() != name_.size()) return false;
+      for (std::size_t i = 0; i < name.size(); ++i) {
+        if (g_ascii_tolower(name[i]) != g_ascii_tolower(name_[i])) return false;
+      }
+      return true;
+    }
+    if (ascii_) return EqualsFolded(CaseFold(name), name_);
+    if (ascii) return EqualsFolded(folded_, name);
+    return CaseFold(name) == folded_;
+  }
+
+ private:
+  bool ascii_;
+  std::string_view name_;
+  std::string folded_;
+};
+
 }  // namespace
 
 std::string CutUtf8(std::string_view text, std::size_t max_bytes) {
@@ -95,7 +144,7 @@ std::string CQVO_BaseObject::MakeUniqueChildName(std::string_view name) const {
   // One pass folds every sibling name, so probing the numbered forms costs no further scans.
   std::unordered_set<std::string> taken;
   taken.reserve(m_children.size() * 2);
-  for (const CQVO_BaseObject* child : m_children) taken.insert(child->m_strNameFolded);
+  for (const CQVO_BaseObject* child : m_children) taken.insert(CaseFold(child->m_strName));
   std::string base(name);
   StripNumberSuffix(base);
   const std::string folded_base = CaseFold(base);
@@ -115,9 +164,9 @@ bool CQVO_BaseObject::AddChild(CQVO_BaseObject* child, bool rename_on_clash, boo
       return true;
     }
   }
-  const std::string& folded = child->m_strNameFolded;
+  const FoldedName folded(child->m_strName);
   const bool clash = std::any_of(m_children.begin(), m_children.end(), [&](auto* sibling) {
-    return sibling->GetTypeCode() == child->GetTypeCode() && sibling->m_strNameFolded == folded;
+    return sibling->GetTypeCode() == child->GetTypeCode() && folded.Matches(sibling->m_strName);
   });
   if (clash) {
     if (!rename_on_clash) return false;
@@ -130,10 +179,9 @@ void CQVO_BaseObject::CopyFrom(const CQVO_BaseObject& other) {
   if (&other == this) return;
   m_uid = other.m_uid;
   m_strName = other.m_strName;
-  m_strNameFolded = other.m_strNameFolded;
   m_strCaption = other.m_strCaption;
   m_strTooltip = other.m_strTooltip;
-  m_strExtra = other.m_strExtra;
+  m_pExtra = other.m_pExtra ? std::make_unique<std::string>(*other.m_pExtra) : nullptr;
   m_bCaptionFollowsName = other.m_bCaptionFollowsName;
   m_bTooltipFollowsName = other.m_bTooltipFollowsName;
   SetImage(other.m_imageId);
@@ -191,9 +239,9 @@ bool CQVO_BaseObject::RemoveChild(CQVO_BaseObject* child) {
 }
 
 CQVO_BaseObject* CQVO_BaseObject::FindChildByName(std::string_view text) const {
-  const std::string folded = CaseFold(text);
+  const FoldedName folded(text);
   for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
-    if ((*it)->m_strNameFolded == folded) return *it;
+    if (folded.Matches((*it)->m_strName)) return *it;
   }
   return nullptr;
 }
@@ -230,18 +278,27 @@ bool CQVO_BaseObject::Rename(std::string_view text, bool allow_other_type) {
   if (text.empty()) return false;
   const std::string_view name = Trim(text);
   if (name == m_strName) return true;
-  std::string folded = CaseFold(name);
   if (m_pParent) {
+    const FoldedName folded(name);
     for (const CQVO_BaseObject* sibling : m_pParent->m_children) {
-      if (sibling == this || sibling->m_strNameFolded != folded) continue;
+      if (sibling == this || !folded.Matches(sibling->m_strName)) continue;
       if (!allow_other_type || sibling->GetTypeCode() == GetTypeCode()) return false;
     }
   }
   m_strName = name;
-  m_strNameFolded = std::move(folded);
   if (m_bCaptionFollowsName) m_strCaption = m_strName;
   if (m_bTooltipFollowsName) m_strTooltip = m_strName;
   return true;
+}
+
+void CQVO_BaseObject::SetExtraText(std::string_view text) {
+  if (text.empty()) {
+    m_pExtra.reset();
+  } else if (m_pExtra) {
+    m_pExtra->assign(text);
+  } else {
+    m_pExtra = std::make_unique<std::string>(text);
+  }
 }
 
 void CQVO_BaseObject::SetCaption(std::string_view text) {

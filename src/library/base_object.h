@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -164,7 +165,7 @@ class CQVO_BaseObject : public IQVO_TreeNode, public IQVO_ItemDisplay {
   bool Rename(std::string_view text, bool allow_other_type);
   void SetCaption(std::string_view text);
   void SetTooltip(std::string_view text);
-  void SetExtraText(std::string_view text) { m_strExtra = text; }
+  void SetExtraText(std::string_view text);
   const std::string& GetCaption() const { return m_strCaption; }
   std::string GetCaptionOrName() const;
   bool GetCaptionFollowsName() const { return m_bCaptionFollowsName; }
@@ -206,7 +207,7 @@ class CQVO_BaseObject : public IQVO_TreeNode, public IQVO_ItemDisplay {
   int GetPictureIndex() const override { return -1; }
   void DrawImage(cairo_t* cr, const ItemRect& rect, bool large) const override;
   std::string GetDisplayText() const override { return GetCaptionOrName(); }
-  std::string GetExtraText() const override { return m_strExtra; }
+  std::string GetExtraText() const override { return m_pExtra ? *m_pExtra : std::string(); }
   std::string GetTooltip() const override { return m_strTooltip; }
   bool HasImage() const override { return !m_imageId.IsZero(); }
 
@@ -216,12 +217,13 @@ class CQVO_BaseObject : public IQVO_TreeNode, public IQVO_ItemDisplay {
   void DeleteChildren();
 
  private:
+  // Names are compared without regard to case by folding them as they are compared: plain
+  // ASCII names, nearly all of them, fold without a copy, so no folded copy is kept.
   std::string m_strName;
-  // The case-folded name, kept beside it so that sibling lookups fold only the text sought.
-  std::string m_strNameFolded;
   std::string m_strCaption;
   std::string m_strTooltip;
-  std::string m_strExtra;
+  // Almost no object has an extra text, so it takes room only when set.
+  std::unique_ptr<std::string> m_pExtra;
   std::uint32_t m_colors[5] = {kQvoColorNotSet, kQvoColorNotSet, kQvoColorNotSet, kQvoColorNotSet,
                                kQvoColorNotSet};
   int m_nImagePos = QVO_IMAGE_NONE;
