@@ -36,8 +36,7 @@ inline std::string RoadTitle(int c, int d, int s) {
 // each with a caption equal to its name, which is what its tab shows.
 // Every page is coloured by its Cabinet so that screenshots tell them apart, and the page
 // "/other" is there for links.
-inline std::string RoadLibraryXml(LoopbackServer& server, int cabinets, int drawers,
-                                  int sections) {
+inline std::string RoadLibraryXml(LoopbackServer& server, int cabinets, int drawers, int sections) {
   static const char* const kColours[] = {"#d8e8ff", "#ffe8c8"};
   std::string xml = "<LIBRARY>";
   for (int c = 0; c < cabinets; ++c) {

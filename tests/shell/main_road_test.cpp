@@ -30,8 +30,7 @@ TEST_F(MainRoadTest, LibraryTabsSectionsPageTabsQueueAndTeardown) {
   // Waits until the window title and the address bar show Section (c, d, s).
   auto shows_section = [&](int c, int d, int s) {
     const std::string title = title_of(c, d, s), address = server_.Url(RoadPath(c, d, s));
-    return WaitUntil([&] { return Title() == title && AddressText() == address; },
-                     kPageDeadline);
+    return WaitUntil([&] { return Title() == title && AddressText() == address; }, kPageDeadline);
   };
 
   // Step 1: the first Cabinet's Drawers and the first Drawer's Sections are tabs, and the
@@ -84,13 +83,11 @@ TEST_F(MainRoadTest, LibraryTabsSectionsPageTabsQueueAndTeardown) {
   const std::set<int> before_page_tabs = WebProcessIds();
   ASSERT_EQ(section->NewPageTab(-1, kNewPageTabAddress, server_.Url("/other")), 1);
   EXPECT_EQ(bar->TabWindow().GetTabsNum(), 2);
-  EXPECT_TRUE(WaitUntil([&] { return bar->TabWindow().GetTabLabel(1) == "Other"; },
-                        kPageDeadline))
+  EXPECT_TRUE(WaitUntil([&] { return bar->TabWindow().GetTabLabel(1) == "Other"; }, kPageDeadline))
       << bar->TabWindow().GetTabLabel(1);
   section->SelectPageTab(1);
   EXPECT_EQ(bar->TabWindow().GetActiveTab(), 1);
-  EXPECT_TRUE(WaitUntil([&] { return Title() == "Brenvo - Road - Cabinet 0 - Other"; }))
-      << Title();
+  EXPECT_TRUE(WaitUntil([&] { return Title() == "Brenvo - Road - Cabinet 0 - Other"; })) << Title();
   Snapshot("04-link-in-new-page-tab");
 
   // Step 5: with the other Page-Tabs locked, the maximum refuses one more with the warning.
@@ -132,7 +129,8 @@ TEST_F(MainRoadTest, LibraryTabsSectionsPageTabsQueueAndTeardown) {
       CQV_SectionPages* pages = Controller().SectionAt(d, s);
       ASSERT_NE(pages, nullptr) << d << s;
       old_sections.push_back(pages->Watch());
-      for (int i = 0; i < pages->PageTabCount(); ++i) old_views.push_back(pages->ViewAt(i)->Watch());
+      for (int i = 0; i < pages->PageTabCount(); ++i)
+        old_views.push_back(pages->ViewAt(i)->Watch());
     }
   }
   EXPECT_EQ(old_views.size(), 2u) << "only the two queued Sections have views";
