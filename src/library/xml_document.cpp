@@ -1,9 +1,22 @@
 #include "library/xml_document.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
+
+// Asks for large pages for the whole large pages inside a big buffer: touching fresh memory
+// page by page is most of the cost of indexing a large text. Advice only.
+void AdviseLargePages(void* data, std::size_t size) {
+  constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
+  const std::uintptr_t last = (begin + size) & ~(kLargePage - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -110,6 +123,7 @@ bool CXmlDocument::ParseStored(std::string_view text) {
   const std::size_t tags = static_cast<std::size_t>(std::count(m_text.begin(), m_text.end(), '<'));
   m_index.clear();
   m_index.reserve(std::min(tags, static_cast<std::size_t>(kMaxElements)) + 2);
+  AdviseLargePages(m_index.data(), m_index.capacity() * sizeof(XmlElementPos));
   m_index.emplace_back();
   if (m_text.empty()) return false;
   const int root = ParseElement(0, 1);
