@@ -151,7 +151,16 @@ TEST_F(MainRoadTest, LibraryTabsSectionsPageTabsQueueAndTeardown) {
       << "a web process of the first Cabinet is still running";
   Snapshot("07-second-cabinet");
 
-  // Step 8: closing the Library closes its Sections; no view of the road and none of its web
+  // Step 8: a click on a Drawer tab that was never open shows that Drawer's first Section.
+  ClickTab(tabs.DrawerRow(), 2);
+  EXPECT_EQ(tabs.GetCurrentDrawer(), 2);
+  EXPECT_EQ(tabs.GetCurrentSection(), 0);
+  EXPECT_EQ(Labels(tabs.SectionRow()),
+            (std::vector<std::string>{"Section 0", "Section 1", "Section 2", "Section 3"}));
+  ASSERT_TRUE(shows_section(1, 2, 0)) << Title() << " | " << AddressText();
+  Snapshot("08-other-drawer");
+
+  // Step 9: closing the Library closes its Sections; no view of the road and none of its web
   // processes is left.
   std::weak_ptr<const void> last_view = Controller().CurrentSectionPages()->ViewAt(0)->Watch();
   const std::set<int> road_processes = Without(WebProcessIds(), processes_at_start);
@@ -163,7 +172,7 @@ TEST_F(MainRoadTest, LibraryTabsSectionsPageTabsQueueAndTeardown) {
   EXPECT_TRUE(WaitUntil([&] { return AllEnded(road_processes); }, kPageDeadline))
       << "a web process of the closed Library is still running";
   EXPECT_TRUE(WaitUntil([&] { return Title() == "Brenvo - about:blank"; })) << Title();
-  Snapshot("08-library-closed");
+  Snapshot("09-library-closed");
   EXPECT_EQ(prompts_.shown.size(), 1u) << "no other message came up after the warning";
 }
 
