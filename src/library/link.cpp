@@ -140,6 +140,35 @@ int CQVO_Link::Release() {
   return count;
 }
 
+// ---- CQVO_LinkList ----
+
+void CQVO_LinkList::PushBack(CQVO_Link* link) {
+  link->m_pPrevListed = m_pLast;
+  link->m_pNextListed = nullptr;
+  if (m_pLast) {
+    m_pLast->m_pNextListed = link;
+  } else {
+    m_pFirst = link;
+  }
+  m_pLast = link;
+  ++m_nCount;
+}
+
+void CQVO_LinkList::Remove(CQVO_Link* link) {
+  if (link->m_pPrevListed) {
+    link->m_pPrevListed->m_pNextListed = link->m_pNextListed;
+  } else {
+    m_pFirst = link->m_pNextListed;
+  }
+  if (link->m_pNextListed) {
+    link->m_pNextListed->m_pPrevListed = link->m_pPrevListed;
+  } else {
+    m_pLast = link->m_pPrevListed;
+  }
+  link->m_pPrevListed = link->m_pNextListed = nullptr;
+  --m_nCount;
+}
+
 // ---- CQVO_LinkManager ----
 
 CQVO_LinkManager::CQVO_LinkManager() {
@@ -195,8 +224,7 @@ void CQVO_LinkManager::GrowIndex() {
   std::vector<CQVO_Link*> buckets(m_buckets.empty() ? 64 : m_buckets.size() * 2, nullptr);
   // Walking the list backwards and putting each link at the head of its bucket keeps every
   // bucket in list order.
-  for (auto it = m_addressLinks.rbegin(); it != m_addressLinks.rend(); ++it) {
-    CQVO_Link* link = *it;
+  for (CQVO_Link* link = m_addressLinks.back(); link; link = link->m_pPrevListed) {
     CQVO_Link*& head = buckets[link->m_nHash & (buckets.size() - 1)];
     link->m_pNextInBucket = head;
     head = link;
@@ -237,13 +265,13 @@ bool CQVO_LinkManager::RegisterLink(CQVO_Link* link) {
     link->m_nKind = CQVO_Link::KindOfText(link->m_strText);
   }
   if (link->m_nKind == QVO_LINK_FOLDER || link->m_nKind == QVO_LINK_FILE) {
-    link->m_listPos = m_fileLinks.insert(m_fileLinks.end(), link);
+    m_fileLinks.PushBack(link);
   } else if (link->m_nKind == QVO_LINK_ADDRESS) {
     if (!link->m_bHashKnown) {
       link->m_nHash = HashOf(link->m_strText, link->GetScript(), link->GetFrames());
     }
     link->m_bHashKnown = false;
-    link->m_listPos = m_addressLinks.insert(m_addressLinks.end(), link);
+    m_addressLinks.PushBack(link);
     IndexLink(link);
   } else {
     return false;
@@ -257,9 +285,9 @@ bool CQVO_LinkManager::UnregisterLink(CQVO_Link* link) {
   if (!link || !link->m_bListed || link->m_pManager != this) return false;
   if (link->m_nKind == QVO_LINK_ADDRESS) {
     UnindexLink(link);
-    m_addressLinks.erase(link->m_listPos);
+    m_addressLinks.Remove(link);
   } else {
-    m_fileLinks.erase(link->m_listPos);
+    m_fileLinks.Remove(link);
   }
   link->m_bListed = false;
   return true;

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,6 +61,7 @@ class CQVO_Link {
 
  private:
   friend class CQVO_LinkManager;
+  friend class CQVO_LinkList;
 
   // Script and frames texts are rare, so a link carries them only when one of them is set.
   struct ExtraTexts {
@@ -91,9 +92,58 @@ class CQVO_Link {
   std::size_t m_nHash = 0;
   bool m_bHashKnown = false;
   CQVO_Link* m_pNextInBucket = nullptr;
-  // Where the link sits in its manager's list, valid while m_bListed.
-  std::list<CQVO_Link*>::iterator m_listPos;
+  // The neighbours in its manager's list, valid while m_bListed.
+  CQVO_Link* m_pPrevListed = nullptr;
+  CQVO_Link* m_pNextListed = nullptr;
   bool m_bListed = false;
+};
+
+// The links of one kind that a manager lists, in the order they were registered. The list is
+// chained through the links themselves, so listing a link allocates nothing.
+class CQVO_LinkList {
+ public:
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = CQVO_Link*;
+    using difference_type = std::ptrdiff_t;
+    using pointer = CQVO_Link* const*;
+    using reference = CQVO_Link* const&;
+
+    const_iterator() = default;
+    explicit const_iterator(CQVO_Link* link) : m_pLink(link) {}
+    reference operator*() const { return m_pLink; }
+    const_iterator& operator++() {
+      m_pLink = m_pLink->m_pNextListed;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const const_iterator& other) const { return m_pLink == other.m_pLink; }
+    bool operator!=(const const_iterator& other) const { return m_pLink != other.m_pLink; }
+
+   private:
+    CQVO_Link* m_pLink = nullptr;
+  };
+
+  const_iterator begin() const { return const_iterator(m_pFirst); }
+  const_iterator end() const { return const_iterator(); }
+  std::size_t size() const { return m_nCount; }
+  bool empty() const { return m_nCount == 0; }
+  CQVO_Link* front() const { return m_pFirst; }
+  CQVO_Link* back() const { return m_pLast; }
+
+ private:
+  friend class CQVO_LinkManager;
+  void PushBack(CQVO_Link* link);
+  void Remove(CQVO_Link* link);
+
+  CQVO_Link* m_pFirst = nullptr;
+  CQVO_Link* m_pLast = nullptr;
+  std::size_t m_nCount = 0;
 };
 
 // The one link manager: lists the file-system links and the address links without owning them,
@@ -117,8 +167,8 @@ class CQVO_LinkManager : public CQVO_BaseObject {
   bool RegisterLink(CQVO_Link* link);
   bool UnregisterLink(CQVO_Link* link);
 
-  const std::list<CQVO_Link*>& GetFileLinks() const { return m_fileLinks; }
-  const std::list<CQVO_Link*>& GetAddressLinks() const { return m_addressLinks; }
+  const CQVO_LinkList& GetFileLinks() const { return m_fileLinks; }
+  const CQVO_LinkList& GetAddressLinks() const { return m_addressLinks; }
 
  private:
   // The hash of the case-folded texts: texts that are equal without regard to case have the
@@ -131,8 +181,8 @@ class CQVO_LinkManager : public CQVO_BaseObject {
   void UnindexLink(CQVO_Link* link);
   void GrowIndex();
 
-  std::list<CQVO_Link*> m_fileLinks;
-  std::list<CQVO_Link*> m_addressLinks;
+  CQVO_LinkList m_fileLinks;
+  CQVO_LinkList m_addressLinks;
   // Address links by the hash of their case-folded texts, so that lookups do not walk the list.
   // Each bucket chains its links in list order, so the first match is the first listed one.
   std::vector<CQVO_Link*> m_buckets;

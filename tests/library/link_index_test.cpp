@@ -192,6 +192,42 @@ TEST_F(LinkIndexTest, ASharedLinkCountsEachReferrerOnceAndGoesWithTheLast) {
   EXPECT_TRUE(manager_.GetAddressLinks().empty());
 }
 
+TEST_F(LinkIndexTest, TheListsKeepRegistrationOrderWhereverLinksLeave) {
+  std::vector<int> referrers(6);
+  std::vector<CQVO_Link*> links;
+  for (int i = 0; i < 5; ++i) {
+    links.push_back(
+        manager_.AcquireLink("http://l" + std::to_string(i) + "/", nullptr, &referrers[i]));
+  }
+  auto listed = [&] {
+    std::vector<CQVO_Link*> out(manager_.GetAddressLinks().begin(),
+                                manager_.GetAddressLinks().end());
+    EXPECT_EQ(out.size(), manager_.GetAddressLinks().size());
+    return out;
+  };
+  EXPECT_EQ(listed(), links);
+  // The first, a middle one and the last leave.
+  for (int i : {0, 2, 4}) links[i]->ReleaseReferrer(&referrers[i]);
+  EXPECT_EQ(listed(), (std::vector<CQVO_Link*>{links[1], links[3]}));
+  CQVO_Link* late = manager_.AcquireLink("http://late/", nullptr, &referrers[5]);
+  EXPECT_EQ(listed(), (std::vector<CQVO_Link*>{links[1], links[3], late}));
+  for (int i : {3, 1}) links[i]->ReleaseReferrer(&referrers[i]);
+  EXPECT_EQ(listed(), std::vector<CQVO_Link*>{late});
+  late->ReleaseReferrer(&referrers[5]);
+  EXPECT_TRUE(listed().empty());
+  EXPECT_TRUE(manager_.GetAddressLinks().empty());
+
+  // The file links are a list of their own.
+  int folder_referrer = 0;
+  CQVO_Link* folder = manager_.AcquireLink("/", nullptr, &folder_referrer);
+  ASSERT_EQ(folder->GetKind(), QVO_LINK_FOLDER);
+  EXPECT_EQ(manager_.GetFileLinks().size(), 1u);
+  EXPECT_EQ(*manager_.GetFileLinks().begin(), folder);
+  EXPECT_TRUE(manager_.GetAddressLinks().empty());
+  folder->ReleaseReferrer(&folder_referrer);
+  EXPECT_TRUE(manager_.GetFileLinks().empty());
+}
+
 TEST_F(LinkIndexTest, ScriptAndFramesBelongToAddressLinksOnly) {
   CQVO_Link plain(nullptr);
   ASSERT_TRUE(plain.SetTarget("http://a/"));
