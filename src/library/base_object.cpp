@@ -44,6 +44,9 @@ ObjectUid MakeBaseInterfaceId() {
 
 std::unique_ptr<CImageList> g_objectTypeImages;
 
+// ASCII lower case, inline: it runs for every character of every name and address loaded.
+inline char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
 bool IsAsciiText(std::string_view text) {
   for (char c : text) {
     if (static_cast<unsigned char>(c) >= 0x80) return false;
@@ -55,7 +58,7 @@ bool IsAsciiText(std::string_view text) {
 bool EqualsFolded(std::string_view folded, std::string_view text) {
   if (folded.size() != text.size()) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (g_ascii_tolower(text[i]) != folded[i]) return false;
+    if (AsciiLower(text[i]) != folded[i]) return false;
   }
   return true;
 }
@@ -78,7 +81,7 @@ class FoldedName {
     if (ascii_ && ascii) {
       if (name.size() != name_.size()) return false;
       for (std::size_t i = 0; i < name.size(); ++i) {
-        if (g_ascii_tolower(name[i]) != g_ascii_tolower(name_[i])) return false;
+        if (AsciiLower(name[i]) != AsciiLower(name_[i])) return false;
       }
       return true;
     }

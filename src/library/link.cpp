@@ -15,6 +15,9 @@ constexpr unsigned kLinkManagerName = 49801;
 
 constexpr std::uint64_t kHashPrime = 0x100000001B3ull;
 
+// ASCII lower case, inline: it runs for every character of every name and address loaded.
+inline char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
 bool IsAsciiText(std::string_view text) {
   for (char c : text) {
     if (static_cast<unsigned char>(c) >= 0x80) return false;
@@ -27,7 +30,7 @@ bool IsAsciiText(std::string_view text) {
 std::uint64_t HashFolded(std::uint64_t hash, std::string_view text) {
   if (IsAsciiText(text)) {
     for (char c : text) {
-      hash = (hash ^ static_cast<unsigned char>(g_ascii_tolower(c))) * kHashPrime;
+      hash = (hash ^ static_cast<unsigned char>(AsciiLower(c))) * kHashPrime;
     }
     return (hash ^ text.size()) * kHashPrime;
   }
