@@ -4,6 +4,8 @@
 #include <gtkmm/main.h>
 #include <gtk/gtk.h>
 
+#include <cstdlib>
+
 #include "support/test_profile.h"
 
 namespace {
@@ -11,7 +13,13 @@ namespace {
 class GtkEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    const bool available = gtk_init_check(nullptr, nullptr);
+    // Many test processes and their web processes share one virtual display; under load the
+    // server can refuse a connection for a moment, so a failed start is tried again briefly.
+    bool available = gtk_init_check(nullptr, nullptr);
+    for (int attempt = 0; !available && attempt < 20 && std::getenv("DISPLAY"); ++attempt) {
+      g_usleep(250 * 1000);
+      available = gtk_init_check(nullptr, nullptr);
+    }
     brenvo_test::SetDisplayAvailable(available);
     // The program gets the gtkmm wrappers from its application object; tests that wrap GTK
     // objects in gtkmm need them registered too.
