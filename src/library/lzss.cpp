@@ -34,8 +34,14 @@ COXCompressor::COXCompressor() { std::memset(window_, 0, sizeof window_); }
 
 std::int64_t COXCompressor::Expand(const std::uint8_t* input, std::size_t inputLength,
                                    std::uint8_t* output, std::size_t capacity) {
-  if (output && capacity > 0) std::memset(output, 0, capacity);
   if (!output) capacity = 0;
+  // What the stream does not write reads as zero bytes. Clearing only that rest when the stream
+  // ends, instead of the whole output first, spares a full pass over a Library's text, which the
+  // stream usually fills to the last byte.
+  auto finish = [&](std::size_t count) {
+    if (count < capacity) std::memset(output + count, 0, capacity - count);
+    return static_cast<std::int64_t>(count);
+  };
   COXBitBuffer bits(input, inputLength);
   std::size_t write = kFirstWriteIndex;
   std::size_t produced = 0;
@@ -52,7 +58,7 @@ std::int64_t COXCompressor::Expand(const std::uint8_t* input, std::size_t inputL
     }
     std::uint32_t position = bits.ReadBits(kPositionBits);
     if (position == 0 && bits.ReadIndex() == bits.Length()) {
-      return static_cast<std::int64_t>(produced);
+      return finish(produced);
     }
     std::uint32_t count = bits.ReadBits(kLengthBits) + kMinMatch;
     for (std::uint32_t i = 0; i < count; ++i) {
