@@ -62,12 +62,26 @@ struct BarWindow {
     brenvo_test::DrainEvents();
   }
 
-  // The colour (0xRRGGBB) at the centre of `widget` as the screen shows it.
+  // A part of the window as the window draws itself. The window is drawn into an image of its
+  // own rather than read back from the screen, where windows of other tests running on the same
+  // display may lie over it.
+  Glib::RefPtr<Gdk::Pixbuf> Grab(int x, int y, int width, int height) {
+    const auto a = window.get_allocation();
+    auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, a.get_width(), a.get_height());
+    {
+      auto cr = Cairo::Context::create(surface);
+      gtk_widget_draw(GTK_WIDGET(window.gobj()), cr->cobj());
+    }
+    surface->flush();
+    return Glib::wrap(gdk_pixbuf_get_from_surface(surface->cobj(), x, y, width, height));
+  }
+
+  // The colour (0xRRGGBB) at the centre of `widget` as the window draws it.
   uint32_t PixelAtCentre(Gtk::Widget& widget) {
     int x = 0, y = 0;
     const auto a = widget.get_allocation();
     widget.translate_coordinates(window, a.get_width() / 2, a.get_height() / 2, x, y);
-    auto shot = Gdk::Pixbuf::create(window.get_window(), x, y, 1, 1);
+    auto shot = Grab(x, y, 1, 1);
     const guint8* p = shot->get_pixels();
     return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
   }
@@ -75,7 +89,7 @@ struct BarWindow {
   void Save(const std::string& name) {
     mkdir("/tmp/brenvo-shots", 0755);
     const auto a = window.get_allocation();
-    auto shot = Gdk::Pixbuf::create(window.get_window(), 0, 0, a.get_width(), a.get_height());
+    auto shot = Grab(0, 0, a.get_width(), a.get_height());
     shot->save("/tmp/brenvo-shots/" + name, "png");
   }
 };
@@ -130,7 +144,7 @@ TEST_F(StatusBar, FullWidthModeHidesThePanesAndAnEmptyTextLeavesTheBarBlank) {
   int x = 0, y = 0;
   w.bar.translate_coordinates(w.window, 0, 0, x, y);
   const auto a = w.bar.get_allocation();
-  auto shot = Gdk::Pixbuf::create(w.window.get_window(), x, y, a.get_width(), a.get_height());
+  auto shot = w.Grab(x, y, a.get_width(), a.get_height());
   const int n = shot->get_n_channels(), stride = shot->get_rowstride();
   const guint8* px = shot->get_pixels();
   int differing = 0;
