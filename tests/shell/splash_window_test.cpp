@@ -40,10 +40,17 @@ uint32_t PixelOf(const Glib::RefPtr<Gdk::Pixbuf>& p, int x, int y) {
   return (uint32_t{px[0]} << 16) | (uint32_t{px[1]} << 8) | px[2];
 }
 
-// What the screen shows of `window` now.
+// What `window` shows now, drawn into an image of its own rather than read back from the
+// screen, where windows of other tests running on the same display may lie over it.
 Glib::RefPtr<Gdk::Pixbuf> Shot(Gtk::Window& window) {
-  return Gdk::Pixbuf::create(window.get_window(), 0, 0, window.get_allocated_width(),
-                             window.get_allocated_height());
+  const int width = window.get_allocated_width(), height = window.get_allocated_height();
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width, height);
+  {
+    auto cr = Cairo::Context::create(surface);
+    gtk_widget_draw(GTK_WIDGET(window.gobj()), cr->cobj());
+  }
+  surface->flush();
+  return Glib::wrap(gdk_pixbuf_get_from_surface(surface->cobj(), 0, 0, width, height));
 }
 
 void Save(const Glib::RefPtr<Gdk::Pixbuf>& shot, const std::string& name) {
