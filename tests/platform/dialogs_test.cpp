@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/key_events.h"
 #include "support/test_profile.h"
 #include "support/wait.h"
 
@@ -65,26 +66,7 @@ void WhenShown(const char* name, std::function<void(Gtk::Dialog&)> act) {
       10);
 }
 
-void SendKey(Gtk::Window& window, guint keyval) {
-  GdkWindow* gdk_window = window.get_window()->gobj();
-  GdkDisplay* display = gdk_window_get_display(gdk_window);
-  GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
-  event->key.window = GDK_WINDOW(g_object_ref(gdk_window));
-  event->key.send_event = TRUE;
-  event->key.time = GDK_CURRENT_TIME;
-  event->key.keyval = keyval;
-  GdkKeymapKey* keys = nullptr;
-  gint n_keys = 0;
-  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys,
-                                        &n_keys) &&
-      n_keys > 0) {
-    event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
-  }
-  g_free(keys);
-  gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
-  gdk_event_put(event);
-  gdk_event_free(event);
-}
+void SendKey(Gtk::Window& window, guint keyval) { brenvo_test::PutKeyPress(window, keyval); }
 
 // What a test saw of a message box while it was open.
 struct Seen {
