@@ -91,13 +91,7 @@ void CQVO_Skin::CopyFrom(const CQVO_BaseObject& other) {
 
 CQVO_BaseObject* CQVO_Skin::Clone() const {
   try {
-    auto clone = std::make_unique<CQVO_Skin>();
-    clone->CopyFrom(*this);
-    if (clone->GetUid().IsZero()) {
-      ObjectUid id;
-      if (id.Init(ObjectUid::kNew)) clone->SetUid(id);
-    }
-    return clone.release();
+    return CloneAs<CQVO_Skin>(false);
   } catch (const std::bad_alloc&) {
     return nullptr;
   }

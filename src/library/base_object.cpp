@@ -431,3 +431,16 @@ bool LoadObjectTypeImages() {
   g_objectTypeImages = std::move(list);
   return true;
 }
+
+void CQVO_BaseObject::FillClone(CQVO_BaseObject& clone, bool with_children) const {
+  clone.CopyFrom(*this);
+  if (clone.GetUid().IsZero()) {
+    ObjectUid id;
+    if (id.Init(ObjectUid::kNew)) clone.SetUid(id);
+  }
+  if (!with_children) return;
+  for (const CQVO_BaseObject* child : GetChildren()) {
+    CQVO_BaseObject* copy = child->Clone();
+    if (copy && !clone.AddChild(copy, false, false)) delete copy;
+  }
+}

@@ -215,6 +215,15 @@ class CQVO_BaseObject : public IQVO_TreeNode, public IQVO_ItemDisplay {
   void SetTypeCode(int code) { m_nTypeCode = code; }
   // Deletes the children one by one, always the first remaining.
   void DeleteChildren();
+  // Makes the clone of a class: the fields copied, a new uid when this object has none, and,
+  // when `with_children` is set, a clone of every child that the clone accepts.
+  template <class T>
+  CQVO_BaseObject* CloneAs(bool with_children) const {
+    auto clone = std::make_unique<T>();
+    FillClone(*clone, with_children);
+    return clone.release();
+  }
+  void FillClone(CQVO_BaseObject& clone, bool with_children) const;
 
  private:
   // Names are compared without regard to case by folding them as they are compared: plain

@@ -20,19 +20,7 @@ CQVO_Book::CQVO_Book(CQVO_BaseObject* parent) : CQVO_BaseObject(parent) {
 
 CQVO_Book::~CQVO_Book() { DeleteChildren(); }
 
-CQVO_BaseObject* CQVO_Book::Clone() const {
-  auto clone = std::make_unique<CQVO_Book>();
-  clone->CopyFrom(*this);
-  if (clone->GetUid().IsZero()) {
-    ObjectUid id;
-    if (id.Init(ObjectUid::kNew)) clone->SetUid(id);
-  }
-  for (const CQVO_BaseObject* child : GetChildren()) {
-    CQVO_BaseObject* copy = child->Clone();
-    if (copy && !clone->AddChild(copy, false, false)) delete copy;
-  }
-  return clone.release();
-}
+CQVO_BaseObject* CQVO_Book::Clone() const { return CloneAs<CQVO_Book>(true); }
 
 int CQVO_Book::GetTreeImage(bool /*selected*/) const { return 3; }
 

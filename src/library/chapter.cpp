@@ -12,19 +12,7 @@ CQVO_Chapter::CQVO_Chapter(CQVO_BaseObject* parent) : CQVO_BaseObject(parent) {
 
 CQVO_Chapter::~CQVO_Chapter() { DeleteChildren(); }
 
-CQVO_BaseObject* CQVO_Chapter::Clone() const {
-  auto clone = std::make_unique<CQVO_Chapter>();
-  clone->CopyFrom(*this);
-  if (clone->GetUid().IsZero()) {
-    ObjectUid id;
-    if (id.Init(ObjectUid::kNew)) clone->SetUid(id);
-  }
-  for (const CQVO_BaseObject* child : GetChildren()) {
-    CQVO_BaseObject* copy = child->Clone();
-    if (copy && !clone->AddChild(copy, false, false)) delete copy;
-  }
-  return clone.release();
-}
+CQVO_BaseObject* CQVO_Chapter::Clone() const { return CloneAs<CQVO_Chapter>(true); }
 
 int CQVO_Chapter::GetTreeImage(bool /*selected*/) const { return 4; }
 

@@ -22,15 +22,7 @@ CQVO_Page::~CQVO_Page() {
   }
 }
 
-CQVO_BaseObject* CQVO_Page::Clone() const {
-  auto clone = std::make_unique<CQVO_Page>();
-  clone->CopyFrom(*this);
-  if (clone->GetUid().IsZero()) {
-    ObjectUid id;
-    if (id.Init(ObjectUid::kNew)) clone->SetUid(id);
-  }
-  return clone.release();
-}
+CQVO_BaseObject* CQVO_Page::Clone() const { return CloneAs<CQVO_Page>(false); }
 
 int CQVO_Page::GetTreeImage(bool /*selected*/) const { return 5; }
 
