@@ -1587,6 +1587,31 @@ COLORREF CCtrlTabEx::FaceColour(int index, bool selected, bool* from_tab) const 
   return look_.clrTab;
 }
 
+// A selected tab is joined to the page area by a strip of its face colour over the row's
+// edge. `top_inset` is how far the strip starts inside the tab's left edge on a top row, where
+// the styles' corners differ.
+void CCtrlTabEx::DrawSelectedBridge(Canvas& dc, COLORREF face, int L, int T, int R, int B,
+                                    const Rect& area, int top_inset) const {
+  COLORREF bridge_colour = face == kDefaultColor ? VisualManager::Current().TabFaceStart() : face;
+  Rect bridge;
+  switch (location_) {
+    case kTabLocationTop:
+      bridge = Rect{L + top_inset, B, std::min(R, area.right), B + 3};
+      break;
+    case kTabLocationBottom:
+      bridge = Rect{L + 1, T - 1, std::min(R, area.right), T + 1};
+      break;
+    case kTabLocationLeft:
+    case kTabLocationLeftVertical:
+      bridge = Rect{R, T + 1, R + 3, std::min(B, area.bottom)};
+      break;
+    default:
+      bridge = Rect{L - 2, T + 1, L, std::min(B, area.bottom)};
+      break;
+  }
+  dc.FillRect(bridge, bridge_colour & 0xFFFFFF);
+}
+
 void CCtrlTabEx::FillFace(Canvas& dc, const Rect& face, COLORREF colour,
                           std::span<const Point> polygon) const {
   const VisualManager& vm = VisualManager::Current();
@@ -1875,26 +1900,7 @@ void CCtrlTabEx::DrawTabOneNote(Canvas& dc, int index, bool selected) {
   }
   dc.ClipRect(from_start);
   dc.PolygonOutline(pts, VisualManager::Current().TabFrame().dark_shadow);
-  if (selected) {
-    COLORREF bridge_colour = face == kDefaultColor ? VisualManager::Current().TabFaceStart() : face;
-    Rect bridge;
-    switch (location_) {
-      case kTabLocationTop:
-        bridge = Rect{L + 2, B, std::min(R, area.right), B + 3};
-        break;
-      case kTabLocationBottom:
-        bridge = Rect{L + 1, T - 1, std::min(R, area.right), T + 1};
-        break;
-      case kTabLocationLeft:
-      case kTabLocationLeftVertical:
-        bridge = Rect{R, T + 1, R + 3, std::min(B, area.bottom)};
-        break;
-      default:
-        bridge = Rect{L - 2, T + 1, L, std::min(B, area.bottom)};
-        break;
-    }
-    dc.FillRect(bridge, bridge_colour & 0xFFFFFF);
-  }
+  if (selected) DrawSelectedBridge(dc, face, L, T, R, B, area, 2);
   Rect content = r;
   if (horizontal) {
     content.left = L + h;
@@ -1975,26 +1981,7 @@ void CCtrlTabEx::DrawTabStyle7(Canvas& dc, int index, bool selected) {
   dc.Save();
   dc.ClipRect(from_start);
   dc.PolygonOutline(pts, VisualManager::Current().TabFrame().dark_shadow);
-  if (selected) {
-    COLORREF bridge_colour = face == kDefaultColor ? VisualManager::Current().TabFaceStart() : face;
-    Rect bridge;
-    switch (location_) {
-      case kTabLocationTop:
-        bridge = Rect{L + 1, B, std::min(R, area.right), B + 3};
-        break;
-      case kTabLocationBottom:
-        bridge = Rect{L + 1, T - 1, std::min(R, area.right), T + 1};
-        break;
-      case kTabLocationLeft:
-      case kTabLocationLeftVertical:
-        bridge = Rect{R, T + 1, R + 3, std::min(B, area.bottom)};
-        break;
-      default:
-        bridge = Rect{L - 2, T + 1, L, std::min(B, area.bottom)};
-        break;
-    }
-    dc.FillRect(bridge, bridge_colour & 0xFFFFFF);
-  }
+  if (selected) DrawSelectedBridge(dc, face, L, T, R, B, area, 1);
   // The label uses the whole tab: the rounded corners take only a few pixels.
   Rect content = r;
   if (horizontal)

@@ -343,6 +343,9 @@ class CCtrlTabEx : public TabRowHandler {
   void ClampOffset();
   COLORREF LabelColour(int index, bool selected) const;
   COLORREF FaceColour(int index, bool selected, bool* from_tab) const;
+  // Joins a selected tab to the page area with a strip of its face colour.
+  void DrawSelectedBridge(Canvas& dc, COLORREF face, int L, int T, int R, int B, const Rect& area,
+                          int top_inset) const;
   // Fills a tab's face, the whole rectangle or only the polygon inside it.
   void FillFace(Canvas& dc, const Rect& face, COLORREF colour,
                 std::span<const Point> polygon = {}) const;
