@@ -13,49 +13,14 @@
 
 #include "library/library_file.h"
 #include "support/library_writer.h"
+#include "support/tool_run.h"
 
 namespace {
 
 using brenvo_test::Bytes;
 
-// The folder that holds the test tools: the build's tests folder under CTest, else the folder
-// of this test program, which is the same one.
-std::string ToolFolder() {
-  if (const char* binaryDir = std::getenv("BRENVO_TEST_BINARY_DIR")) {
-    return std::string(binaryDir) + "/tests";
-  }
-  char self[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (length <= 0) return ".";
-  std::string path(self, static_cast<std::size_t>(length));
-  return path.substr(0, path.rfind('/'));
-}
-
-struct ToolRun {
-  int status = -1;
-  std::string output;
-};
-
-ToolRun RunTool(const std::string& name, std::vector<std::string> arguments) {
-  std::string tool = ToolFolder() + "/" + name;
-  std::vector<char*> argv{tool.data()};
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  ToolRun run;
-  gchar* out = nullptr;
-  gint wait = 0;
-  GError* error = nullptr;
-  if (!g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_STDERR_TO_DEV_NULL, nullptr, nullptr,
-                    &out, nullptr, &wait, &error)) {
-    ADD_FAILURE() << "cannot run " << tool << ": " << (error ? error->message : "");
-    g_clear_error(&error);
-    return run;
-  }
-  run.output = out ? out : "";
-  g_free(out);
-  run.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
-  return run;
-}
+using brenvo_test::RunTool;
+using brenvo_test::ToolRun;
 
 // A Library with what the tree lines show: nesting, default and clashing names, escaped
 // characters, a Section without a link, script addresses, frames texts whose addresses are

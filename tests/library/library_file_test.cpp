@@ -21,6 +21,7 @@
 #include "platform/file_io.h"
 #include "platform/registry.h"
 #include "platform/string_table.h"
+#include "support/tool_run.h"
 #include "support/library_writer.h"
 #include "support/test_profile.h"
 #include "support/wait.h"
@@ -663,34 +664,8 @@ TEST_F(LibraryFileTest, DecryptLibraryBlockChecksTheBlockAndSkipsIt) {
   EXPECT_EQ(length, 0u);
 }
 
-// Runs a tool of the build and gives its exit status and standard output.
-struct ToolRun {
-  int status = -1;
-  std::string output;
-};
-
-ToolRun RunTool(const std::string& name, std::vector<std::string> arguments) {
-  const char* binaryDir = std::getenv("BRENVO_TEST_BINARY_DIR");
-  std::string tool = std::string(binaryDir ? binaryDir : ".") + "/tests/" + name;
-  std::vector<char*> argv;
-  argv.push_back(tool.data());
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  ToolRun run;
-  gchar* out = nullptr;
-  gint wait = 0;
-  GError* error = nullptr;
-  if (!g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_STDERR_TO_DEV_NULL, nullptr, nullptr,
-                    &out, nullptr, &wait, &error)) {
-    ADD_FAILURE() << "cannot run " << tool << ": " << (error ? error->message : "");
-    g_clear_error(&error);
-    return run;
-  }
-  run.output = out ? out : "";
-  g_free(out);
-  run.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
-  return run;
-}
+using brenvo_test::RunTool;
+using brenvo_test::ToolRun;
 
 TEST_F(LibraryFileTest, WriterAndInspectorToolsAgreeWithTheLoader) {
   std::string xml = dir_ + "/in.xml";

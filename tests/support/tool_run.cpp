@@ -1,0 +1,45 @@
+#include "support/tool_run.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+
+namespace brenvo_test {
+
+std::string ToolFolder() {
+  if (const char* binary_dir = std::getenv("BRENVO_TEST_BINARY_DIR")) {
+    return std::string(binary_dir) + "/tests";
+  }
+  char self[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) return ".";
+  std::string path(self, static_cast<std::size_t>(length));
+  return path.substr(0, path.rfind('/'));
+}
+
+ToolRun RunTool(const std::string& name, std::vector<std::string> arguments) {
+  std::string tool = ToolFolder() + "/" + name;
+  std::vector<char*> argv{tool.data()};
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  ToolRun run;
+  gchar* out = nullptr;
+  gint wait = 0;
+  GError* error = nullptr;
+  if (!g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_STDERR_TO_DEV_NULL, nullptr, nullptr,
+                    &out, nullptr, &wait, &error)) {
+    ADD_FAILURE() << "cannot run " << tool << ": " << (error ? error->message : "");
+    g_clear_error(&error);
+    return run;
+  }
+  run.output = out ? out : "";
+  g_free(out);
+  run.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+  return run;
+}
+
+}  // namespace brenvo_test
