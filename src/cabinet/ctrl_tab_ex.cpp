@@ -1587,6 +1587,33 @@ COLORREF CCtrlTabEx::FaceColour(int index, bool selected, bool* from_tab) const 
   return look_.clrTab;
 }
 
+// A selected tab stands out of its row by two pixels on the side away from the page and one
+// pixel along the row on either side.
+void CCtrlTabEx::GrowSelectedTab(Rect& r, bool horizontal) const {
+  switch (location_) {
+    case kTabLocationBottom:
+      r.bottom += 2;
+      break;
+    case kTabLocationTop:
+      r.top -= 2;
+      break;
+    case kTabLocationLeft:
+    case kTabLocationLeftVertical:
+      r.left -= 2;
+      break;
+    default:
+      r.right += 2;
+      break;
+  }
+  if (horizontal) {
+    r.left -= 1;
+    r.right += 1;
+  } else {
+    r.top -= 1;
+    r.bottom += 1;
+  }
+}
+
 // A selected tab is joined to the page area by a strip of its face colour over the row's
 // edge. `top_inset` is how far the strip starts inside the tab's left edge on a top row, where
 // the styles' corners differ.
@@ -1923,30 +1950,7 @@ void CCtrlTabEx::DrawTabStyle7(Canvas& dc, int index, bool selected) {
     return;
   }
   if (location_ == kTabLocationBottom) r.Offset(0, -1);
-  if (selected) {
-    switch (location_) {
-      case kTabLocationBottom:
-        r.bottom += 2;
-        break;
-      case kTabLocationTop:
-        r.top -= 2;
-        break;
-      case kTabLocationLeft:
-      case kTabLocationLeftVertical:
-        r.left -= 2;
-        break;
-      default:
-        r.right += 2;
-        break;
-    }
-    if (horizontal) {
-      r.left -= 1;
-      r.right += 1;
-    } else {
-      r.top -= 1;
-      r.bottom += 1;
-    }
-  }
+  if (selected) GrowSelectedTab(r, horizontal);
   const int L = r.left, T = r.top, R = r.right, B = r.bottom, s = selected ? 1 : 0;
   std::vector<Point> pts;
   if (horizontal) {
@@ -2011,30 +2015,7 @@ void CCtrlTabEx::DrawTabRectangle(Canvas& dc, int index, bool selected) {
       cut = true;
     }
   }
-  if (selected) {
-    switch (location_) {
-      case kTabLocationBottom:
-        r.bottom += 2;
-        break;
-      case kTabLocationTop:
-        r.top -= 2;
-        break;
-      case kTabLocationLeft:
-      case kTabLocationLeftVertical:
-        r.left -= 2;
-        break;
-      default:
-        r.right += 2;
-        break;
-    }
-    if (horizontal) {
-      r.left -= 1;
-      r.right += 1;
-    } else {
-      r.top -= 1;
-      r.bottom += 1;
-    }
-  }
+  if (selected) GrowSelectedTab(r, horizontal);
   const int L = r.left, T = r.top, R = r.right, B = r.bottom;
   const int s = selected ? 1 : 0;
   const int rr = style_ == kTabStyleRoundRectangle ? 1 : 0;

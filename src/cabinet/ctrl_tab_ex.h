@@ -343,6 +343,8 @@ class CCtrlTabEx : public TabRowHandler {
   void ClampOffset();
   COLORREF LabelColour(int index, bool selected) const;
   COLORREF FaceColour(int index, bool selected, bool* from_tab) const;
+  // Widens a selected tab's rectangle out of its row.
+  void GrowSelectedTab(Rect& r, bool horizontal) const;
   // Joins a selected tab to the page area with a strip of its face colour.
   void DrawSelectedBridge(Canvas& dc, COLORREF face, int L, int T, int R, int B, const Rect& area,
                           int top_inset) const;
