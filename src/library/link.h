@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "library/base_object.h"
+#include "library/object_pool.h"
 
 class CQVO_LinkManager;
 
@@ -24,8 +25,8 @@ enum QvoLinkKind {
 // The target of a Section: an address with a script address and a frames text, or a file or
 // folder path. A link is kept alive by its referrers (each registered once, by pointer) and by
 // its own reference count; the operation that removes the last reference deletes it, so links
-// are only ever made with new, by the link manager.
-class CQVO_Link {
+// are only ever made with new, by the link manager, which takes them from a pool.
+class CQVO_Link : public CQV_Pooled<CQVO_Link> {
  public:
   explicit CQVO_Link(CQVO_LinkManager* manager);
   ~CQVO_Link();

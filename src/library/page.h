@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "library/base_object.h"
+#include "library/object_pool.h"
 
 class CQVO_Book;
 class CQVO_Link;
@@ -11,7 +12,7 @@ class CQVO_Link;
 // A Section (XML element "PAGE"): no children, and one link shared with every Section of the
 // same address, script and frames texts. The Section is registered on its link as a referrer
 // and drops that registration when it gets another link or goes.
-class CQVO_Page : public CQVO_BaseObject {
+class CQVO_Page : public CQVO_BaseObject, public CQV_Pooled<CQVO_Page> {
  public:
   explicit CQVO_Page(CQVO_BaseObject* parent = nullptr);
   ~CQVO_Page() override;

@@ -1,0 +1,130 @@
+#include "library/object_pool.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+
+// The head of every block, in its first bytes. Slots follow it, are handed out from the front
+// of the block's unused part first and, once freed, from the block's free list, so that the
+// pages of a block are touched only as far as it has been used.
+struct CQV_ObjectPool::Block {
+  CQV_ObjectPool* pool;
+  FreeSlot* freeList;
+  // Slots handed out from the unused part so far.
+  std::size_t used;
+  std::size_t live;
+  Block* prev;
+  Block* next;
+  bool available;
+};
+
+namespace {
+constexpr std::size_t kSlotAlignment = alignof(std::max_align_t);
+
+std::size_t RoundUp(std::size_t value, std::size_t step) {
+  return (value + step - 1) / step * step;
+}
+}  // namespace
+
+CQV_ObjectPool::CQV_ObjectPool(std::size_t slotSize)
+    : slotSize_(RoundUp(std::max(slotSize, sizeof(FreeSlot)), kSlotAlignment)),
+      slotsPerBlock_((kBlockSize - RoundUp(sizeof(Block), kSlotAlignment)) / slotSize_) {}
+
+CQV_ObjectPool::~CQV_ObjectPool() {
+  // Blocks that still hold objects stay mapped: those objects are still in use somewhere.
+  if (spare_) ::munmap(spare_, kBlockSize);
+}
+
+CQV_ObjectPool::Block* CQV_ObjectPool::NewBlock() noexcept {
+  if (spare_) {
+    Block* block = spare_;
+    spare_ = nullptr;
+    return block;
+  }
+  // Twice the size is mapped, so that an aligned block lies inside; the rest is unmapped.
+  void* mapping =
+      ::mmap(nullptr, 2 * kBlockSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapping == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(mapping);
+  const std::uintptr_t aligned = (start + kBlockSize - 1) & ~(kBlockSize - 1);
+  if (aligned > start) ::munmap(mapping, aligned - start);
+  const std::uintptr_t tail = aligned + kBlockSize;
+  if (start + 2 * kBlockSize > tail)
+    ::munmap(reinterpret_cast<void*>(tail), start + 2 * kBlockSize - tail);
+  // Advice only: without large pages the block works the same.
+  ::madvise(reinterpret_cast<void*>(aligned), kBlockSize, MADV_HUGEPAGE);
+  auto* block = reinterpret_cast<Block*>(aligned);
+  block->pool = this;
+  ++blocks_;
+  return block;
+}
+
+void CQV_ObjectPool::ReleaseBlock(Block* block) noexcept {
+  if (!spare_) {
+    spare_ = block;
+    return;
+  }
+  ::munmap(block, kBlockSize);
+  --blocks_;
+}
+
+void CQV_ObjectPool::LinkAvailable(Block* block) noexcept {
+  block->available = true;
+  block->prev = nullptr;
+  block->next = available_;
+  if (available_) available_->prev = block;
+  available_ = block;
+}
+
+void CQV_ObjectPool::UnlinkAvailable(Block* block) noexcept {
+  block->available = false;
+  if (block->prev) {
+    block->prev->next = block->next;
+  } else {
+    available_ = block->next;
+  }
+  if (block->next) block->next->prev = block->prev;
+  block->prev = block->next = nullptr;
+}
+
+void* CQV_ObjectPool::Allocate() noexcept {
+  Block* block = available_;
+  if (!block) {
+    block = NewBlock();
+    if (!block) return nullptr;
+    block->freeList = nullptr;
+    block->used = 0;
+    block->live = 0;
+    LinkAvailable(block);
+  }
+  void* slot;
+  if (block->freeList) {
+    slot = block->freeList;
+    block->freeList = block->freeList->next;
+  } else {
+    slot = reinterpret_cast<char*>(block) + RoundUp(sizeof(Block), kSlotAlignment) +
+           block->used * slotSize_;
+    ++block->used;
+  }
+  ++block->live;
+  ++live_;
+  if (!block->freeList && block->used == slotsPerBlock_) UnlinkAvailable(block);
+  return slot;
+}
+
+void CQV_ObjectPool::Free(void* slot) noexcept {
+  if (!slot) return;
+  auto* block =
+      reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(slot) & ~(kBlockSize - 1));
+  auto* freed = static_cast<FreeSlot*>(slot);
+  freed->next = block->freeList;
+  block->freeList = freed;
+  --block->live;
+  --live_;
+  if (block->live == 0) {
+    if (block->available) UnlinkAvailable(block);
+    ReleaseBlock(block);
+    return;
+  }
+  if (!block->available) LinkAvailable(block);
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+// A pool of equal-sized slots for the objects a Library holds by the hundred thousand (Sections
+// and their links). Slots are cut from large aligned blocks that ask the kernel for large pages:
+// a large Library touches tens of megabytes of fresh memory while it is built, and doing that a
+// small page at a time, with one heap allocation per object, is most of the cost of building
+// it. A block goes back to the system as soon as its last object is freed (one empty block is
+// kept for the next load), so unloading a Library gives its memory back.
+//
+// The objects of the Library tree are made and deleted on the main thread only, so the pool
+// takes no lock.
+class CQV_ObjectPool {
+ public:
+  // The size and alignment of every block; a slot is found in its block by rounding its address
+  // down to this size.
+  static constexpr std::size_t kBlockSize = std::size_t{2} << 20;
+
+  explicit CQV_ObjectPool(std::size_t slotSize);
+  CQV_ObjectPool(const CQV_ObjectPool&) = delete;
+  CQV_ObjectPool& operator=(const CQV_ObjectPool&) = delete;
+  ~CQV_ObjectPool();
+
+  std::size_t SlotSize() const { return slotSize_; }
+  // A slot of SlotSize() bytes, or null when no block could be had.
+  void* Allocate() noexcept;
+  // Gives back a slot that Allocate of this pool handed out.
+  void Free(void* slot) noexcept;
+
+  // The number of slots in use and the number of blocks held, for tests.
+  std::size_t LiveCount() const { return live_; }
+  std::size_t BlockCount() const { return blocks_; }
+
+  // Whether objects are pooled at all. Under the address sanitizer they are not, so that the
+  // sanitizer sees every object on its own.
+  static constexpr bool kEnabled =
+#if defined(__SANITIZE_ADDRESS__)
+      false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+      false;
+#else
+      true;
+#endif
+#else
+      true;
+#endif
+
+ private:
+  struct Block;
+  struct FreeSlot {
+    FreeSlot* next;
+  };
+
+  Block* NewBlock() noexcept;
+  void ReleaseBlock(Block* block) noexcept;
+  void LinkAvailable(Block* block) noexcept;
+  void UnlinkAvailable(Block* block) noexcept;
+
+  std::size_t slotSize_;
+  std::size_t slotsPerBlock_;
+  // Blocks that have a free slot, the one allocated from first at the head.
+  Block* available_ = nullptr;
+  // An empty block kept back, so that making and deleting one object does not map and unmap a
+  // block each time.
+  Block* spare_ = nullptr;
+  std::size_t live_ = 0;
+  std::size_t blocks_ = 0;
+};
+
+// The class-specific allocation of a pooled class T, which derives from CQV_Pooled<T>: objects
+// of exactly sizeof(T) bytes come from T's pool, anything else (a derived class) from the heap.
+// The pool is never destroyed, so objects that outlive static destruction can still go.
+template <class T>
+class CQV_Pooled {
+ public:
+  static void* operator new(std::size_t size) {
+    if (void* object = operator new(size, std::nothrow)) return object;
+    throw std::bad_alloc();
+  }
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (!CQV_ObjectPool::kEnabled || size != sizeof(T)) return ::operator new(size, std::nothrow);
+    return Pool().Allocate();
+  }
+  static void* operator new(std::size_t, void* place) noexcept { return place; }
+  static void operator delete(void* object, std::size_t size) noexcept {
+    if (!object) return;
+    if (!CQV_ObjectPool::kEnabled || size != sizeof(T)) {
+      ::operator delete(object);
+      return;
+    }
+    Pool().Free(object);
+  }
+  static void operator delete(void*, void*) noexcept {}
+
+  static CQV_ObjectPool& Pool() {
+    static CQV_ObjectPool* const pool = new CQV_ObjectPool(sizeof(T));
+    return *pool;
+  }
+};
