@@ -234,4 +234,60 @@ TEST(LzssExpand, CompressorRoundTrips) {
   EXPECT_LT(LzssCompress(xml).size(), xml.size() / 3);
 }
 
+// The expander written the plain way, one bit at a time through COXBitBuffer: the reading of
+// the format that the fast expander must give byte for byte, including on streams that end in
+// the middle of an item.
+Expansion ExpandBitByBit(const Bytes& input, std::size_t capacity) {
+  Expansion result;
+  std::uint8_t window[COXCompressor::kWindowSize] = {};
+  std::size_t write = COXCompressor::kFirstWriteIndex;
+  COXBitBuffer bits(input.data(), input.size());
+  auto put = [&](std::uint8_t byte) {
+    if (result.output.size() == capacity) return false;
+    result.output.push_back(byte);
+    window[write] = byte;
+    write = (write + 1) % COXCompressor::kWindowSize;
+    return true;
+  };
+  for (;;) {
+    if (bits.ReadBit()) {
+      if (!put(static_cast<std::uint8_t>(bits.ReadBits(8)))) return {-1, result.output};
+      continue;
+    }
+    const std::uint32_t position = bits.ReadBits(COXCompressor::kPositionBits);
+    if (position == 0 && bits.ReadIndex() == bits.Length()) break;
+    const std::uint32_t count = bits.ReadBits(COXCompressor::kLengthBits) + 2;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      if (!put(window[(position + i) % COXCompressor::kWindowSize])) return {-1, result.output};
+    }
+  }
+  result.result = static_cast<std::int64_t>(result.output.size());
+  return result;
+}
+
+TEST(LzssExpand, AgreesWithTheBitByBitReadingOnAnyStream) {
+  std::mt19937 random(11);
+  // Random bytes are streams of every kind of item, cut off at every bit position; the lengths
+  // cover streams shorter and longer than the word the expander reads at a time.
+  for (std::size_t length = 0; length < 300; ++length) {
+    for (int round = 0; round < 4; ++round) {
+      Bytes input(length);
+      for (auto& byte : input) byte = static_cast<std::uint8_t>(random());
+      // Mostly room enough, sometimes too little, so that overflows are met mid-match too.
+      const std::size_t capacity = round == 0 ? length : length * 3 + 40;
+      const Expansion expected = ExpandBitByBit(input, capacity);
+      const Expansion got = ExpandChecked(input, capacity);
+      ASSERT_EQ(got.result, expected.result) << "length " << length << " round " << round;
+      if (expected.result >= 0) {
+        ASSERT_EQ(got.output, expected.output) << "length " << length << " round " << round;
+      } else {
+        // On overflow the bytes up to the capacity are written.
+        ASSERT_EQ(Bytes(got.output.begin(),
+                        got.output.begin() + static_cast<std::ptrdiff_t>(expected.output.size())),
+                  expected.output);
+      }
+    }
+  }
+}
+
 }  // namespace
