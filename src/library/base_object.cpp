@@ -96,6 +96,22 @@ class FoldedName {
   std::string folded_;
 };
 
+// The hash of the case-folded name (FNV-1a over its bytes with ASCII letters lowered). A name
+// that is not plain ASCII is folded first; folding an ASCII name lowers its letters, so names
+// that fold alike hash alike whether they are ASCII or not.
+std::uint32_t NameHashOf(std::string_view name) {
+  std::uint32_t hash = 2166136261u;
+  auto add = [&](std::string_view text) {
+    for (char c : text) hash = (hash ^ static_cast<unsigned char>(AsciiLower(c))) * 16777619u;
+  };
+  if (IsAsciiText(name)) {
+    add(name);
+  } else {
+    add(CaseFold(name));
+  }
+  return hash;
+}
+
 }  // namespace
 
 std::string CutUtf8(std::string_view text, std::size_t max_bytes) {
@@ -109,7 +125,7 @@ std::string CutUtf8(std::string_view text, std::size_t max_bytes) {
 ObjectUid IQVO_TreeNode::InterfaceId() { return MakeInterfaceId(); }
 ObjectUid IQVO_TreeNode::BaseInterfaceId() { return MakeBaseInterfaceId(); }
 
-CQVO_BaseObject::CQVO_BaseObject(CQVO_BaseObject* parent) {
+CQVO_BaseObject::CQVO_BaseObject(CQVO_BaseObject* parent) : m_nNameHash(NameHashOf({})) {
   if (parent) parent->InsertChild(this, InsertPos::Tail());
 }
 
@@ -169,7 +185,8 @@ bool CQVO_BaseObject::AddChild(CQVO_BaseObject* child, bool rename_on_clash, boo
   }
   const FoldedName folded(child->m_strName);
   const bool clash = std::any_of(m_children.begin(), m_children.end(), [&](auto* sibling) {
-    return sibling->GetTypeCode() == child->GetTypeCode() && folded.Matches(sibling->m_strName);
+    return sibling->m_nNameHash == child->m_nNameHash &&
+           sibling->GetTypeCode() == child->GetTypeCode() && folded.Matches(sibling->m_strName);
   });
   if (clash) {
     if (!rename_on_clash) return false;
@@ -182,6 +199,7 @@ void CQVO_BaseObject::CopyFrom(const CQVO_BaseObject& other) {
   if (&other == this) return;
   m_uid = other.m_uid;
   m_strName = other.m_strName;
+  m_nNameHash = other.m_nNameHash;
   m_strCaption = other.m_strCaption;
   m_strTooltip = other.m_strTooltip;
   m_pExtra = other.m_pExtra ? std::make_unique<std::string>(*other.m_pExtra) : nullptr;
@@ -243,8 +261,9 @@ bool CQVO_BaseObject::RemoveChild(CQVO_BaseObject* child) {
 
 CQVO_BaseObject* CQVO_BaseObject::FindChildByName(std::string_view text) const {
   const FoldedName folded(text);
+  const std::uint32_t hash = NameHashOf(text);
   for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
-    if (folded.Matches((*it)->m_strName)) return *it;
+    if ((*it)->m_nNameHash == hash && folded.Matches((*it)->m_strName)) return *it;
   }
   return nullptr;
 }
@@ -283,12 +302,16 @@ bool CQVO_BaseObject::Rename(std::string_view text, bool allow_other_type) {
   if (name == m_strName) return true;
   if (m_pParent) {
     const FoldedName folded(name);
+    const std::uint32_t hash = NameHashOf(name);
     for (const CQVO_BaseObject* sibling : m_pParent->m_children) {
-      if (sibling == this || !folded.Matches(sibling->m_strName)) continue;
+      if (sibling == this || sibling->m_nNameHash != hash || !folded.Matches(sibling->m_strName)) {
+        continue;
+      }
       if (!allow_other_type || sibling->GetTypeCode() == GetTypeCode()) return false;
     }
   }
   m_strName = name;
+  m_nNameHash = NameHashOf(m_strName);
   if (m_bCaptionFollowsName) m_strCaption = m_strName;
   if (m_bTooltipFollowsName) m_strTooltip = m_strName;
   return true;

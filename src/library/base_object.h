@@ -241,6 +241,9 @@ class CQVO_BaseObject : public IQVO_TreeNode, public IQVO_ItemDisplay {
   bool m_bTooltipFollowsName = true;
   std::uint32_t m_nRefCount = 1;
   int m_nTypeCode = QVO_TYPE_BASE;
+  // A hash of the case-folded name, set with the name: siblings whose hashes differ cannot have
+  // the same name, so looking for a name among siblings rarely compares texts at all.
+  std::uint32_t m_nNameHash;
   ObjectUid m_uid;
   CQVO_BaseObject* m_pParent = nullptr;
   std::vector<CQVO_BaseObject*> m_children;
