@@ -312,8 +312,8 @@ bool CQVO_BaseObject::Rename(std::string_view text, bool allow_other_type) {
   }
   m_strName = name;
   m_nNameHash = NameHashOf(m_strName);
-  if (m_bCaptionFollowsName) m_strCaption = m_strName;
-  if (m_bTooltipFollowsName) m_strTooltip = m_strName;
+  if (m_bCaptionFollowsName) m_strCaption = m_strName.View();
+  if (m_bTooltipFollowsName) m_strTooltip = m_strName.View();
   return true;
 }
 
@@ -340,7 +340,7 @@ void CQVO_BaseObject::SetTooltip(std::string_view text) {
 }
 
 std::string CQVO_BaseObject::GetCaptionOrName() const {
-  return m_strCaption.empty() ? m_strName : m_strCaption;
+  return m_strCaption.empty() ? m_strName.Str() : m_strCaption;
 }
 
 std::uint32_t CQVO_BaseObject::GetColor(int kind) const {

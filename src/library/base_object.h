@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "library/object_uid.h"
+#include "library/pooled_text.h"
 
 class ArchiveWriter;
 class CImageList;
@@ -141,7 +142,7 @@ class CQVO_BaseObject : public IQVO_TreeNode, public IQVO_ItemDisplay {
   // With a buffer: copies the name with its NUL and returns its length when it is shorter than
   // `size`, else -1 with nothing copied. Without a buffer: the name's length.
   virtual int CopyName(char* buffer, int size) const;
-  virtual std::string GetName() const { return m_strName; }
+  virtual std::string GetName() const { return m_strName.Str(); }
   virtual std::string MakeUniqueChildName(std::string_view name) const;
   virtual bool AddChild(CQVO_BaseObject* child, bool rename_on_clash, bool update_existing);
   virtual void CopyFrom(const CQVO_BaseObject& other);
@@ -227,8 +228,9 @@ class CQVO_BaseObject : public IQVO_TreeNode, public IQVO_ItemDisplay {
 
  private:
   // Names are compared without regard to case by folding them as they are compared: plain
-  // ASCII names, nearly all of them, fold without a copy, so no folded copy is kept.
-  std::string m_strName;
+  // ASCII names, nearly all of them, fold without a copy, so no folded copy is kept. The name
+  // is pooled, since a large Library holds hundreds of thousands of names.
+  CQV_PooledText m_strName;
   std::string m_strCaption;
   std::string m_strTooltip;
   // Almost no object has an extra text, so it takes room only when set.

@@ -11,6 +11,7 @@
 
 #include "library/base_object.h"
 #include "library/object_pool.h"
+#include "library/pooled_text.h"
 
 class CQVO_LinkManager;
 
@@ -43,8 +44,8 @@ class CQVO_Link : public CQV_Pooled<CQVO_Link> {
 
   int GetKind() const { return m_nKind; }
   // The whole path of a folder or file link; empty for an address link.
-  std::string GetPathText() const { return IsPathKind() ? m_strText : std::string(); }
-  const std::string& GetAddress() const { return IsPathKind() ? EmptyText() : m_strText; }
+  std::string GetPathText() const { return IsPathKind() ? m_strText.Str() : std::string(); }
+  std::string GetAddress() const { return IsPathKind() ? std::string() : m_strText.Str(); }
   const std::string& GetScript() const { return m_pExtra ? m_pExtra->script : EmptyText(); }
   const std::string& GetFrames() const { return m_pExtra ? m_pExtra->frames : EmptyText(); }
   CQVO_LinkManager* GetManager() const { return m_pManager; }
@@ -79,8 +80,9 @@ class CQVO_Link : public CQV_Pooled<CQVO_Link> {
   CQVO_LinkManager* m_pManager;
   int m_nKind = QVO_LINK_NONE;
   int m_nOwnRefs = 0;
-  // The path of a folder or file link, or the address of an address link.
-  std::string m_strText;
+  // The path of a folder or file link, or the address of an address link, pooled like the
+  // names of objects.
+  CQV_PooledText m_strText;
   std::unique_ptr<ExtraTexts> m_pExtra;
   // Most links have one referrer, which is kept in place; the others of a shared link live in
   // a set made when the second one comes.

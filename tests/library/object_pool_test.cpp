@@ -15,6 +15,7 @@
 
 #include "library/link.h"
 #include "library/page.h"
+#include "library/pooled_text.h"
 
 namespace {
 
@@ -125,6 +126,73 @@ TEST(ObjectPoolTest, SectionsAndTheirLinksLeaveNothingInThePoolsWhenDeleted) {
   EXPECT_EQ(CQVO_Page::Pool().LiveCount(), pages);
   EXPECT_EQ(CQVO_Link::Pool().LiveCount(), links);
   SetLinkManager(nullptr);
+}
+
+// Texts of the sizes around the slot borders, the largest slot and beyond it (from the heap).
+TEST(PooledTextTest, AssignmentsKeepTheTextAcrossSizesCopiesAndParts) {
+  const std::size_t sizes[] = {0, 1, 15, 16, 17, 31, 32, 33, 255, 256, 257, 1000};
+  auto textOf = [](std::size_t size, char first) {
+    std::string text(size, ' ');
+    for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>(first + i % 23);
+    return text;
+  };
+  for (std::size_t from : sizes) {
+    for (std::size_t to : sizes) {
+      SCOPED_TRACE(testing::Message() << from << " -> " << to);
+      const std::string before = textOf(from, 'a');
+      const std::string after = textOf(to, 'A');
+      CQV_PooledText text(before);
+      EXPECT_EQ(text.View(), before);
+      EXPECT_EQ(text.empty(), from == 0);
+      CQV_PooledText copy(text);
+      text = after;
+      EXPECT_EQ(text.View(), after);
+      EXPECT_EQ(copy.View(), before) << "a copy shares storage with its original";
+      CQV_PooledText moved(std::move(copy));
+      EXPECT_EQ(moved.View(), before);
+      moved = text;
+      EXPECT_EQ(moved.View(), after);
+      // A part of the text itself, as trimming a name gives.
+      const std::string_view own = moved.View();
+      const std::string tail(own.substr(own.size() / 3));
+      moved = own.substr(own.size() / 3);
+      EXPECT_EQ(moved.View(), tail);
+    }
+  }
+}
+
+TEST(PooledTextTest, TextsGiveTheirSlotsBack) {
+  if (!CQV_ObjectPool::kEnabled) GTEST_SKIP() << "texts are not pooled in this build";
+  // Slots of 32 bytes hold texts of 17 to 32 bytes.
+  EXPECT_EQ(CQV_PooledText::StorageSize(17), 32u);
+  EXPECT_EQ(CQV_PooledText::StorageSize(32), 32u);
+  EXPECT_EQ(CQV_PooledText::StorageSize(300), 300u);
+  CQVO_LinkManager manager;
+  SetLinkManager(&manager);
+  const std::size_t baseline = CQV_PooledText::PooledBytes();
+  std::vector<CQV_PooledText> texts;
+  for (int i = 0; i < 50000; ++i) {
+    texts.emplace_back("a text of some length number " + std::to_string(i));
+  }
+  for (int i = 0; i < 50000; i += 997) {
+    EXPECT_EQ(texts[static_cast<std::size_t>(i)].View(),
+              "a text of some length number " + std::to_string(i));
+  }
+  EXPECT_GE(CQV_PooledText::PooledBytes(), baseline + 50000 * 32);
+  {
+    // Objects named and linked, then deleted, leave their texts' slots free: loading the same
+    // Library again and again does not grow the process.
+    CQVO_BaseObject drawer;
+    for (int i = 0; i < 200; ++i) {
+      auto* section = new CQVO_Page(&drawer);
+      section->Rename("Section with a longer name " + std::to_string(i), false);
+      section->SetLink("https://www.example.com/a/longer/address/" + std::to_string(i));
+    }
+  }
+  SetLinkManager(nullptr);
+  texts.clear();
+  texts.shrink_to_fit();
+  EXPECT_EQ(CQV_PooledText::PooledBytes(), baseline);
 }
 
 }  // namespace
