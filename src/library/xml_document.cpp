@@ -42,8 +42,12 @@ bool IsDelimiter(char c) {
 // A name matches a token when it equals it, or when it begins with the token and goes on with a
 // blank, '=', '/' or '['.
 bool NameMatches(std::string_view name, std::string_view token) {
-  if (name == token) return true;
-  if (name.size() <= token.size() || name.substr(0, token.size()) != token) return false;
+  // Most names differ from the token in their first character; that is tested before the
+  // whole token is compared.
+  if (name.size() < token.size()) return false;
+  if (!token.empty() && name.front() != token.front()) return false;
+  if (name.substr(0, token.size()) != token) return false;
+  if (name.size() == token.size()) return true;
   const char next = name[token.size()];
   return next == ' ' || next == '=' || next == '/' || next == '[';
 }
