@@ -288,6 +288,14 @@ CQVO_BaseObject* CQVO_BaseObject::GetChildAt(int index) const {
   return m_children[static_cast<std::size_t>(index)];
 }
 
+void CQVO_BaseObject::ReserveChildren(std::size_t count) {
+  try {
+    m_children.reserve(count);
+  } catch (const std::exception&) {
+    // Adding the children grows the array as it goes instead.
+  }
+}
+
 CQVO_BaseObject* CQVO_BaseObject::GetRoot() {
   CQVO_BaseObject* node = this;
   while (node->m_pParent) node = node->m_pParent;

@@ -161,6 +161,9 @@ class CQVO_BaseObject : public IQVO_TreeNode, public IQVO_ItemDisplay {
   const std::vector<CQVO_BaseObject*>& GetChildren() const { return m_children; }
   CQVO_BaseObject* GetParentObject() const { return m_pParent; }
   CQVO_BaseObject* GetRoot();
+  // Makes room for `count` children in all, so that adding them does not grow the array step by
+  // step; without memory for it nothing changes.
+  void ReserveChildren(std::size_t count);
 
   // ---- texts, colours, image, id ----
   bool Rename(std::string_view text, bool allow_other_type);

@@ -95,6 +95,18 @@ void ParseLibraryText(CXmlDocument& document, const char* text, std::size_t size
   }
 }
 
+// The number of child elements of the current element, at most `limit`: the most children its
+// object can be given room for in advance.
+std::size_t CountChildElements(const CXmlDocument& document, std::size_t limit) {
+  std::size_t count = 0;
+  const XmlElementPos* pos = document.GetElementPos(document.GetCurrentElement());
+  for (int child = pos ? pos->first_child : 0; child != 0 && count < limit;
+       child = document.GetElementPos(child)->next_sibling) {
+    ++count;
+  }
+  return count;
+}
+
 }  // namespace
 
 std::uint32_t ParseColorAttribute(std::string_view text) {
@@ -308,6 +320,7 @@ void CQVO_Library::BuildFromDocument(CXmlDocument& document, CQV_ProgressSink* s
       advance();
       if (!still_in_tree()) break;
       if (!cabinet) continue;  // a refused Cabinet is passed over with its content
+      cabinet->ReserveChildren(CountChildElements(document, kMaxDrawers));
 
       document.EnterElement();
       while (!stopped && document.FindElement("CHAPTER")) {
@@ -319,6 +332,7 @@ void CQVO_Library::BuildFromDocument(CXmlDocument& document, CQV_ProgressSink* s
           break;
         }
         if (!drawer) continue;
+        drawer->ReserveChildren(CountChildElements(document, kMaxSections));
 
         document.EnterElement();
         while (document.FindElement("PAGE")) {
