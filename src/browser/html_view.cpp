@@ -2,7 +2,8 @@
 
 #include <gtkmm/messagedialog.h>
 #include <gtkmm/window.h>
-#include <webkit2/webkit2.h>
+
+#include "platform/web_engine.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include <glib.h>
 #include <gtkmm/container.h>
 #include <gtkmm/main.h>
-#include <libsoup/soup.h>
 
 #include <cstring>
 
@@ -12,6 +11,7 @@
 #include "platform/system_services.h"
 #include "platform/text_codec.h"
 #include "platform/text_helpers.h"
+#include "platform/web_engine.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 
 #include <gdk/gdk.h>
 #include <glib.h>
-#include <webkit2/webkit2.h>
 
 #include <algorithm>
 #include <atomic>
@@ -12,6 +11,7 @@
 #include "library/link.h"
 #include "library/page.h"
 #include "platform/string_table.h"
+#include "platform/web_engine.h"
 #include "res/string_ids.h"
 
 namespace {

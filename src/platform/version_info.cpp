@@ -1,13 +1,13 @@
 #include "platform/version_info.h"
 
 #include <glib.h>
-#include <webkit2/webkit2.h>
 
 #include <climits>
 #include <cstdlib>
 #include <string_view>
 
 #include "platform/file_io.h"
+#include "platform/web_engine.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "platform/web_commands.h"
 
 #include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "platform/file_io.h"
 #include "platform/registry.h"
+#include "platform/web_engine.h"
 #include "platform/web_view.h"
 
 namespace {

@@ -2,7 +2,6 @@
 
 #include <glib.h>
 #include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include "platform/file_io.h"
 #include "platform/history_store.h"
 #include "platform/registry.h"
+#include "platform/web_engine.h"
 
 namespace {
 
