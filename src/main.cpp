@@ -22,12 +22,16 @@ int main(int argc, char** argv) {
   g_set_application_name("Brenvo");
 
   CQV_App app;
-  // The start-up benchmark asks, through the environment, to hear when the main window is up
-  // and to close the program right after.
+  // The start-up benchmark asks, through the environment, to hear when the main window has been
+  // drawn and to close the program right after. The wall-clock time lets it count from the
+  // moment it started the process, loading the shared libraries included.
   if (std::getenv("BRENVO_REPORT_SHOWN")) {
     app.SetShownCallback([&app, started] {
       const auto elapsed = std::chrono::steady_clock::now() - started;
-      std::fprintf(stderr, "brenvo: shown after %lld ms\n",
+      const auto wall = std::chrono::system_clock::now().time_since_epoch();
+      std::fprintf(stderr, "brenvo: shown at %lld us, %lld ms after main\n",
+                   static_cast<long long>(
+                       std::chrono::duration_cast<std::chrono::microseconds>(wall).count()),
                    static_cast<long long>(
                        std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
       std::fflush(stderr);

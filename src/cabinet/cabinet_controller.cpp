@@ -311,6 +311,32 @@ void CQV_CabinetController::EnableTabEvents(bool on) {
   SelectTab(drawer, section, false);
 }
 
+void CQV_CabinetController::HoldSectionWindows(bool hold) {
+  if (hold) {
+    windows_held_ = true;
+    return;
+  }
+  if (!windows_held_) return;
+  windows_held_ = false;
+  if (!control_ || tab_events_off_ || !current_pages_ || current_pages_->HasWindows()) return;
+  CQV_SectionPages* pages = current_pages_;
+  SectionRef keep(pages);
+  if (!EnsureWindows(current_drawer_, current_section_)) return;
+  if (!LoadLink(current_drawer_, current_section_)) {
+    // A Section that cannot show its link keeps no windows, as when it is selected.
+    pages->ClosePages();
+    return;
+  }
+  if (pages != bar_holder_) {
+    DetachBar();
+    AttachBarTo(pages);
+  }
+  pages->Activate(true);
+  host_->StartAddressSync();
+  RefreshTitle();
+  if (CQV_WEBView* view = pages->CurrentView()) view->grab_focus();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Tab events
 
@@ -373,8 +399,9 @@ int CQV_CabinetController::OnDrawerChanging(int a) {
       return 1;
     }
     b = 0;
-    if (EnsureWindows(a, b)) LoadLink(a, b);
-  } else if (CQV_SectionPages* pages = SectionAt(a, b); pages && !pages->HasWindows()) {
+    if (!windows_held_ && EnsureWindows(a, b)) LoadLink(a, b);
+  } else if (CQV_SectionPages* pages = SectionAt(a, b);
+             pages && !pages->HasWindows() && !windows_held_) {
     if (EnsureWindows(a, b)) LoadLink(a, b);
   }
   CQV_SectionPages* pages = SectionAt(a, b);
@@ -404,7 +431,7 @@ int CQV_CabinetController::OnSectionChanging(int a, int b) {
     CQV_SectionPages* pages = SectionAt(a, b);
     if (!pages) {
       result = 0;
-    } else if (!pages->HasWindows()) {
+    } else if (!pages->HasWindows() && !windows_held_) {
       result = EnsureWindows(a, b) ? (LoadLink(a, b) ? 1 : 0) : 0;
       if (!result && pages->HasWindows()) {
         // A Section that cannot show its link keeps no windows.

@@ -55,6 +55,12 @@ class CQV_CabinetController : public CQV_SectionOwner {
   bool ShowObject(CQVO_BaseObject* object);
   bool SelectTab(int drawer, int section, bool stay_in_drawer);
   void EnableTabEvents(bool on);
+  // While held, selecting a Section makes no windows for it; when the hold ends, the Section
+  // that is current then gets its windows and loads its link. The program holds them while it
+  // starts, so that its window appears before the first web view is made: that view takes
+  // longer to make than everything else the start does.
+  void HoldSectionWindows(bool hold);
+  bool SectionWindowsHeld() const { return windows_held_; }
   void ClearTabs();
   void DetachCabinet();
   void DetachAll();
@@ -165,6 +171,7 @@ class CQV_CabinetController : public CQV_SectionOwner {
   int tab_events_off_ = 0;
   int refilling_ = 0;
   int busy_ = 0;
+  bool windows_held_ = false;
   int drawer_color_ = -1;
   int section_color_ = -1;
   std::unique_ptr<CCtrlWEBBar> bar_;

@@ -1,12 +1,14 @@
 #include "shell/app.h"
 
 #include <glib.h>
+#include <glibmm/main.h>
 #include <gtkmm/checkmenuitem.h>
 #include <gtkmm/menu.h>
 #include <gtkmm/window.h>
 
 #include <algorithm>
 
+#include "cabinet/cabinet_controller.h"
 #include "library/library.h"
 #include "platform/crypto_engine.h"
 #include "platform/dialogs.h"
@@ -30,6 +32,9 @@ CQV_App* the_app = nullptr;
 
 constexpr const char* kFirstRunKey = "Software\\Corvanta\\Brenvo\\Settings";
 constexpr const char* kLibraryExtension = ".bvl";
+// How long start-up waits at most for the main window's first drawing before it makes the
+// first Section's windows.
+constexpr unsigned kSectionWindowsHoldLimitMs = 1000;
 
 bool FileExists(const std::string& path) {
   return !path.empty() && g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR);
@@ -141,8 +146,39 @@ bool CQV_App::InitInstance(int argc, const char* const* argv) {
   }
   if (m_pMainFrame->IsWindowDestroyed()) return false;
   m_pMainFrame->show();
-  if (shown_callback_) shown_callback_();
+  WatchFirstDraw();
   return true;
+}
+
+void CQV_App::WatchFirstDraw() {
+  first_draw_ = m_pMainFrame->signal_draw().connect(
+      [this](const Cairo::RefPtr<Cairo::Context>&) {
+        first_draw_.disconnect();
+        if (shown_callback_) shown_callback_();
+        // An idle call runs after the frame that is being drawn has reached the screen.
+        release_idle_ = Glib::signal_idle().connect([this] {
+          ReleaseSectionWindows();
+          return false;
+        });
+        return false;
+      },
+      true);
+  // A window that is never drawn, such as one that starts minimised, must not keep its
+  // Section empty.
+  release_timer_ = Glib::signal_timeout().connect(
+      [this] {
+        ReleaseSectionWindows();
+        return false;
+      },
+      kSectionWindowsHoldLimitMs);
+}
+
+void CQV_App::ReleaseSectionWindows() {
+  first_draw_.disconnect();
+  release_idle_.disconnect();
+  release_timer_.disconnect();
+  if (m_bClosing || !m_pDesktop || !m_pDesktop->m_pCabinetController) return;
+  m_pDesktop->m_pCabinetController->HoldSectionWindows(false);
 }
 
 bool CQV_App::CheckEncryptionEngine() {
@@ -251,6 +287,10 @@ bool CQV_App::OpenLibrary(CQV_ProgressSink* sink) {
 }
 
 void CQV_App::ActivateAfterLoad() {
+  // The main window comes up before the first Section's web view is made (see
+  // WatchFirstDraw). An address from the command line needs that view at once.
+  if (m_cmdInfo.text.empty() && m_pDesktop->m_pCabinetController)
+    m_pDesktop->m_pCabinetController->HoldSectionWindows(true);
   m_pDesktop->OnLibraryLoaded();
   if (!m_cmdInfo.text.empty()) m_pDesktop->OpenAddress(m_cmdInfo.text, 0x4);
   DestroyMonitorWindow();
@@ -460,6 +500,7 @@ bool CQV_App::QueryClose() {
 bool CQV_App::ShutdownDesktop(bool) {
   if (m_bClosing) return true;
   m_bClosing = true;
+  ReleaseSectionWindows();
   SetInputPreFilter({});
   if (m_pDesktop) {
     if (m_pDesktop->SaveState()) ++state_saves_;

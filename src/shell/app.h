@@ -3,6 +3,7 @@
 // The application object: start-up, the Library commands, the close query and shut-down.
 
 #include <gdk/gdk.h>
+#include <sigc++/connection.h>
 
 #include <functional>
 #include <memory>
@@ -109,7 +110,7 @@ class CQV_App : public CommandTarget {
   CQV_AppPrompts& Prompts() { return *prompts_; }
   // How many times shut-down saved the desktop state during this run.
   int StateSaveCount() const { return state_saves_; }
-  // Called once the main window is shown at the end of a successful start-up.
+  // Called once the main window has been drawn for the first time after a successful start-up.
   void SetShownCallback(std::function<void()> callback) { shown_callback_ = std::move(callback); }
 
  private:
@@ -125,6 +126,8 @@ class CQV_App : public CommandTarget {
   bool OpenRecentLibrary(int index);
   bool OpenLibraryDialog();
   int CountProcessWindows() const;
+  void WatchFirstDraw();
+  void ReleaseSectionWindows();
 
   int loading_ = 0;
   int state_saves_ = 0;
@@ -132,6 +135,9 @@ class CQV_App : public CommandTarget {
   CQV_AppPrompts default_prompts_;
   CQV_AppPrompts* prompts_ = &default_prompts_;
   std::function<void()> shown_callback_;
+  sigc::connection first_draw_;
+  sigc::connection release_idle_;
+  sigc::connection release_timer_;
 };
 
 // The application object while it exists, else null.

@@ -230,6 +230,43 @@ TEST_F(CabinetControllerTest, TabsTakeTheColourCycleAndTheLimits) {
   EXPECT_EQ(store.GetTabSelectedBkColor(1), 0x9F9EF0u);
 }
 
+TEST_F(CabinetControllerTest, HeldSectionWindowsComeForTheSectionCurrentAtRelease) {
+  ASSERT_TRUE(library_->LoadXml(cabinet_test::LibraryXml(server_, 1, 2, 2), nullptr));
+  window_ = std::make_unique<Gtk::Window>();
+  window_->add(frame_);
+  ASSERT_TRUE(control_.Create(Rect{0, 0, 800, 560}, 0xE900));
+  frame_.pack_start(*control_.widget(), true, true);
+  ASSERT_TRUE(controller_.Attach(&host_, &control_, &frame_));
+  window_->show_all();
+
+  controller_.HoldSectionWindows(true);
+  controller_.ShowSavedCabinet();
+  // The tabs are there and the first Section is current, but nothing is made for it yet.
+  ASSERT_EQ(control_.GetDrawerCount(), 2);
+  CQV_SectionPages* first = controller_.SectionAt(0, 0);
+  EXPECT_EQ(controller_.CurrentSectionPages(), first);
+  EXPECT_FALSE(first->HasWindows());
+  EXPECT_EQ(controller_.BarHolder(), nullptr);
+
+  // A Section chosen during the hold becomes current, still without windows.
+  ASSERT_TRUE(controller_.SelectTab(1, 1, false));
+  CQV_SectionPages* chosen = controller_.SectionAt(1, 1);
+  EXPECT_EQ(controller_.CurrentSectionPages(), chosen);
+  EXPECT_FALSE(chosen->HasWindows());
+
+  controller_.HoldSectionWindows(false);
+  EXPECT_FALSE(controller_.SectionWindowsHeld());
+  EXPECT_TRUE(chosen->HasWindows());
+  EXPECT_FALSE(first->HasWindows());
+  EXPECT_EQ(controller_.BarHolder(), chosen);
+  EXPECT_EQ(control_.GetPageWindow(1, 1), chosen->Host());
+  EXPECT_TRUE(TitleShown(SectionTitle(0, 1, 1)));
+
+  // Ending a hold that is not on changes nothing.
+  controller_.HoldSectionWindows(false);
+  EXPECT_EQ(controller_.BarHolder(), chosen);
+}
+
 TEST_F(CabinetControllerTest, SwitchingSectionsMovesTheBarAndTheRelays) {
   Start(cabinet_test::LibraryXml(server_, 1, 2, 2));
   ASSERT_TRUE(TitleShown(SectionTitle(0, 0, 0)));

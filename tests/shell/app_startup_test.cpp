@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app_test_fixture.h"
+#include "cabinet/cabinet_controller.h"
 
 namespace brenvo_test {
 namespace {
@@ -21,6 +22,44 @@ TEST_F(AppStartupTest, CommandLineLibraryOpensAndHeadsTheRecentList) {
   EXPECT_TRUE(app_->m_pMainFrame->get_visible());
   EXPECT_EQ(TheSplash, nullptr);
   EXPECT_EQ(app_->m_pProgressMonitor, nullptr);
+}
+
+// The window comes up before the first Section's web view is made; the view follows once the
+// window has been drawn. An address on the command line needs the view at once.
+TEST_F(AppStartupTest, FirstSectionViewFollowsTheWindowsFirstDrawing) {
+  struct Case {
+    const char* what;
+    bool with_address;
+  };
+  for (const Case& c : {Case{"Library only", false}, Case{"Library and an address", true}}) {
+    SCOPED_TRACE(c.what);
+    const std::string path = WriteLibrary("Travel.bvl");
+    std::vector<std::string> arguments{path};
+    if (c.with_address) arguments.push_back("about:blank");
+    int shown = 0;
+    app_ = std::make_unique<CQV_App>();
+    app_->SetPrompts(&prompts_);
+    app_->SetShownCallback([&] { ++shown; });
+    arguments.insert(arguments.begin(), "brenvo");
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    ASSERT_TRUE(app_->InitInstance(static_cast<int>(argv.size()), argv.data()));
+
+    CQV_CabinetController& controller = *app_->m_pDesktop->m_pCabinetController;
+    CQV_SectionPages* section = controller.SectionAt(0, 0);
+    ASSERT_NE(section, nullptr);
+    EXPECT_EQ(controller.CurrentSectionPages(), section);
+    EXPECT_EQ(section->HasWindows(), c.with_address);
+    EXPECT_EQ(controller.SectionWindowsHeld(), !c.with_address);
+    EXPECT_EQ(shown, 0);
+
+    EXPECT_TRUE(WaitUntil([&] { return shown == 1 && section->HasWindows(); }));
+    EXPECT_FALSE(controller.SectionWindowsHeld());
+    EXPECT_NE(section->CurrentView(), nullptr);
+    EXPECT_TRUE(TitleBecomes("Brenvo - Travel - Shelf - about:blank")) << Title();
+    EXPECT_EQ(shown, 1);
+    TearDown();
+  }
 }
 
 TEST_F(AppStartupTest, FirstRunWithoutLibraryShowsTheBuiltInLibrary) {
