@@ -7,6 +7,7 @@
 
 #include "library/book.h"
 #include "library/chapter.h"
+#include "library/link.h"
 #include "library/page.h"
 #include "library/xml_document.h"
 #include "platform/progress_sink.h"
@@ -105,6 +106,28 @@ std::size_t CountChildElements(const CXmlDocument& document, std::size_t limit) 
     ++count;
   }
   return count;
+}
+
+// The most Sections the Library below the current element (LIBRARY) can get: the PAGE elements
+// of its first 1024 BOOK elements' first 30 CHAPTER elements, at most 30 each.
+std::size_t CountSectionRoom(const CXmlDocument& document) {
+  std::size_t total = 0;
+  auto children = [&](int parent, const char* name, std::size_t limit, auto&& each) {
+    std::size_t count = 0;
+    const XmlElementPos* pos = document.GetElementPos(parent);
+    for (int child = pos ? pos->first_child : 0; child != 0 && count < limit;
+         child = document.GetElementPos(child)->next_sibling) {
+      if (document.GetElementName(child) != name) continue;
+      ++count;
+      each(child);
+    }
+  };
+  children(document.GetCurrentElement(), "BOOK", CQVO_Library::kMaxCabinets, [&](int book) {
+    children(book, "CHAPTER", CQVO_Library::kMaxDrawers, [&](int chapter) {
+      children(chapter, "PAGE", CQVO_Library::kMaxSections, [&](int) { ++total; });
+    });
+  });
+  return total;
 }
 
 }  // namespace
@@ -290,6 +313,10 @@ void CQVO_Library::BuildFromDocument(CXmlDocument& document, CQV_ProgressSink* s
   UnloadAll(nullptr);
 
   if (document.FindElement("LIBRARY")) {
+    // Every Section may need a link of its own: the link index makes room for them all at once.
+    if (CQVO_LinkManager* links = GetLinkManager()) {
+      links->ReserveAddressLinks(CountSectionRoom(document));
+    }
     int position = 0;
     auto advance = [&]() {
       if (sink) sink->SetPos(++position);

@@ -216,49 +216,69 @@ std::size_t CQVO_LinkManager::HashOf(std::string_view address, std::string_view 
 CQVO_Link* CQVO_LinkManager::FindIndexed(std::size_t hash, std::string_view address,
                                          std::string_view script, std::string_view frames) const {
   if (m_buckets.empty()) return nullptr;
-  for (CQVO_Link* link = m_buckets[hash & (m_buckets.size() - 1)]; link;
-       link = link->m_pNextInBucket) {
-    if (link->m_nHash == hash && link->Matches(address, script, frames)) return link;
+  const LinkBucket& bucket = m_buckets[hash & (m_buckets.size() - 1)];
+  if (bucket.count == 0 || (bucket.count == 1 && bucket.headTag != TagOf(hash))) return nullptr;
+  CQVO_Link* found = nullptr;
+  for (CQVO_Link* link = bucket.head; link; link = link->m_pNextInBucket) {
+    if (link->m_nHash == hash && link->Matches(address, script, frames)) found = link;
   }
-  return nullptr;
+  return found;
 }
 
-void CQVO_LinkManager::GrowIndex() {
-  std::vector<CQVO_Link*> buckets(m_buckets.empty() ? 64 : m_buckets.size() * 2, nullptr);
-  // Walking the list backwards and putting each link at the head of its bucket keeps every
-  // bucket in list order.
-  for (CQVO_Link* link = m_addressLinks.back(); link; link = link->m_pPrevListed) {
-    CQVO_Link*& head = buckets[link->m_nHash & (buckets.size() - 1)];
-    link->m_pNextInBucket = head;
-    head = link;
+void CQVO_LinkManager::ReserveAddressLinks(std::size_t count) {
+  const std::size_t wanted = (m_nIndexed + count) * 2;
+  if (wanted <= m_buckets.size()) return;
+  std::size_t buckets = m_buckets.empty() ? 64 : m_buckets.size();
+  while (buckets < wanted) buckets *= 2;
+  try {
+    GrowIndex(buckets);
+  } catch (const std::bad_alloc&) {
+    // The index grows step by step instead.
+  }
+}
+
+void CQVO_LinkManager::GrowIndex(std::size_t size) {
+  std::vector<LinkBucket> buckets(size);
+  // Walking the list forwards and putting each link at the head of its bucket keeps every
+  // bucket in reverse list order.
+  for (CQVO_Link* link = m_addressLinks.front(); link; link = link->m_pNextListed) {
+    LinkBucket& bucket = buckets[link->m_nHash & (buckets.size() - 1)];
+    link->m_pNextInBucket = bucket.head;
+    bucket.head = link;
+    bucket.headTag = TagOf(link->m_nHash);
+    ++bucket.count;
   }
   m_buckets = std::move(buckets);
 }
 
 void CQVO_LinkManager::IndexLink(CQVO_Link* link) {
-  // The link is already the last of the list; growing the index takes it in with the others.
-  if (m_nIndexed + 1 > m_buckets.size()) {
-    ++m_nIndexed;
-    GrowIndex();
+  // At most one link for every two buckets, so that most buckets a lookup meets hold none or
+  // one link. The link is already the last of the list; growing the index takes it in with the
+  // others.
+  ++m_nIndexed;
+  if (m_nIndexed * 2 > m_buckets.size()) {
+    GrowIndex(m_buckets.empty() ? 64 : m_buckets.size() * 2);
     return;
   }
-  ++m_nIndexed;
-  link->m_pNextInBucket = nullptr;
-  CQVO_Link** slot = &m_buckets[link->m_nHash & (m_buckets.size() - 1)];
-  while (*slot) slot = &(*slot)->m_pNextInBucket;
-  *slot = link;
+  LinkBucket& bucket = m_buckets[link->m_nHash & (m_buckets.size() - 1)];
+  link->m_pNextInBucket = bucket.head;
+  bucket.head = link;
+  bucket.headTag = TagOf(link->m_nHash);
+  ++bucket.count;
 }
 
 void CQVO_LinkManager::UnindexLink(CQVO_Link* link) {
   if (m_buckets.empty()) return;
-  for (CQVO_Link** slot = &m_buckets[link->m_nHash & (m_buckets.size() - 1)]; *slot;
-       slot = &(*slot)->m_pNextInBucket) {
-    if (*slot == link) {
-      *slot = link->m_pNextInBucket;
-      link->m_pNextInBucket = nullptr;
-      --m_nIndexed;
-      return;
-    }
+  LinkBucket& bucket = m_buckets[link->m_nHash & (m_buckets.size() - 1)];
+  for (CQVO_Link** slot = &bucket.head; *slot; slot = &(*slot)->m_pNextInBucket) {
+    if (*slot != link) continue;
+    *slot = link->m_pNextInBucket;
+    link->m_pNextInBucket = nullptr;
+    --bucket.count;
+    if (slot == &bucket.head && bucket.head) bucket.headTag = TagOf(bucket.head->m_nHash);
+    // The index of an unloaded Library goes with its last link.
+    if (--m_nIndexed == 0) std::vector<LinkBucket>().swap(m_buckets);
+    return;
   }
 }
 

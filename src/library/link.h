@@ -167,6 +167,9 @@ class CQVO_LinkManager : public CQVO_BaseObject {
   // The first listed address link that matches, or null.
   CQVO_Link* FindAddressLink(std::string_view address, std::string_view script = {},
                              std::string_view frames = {}) const;
+  // Makes room in the index for `count` more address links at once, so that listing them does
+  // not rebuild the index again and again as it grows.
+  void ReserveAddressLinks(std::size_t count);
   bool RegisterLink(CQVO_Link* link);
   bool UnregisterLink(CQVO_Link* link);
 
@@ -182,13 +185,27 @@ class CQVO_LinkManager : public CQVO_BaseObject {
                          std::string_view frames) const;
   void IndexLink(CQVO_Link* link);
   void UnindexLink(CQVO_Link* link);
-  void GrowIndex();
+  // Rebuilds the index with at least `buckets` buckets (a power of two).
+  void GrowIndex(std::size_t buckets);
 
   CQVO_LinkList m_fileLinks;
   CQVO_LinkList m_addressLinks;
+  // A bucket of the index: its chain of links, the last listed first, with the count of the
+  // chain and the high half of the hash of its first link. Most lookups are for texts not yet
+  // listed, and most of those are answered by the bucket alone, without reading a link.
+  struct LinkBucket {
+    CQVO_Link* head = nullptr;
+    std::uint32_t headTag = 0;
+    std::uint32_t count = 0;
+  };
+  static std::uint32_t TagOf(std::size_t hash) {
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) >> 32);
+  }
+
   // Address links by the hash of their case-folded texts, so that lookups do not walk the list.
-  // Each bucket chains its links in list order, so the first match is the first listed one.
-  std::vector<CQVO_Link*> m_buckets;
+  // Each bucket chains its links in reverse list order, so the first listed match is the last
+  // one of its chain.
+  std::vector<LinkBucket> m_buckets;
   std::size_t m_nIndexed = 0;
   // Varies the hash from run to run, so that no Library can be made to put all its links into
   // one bucket.
