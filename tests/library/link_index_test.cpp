@@ -129,6 +129,9 @@ TEST_F(LinkIndexTest, OfLinksWithEqualTextsTheFirstListedIsFoundThroughGrowth) {
     twins.back()->AddRef();
   }
   EXPECT_EQ(manager_.FindAddressLink("http://Twin/", "S"), twins[0].get());
+  // Making room for many links at once rebuilds the index in the same order.
+  manager_.ReserveAddressLinks(5000);
+  EXPECT_EQ(manager_.FindAddressLink("http://Twin/", "S"), twins[0].get());
   // Enough other links to grow the index several times.
   std::vector<int> referrers(1000);
   std::vector<CQVO_Link*> others;
@@ -150,6 +153,11 @@ TEST_F(LinkIndexTest, OfLinksWithEqualTextsTheFirstListedIsFoundThroughGrowth) {
   EXPECT_EQ(manager_.FindAddressLink("http://twin/", "s"), nullptr);
   for (int i = 0; i < 1000; ++i) others[i]->ReleaseReferrer(&referrers[i]);
   EXPECT_TRUE(manager_.GetAddressLinks().empty());
+  // The index of the links that went is given up; links listed afterwards are found again.
+  CQVO_Link* again = manager_.AcquireLink("http://other/7", nullptr, &referrers[7]);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(manager_.FindAddressLink("HTTP://OTHER/7"), again);
+  again->ReleaseReferrer(&referrers[7]);
 }
 
 TEST_F(LinkIndexTest, ASharedLinkCountsEachReferrerOnceAndGoesWithTheLast) {
