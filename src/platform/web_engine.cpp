@@ -2,13 +2,10 @@
 
 #include <dlfcn.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
-
-std::atomic<bool> engine_loaded{false};
 
 void* EngineLibrary() {
   static void* const library = [] {
@@ -20,7 +17,6 @@ void* EngineLibrary() {
                    dlerror());
       std::abort();
     }
-    engine_loaded = true;
     return handle;
   }();
   return library;
@@ -37,5 +33,3 @@ void* WebEngineSymbol(const char* name) {
   }
   return symbol;
 }
-
-bool WebEngineLoaded() { return engine_loaded; }

@@ -22,9 +22,6 @@
 // if the system could not start it.
 void* WebEngineSymbol(const char* name);
 
-// Whether the engine has been loaded yet (for tests and measurements).
-bool WebEngineLoaded();
-
 // The macro's own name is not expanded again inside its replacement, so `decltype(&::fn)` is the
 // type the engine's header declares.
 #define BRENVO_WEB_ENGINE_FUNCTION(fn)                                                    \
