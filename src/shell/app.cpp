@@ -100,6 +100,9 @@ class CQV_App::LoadingScope {
 CQV_App::CQV_App() { the_app = this; }
 
 CQV_App::~CQV_App() {
+  first_draw_.disconnect();
+  release_idle_.disconnect();
+  release_timer_.disconnect();
   DestroyMonitorWindow();
   m_pDesktop.reset();
   m_pMainFrame.reset();
