@@ -238,7 +238,7 @@ void CQVO_LinkManager::ReserveAddressLinks(std::size_t count) {
 }
 
 void CQVO_LinkManager::GrowIndex(std::size_t size) {
-  std::vector<LinkBucket> buckets(size);
+  CQV_ZeroedArray<LinkBucket> buckets(size);
   // Walking the list forwards and putting each link at the head of its bucket keeps every
   // bucket in reverse list order.
   for (CQVO_Link* link = m_addressLinks.front(); link; link = link->m_pNextListed) {
@@ -277,7 +277,7 @@ void CQVO_LinkManager::UnindexLink(CQVO_Link* link) {
     --bucket.count;
     if (slot == &bucket.head && bucket.head) bucket.headTag = TagOf(bucket.head->m_nHash);
     // The index of an unloaded Library goes with its last link.
-    if (--m_nIndexed == 0) std::vector<LinkBucket>().swap(m_buckets);
+    if (--m_nIndexed == 0) m_buckets = CQV_ZeroedArray<LinkBucket>();
     return;
   }
 }

@@ -205,7 +205,7 @@ class CQVO_LinkManager : public CQVO_BaseObject {
   // Address links by the hash of their case-folded texts, so that lookups do not walk the list.
   // Each bucket chains its links in reverse list order, so the first listed match is the last
   // one of its chain.
-  std::vector<LinkBucket> m_buckets;
+  CQV_ZeroedArray<LinkBucket> m_buckets;
   std::size_t m_nIndexed = 0;
   // Varies the hash from run to run, so that no Library can be made to put all its links into
   // one bucket.

@@ -3,6 +3,8 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 // The head of every block, in its first bytes. Slots follow it, are handed out from the front
 // of the block's unused part first and, once freed, from the block's free list, so that the
@@ -127,4 +129,32 @@ void CQV_ObjectPool::Free(void* slot) noexcept {
     return;
   }
   if (!block->available) LinkAvailable(block);
+}
+
+void* AllocateZeroed(std::size_t bytes, void** mapping) {
+  *mapping = nullptr;
+  constexpr std::size_t kLargePage = CQV_ObjectPool::kBlockSize;
+  if (bytes < kLargePage) {
+    void* data = std::calloc(1, bytes);
+    if (!data) throw std::bad_alloc();
+    return data;
+  }
+  // One large page more than needed, so that the array can start on a large-page border.
+  const std::size_t length = bytes + kLargePage;
+  void* map = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (map == MAP_FAILED) throw std::bad_alloc();
+  const auto start = reinterpret_cast<std::uintptr_t>(map);
+  const std::uintptr_t aligned = (start + kLargePage - 1) & ~(kLargePage - 1);
+  // Advice only: without large pages the array works the same.
+  ::madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+  *mapping = map;
+  return reinterpret_cast<void*>(aligned);
+}
+
+void FreeZeroed(void* data, std::size_t bytes, void* mapping) noexcept {
+  if (mapping) {
+    ::munmap(mapping, bytes + CQV_ObjectPool::kBlockSize);
+  } else {
+    std::free(data);
+  }
 }

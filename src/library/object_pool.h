@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <utility>
 
 // A pool of equal-sized slots for the objects a Library holds by the hundred thousand (Sections
 // and their links). Slots are cut from large aligned blocks that ask the kernel for large pages:
@@ -69,6 +70,48 @@ class CQV_ObjectPool {
   Block* spare_ = nullptr;
   std::size_t live_ = 0;
   std::size_t blocks_ = 0;
+};
+
+// The storage of CQV_ZeroedArray: `*mapping` is set for a mapped array (null for a heap one).
+void* AllocateZeroed(std::size_t bytes, void** mapping);
+void FreeZeroed(void* data, std::size_t bytes, void* mapping) noexcept;
+
+// A zero-filled array of `count` objects of T, for large tables that are filled at random
+// places: big arrays are mapped on their own and ask for large pages, and their pages are zero
+// without being written first, so making one costs nothing until it is used. T must be valid
+// when all its bytes are zero.
+template <class T>
+class CQV_ZeroedArray {
+ public:
+  CQV_ZeroedArray() = default;
+  // Throws std::bad_alloc.
+  explicit CQV_ZeroedArray(std::size_t count) : count_(count) {
+    if (count == 0) return;
+    data_ = static_cast<T*>(AllocateZeroed(count * sizeof(T), &mapping_));
+  }
+  CQV_ZeroedArray(CQV_ZeroedArray&& other) noexcept { Swap(other); }
+  CQV_ZeroedArray& operator=(CQV_ZeroedArray&& other) noexcept {
+    CQV_ZeroedArray(std::move(other)).Swap(*this);
+    return *this;
+  }
+  ~CQV_ZeroedArray() {
+    if (data_) FreeZeroed(data_, count_ * sizeof(T), mapping_);
+  }
+
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  T& operator[](std::size_t i) { return data_[i]; }
+  const T& operator[](std::size_t i) const { return data_[i]; }
+  void Swap(CQV_ZeroedArray& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(count_, other.count_);
+    std::swap(mapping_, other.mapping_);
+  }
+
+ private:
+  T* data_ = nullptr;
+  std::size_t count_ = 0;
+  void* mapping_ = nullptr;
 };
 
 // The class-specific allocation of a pooled class T, which derives from CQV_Pooled<T>: objects
