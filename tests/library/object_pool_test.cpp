@@ -195,4 +195,30 @@ TEST(PooledTextTest, TextsGiveTheirSlotsBack) {
   EXPECT_EQ(CQV_PooledText::PooledBytes(), baseline);
 }
 
+TEST(ZeroedArrayTest, SmallAndMappedArraysAreZeroWritableAndMovable) {
+  struct Entry {
+    void* pointer;
+    std::uint32_t a;
+    std::uint32_t b;
+  };
+  // Below, at and well beyond the size from which arrays are mapped on their own.
+  const std::size_t counts[] = {1, 1000, CQV_ObjectPool::kBlockSize / sizeof(Entry),
+                                3 * CQV_ObjectPool::kBlockSize / sizeof(Entry) + 5};
+  for (std::size_t count : counts) {
+    SCOPED_TRACE(count);
+    CQV_ZeroedArray<Entry> array(count);
+    ASSERT_EQ(array.size(), count);
+    for (std::size_t i : {std::size_t{0}, count / 2, count - 1}) {
+      EXPECT_EQ(array[i].pointer, nullptr);
+      EXPECT_EQ(array[i].a | array[i].b, 0u);
+      array[i].a = static_cast<std::uint32_t>(i + 1);
+    }
+    CQV_ZeroedArray<Entry> moved(std::move(array));
+    EXPECT_TRUE(array.empty());
+    EXPECT_EQ(moved[count - 1].a, count);
+    moved = CQV_ZeroedArray<Entry>();
+    EXPECT_TRUE(moved.empty());
+  }
+}
+
 }  // namespace
