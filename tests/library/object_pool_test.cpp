@@ -208,11 +208,12 @@ TEST(ZeroedArrayTest, SmallAndMappedArraysAreZeroWritableAndMovable) {
     SCOPED_TRACE(count);
     CQV_ZeroedArray<Entry> array(count);
     ASSERT_EQ(array.size(), count);
-    for (std::size_t i : {std::size_t{0}, count / 2, count - 1}) {
+    const std::size_t places[] = {0, count / 2, count - 1};
+    for (std::size_t i : places) {
       EXPECT_EQ(array[i].pointer, nullptr);
       EXPECT_EQ(array[i].a | array[i].b, 0u);
-      array[i].a = static_cast<std::uint32_t>(i + 1);
     }
+    for (std::size_t i : places) array[i].a = static_cast<std::uint32_t>(i + 1);
     CQV_ZeroedArray<Entry> moved(std::move(array));
     EXPECT_TRUE(array.empty());
     EXPECT_EQ(moved[count - 1].a, count);
