@@ -8,6 +8,7 @@
 #include <new>
 #include <unordered_set>
 
+#include "library/folded_hash.h"
 #include "library/images.h"
 #include "platform/image_lists.h"
 #include "platform/text_codec.h"
@@ -96,20 +97,10 @@ class FoldedName {
   std::string folded_;
 };
 
-// The hash of the case-folded name (FNV-1a over its bytes with ASCII letters lowered). A name
-// that is not plain ASCII is folded first; folding an ASCII name lowers its letters, so names
-// that fold alike hash alike whether they are ASCII or not.
+// The hash of the case-folded name: names that fold alike hash alike.
 std::uint32_t NameHashOf(std::string_view name) {
-  std::uint32_t hash = 2166136261u;
-  auto add = [&](std::string_view text) {
-    for (char c : text) hash = (hash ^ static_cast<unsigned char>(AsciiLower(c))) * 16777619u;
-  };
-  if (IsAsciiText(name)) {
-    add(name);
-  } else {
-    add(CaseFold(name));
-  }
-  return hash;
+  const std::uint64_t hash = folded_hash::Add(0xCBF29CE484222325ull, name);
+  return static_cast<std::uint32_t>(hash ^ (hash >> 32));
 }
 
 }  // namespace

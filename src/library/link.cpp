@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "library/folded_hash.h"
 #include "platform/string_table.h"
 #include "platform/text_codec.h"
 
@@ -13,31 +14,6 @@ namespace {
 CQVO_LinkManager* g_linkManager = nullptr;
 constexpr unsigned kLinkManagerName = 49801;
 
-constexpr std::uint64_t kHashPrime = 0x100000001B3ull;
-
-// ASCII lower case, inline: it runs for every character of every name and address loaded.
-inline char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool IsAsciiText(std::string_view text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
-// Adds the bytes of the case-folded text to an FNV-1a hash, then its length, so that the
-// borders between the texts count.
-std::uint64_t HashFolded(std::uint64_t hash, std::string_view text) {
-  if (IsAsciiText(text)) {
-    for (char c : text) {
-      hash = (hash ^ static_cast<unsigned char>(AsciiLower(c))) * kHashPrime;
-    }
-    return (hash ^ text.size()) * kHashPrime;
-  }
-  const std::string folded = CaseFold(text);
-  for (char c : folded) hash = (hash ^ static_cast<unsigned char>(c)) * kHashPrime;
-  return (hash ^ folded.size()) * kHashPrime;
-}
 }  // namespace
 
 CQVO_LinkManager* GetLinkManager() { return g_linkManager; }
@@ -203,9 +179,9 @@ bool CQVO_LinkManager::AttachToParent(CQVO_BaseObject* parent) {
 std::size_t CQVO_LinkManager::HashOf(std::string_view address, std::string_view script,
                                      std::string_view frames) const {
   std::uint64_t hash = m_nHashSeed;
-  hash = HashFolded(hash, address);
-  hash = HashFolded(hash, script);
-  hash = HashFolded(hash, frames);
+  hash = folded_hash::Add(hash, address);
+  hash = folded_hash::Add(hash, script);
+  hash = folded_hash::Add(hash, frames);
   // The low bits choose the bucket, so the high bits are folded into them.
   hash ^= hash >> 29;
   hash *= 0xBF58476D1CE4E5B9ull;
