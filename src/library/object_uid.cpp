@@ -63,23 +63,35 @@ std::string ObjectUid::ToString() const {
   return text;
 }
 
+namespace {
+
+// The value of each hexadecimal digit, and -1 for any other character. A table instead of
+// branches: the digits of ids are random, so branches on them are mispredicted half the time.
+constexpr std::array<std::int8_t, 256> MakeDigitTable() {
+  std::array<std::int8_t, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    table[c] = -1;
+    if (c >= '0' && c <= '9') table[c] = static_cast<std::int8_t>(c - '0');
+    if (c >= 'A' && c <= 'F') table[c] = static_cast<std::int8_t>(c - 'A' + 10);
+    if (c >= 'a' && c <= 'f') table[c] = static_cast<std::int8_t>(c - 'a' + 10);
+  }
+  return table;
+}
+constexpr std::array<std::int8_t, 256> kDigitValues = MakeDigitTable();
+
+}  // namespace
+
 bool ObjectUid::FromString(std::string_view text) {
   if (text.size() != 32) return false;
   std::uint32_t words[4] = {};
+  int invalid = 0;
   for (std::size_t i = 0; i < 32; ++i) {
-    const char c = text[i];
-    std::uint32_t digit = 0;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<std::uint32_t>(c - '0');
-    } else if (c >= 'A' && c <= 'F') {
-      digit = static_cast<std::uint32_t>(c - 'A' + 10);
-    } else if (c >= 'a' && c <= 'f') {
-      digit = static_cast<std::uint32_t>(c - 'a' + 10);
-    } else {
-      return false;
-    }
-    words[i / 8] = words[i / 8] << 4 | digit;
+    const int digit = kDigitValues[static_cast<unsigned char>(text[i])];
+    invalid |= digit;
+    words[i / 8] = words[i / 8] << 4 | static_cast<std::uint32_t>(digit & 0xF);
   }
+  // A -1 anywhere leaves the sign bit set.
+  if (invalid < 0) return false;
   for (int i = 0; i < 4; ++i) SetWord(i, words[i]);
   return true;
 }

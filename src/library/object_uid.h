@@ -28,7 +28,7 @@ struct ObjectUid {
   // had (the id is then left zero).
   bool Init(int kind);
   bool IsKind(int kind) const;
-  bool IsZero() const { return IsKind(kNone); }
+  bool IsZero() const { return bytes == std::array<std::uint8_t, 16>{}; }
   // True for the 21 reserved values.
   bool IsReserved() const;
   void Assign(const ObjectUid& other) { bytes = other.bytes; }
