@@ -72,18 +72,13 @@ TEST(ObjectUid, TextFormRoundTripsAndRefusesOtherTexts) {
   EXPECT_EQ(words.Word(1), 0x89ABCDEFu);
   EXPECT_EQ(words.ToString(), "0123456789ABCDEFFEDCBA9876543210");
 
-  const char* bad[] = {"",
-                       "0123456789ABCDEF0123456789ABCDE",
-                       "0123456789ABCDEF0123456789ABCDEF0",
-                       " 123456789ABCDEF0123456789ABCDEF",
-                       "0x23456789ABCDEF0123456789ABCDEF",
+  const char* bad[] = {"", "0123456789ABCDEF0123456789ABCDE", "0123456789ABCDEF0123456789ABCDEF0",
+                       " 123456789ABCDEF0123456789ABCDEF", "0x23456789ABCDEF0123456789ABCDEF",
                        "G123456789ABCDEF0123456789ABCDEF",
                        // The characters next to the digit ranges, in the middle and at the end.
                        "0123456789ABCDEF/123456789ABCDEF",
-                       "0123456789ABCDEF0123456789ABCDE:",
-                       "0123456789AB@DEF0123456789ABCDEF",
-                       "0123456789ABCDEF0123456789ABCDEg",
-                       "0123456`89ABCDEF0123456789ABCDEF",
+                       "0123456789ABCDEF0123456789ABCDE:", "0123456789AB@DEF0123456789ABCDEF",
+                       "0123456789ABCDEF0123456789ABCDEg", "0123456`89ABCDEF0123456789ABCDEF",
                        "0123456789ABCDEF01234567\xFF9ABCDEF"};
   for (const char* text : bad) {
     SCOPED_TRACE(text);
