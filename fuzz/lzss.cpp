@@ -13,8 +13,8 @@ namespace {
 
 // The format read one bit at a time through COXBitBuffer.
 std::int64_t ExpandBitByBit(const std::uint8_t* input, std::size_t length,
-                            std::vector<std::uint8_t>& output, std::size_t capacity) {
-  std::uint8_t window[COXCompressor::kWindowSize] = {};
+                            std::vector<std::uint8_t>& output, std::size_t capacity,
+                            std::uint8_t (&window)[COXCompressor::kWindowSize]) {
   std::size_t write = COXCompressor::kFirstWriteIndex;
   COXBitBuffer bits(input, length);
   auto put = [&](std::uint8_t byte) {
@@ -39,16 +39,12 @@ std::int64_t ExpandBitByBit(const std::uint8_t* input, std::size_t length,
   return static_cast<std::int64_t>(output.size());
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 2) return 0;
-  const std::size_t capacity = static_cast<std::size_t>(data[0]) | (data[1] << 8);
-  const std::uint8_t* stream = data + 2;
-  const std::size_t length = size - 2;
+// Expands the stream with the expander and the reference, each keeping its window, and stops
+// the program when they disagree.
+void Compare(COXCompressor& expander, std::uint8_t (&window)[COXCompressor::kWindowSize],
+             const std::uint8_t* stream, std::size_t length, std::size_t capacity) {
   // An exact-size heap buffer, so the address checker sees any write past it.
   std::vector<std::uint8_t> output(capacity);
-  COXCompressor expander;
   std::int64_t produced = expander.Expand(stream, length, output.data(), capacity);
   if (produced < -1 || produced > static_cast<std::int64_t>(capacity)) std::abort();
   // No stream can produce more than 17 bytes per 14 bits plus one cut-off item.
@@ -56,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<std::uint8_t> expected;
   expected.reserve(capacity);
-  if (ExpandBitByBit(stream, length, expected, capacity) != produced) std::abort();
+  if (ExpandBitByBit(stream, length, expected, capacity, window) != produced) std::abort();
   // The bytes produced agree, also those written before an overflow was found; what the stream
   // left unwritten reads as zero.
   if (!expected.empty() && std::memcmp(expected.data(), output.data(), expected.size()) != 0) {
@@ -67,5 +63,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (output[i] != 0) std::abort();
     }
   }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const std::size_t capacity = static_cast<std::size_t>(data[0]) | (data[1] << 8);
+  const std::uint8_t* stream = data + 2;
+  const std::size_t length = size - 2;
+  COXCompressor expander;
+  std::uint8_t window[COXCompressor::kWindowSize] = {};
+  Compare(expander, window, stream, length, capacity);
+  // The expander keeps its window for a next stream: the same stream again reads from it.
+  Compare(expander, window, stream, length, capacity);
   return 0;
 }

@@ -70,6 +70,17 @@ class StreamBits {
   // Whether every input byte has been fetched.
   bool AllFetched() const { return (bit_ + 7) / 8 == length_; }
 
+  // Whether the next 57 bits can be had from one 8-byte load. Then every item is read whole
+  // from Peek, and none of its reads can run out of input or find every byte fetched.
+  bool CanPeek() const { return (bit_ >> 3) + 8 <= length_; }
+  // The next bits, the first of them in the most significant place; only when CanPeek.
+  std::uint64_t Peek() const {
+    std::uint64_t word;
+    std::memcpy(&word, input_ + (bit_ >> 3), sizeof word);
+    return __builtin_bswap64(word) << (bit_ & 7);
+  }
+  void Skip(unsigned count) { bit_ += count; }
+
  private:
   const std::uint8_t* input_;
   std::size_t length_;
@@ -82,47 +93,72 @@ class StreamBits {
 std::int64_t COXCompressor::Expand(const std::uint8_t* input, std::size_t inputLength,
                                    std::uint8_t* output, std::size_t capacity) {
   if (!output) capacity = 0;
+  constexpr std::size_t kMask = kWindowSize - 1;
+  std::size_t produced = 0;
+  // The window is not written as the stream goes: output byte k belongs in window slot
+  // (kFirstWriteIndex + k) mod kWindowSize, so a match reads the output itself, and only bytes
+  // before the start of the output come from the window. The window is brought up to date when
+  // the stream ends, so that it holds what writing it byte by byte would have left.
+  auto settle = [&](std::int64_t result) {
+    const std::size_t first = produced > kWindowSize ? produced - kWindowSize : 0;
+    for (std::size_t k = first; k < produced; ++k) {
+      window_[(kFirstWriteIndex + k) & kMask] = output[k];
+    }
+    return result;
+  };
   // What the stream does not write reads as zero bytes. Clearing only that rest when the stream
   // ends, instead of the whole output first, spares a full pass over a Library's text, which the
   // stream usually fills to the last byte.
-  auto finish = [&](std::size_t count) {
-    if (count < capacity) std::memset(output + count, 0, capacity - count);
-    return static_cast<std::int64_t>(count);
+  auto finish = [&]() {
+    if (produced < capacity) std::memset(output + produced, 0, capacity - produced);
+    return settle(static_cast<std::int64_t>(produced));
+  };
+  // Copies a match of `count` bytes from window slot `position`; false when the output is full
+  // first (the bytes that fit are stored).
+  auto copy = [&](std::uint32_t position, std::uint32_t count) {
+    // The distance back to the latest output byte in that slot: 1 to kWindowSize.
+    std::size_t distance = (produced + kFirstWriteIndex - position) & kMask;
+    if (distance == 0) distance = kWindowSize;
+    const bool fits = count <= capacity - produced;
+    const std::size_t end = fits ? produced + count : capacity;
+    if (produced >= distance) {
+      // Byte by byte, since a match may read bytes it writes itself.
+      const std::uint8_t* from = output + (produced - distance);
+      for (std::size_t at = produced; at < end; ++at) output[at] = *from++;
+    } else {
+      for (std::size_t at = produced, i = 0; at < end; ++at, ++i) {
+        output[at] = at >= distance ? output[at - distance] : window_[(position + i) & kMask];
+      }
+    }
+    produced = end;
+    return fits;
   };
   StreamBits bits(input, inputLength);
-  std::size_t write = kFirstWriteIndex;
-  std::size_t produced = 0;
-  constexpr std::size_t kMask = kWindowSize - 1;
 
   for (;;) {
+    if (bits.CanPeek()) {
+      const std::uint64_t next = bits.Peek();
+      if (next >> 63) {
+        if (produced == capacity) return settle(-1);
+        output[produced++] = static_cast<std::uint8_t>(next >> 55);
+        bits.Skip(9);
+        continue;
+      }
+      const auto position = static_cast<std::uint32_t>(next >> 54) & 0x1FF;
+      const auto count = (static_cast<std::uint32_t>(next >> 50) & 0xF) + kMinMatch;
+      bits.Skip(1 + kPositionBits + kLengthBits);
+      if (!copy(position, count)) return settle(-1);
+      continue;
+    }
     if (bits.Read(1)) {
       const auto byte = static_cast<std::uint8_t>(bits.Read(8));
-      if (produced == capacity) return -1;
+      if (produced == capacity) return settle(-1);
       output[produced++] = byte;
-      window_[write] = byte;
-      write = (write + 1) & kMask;
       continue;
     }
     const std::uint32_t position = bits.Read(kPositionBits);
-    if (position == 0 && bits.AllFetched()) return finish(produced);
+    if (position == 0 && bits.AllFetched()) return finish();
     const std::uint32_t count = bits.Read(kLengthBits) + kMinMatch;
-    // The copy may read bytes it writes itself, so it goes byte by byte through the window.
-    if (count > capacity - produced) {
-      // As many bytes as fit are stored before the overflow is reported.
-      for (std::uint32_t i = 0; produced < capacity; ++i) {
-        output[produced++] = window_[(position + i) & kMask];
-        window_[write] = output[produced - 1];
-        write = (write + 1) & kMask;
-      }
-      return -1;
-    }
-    std::uint8_t* out = output + produced;
-    for (std::uint32_t i = 0; i < count; ++i) {
-      const std::uint8_t byte = window_[(position + i) & kMask];
-      out[i] = byte;
-      window_[write] = byte;
-      write = (write + 1) & kMask;
-    }
-    produced += count;
+    if (!copy(position, count)) return settle(-1);
   }
 }

@@ -24,10 +24,9 @@ struct Expansion {
   Bytes output;
 };
 
-Expansion ExpandChecked(const Bytes& input, std::size_t capacity) {
+Expansion ExpandChecked(const Bytes& input, std::size_t capacity, COXCompressor& expander) {
   constexpr std::size_t kGuard = 32;
   Bytes buffer(capacity + 2 * kGuard, 0xEE);
-  COXCompressor expander;
   std::int64_t result =
       expander.Expand(input.data(), input.size(), buffer.data() + kGuard, capacity);
   for (std::size_t i = 0; i < kGuard; ++i) {
@@ -37,6 +36,11 @@ Expansion ExpandChecked(const Bytes& input, std::size_t capacity) {
   Bytes output(buffer.begin() + kGuard, buffer.begin() + kGuard + capacity);
   if (result >= 0) output.resize(static_cast<std::size_t>(result));
   return {result, output};
+}
+
+Expansion ExpandChecked(const Bytes& input, std::size_t capacity) {
+  COXCompressor expander;
+  return ExpandChecked(input, capacity, expander);
 }
 
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
@@ -234,12 +238,12 @@ TEST(LzssExpand, CompressorRoundTrips) {
   EXPECT_LT(LzssCompress(xml).size(), xml.size() / 3);
 }
 
-// The expander written the plain way, one bit at a time through COXBitBuffer: the reading of
-// the format that the fast expander must give byte for byte, including on streams that end in
-// the middle of an item.
-Expansion ExpandBitByBit(const Bytes& input, std::size_t capacity) {
+// The expander written the plain way, one bit at a time through COXBitBuffer and byte by byte
+// through the window: the reading of the format that the fast expander must give byte for
+// byte, including on streams that end in the middle of an item.
+Expansion ExpandBitByBit(const Bytes& input, std::size_t capacity,
+                         std::uint8_t (&window)[COXCompressor::kWindowSize]) {
   Expansion result;
-  std::uint8_t window[COXCompressor::kWindowSize] = {};
   std::size_t write = COXCompressor::kFirstWriteIndex;
   COXBitBuffer bits(input.data(), input.size());
   auto put = [&](std::uint8_t byte) {
@@ -269,14 +273,18 @@ TEST(LzssExpand, AgreesWithTheBitByBitReadingOnAnyStream) {
   std::mt19937 random(11);
   // Random bytes are streams of every kind of item, cut off at every bit position; the lengths
   // cover streams shorter and longer than the word the expander reads at a time.
+  // One expander serves all streams: it keeps its window from one stream to the next, and so
+  // does the reference.
+  COXCompressor expander;
+  std::uint8_t window[COXCompressor::kWindowSize] = {};
   for (std::size_t length = 0; length < 300; ++length) {
     for (int round = 0; round < 4; ++round) {
       Bytes input(length);
       for (auto& byte : input) byte = static_cast<std::uint8_t>(random());
       // Mostly room enough, sometimes too little, so that overflows are met mid-match too.
       const std::size_t capacity = round == 0 ? length : length * 3 + 40;
-      const Expansion expected = ExpandBitByBit(input, capacity);
-      const Expansion got = ExpandChecked(input, capacity);
+      const Expansion expected = ExpandBitByBit(input, capacity, window);
+      const Expansion got = ExpandChecked(input, capacity, expander);
       ASSERT_EQ(got.result, expected.result) << "length " << length << " round " << round;
       if (expected.result >= 0) {
         ASSERT_EQ(got.output, expected.output) << "length " << length << " round " << round;
