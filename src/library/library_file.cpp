@@ -1,7 +1,9 @@
 #include "library/library_file.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +14,7 @@
 #include <new>
 
 #include "library/lzss.h"
+#include "library/object_pool.h"
 #include "platform/crypto_engine.h"
 #include "platform/file_io.h"
 #include "platform/registry.h"
@@ -97,13 +100,127 @@ bool CQV_ProgressFile::Open(const std::string& path) {
     error_ = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
     return false;
   }
-  std::vector<std::uint8_t> bytes;
   errno = 0;
-  if (!ReadWholeFile(path, static_cast<std::size_t>(kLibraryMaxFileSize), bytes)) {
+  if (!bytes_.ReadFile(path, static_cast<std::size_t>(kLibraryMaxFileSize))) {
     error_ = errno ? errno : EIO;
     return false;
   }
-  return OpenBytes(std::move(bytes));
+  position_ = 0;
+  error_ = 0;
+  open_ = true;
+  return true;
+}
+
+void CQV_ProgressFile::Bytes::Clear() {
+  if (storage_) FreeZeroed(storage_, storageSize_, mapping_);
+  storage_ = nullptr;
+  storageSize_ = 0;
+  mapping_ = nullptr;
+  std::vector<std::uint8_t>().swap(adopted_);
+  data_ = nullptr;
+  size_ = 0;
+}
+
+void CQV_ProgressFile::Bytes::Adopt(std::vector<std::uint8_t> bytes) {
+  Clear();
+  adopted_ = std::move(bytes);
+  data_ = adopted_.data();
+  size_ = adopted_.size();
+}
+
+bool CQV_ProgressFile::Bytes::ReadFile(const std::string& path, std::size_t maxSize) {
+  Clear();
+  auto closeKeepingErrno = [](int fd) {
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+  };
+  // Opened without blocking, so that a named pipe in the file's place cannot stall the open;
+  // only a regular file is read, in blocking mode again.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat info;
+  if (::fstat(fd, &info) != 0) {
+    closeKeepingErrno(fd);
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    return false;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    closeKeepingErrno(fd);
+    return false;
+  }
+  if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > maxSize) {
+    ::close(fd);
+    errno = EFBIG;
+    return false;
+  }
+  // The storage is written by the reads alone: it is never cleared, and a large file lands in
+  // large pages, which are much cheaper to touch for the first time than small ones.
+  auto reserve = [&](std::size_t size) -> bool {
+    void* mapping = nullptr;
+    std::uint8_t* storage = nullptr;
+    try {
+      storage = static_cast<std::uint8_t*>(AllocateZeroed(size, &mapping));
+    } catch (const std::bad_alloc&) {
+      errno = ENOMEM;
+      return false;
+    }
+    if (size_ > 0) std::memcpy(storage, storage_, size_);
+    if (storage_) FreeZeroed(storage_, storageSize_, mapping_);
+    storage_ = storage;
+    storageSize_ = size;
+    mapping_ = mapping;
+    return true;
+  };
+  if (info.st_size > 0 && !reserve(static_cast<std::size_t>(info.st_size))) {
+    closeKeepingErrno(fd);
+    return false;
+  }
+  // The file may change while it is read: read until the end, but never past the cap.
+  for (;;) {
+    if (size_ == storageSize_) {
+      if (storageSize_ >= maxSize) {
+        // Check for growth beyond the cap with a one-byte probe.
+        std::uint8_t probe;
+        const ssize_t got = ::read(fd, &probe, 1);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+          closeKeepingErrno(fd);
+          Clear();
+          return false;
+        }
+        if (got > 0) {
+          ::close(fd);
+          Clear();
+          errno = EFBIG;
+          return false;
+        }
+        break;
+      }
+      if (!reserve(std::min(maxSize, std::max<std::size_t>(storageSize_ * 2, 4096)))) {
+        closeKeepingErrno(fd);
+        Clear();
+        return false;
+      }
+    }
+    const ssize_t got = ::read(fd, storage_ + size_, storageSize_ - size_);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      closeKeepingErrno(fd);
+      Clear();
+      return false;
+    }
+    if (got == 0) break;
+    size_ += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  data_ = storage_;
+  return true;
 }
 
 bool CQV_ProgressFile::OpenBytes(std::vector<std::uint8_t> bytes) {
@@ -112,7 +229,7 @@ bool CQV_ProgressFile::OpenBytes(std::vector<std::uint8_t> bytes) {
     error_ = EFBIG;
     return false;
   }
-  bytes_ = std::move(bytes);
+  bytes_.Adopt(std::move(bytes));
   position_ = 0;
   error_ = 0;
   open_ = true;
@@ -215,7 +332,7 @@ void CQV_ProgressFile::Close() {
   if (!open_) return;
   if (sink_) sink_->SetDetailText(std::string());
   open_ = false;
-  std::vector<std::uint8_t>().swap(bytes_);
+  bytes_.Clear();
   position_ = 0;
 }
 

@@ -100,10 +100,36 @@ class CQV_ProgressFile {
   // The number of bytes of the last `taken` that were not trailer bytes.
   std::size_t VisibleOf(std::size_t taken) const;
 
+  // The bytes of the file: read from the file into memory of their own that asks for large
+  // pages and is not cleared first, or bytes handed in.
+  class Bytes {
+   public:
+    Bytes() = default;
+    Bytes(const Bytes&) = delete;
+    Bytes& operator=(const Bytes&) = delete;
+    ~Bytes() { Clear(); }
+    // Reads a regular file of at most `maxSize` bytes; false with errno set on failure.
+    bool ReadFile(const std::string& path, std::size_t maxSize);
+    void Adopt(std::vector<std::uint8_t> bytes);
+    void Clear();
+    std::uint8_t* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    std::uint8_t operator[](std::size_t i) const { return data_[i]; }
+
+   private:
+    std::vector<std::uint8_t> adopted_;
+    std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+    // The storage of a file read here (null for adopted bytes).
+    std::uint8_t* storage_ = nullptr;
+    std::size_t storageSize_ = 0;
+    void* mapping_ = nullptr;
+  };
+
   bool open_ = false;
   int error_ = 0;
   bool trailer_ = true;
-  std::vector<std::uint8_t> bytes_;
+  Bytes bytes_;
   std::uint64_t position_ = 0;
   CQV_ProgressSink* sink_ = nullptr;
   CQV_LibraryPrompts* prompts_ = nullptr;

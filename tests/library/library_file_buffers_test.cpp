@@ -1,10 +1,13 @@
 // The loader's buffers: stored bytes read and decrypted where they lie in the file's memory,
 // and the text buffer, which is mapped on its own for large texts.
 
+#include <glib.h>
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -133,6 +136,37 @@ TEST(LibraryFileBuffers, LargeTextsSurviveEveryPathThroughTheLoader) {
   EXPECT_FALSE(library.HasText());
   EXPECT_EQ(library.GetText(), nullptr);
   EXPECT_EQ(library.GetTextSize(), 0u);
+}
+
+TEST(LibraryFileBuffers, FilesAreReadWholeBelowAndAboveTheSizeOfALargePage) {
+  gchar* folder = g_dir_make_tmp("brenvo-files-XXXXXX", nullptr);
+  ASSERT_NE(folder, nullptr);
+  const std::string path = std::string(folder) + "/library.bvl";
+  // Written literally, a text takes about 9/8 of its size: files from a few bytes to well
+  // beyond 2 MB, which are read into memory of their own.
+  const std::size_t sizes[] = {10, 1u << 20, (2u << 20) - 4096, 3u << 20};
+  for (std::size_t size : sizes) {
+    SCOPED_TRACE(size);
+    const std::string text = size < 100 ? std::string("<LIBRARY/>") : LargeText(size);
+    LibraryWriteOptions literal;
+    literal.mode = brenvo_test::LzssMode::kLiteralsOnly;
+    const Bytes bytes = brenvo_test::WriteLibraryBytes(text, literal);
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(bytes.data()),
+                static_cast<std::streamsize>(bytes.size()));
+    }
+    CQV_LibraryFile library;
+    ASSERT_EQ(library.Load(path, nullptr, nullptr), kLibraryLoadOk) << library.ErrorText();
+    EXPECT_TRUE(library.TextView() == text);
+  }
+  // An empty file holds no sum trailer.
+  { std::ofstream out(path, std::ios::binary | std::ios::trunc); }
+  CQV_LibraryFile library;
+  EXPECT_EQ(library.Load(path, nullptr, nullptr), kLibraryLoadBadChecksum);
+  g_remove(path.c_str());
+  g_rmdir(folder);
+  g_free(folder);
 }
 
 }  // namespace
