@@ -244,6 +244,7 @@ class CQVO_BaseObject : public IQVO_TreeNode, public IQVO_ItemDisplay {
   ObjectUid m_imageId;
   bool m_bCaptionFollowsName = true;
   bool m_bTooltipFollowsName = true;
+  bool m_bModified = false;
   std::uint32_t m_nRefCount = 1;
   int m_nTypeCode = QVO_TYPE_BASE;
   // A hash of the case-folded name, set with the name: siblings whose hashes differ cannot have
@@ -252,7 +253,6 @@ class CQVO_BaseObject : public IQVO_TreeNode, public IQVO_ItemDisplay {
   ObjectUid m_uid;
   CQVO_BaseObject* m_pParent = nullptr;
   std::vector<CQVO_BaseObject*> m_children;
-  bool m_bModified = false;
 };
 
 // The image list of the object-type pictures (16 x 18 cells) that tree views show; made once

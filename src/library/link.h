@@ -77,6 +77,8 @@ class CQVO_Link : public CQV_Pooled<CQVO_Link> {
   bool IsPathKind() const { return m_nKind == QVO_LINK_FOLDER || m_nKind == QVO_LINK_FILE; }
   void DeleteIfUnused();
 
+  // The flags are kept together, so that a link, of which a Library holds one for nearly every
+  // Section, takes no room for padding.
   CQVO_LinkManager* m_pManager;
   int m_nKind = QVO_LINK_NONE;
   int m_nOwnRefs = 0;
@@ -87,17 +89,17 @@ class CQVO_Link : public CQV_Pooled<CQVO_Link> {
   // Most links have one referrer, which is kept in place; the others of a shared link live in
   // a set made when the second one comes.
   const void* m_pFirstReferrer = nullptr;
-  bool m_bHasFirstReferrer = false;
   std::size_t m_nReferrers = 0;
   std::unique_ptr<std::unordered_set<const void*>> m_pOtherReferrers;
   // The manager's index of address links: the hash of the case-folded texts and the next link
   // of the same bucket, valid while m_bListed.
   std::size_t m_nHash = 0;
-  bool m_bHashKnown = false;
   CQVO_Link* m_pNextInBucket = nullptr;
   // The neighbours in its manager's list, valid while m_bListed.
   CQVO_Link* m_pPrevListed = nullptr;
   CQVO_Link* m_pNextListed = nullptr;
+  bool m_bHasFirstReferrer = false;
+  bool m_bHashKnown = false;
   bool m_bListed = false;
 };
 

@@ -21,7 +21,6 @@ struct CQV_ObjectPool::Block {
 };
 
 namespace {
-constexpr std::size_t kSlotAlignment = alignof(std::max_align_t);
 
 std::size_t RoundUp(std::size_t value, std::size_t step) {
   return (value + step - 1) / step * step;
@@ -29,8 +28,9 @@ std::size_t RoundUp(std::size_t value, std::size_t step) {
 }  // namespace
 
 CQV_ObjectPool::CQV_ObjectPool(std::size_t slotSize)
-    : slotSize_(RoundUp(std::max(slotSize, sizeof(FreeSlot)), kSlotAlignment)),
-      slotsPerBlock_((kBlockSize - RoundUp(sizeof(Block), kSlotAlignment)) / slotSize_) {}
+    : slotSize_(RoundUp(std::max(slotSize, sizeof(FreeSlot)), CQV_ObjectPool::kSlotAlignment)),
+      slotsPerBlock_((kBlockSize - RoundUp(sizeof(Block), CQV_ObjectPool::kSlotAlignment)) /
+                     slotSize_) {}
 
 CQV_ObjectPool::~CQV_ObjectPool() {
   // Blocks that still hold objects stay mapped: those objects are still in use somewhere.
@@ -104,7 +104,7 @@ void* CQV_ObjectPool::Allocate() noexcept {
     slot = block->freeList;
     block->freeList = block->freeList->next;
   } else {
-    slot = reinterpret_cast<char*>(block) + RoundUp(sizeof(Block), kSlotAlignment) +
+    slot = reinterpret_cast<char*>(block) + RoundUp(sizeof(Block), CQV_ObjectPool::kSlotAlignment) +
            block->used * slotSize_;
     ++block->used;
   }

@@ -19,6 +19,10 @@ class CQV_ObjectPool {
   // The size and alignment of every block; a slot is found in its block by rounding its address
   // down to this size.
   static constexpr std::size_t kBlockSize = std::size_t{2} << 20;
+  // The alignment of every slot: enough for the classes pooled, which hold pointers and
+  // integers of at most 8 bytes. A finer step than the heap's 16 bytes keeps slots close to the
+  // size of their objects.
+  static constexpr std::size_t kSlotAlignment = 8;
 
   explicit CQV_ObjectPool(std::size_t slotSize);
   CQV_ObjectPool(const CQV_ObjectPool&) = delete;
@@ -125,6 +129,7 @@ class CQV_Pooled {
     throw std::bad_alloc();
   }
   static void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    static_assert(alignof(T) <= CQV_ObjectPool::kSlotAlignment, "pool slots are not aligned for T");
     if (!CQV_ObjectPool::kEnabled || size != sizeof(T)) return ::operator new(size, std::nothrow);
     return Pool().Allocate();
   }

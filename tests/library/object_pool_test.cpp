@@ -34,7 +34,7 @@ TEST(ObjectPoolTest, SlotsAreDistinctAlignedAndBlocksGoBackInAnyOrder) {
     for (std::size_t i = 0; i < kSlots; ++i) {
       auto* slot = static_cast<unsigned char*>(pool.Allocate());
       ASSERT_NE(slot, nullptr);
-      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(slot) % alignof(std::max_align_t), 0u);
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(slot) % CQV_ObjectPool::kSlotAlignment, 0u);
       // Every byte of the slot is the object's: a slot that overlapped another or the head of
       // its block would spoil what was written before.
       std::memset(slot, static_cast<int>(i & 0xFF), kSlotSize);
