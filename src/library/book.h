@@ -3,13 +3,14 @@
 #include <vector>
 
 #include "library/base_object.h"
+#include "library/object_pool.h"
 
 class CQVO_Chapter;
 class CQVO_Page;
 
 // A Cabinet (XML element "BOOK"): at most 30 Drawers, and the list of the cabinet views that
 // currently show it (not owned).
-class CQVO_Book : public CQVO_BaseObject {
+class CQVO_Book : public CQVO_BaseObject, public CQV_Pooled<CQVO_Book> {
  public:
   explicit CQVO_Book(CQVO_BaseObject* parent = nullptr);
   ~CQVO_Book() override;

@@ -50,7 +50,9 @@ bool CQVO_Link::SetTarget(std::string_view text, std::string_view script, std::s
   m_nKind = KindOfText(text);
   m_strText = text;
   if (m_nKind == QVO_LINK_ADDRESS && (!script.empty() || !frames.empty())) {
-    m_pExtra = std::make_unique<ExtraTexts>(ExtraTexts{std::string(script), std::string(frames)});
+    m_pExtra = std::make_unique<ExtraTexts>();
+    m_pExtra->script = script;
+    m_pExtra->frames = frames;
   }
   if (m_pManager) m_pManager->RegisterLink(this);
   return true;

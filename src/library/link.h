@@ -66,7 +66,7 @@ class CQVO_Link : public CQV_Pooled<CQVO_Link> {
   friend class CQVO_LinkList;
 
   // Script and frames texts are rare, so a link carries them only when one of them is set.
-  struct ExtraTexts {
+  struct ExtraTexts : CQV_Pooled<ExtraTexts> {
     std::string script;
     std::string frames;
   };
