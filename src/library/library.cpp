@@ -363,7 +363,6 @@ void CQVO_Library::BuildFromDocument(CXmlDocument& document, CQV_ProgressSink* s
 
         document.EnterElement();
         while (document.FindElement("PAGE")) {
-          ReadObjectAttributes(document, &section_template, section_name);
           document.EnterElement();
           // The texts are views into the document where they need no decoding.
           std::string address_storage, script_storage, frames_storage;
@@ -380,11 +379,17 @@ void CQVO_Library::BuildFromDocument(CXmlDocument& document, CQV_ProgressSink* s
             }
           }
           if (address.empty()) address = kBlankPage;
+          document.LeaveElement();
+          // The link's place in the index is fetched while the Section is made.
+          CQVO_LinkLookup lookup;
+          if (const CQVO_LinkManager* links = GetLinkManager()) {
+            lookup = links->PrepareLookup(address, script, frames);
+          }
+          ReadObjectAttributes(document, &section_template, section_name);
           if (CQVO_Page* section = drawer->AddSection(InsertPos::Tail(), &section_template)) {
-            section->SetLink(address, script, frames);
+            section->SetLink(address, script, frames, lookup);
           }
           advance();
-          document.LeaveElement();
           if (!still_in_tree()) {
             stopped = true;
             break;

@@ -299,16 +299,29 @@ CQVO_Link* CQVO_LinkManager::FindAddressLink(std::string_view address, std::stri
   return FindIndexed(HashOf(address, script, frames), address, script, frames);
 }
 
+CQVO_LinkLookup CQVO_LinkManager::PrepareLookup(std::string_view address, std::string_view script,
+                                                std::string_view frames) const {
+  const std::size_t hash = HashOf(address, script, frames);
+  if (!m_buckets.empty()) __builtin_prefetch(&m_buckets[hash & (m_buckets.size() - 1)]);
+  return CQVO_LinkLookup{this, hash};
+}
+
 CQVO_Link* CQVO_LinkManager::AcquireLink(std::string_view address, CQVO_Link* current,
                                          const void* referrer, std::string_view script,
                                          std::string_view frames) {
+  return AcquireLink(address, current, referrer, script, frames, CQVO_LinkLookup{});
+}
+
+CQVO_Link* CQVO_LinkManager::AcquireLink(std::string_view address, CQVO_Link* current,
+                                         const void* referrer, std::string_view script,
+                                         std::string_view frames, const CQVO_LinkLookup& lookup) {
   if (current && current->Matches(address, script, frames)) return current;
   if (current) {
     // Held while the referrer moves off it, so that it cannot go before this call is done.
     current->AddRef();
     current->ReleaseReferrer(referrer);
   }
-  const std::size_t hash = HashOf(address, script, frames);
+  const std::size_t hash = lookup.manager == this ? lookup.hash : HashOf(address, script, frames);
   CQVO_Link* result = FindIndexed(hash, address, script, frames);
   if (result) {
     result->AddReferrer(referrer);

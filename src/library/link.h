@@ -151,6 +151,13 @@ class CQVO_LinkList {
   std::size_t m_nCount = 0;
 };
 
+// The hash of the texts of a link about to be acquired, taken ahead by
+// CQVO_LinkManager::PrepareLookup.
+struct CQVO_LinkLookup {
+  const CQVO_LinkManager* manager = nullptr;
+  std::size_t hash = 0;
+};
+
 // The one link manager: lists the file-system links and the address links without owning them,
 // and hands out shared address links. It hangs in the object tree under the desktop root.
 class CQVO_LinkManager : public CQVO_BaseObject {
@@ -166,6 +173,15 @@ class CQVO_LinkManager : public CQVO_BaseObject {
   // when no link can be made.
   CQVO_Link* AcquireLink(std::string_view address, CQVO_Link* current, const void* referrer,
                          std::string_view script = {}, std::string_view frames = {});
+  // Hashes the texts of a link that is about to be acquired and starts fetching the part of the
+  // index that looking them up reads, so that work done meanwhile hides the wait for memory.
+  CQVO_LinkLookup PrepareLookup(std::string_view address, std::string_view script = {},
+                                std::string_view frames = {}) const;
+  // AcquireLink for the texts that `lookup` was prepared for by this manager; a lookup of
+  // another manager is taken for none.
+  CQVO_Link* AcquireLink(std::string_view address, CQVO_Link* current, const void* referrer,
+                         std::string_view script, std::string_view frames,
+                         const CQVO_LinkLookup& lookup);
   // The first listed address link that matches, or null.
   CQVO_Link* FindAddressLink(std::string_view address, std::string_view script = {},
                              std::string_view frames = {}) const;

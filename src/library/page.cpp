@@ -32,11 +32,16 @@ std::string CQVO_Page::GetTitle() const {
 
 bool CQVO_Page::SetLink(std::string_view address, std::string_view script,
                         std::string_view frames) {
+  return SetLink(address, script, frames, CQVO_LinkLookup{});
+}
+
+bool CQVO_Page::SetLink(std::string_view address, std::string_view script, std::string_view frames,
+                        const CQVO_LinkLookup& lookup) {
   if (address.empty()) return false;
   if (m_pLink && m_pLink->Matches(address, script, frames)) return false;
   CQVO_LinkManager* manager = GetLinkManager();
   if (!manager) return false;
-  m_pLink = manager->AcquireLink(address, m_pLink, GetReferrer(), script, frames);
+  m_pLink = manager->AcquireLink(address, m_pLink, GetReferrer(), script, frames, lookup);
   return m_pLink != nullptr;
 }
 

@@ -8,6 +8,7 @@
 
 class CQVO_Book;
 class CQVO_Link;
+struct CQVO_LinkLookup;
 
 // A Section (XML element "PAGE"): no children, and one link shared with every Section of the
 // same address, script and frames texts. The Section is registered on its link as a referrer
@@ -28,6 +29,9 @@ class CQVO_Page : public CQVO_BaseObject, public CQV_Pooled<CQVO_Page> {
   // had.
   bool SetLink(std::string_view address, std::string_view script = {},
                std::string_view frames = {});
+  // The same with the texts hashed ahead by the link manager's PrepareLookup.
+  bool SetLink(std::string_view address, std::string_view script, std::string_view frames,
+               const CQVO_LinkLookup& lookup);
   CQVO_Link* GetLink() const { return m_pLink; }
   // The pointer by which the Section is registered on its link.
   const void* GetReferrer() const { return this; }

@@ -262,4 +262,31 @@ TEST_F(LinkIndexTest, ScriptAndFramesBelongToAddressLinksOnly) {
   EXPECT_TRUE(folder.Matches("/", "other", "texts"));
 }
 
+TEST_F(LinkIndexTest, LookupsPreparedAheadFindWhatPlainLookupsFind) {
+  CQVO_LinkManager other;
+  int first = 0, second = 0, third = 0, fourth = 0;
+  CQVO_Link* plain = manager_.AcquireLink("http://Ahead.example/", nullptr, &first, "s", "");
+  ASSERT_NE(plain, nullptr);
+  // Prepared for texts that fold alike: the same link.
+  const CQVO_LinkLookup lookup = manager_.PrepareLookup("HTTP://ahead.EXAMPLE/", "S", "");
+  EXPECT_EQ(manager_.AcquireLink("HTTP://ahead.EXAMPLE/", nullptr, &second, "S", "", lookup),
+            plain);
+  // A lookup prepared by another manager is not taken for this one's.
+  const CQVO_LinkLookup foreign = other.PrepareLookup("http://elsewhere/");
+  EXPECT_EQ(manager_.AcquireLink("http://ahead.example/", nullptr, &third, "s", "", foreign),
+            plain);
+  // Prepared for new texts: a new link, found by plain lookups afterwards.
+  const CQVO_LinkLookup fresh = manager_.PrepareLookup("http://new.example/");
+  CQVO_Link* made = manager_.AcquireLink("http://new.example/", nullptr, &fourth, "", "", fresh);
+  ASSERT_NE(made, nullptr);
+  EXPECT_NE(made, plain);
+  EXPECT_EQ(manager_.FindAddressLink("HTTP://NEW.EXAMPLE/"), made);
+  EXPECT_EQ(plain->GetReferrerCount(), 3);
+  plain->ReleaseReferrer(&first);
+  plain->ReleaseReferrer(&second);
+  plain->ReleaseReferrer(&third);
+  made->ReleaseReferrer(&fourth);
+  EXPECT_TRUE(manager_.GetAddressLinks().empty());
+}
+
 }  // namespace
