@@ -18,6 +18,25 @@ void AdviseLargePages(void* data, std::size_t size) {
   if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
+// The number of times `byte` occurs in the text, counted eight bytes at a time: a byte of
+// `word ^ pattern` is zero exactly where the text holds `byte`, and the test below sets the high
+// bit of exactly those bytes, without carries from one byte into the next.
+std::size_t CountByte(std::string_view text, char byte) {
+  constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Full;
+  const std::uint64_t pattern = 0x0101010101010101ull * static_cast<unsigned char>(byte);
+  std::size_t count = 0;
+  std::size_t pos = 0;
+  for (; pos + 8 <= text.size(); pos += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + pos, sizeof word);
+    const std::uint64_t x = word ^ pattern;
+    const std::uint64_t zero = ~(((x & kLow) + kLow) | x | kLow);
+    count += static_cast<std::size_t>(__builtin_popcountll(zero));
+  }
+  for (; pos < text.size(); ++pos) count += text[pos] == byte ? 1 : 0;
+  return count;
+}
+
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 bool IsDelimiter(char c) {
@@ -124,7 +143,7 @@ bool CXmlDocument::ParseStored(std::string_view text) {
   }
   // Every element starts at a '<', so their count bounds the index, which is reserved once
   // and filled as the elements are found: pages reserved but never used are never touched.
-  const std::size_t tags = static_cast<std::size_t>(std::count(m_text.begin(), m_text.end(), '<'));
+  const std::size_t tags = CountByte(m_text, '<');
   m_index.clear();
   m_index.reserve(std::min(tags, static_cast<std::size_t>(kMaxElements)) + 2);
   AdviseLargePages(m_index.data(), m_index.capacity() * sizeof(XmlElementPos));
