@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -39,24 +40,16 @@ std::size_t CountByte(std::string_view text, char byte) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-bool IsDelimiter(char c) {
-  switch (c) {
-    case ' ':
-    case '\t':
-    case '\n':
-    case '\r':
-    case '<':
-    case '>':
-    case '=':
-    case '\\':
-    case '/':
-    case '?':
-    case '!':
-      return true;
-    default:
-      return false;
-  }
+// The characters that end a name token, as a table: names are scanned character by character.
+constexpr std::array<bool, 256> MakeDelimiterTable() {
+  std::array<bool, 256> table{};
+  for (unsigned char c : {' ', '\t', '\n', '\r', '<', '>', '=', '\\', '/', '?', '!'})
+    table[c] = true;
+  return table;
 }
+constexpr std::array<bool, 256> kDelimiters = MakeDelimiterTable();
+
+bool IsDelimiter(char c) { return kDelimiters[static_cast<unsigned char>(c)]; }
 
 // A name matches a token when it equals it, or when it begins with the token and goes on with a
 // blank, '=', '/' or '['.
@@ -178,8 +171,11 @@ CXmlDocument::Token CXmlDocument::NextToken(std::size_t pos, std::size_t limit) 
   if (c == '"' || c == '\'') {
     token.quoted = true;
     token.begin = pos + 1;
-    std::size_t close = token.begin;
-    while (close < limit && m_text[close] != c) ++close;
+    const void* quote = token.begin < limit
+                            ? std::memchr(m_text.data() + token.begin, c, limit - token.begin)
+                            : nullptr;
+    const std::size_t close =
+        quote ? static_cast<std::size_t>(static_cast<const char*>(quote) - m_text.data()) : limit;
     token.end = close;
     token.next = close < limit ? close + 1 : limit;
     return token;
