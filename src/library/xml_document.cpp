@@ -32,7 +32,9 @@ std::size_t CountByte(std::string_view text, char byte) {
     std::memcpy(&word, text.data() + pos, sizeof word);
     const std::uint64_t x = word ^ pattern;
     const std::uint64_t zero = ~(((x & kLow) + kLow) | x | kLow);
-    count += static_cast<std::size_t>(__builtin_popcountll(zero));
+    // One bit per matching byte, moved to the bottom of its byte; the multiplication adds the
+    // eight bytes up in the top one.
+    count += static_cast<std::size_t>(((zero >> 7) * 0x0101010101010101ull) >> 56);
   }
   for (; pos < text.size(); ++pos) count += text[pos] == byte ? 1 : 0;
   return count;
