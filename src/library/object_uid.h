@@ -3,9 +3,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // A 16-byte id in the layout of a GUID (four 32-bit little-endian words). All zero means
 // "none". Object ids and image ids are of this type.
@@ -28,7 +30,10 @@ struct ObjectUid {
   // had (the id is then left zero).
   bool Init(int kind);
   bool IsKind(int kind) const;
-  bool IsZero() const { return bytes == std::array<std::uint8_t, 16>{}; }
+  bool IsZero() const {
+    const auto [low, high] = Halves();
+    return (low | high) == 0;
+  }
   // True for the 21 reserved values.
   bool IsReserved() const;
   void Assign(const ObjectUid& other) { bytes = other.bytes; }
@@ -48,8 +53,20 @@ struct ObjectUid {
     return id;
   }
 
-  friend bool operator==(const ObjectUid& a, const ObjectUid& b) { return a.bytes == b.bytes; }
-  friend bool operator!=(const ObjectUid& a, const ObjectUid& b) { return a.bytes != b.bytes; }
+  // Ids are compared as two 64-bit halves, without a call to a byte comparison.
+  friend bool operator==(const ObjectUid& a, const ObjectUid& b) {
+    const auto [aLow, aHigh] = a.Halves();
+    const auto [bLow, bHigh] = b.Halves();
+    return ((aLow ^ bLow) | (aHigh ^ bHigh)) == 0;
+  }
+  friend bool operator!=(const ObjectUid& a, const ObjectUid& b) { return !(a == b); }
+
+ private:
+  std::pair<std::uint64_t, std::uint64_t> Halves() const {
+    std::uint64_t halves[2];
+    std::memcpy(halves, bytes.data(), sizeof halves);
+    return {halves[0], halves[1]};
+  }
 };
 
 template <>
