@@ -121,7 +121,18 @@ std::int64_t COXCompressor::Expand(const std::uint8_t* input, std::size_t inputL
     if (distance == 0) distance = kWindowSize;
     const bool fits = count <= capacity - produced;
     const std::size_t end = fits ? produced + count : capacity;
-    if (produced >= distance) {
+    if (produced >= distance && distance >= 8 && capacity - produced >= 3 * 8) {
+      // Eight bytes at a time: from at least eight bytes back, each step reads only bytes that
+      // are already final. The steps may write up to seven bytes past the match, inside the
+      // output, where the next items or the clearing of the rest write over them.
+      const std::uint8_t* from = output + (produced - distance);
+      std::uint8_t* to = output + produced;
+      for (std::size_t done = 0; done < end - produced; done += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, from + done, sizeof word);
+        std::memcpy(to + done, &word, sizeof word);
+      }
+    } else if (produced >= distance) {
       // Byte by byte, since a match may read bytes it writes itself.
       const std::uint8_t* from = output + (produced - distance);
       for (std::size_t at = produced; at < end; ++at) output[at] = *from++;
