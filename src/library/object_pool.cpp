@@ -39,8 +39,10 @@ CQV_ObjectPool::~CQV_ObjectPool() {
 
 CQV_ObjectPool::Block* CQV_ObjectPool::NewBlock() noexcept {
   if (spare_) {
+    // Its pages were given back when it was set aside; touching them again brings fresh ones.
     Block* block = spare_;
     spare_ = nullptr;
+    block->pool = this;
     return block;
   }
   // Twice the size is mapped, so that an aligned block lies inside; the rest is unmapped.
@@ -63,6 +65,10 @@ CQV_ObjectPool::Block* CQV_ObjectPool::NewBlock() noexcept {
 
 void CQV_ObjectPool::ReleaseBlock(Block* block) noexcept {
   if (!spare_) {
+    // The block keeps its address range for the next use, so that making and deleting one
+    // object again and again does not map and unmap a block each time, but its memory goes
+    // back to the system now.
+    ::madvise(block, kBlockSize, MADV_DONTNEED);
     spare_ = block;
     return;
   }

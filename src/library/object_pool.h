@@ -9,8 +9,9 @@
 // and their links). Slots are cut from large aligned blocks that ask the kernel for large pages:
 // a large Library touches tens of megabytes of fresh memory while it is built, and doing that a
 // small page at a time, with one heap allocation per object, is most of the cost of building
-// it. A block goes back to the system as soon as its last object is freed (one empty block is
-// kept for the next load), so unloading a Library gives its memory back.
+// it. The memory of a block goes back to the system as soon as its last object is freed (one
+// empty block keeps its address range for the next use), so unloading a Library gives its
+// memory back.
 //
 // The objects of the Library tree are made and deleted on the main thread only, so the pool
 // takes no lock.
@@ -69,8 +70,8 @@ class CQV_ObjectPool {
   std::size_t slotsPerBlock_;
   // Blocks that have a free slot, the one allocated from first at the head.
   Block* available_ = nullptr;
-  // An empty block kept back, so that making and deleting one object does not map and unmap a
-  // block each time.
+  // An empty block whose memory was given back, kept so that making and deleting one object
+  // does not map and unmap a block each time.
   Block* spare_ = nullptr;
   std::size_t live_ = 0;
   std::size_t blocks_ = 0;

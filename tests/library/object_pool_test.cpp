@@ -4,6 +4,8 @@
 #include "library/object_pool.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -25,6 +27,13 @@ constexpr std::size_t kSlots = 3 * CQV_ObjectPool::kBlockSize / kSlotSize;
 
 enum class FreeOrder { kForward, kBackward, kShuffled };
 
+// Whether the page of an address is mapped and in memory.
+bool Resident(const void* address) {
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  void* start = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(address) & ~(page - 1));
+  unsigned char state = 0;
+  return mincore(start, page, &state) == 0 && (state & 1) != 0;
+}
 TEST(ObjectPoolTest, SlotsAreDistinctAlignedAndBlocksGoBackInAnyOrder) {
   for (const FreeOrder order : {FreeOrder::kForward, FreeOrder::kBackward, FreeOrder::kShuffled}) {
     SCOPED_TRACE(static_cast<int>(order));
@@ -52,8 +61,12 @@ TEST(ObjectPoolTest, SlotsAreDistinctAlignedAndBlocksGoBackInAnyOrder) {
     if (order == FreeOrder::kShuffled) std::shuffle(slots.begin(), slots.end(), std::mt19937(7));
     for (unsigned char* slot : slots) pool.Free(slot);
     EXPECT_EQ(pool.LiveCount(), 0u);
-    // One empty block is kept for the next use; the others are unmapped.
+    // One empty block is kept for the next use; the others are unmapped. The memory of all of
+    // them goes back: no page that held a slot is left in memory.
     EXPECT_LE(pool.BlockCount(), 1u);
+    for (std::size_t i = 0; i < slots.size(); i += 97) {
+      ASSERT_FALSE(Resident(slots[i])) << "slot " << i;
+    }
   }
 }
 
