@@ -55,8 +55,10 @@ CQV_ObjectPool::Block* CQV_ObjectPool::NewBlock() noexcept {
   const std::uintptr_t tail = aligned + kBlockSize;
   if (start + 2 * kBlockSize > tail)
     ::munmap(reinterpret_cast<void*>(tail), start + 2 * kBlockSize - tail);
-  // Advice only: without large pages the block works the same.
-  ::madvise(reinterpret_cast<void*>(aligned), kBlockSize, MADV_HUGEPAGE);
+  // The first block of a pool takes small pages, which come into memory only as far as the
+  // block is used, so that a small Library costs no more than its objects. Further blocks ask
+  // for large pages (advice only: without them a block works the same).
+  if (blocks_ > 0) ::madvise(reinterpret_cast<void*>(aligned), kBlockSize, MADV_HUGEPAGE);
   auto* block = reinterpret_cast<Block*>(aligned);
   block->pool = this;
   ++blocks_;

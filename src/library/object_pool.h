@@ -6,12 +6,12 @@
 #include <utility>
 
 // A pool of equal-sized slots for the objects a Library holds by the hundred thousand (Sections
-// and their links). Slots are cut from large aligned blocks that ask the kernel for large pages:
-// a large Library touches tens of megabytes of fresh memory while it is built, and doing that a
-// small page at a time, with one heap allocation per object, is most of the cost of building
-// it. The memory of a block goes back to the system as soon as its last object is freed (one
-// empty block keeps its address range for the next use), so unloading a Library gives its
-// memory back.
+// and their links). Slots are cut from large aligned blocks that, from a pool's second block
+// on, ask the kernel for large pages: a large Library touches tens of megabytes of fresh memory
+// while it is built, and doing that a small page at a time, with one heap allocation per object, is
+// most of the cost of building it. The memory of a block goes back to the system as soon as its
+// last object is freed (one empty block keeps its address range for the next use), so unloading a
+// Library gives its memory back.
 //
 // The objects of the Library tree are made and deleted on the main thread only, so the pool
 // takes no lock.

@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "library/link.h"
@@ -68,6 +70,26 @@ TEST(ObjectPoolTest, SlotsAreDistinctAlignedAndBlocksGoBackInAnyOrder) {
       ASSERT_FALSE(Resident(slots[i])) << "slot " << i;
     }
   }
+}
+
+TEST(ObjectPoolTest, AFewObjectsKeepOnlyTheirOwnPagesInMemory) {
+  // Where the system gives large pages to all memory, a block is in memory as a whole anyway.
+  std::string mode;
+  if (std::FILE* file = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r")) {
+    char text[128] = {};
+    if (std::fgets(text, sizeof text, file)) mode = text;
+    std::fclose(file);
+  }
+  if (mode.find("[always]") != std::string::npos) GTEST_SKIP() << "large pages everywhere";
+  CQV_ObjectPool pool(kSlotSize);
+  auto* first = static_cast<unsigned char*>(pool.Allocate());
+  ASSERT_NE(first, nullptr);
+  std::memset(first, 1, kSlotSize);
+  EXPECT_TRUE(Resident(first));
+  // A small Library costs no more than its objects: the far end of the first block is not in
+  // memory.
+  EXPECT_FALSE(Resident(first + CQV_ObjectPool::kBlockSize - 4096));
+  pool.Free(first);
 }
 
 TEST(ObjectPoolTest, FreedSlotsAreReusedBeforeNewBlocksAreTaken) {
