@@ -7,8 +7,13 @@
 // this program's folder. The largest Library takes a while to write and to load, so it is only
 // measured when BRENVO_BENCH_FULL=1 is set.
 //
-// The time of each iteration is the load alone. Counters:
+// The time of each iteration is the load alone. Every size is first loaded once untimed, so
+// that all sizes are timed alike on memory the process has had before: the largest Library
+// runs a single iteration, and the first touch of fresh memory costs more than the loading
+// itself on some virtual machines, so without it the largest would be timed cold and the others
+// warm. That first load is reported as well. Counters:
 //   sections, xml_MB         the size of the Library and of its XML text;
+//   first_load_ms            the untimed first load, on memory the process had not used;
 //   xml_MB_per_s             XML text per second of loading;
 //   read_ms, build_ms        the two halves of the load: reading the file into its text, and
 //                            building the tree from the text;
@@ -233,6 +238,19 @@ void BM_LoadLibrary(benchmark::State& state) {
     return;
   }
   Desktop desktop;
+  double firstLoad = 0;
+  {
+    const auto start = std::chrono::steady_clock::now();
+    CQV_LibraryFile file;
+    if (file.Load(path, nullptr, nullptr) != kLibraryLoadOk) {
+      state.SkipWithError(("load failed: " + file.ErrorText()).c_str());
+      return;
+    }
+    desktop.library().LoadFromText(reinterpret_cast<const char*>(file.GetText()),
+                                   file.GetTextSize(), nullptr, path);
+    firstLoad = Seconds(std::chrono::steady_clock::now() - start);
+  }
+  desktop.library().UnloadAll(nullptr);
   const bool peakResets = ResetPeak();
   double textBytes = 0, rateSum = 0, unloadSum = 0, loadSum = 0, readSum = 0;
   long peakKb = 0, treeKb = 0;
@@ -278,6 +296,7 @@ void BM_LoadLibrary(benchmark::State& state) {
   const double iterations = static_cast<double>(state.iterations());
   state.counters["sections"] = sections;
   state.counters["xml_MB"] = textBytes / 1e6;
+  state.counters["first_load_ms"] = firstLoad * 1e3;
   state.counters["xml_MB_per_s"] = rateSum / iterations;
   state.counters["read_ms"] = readSum / iterations * 1e3;
   state.counters["build_ms"] = (loadSum - readSum) / iterations * 1e3;
