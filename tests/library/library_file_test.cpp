@@ -21,12 +21,15 @@
 #include "platform/file_io.h"
 #include "platform/registry.h"
 #include "platform/string_table.h"
-#include "support/tool_run.h"
+#include "support/key_events.h"
 #include "support/library_writer.h"
 #include "support/test_profile.h"
+#include "support/tool_run.h"
 #include "support/wait.h"
 
 namespace {
+
+using brenvo_test::FindDialog;
 
 using brenvo_test::Bytes;
 using brenvo_test::LibraryImage;
@@ -702,21 +705,6 @@ TEST_F(LibraryFileTest, WriterAndInspectorToolsAgreeWithTheLoader) {
   CQV_LibraryFile library;
   EXPECT_EQ(library.Load(plain, nullptr, &prompts), kLibraryLoadOk);
   EXPECT_EQ(Text(library), kXml);
-}
-
-// The visible top-level dialog titled `title`, or null.
-Gtk::Dialog* FindDialog(const std::string& title) {
-  Gtk::Dialog* found = nullptr;
-  GList* tops = gtk_window_list_toplevels();
-  for (GList* item = tops; item; item = item->next) {
-    GtkWindow* top = GTK_WINDOW(item->data);
-    const char* t = gtk_window_get_title(top);
-    if (GTK_IS_DIALOG(top) && gtk_widget_get_visible(GTK_WIDGET(top)) && t && title == t) {
-      found = dynamic_cast<Gtk::Dialog*>(Glib::wrap(top));
-    }
-  }
-  g_list_free(tops);
-  return found;
 }
 
 TEST_F(LibraryFileTest, WithoutPromptsTheProgramsDialogsAskForThePassword) {

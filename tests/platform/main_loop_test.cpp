@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/window_helpers.h"
+#include "support/key_events.h"
 #include "support/test_profile.h"
 #include "support/wait.h"
 
@@ -229,25 +230,7 @@ TEST_F(MainLoopTest, WorkerCallsRunOnTheUiThreadLaterAndOnlyForLivingReceivers) 
 // Input
 
 void SendKey(GtkWidget* widget, guint keyval, GdkModifierType state = GdkModifierType(0)) {
-  GdkWindow* window = gtk_widget_get_window(widget);
-  GdkDisplay* display = gdk_window_get_display(window);
-  GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
-  event->key.window = GDK_WINDOW(g_object_ref(window));
-  event->key.send_event = TRUE;
-  event->key.time = GDK_CURRENT_TIME;
-  event->key.keyval = keyval;
-  event->key.state = state;
-  GdkKeymapKey* keys = nullptr;
-  gint n_keys = 0;
-  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys,
-                                        &n_keys) &&
-      n_keys > 0) {
-    event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
-  }
-  g_free(keys);
-  gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
-  gdk_event_put(event);
-  gdk_event_free(event);
+  brenvo_test::PutKeyPress(gtk_widget_get_window(widget), keyval, state);
 }
 
 void SendDelete(GtkWidget* widget) {

@@ -11,35 +11,20 @@
 
 #include "platform/dialogs.h"
 #include "platform/string_table.h"
+#include "support/key_events.h"
 #include "support/test_profile.h"
 #include "support/wait.h"
 
 namespace {
 
+using brenvo_test::FindDialog;
+
 // Sends a key press and release to a widget as the keyboard would.
 void SendKey(Gtk::Widget& widget, guint keyval, GdkModifierType modifiers = GdkModifierType(0)) {
   GdkWindow* window = gtk_widget_get_window(widget.gobj());
   ASSERT_NE(window, nullptr);
-  GdkDisplay* display = gdk_window_get_display(window);
-  GdkDevice* keyboard = gdk_seat_get_keyboard(gdk_display_get_default_seat(display));
-  GdkKeymapKey* keys = nullptr;
-  gint count = 0;
-  guint16 keycode = 0;
-  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys,
-                                        &count) &&
-      count > 0) {
-    keycode = static_cast<guint16>(keys[0].keycode);
-  }
-  g_free(keys);
   for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-    GdkEvent* event = gdk_event_new(type);
-    event->key.window = GDK_WINDOW(g_object_ref(window));
-    event->key.send_event = TRUE;
-    event->key.time = GDK_CURRENT_TIME;
-    event->key.state = modifiers;
-    event->key.keyval = keyval;
-    event->key.hardware_keycode = keycode;
-    gdk_event_set_device(event, keyboard);
+    GdkEvent* event = brenvo_test::NewKeyEvent(window, type, keyval, modifiers);
     gtk_widget_event(widget.gobj(), event);
     gdk_event_free(event);
   }
@@ -106,21 +91,6 @@ TEST_F(PasswordEditTest, SetTextShowsOneMaskPerCharacter) {
   EXPECT_FALSE(edit_.get_visibility());
   SendKey(edit_, GDK_KEY_BackSpace);
   EXPECT_EQ(edit_.GetRealText(), "p\xC3\xA4s");
-}
-
-// Finds the visible top-level dialog titled `title`.
-Gtk::Dialog* FindDialog(const std::string& title) {
-  Gtk::Dialog* found = nullptr;
-  GList* tops = gtk_window_list_toplevels();
-  for (GList* item = tops; item; item = item->next) {
-    GtkWindow* top = GTK_WINDOW(item->data);
-    const char* t = gtk_window_get_title(top);
-    if (GTK_IS_DIALOG(top) && gtk_widget_get_visible(GTK_WIDGET(top)) && t && title == t) {
-      found = dynamic_cast<Gtk::Dialog*>(Glib::wrap(top));
-    }
-  }
-  g_list_free(tops);
-  return found;
 }
 
 CQV_LibraryPasswordDlg* FindPasswordDialog() {

@@ -6,6 +6,7 @@
 #include "browser/address_bar.h"
 #include "browser/url_history.h"
 #include "res/command_ids.h"
+#include "support/key_events.h"
 
 namespace brenvo_test {
 namespace {
@@ -15,10 +16,7 @@ class DesktopAddressTest : public AppTest {
   CXBCGPToolbarComboBoxButton_Address& Combo() { return *app_->m_pMainFrame->GetAddressCombo(); }
   // Types one character into the address edit, as the keyboard does.
   void TypeInto(Gtk::Entry& edit, unsigned keyval) {
-    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
-    event->key.window = GDK_WINDOW(g_object_ref(app_->m_pMainFrame->get_window()->gobj()));
-    event->key.keyval = keyval;
-    event->key.send_event = TRUE;
+    GdkEvent* event = NewKeyEvent(app_->m_pMainFrame->get_window()->gobj(), GDK_KEY_PRESS, keyval);
     gtk_widget_event(GTK_WIDGET(edit.gobj()), event);
     gdk_event_free(event);
   }

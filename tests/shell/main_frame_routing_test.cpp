@@ -6,6 +6,7 @@
 #include "platform/command_bars.h"
 #include "platform/drawing.h"
 #include "res/command_ids.h"
+#include "support/key_events.h"
 
 namespace brenvo_test {
 namespace {
@@ -30,11 +31,8 @@ class MainFrameRoutingTest : public AppTest {
 
   // A key press on the main window as the pre-filter sees it.
   bool PressKey(unsigned keyval, unsigned state) {
-    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
-    event->key.window = GDK_WINDOW(g_object_ref(Frame().get_window()->gobj()));
-    event->key.keyval = keyval;
-    event->key.state = state;
-    event->key.send_event = TRUE;
+    GdkEvent* event = NewKeyEvent(Frame().get_window()->gobj(), GDK_KEY_PRESS, keyval,
+                                  static_cast<GdkModifierType>(state));
     const bool taken = app_->PreTranslateMessage(event);
     gdk_event_free(event);
     return taken;

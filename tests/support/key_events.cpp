@@ -1,17 +1,17 @@
 #include "support/key_events.h"
 
-#include <gdk/gdk.h>
+#include <gtk/gtk.h>
 
 namespace brenvo_test {
 
-void PutKeyPress(Gtk::Window& window, guint keyval) {
-  GdkWindow* gdk_window = window.get_window()->gobj();
-  GdkDisplay* display = gdk_window_get_display(gdk_window);
-  GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
-  event->key.window = GDK_WINDOW(g_object_ref(gdk_window));
+GdkEvent* NewKeyEvent(GdkWindow* window, GdkEventType type, guint keyval, GdkModifierType state) {
+  GdkDisplay* display = gdk_window_get_display(window);
+  GdkEvent* event = gdk_event_new(type);
+  event->key.window = GDK_WINDOW(g_object_ref(window));
   event->key.send_event = TRUE;
   event->key.time = GDK_CURRENT_TIME;
   event->key.keyval = keyval;
+  event->key.state = state;
   GdkKeymapKey* keys = nullptr;
   gint n_keys = 0;
   if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys,
@@ -21,8 +21,31 @@ void PutKeyPress(Gtk::Window& window, guint keyval) {
   }
   g_free(keys);
   gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+  return event;
+}
+
+void PutKeyPress(GdkWindow* window, guint keyval, GdkModifierType state) {
+  GdkEvent* event = NewKeyEvent(window, GDK_KEY_PRESS, keyval, state);
   gdk_event_put(event);
   gdk_event_free(event);
+}
+
+void PutKeyPress(Gtk::Window& window, guint keyval) {
+  PutKeyPress(window.get_window()->gobj(), keyval);
+}
+
+Gtk::Dialog* FindDialog(const std::string& title) {
+  Gtk::Dialog* found = nullptr;
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* item = tops; item; item = item->next) {
+    GtkWindow* top = GTK_WINDOW(item->data);
+    const char* t = gtk_window_get_title(top);
+    if (GTK_IS_DIALOG(top) && gtk_widget_get_visible(GTK_WIDGET(top)) && t && title == t) {
+      found = dynamic_cast<Gtk::Dialog*>(Glib::wrap(top));
+    }
+  }
+  g_list_free(tops);
+  return found;
 }
 
 }  // namespace brenvo_test
