@@ -14,6 +14,7 @@
 #include "library/chapter.h"
 #include "library/link.h"
 #include "library/page.h"
+#include "library_fixture.h"
 #include "platform/progress_sink.h"
 #include "support/test_profile.h"
 
@@ -59,17 +60,8 @@ class RecordingSink : public CQV_ProgressSink {
 };
 
 // A Library under a desktop root, with the link manager the Sections take their links from.
-class LibraryTest : public ::testing::Test {
+class LibraryTest : public library_test::LibraryFixture {
  protected:
-  void SetUp() override {
-    SetLinkManager(&links_);
-    library_ = new CQVO_Library(&root_);
-  }
-  void TearDown() override {
-    delete library_;
-    SetLinkManager(nullptr);
-  }
-
   bool Load(const std::string& bytes, CQV_ProgressSink* sink = nullptr) {
     return library_->LoadFromText(bytes.data(), bytes.size(), sink, "/home/u/My Lib.bvl");
   }
@@ -93,10 +85,6 @@ class LibraryTest : public ::testing::Test {
     }
     return out;
   }
-
-  CQVO_BaseObject root_;
-  CQVO_LinkManager links_;
-  CQVO_Library* library_ = nullptr;
 };
 
 const char kSample[] =

@@ -12,6 +12,7 @@
 #include "library/link.h"
 #include "library/page.h"
 #include "library/xml_document.h"
+#include "library_fixture.h"
 #include "platform/text_codec.h"
 
 namespace {
@@ -153,17 +154,8 @@ TEST(XmlDocumentBorrowed, ReadsTheCallersTextAndCopiesItBeforeAnEdit) {
 }
 
 // A Library under a root, with a link manager, to compare two ways of loading one text.
-class LibraryTextTest : public ::testing::Test {
+class LibraryTextTest : public library_test::LibraryFixture {
  protected:
-  void SetUp() override {
-    SetLinkManager(&links_);
-    library_ = new CQVO_Library(&root_);
-  }
-  void TearDown() override {
-    delete library_;
-    SetLinkManager(nullptr);
-  }
-
   // Every text of the tree that a load sets, one line per object.
   std::string Dump() const {
     std::string out;
@@ -187,10 +179,6 @@ class LibraryTextTest : public ::testing::Test {
     }
     return out;
   }
-
-  CQVO_BaseObject root_;
-  CQVO_LinkManager links_;
-  CQVO_Library* library_ = nullptr;
 };
 
 TEST_F(LibraryTextTest, EightBitTextLoadsAsItsUtf8FormWhereverTheCharactersFall) {
