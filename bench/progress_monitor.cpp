@@ -10,18 +10,12 @@
 
 #include <memory>
 
+#include "bench_support.h"
 #include "platform/main_loop.h"
 
 namespace {
 
-bool StartGtk() {
-  static const bool started = [] {
-    if (!gtk_init_check(nullptr, nullptr)) return false;
-    Gtk::Main::init_gtkmm_internals();
-    return true;
-  }();
-  return started;
-}
+using bench::StartGtk;
 
 // A monitor on the screen, as during a Library read, with or without an owner (pumping).
 std::unique_ptr<CQV_ProgressMonitorDlg> ShownMonitor(bool pumping) {

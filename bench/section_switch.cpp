@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "browser/web_options.h"
 #include "cabinet/cabinet_controller.h"
 #include "library/book.h"
@@ -36,28 +37,10 @@
 
 namespace {
 
+using bench::RunUntil;
+using bench::StartGtk;
+
 using Clock = std::chrono::steady_clock;
-
-bool StartGtk() {
-  static bool started = [] {
-    if (!gtk_init_check(nullptr, nullptr)) return false;
-    Gtk::Main::init_gtkmm_internals();
-    return true;
-  }();
-  return started;
-}
-
-// Runs the main loop until `done` or the deadline; returns `done()`.
-// The loop blocks between events (a short timer wakes it to check the deadline), so that
-// waiting does not take the processor from the web processes.
-bool RunUntil(const std::function<bool()>& done, double seconds = 20) {
-  auto end = Clock::now() + std::chrono::duration<double>(seconds);
-  guint tick = g_timeout_add(
-      5, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-  while (!done() && Clock::now() < end) g_main_context_iteration(nullptr, TRUE);
-  g_source_remove(tick);
-  return done();
-}
 
 // A small local page numbered `n`, as a file address.
 std::string PageUri(int n) {

@@ -22,18 +22,13 @@
 #include <sstream>
 #include <string>
 
+#include "bench_support.h"
 #include "browser/web_view.h"
 
 namespace {
 
-bool StartGtk() {
-  static bool started = [] {
-    if (!gtk_init_check(nullptr, nullptr)) return false;
-    Gtk::Main::init_gtkmm_internals();
-    return true;
-  }();
-  return started;
-}
+using bench::RunUntil;
+using bench::StartGtk;
 
 std::string PagePath() {
   static std::string path = [] {
@@ -90,13 +85,6 @@ long TreePssKb() {
   return total;
 }
 
-void Pump(const std::function<bool()>& done) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!done() && std::chrono::steady_clock::now() < deadline) {
-    g_main_context_iteration(nullptr, TRUE);
-  }
-}
-
 class CountingOwner : public IQV_WEBViewOwner {
  public:
   int completes = 0;
@@ -134,12 +122,12 @@ void ProgramViews(benchmark::State& state) {
       view->set_vexpand(true);
       view->NavigateLink(uri, "", "");
     }
-    Pump([&] { return owner.completes >= count; });
+    RunUntil([&] { return owner.completes >= count; }, 60);
     state.SetIterationTime(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     pss = TreePssKb();
     window.reset();
-    Pump([] { return !g_main_context_pending(nullptr); });
+    RunUntil([] { return !g_main_context_pending(nullptr); }, 60);
   }
   state.counters["pss_mb"] = static_cast<double>(pss) / 1024;
   state.counters["views"] = count;
@@ -177,12 +165,12 @@ void BareViews(benchmark::State& state) {
       gtk_widget_show(view);
       webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), uri.c_str());
     }
-    Pump([&] { return completes >= count; });
+    RunUntil([&] { return completes >= count; }, 60);
     state.SetIterationTime(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     pss = TreePssKb();
     gtk_widget_destroy(window);
-    Pump([] { return !g_main_context_pending(nullptr); });
+    RunUntil([] { return !g_main_context_pending(nullptr); }, 60);
   }
   state.counters["pss_mb"] = static_cast<double>(pss) / 1024;
   state.counters["views"] = count;

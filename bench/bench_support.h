@@ -1,0 +1,37 @@
+#pragma once
+
+// What the benchmarks that need a display share: starting the toolkit once, and running the
+// main loop until something has happened.
+
+#include <glib.h>
+#include <gtk/gtk.h>
+#include <gtkmm/main.h>
+
+#include <chrono>
+#include <functional>
+
+namespace bench {
+
+// Starts GTK and gtkmm once; false without a display.
+inline bool StartGtk() {
+  static const bool started = [] {
+    if (!gtk_init_check(nullptr, nullptr)) return false;
+    Gtk::Main::init_gtkmm_internals();
+    return true;
+  }();
+  return started;
+}
+
+// Runs the main loop until `done` or the deadline; returns `done()`.
+// The loop blocks between events (a short timer wakes it to check the deadline), so that
+// waiting does not take the processor from the web processes.
+inline bool RunUntil(const std::function<bool()>& done, double seconds = 20) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  const guint tick = g_timeout_add(
+      5, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  while (!done() && std::chrono::steady_clock::now() < end) g_main_context_iteration(nullptr, TRUE);
+  g_source_remove(tick);
+  return done();
+}
+
+}  // namespace bench
