@@ -346,6 +346,16 @@ TEST_F(MainLoopTest, WindowKeysGoToTheFocusedWidgetBeforeTheAccelerators) {
   address.set_text("example.org");
   address.grab_focus();
   address.select_region(0, 0);
+  // The entry's select-all binding is seen through the cursor moves it makes, not through the
+  // selection it leaves: every test shares one display, and another test that selects text
+  // takes the primary selection, which clears this entry's selection at any moment.
+  struct CursorMoves {
+    int extending = 0;
+  } moves;
+  g_signal_connect(address.gobj(), "move-cursor",
+                   G_CALLBACK(+[](GtkEntry*, GtkMovementStep, gint, gboolean extend,
+                                  CursorMoves* moves) { moves->extending += extend ? 1 : 0; }),
+                   &moves);
 
   // Ctrl+A is the entry's own key (select all): the frame's accelerator for it does not run.
   SendKey(GTK_WIDGET(frame.gobj()), GDK_KEY_a, GDK_CONTROL_MASK);
@@ -354,10 +364,8 @@ TEST_F(MainLoopTest, WindowKeysGoToTheFocusedWidgetBeforeTheAccelerators) {
   ASSERT_TRUE(WaitUntil([&] { return !ran.empty(); }));
   DrainEvents();
   EXPECT_EQ(ran, std::vector<std::string>{"refresh"});
-  int start = 0;
-  int end = 0;
-  EXPECT_TRUE(address.get_selection_bounds(start, end));
-  EXPECT_EQ(end - start, 11);
+  EXPECT_EQ(moves.extending, 1);
+  EXPECT_EQ(address.get_position(), 11);
 }
 
 TEST_F(MainLoopTest, WaitCursorCoversEveryTopLevelUntilTheOutermostGoes) {
