@@ -66,6 +66,9 @@ struct BarWindow {
   // own rather than read back from the screen, where windows of other tests running on the same
   // display may lie over it.
   Glib::RefPtr<Gdk::Pixbuf> Grab(int x, int y, int width, int height) {
+    // A change just made may still wait for its layout; lay the window out first, so that it
+    // can be drawn without a turn of the main loop.
+    window.check_resize();
     const auto a = window.get_allocation();
     auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, a.get_width(), a.get_height());
     {
@@ -174,11 +177,12 @@ TEST_F(StatusBar, AnimationStepsThroughItsFramesOnItsTimer) {
 
   Gtk::Image* image = FirstImage(w.bar);
   ASSERT_NE(image, nullptr);
-  // Each frame in turn reaches the screen, and the sequence wraps around.
+  // Each frame in turn is drawn, and the sequence wraps around. The frame number and the
+  // drawing are read with no turn of the main loop between them, since the 40 ms timer may
+  // move the animation on at any turn.
   for (int expected : {1, 2, 0, 1}) {
     ASSERT_TRUE(WaitUntil([&] { return w.bar.GetPaneAnimationFrame(0) == expected; }))
         << "frame " << expected;
-    w.WaitForPaint();
     EXPECT_EQ(w.PixelAtCentre(*image), colours[static_cast<size_t>(expected)]) << expected;
   }
   w.bar.SetPaneIcon(0, Solid(0x808080FF));
