@@ -56,6 +56,13 @@ long CQVH_HTMLControlSite::Exec(SiteCommandGroup group, unsigned id, bool* conti
 
 CQVH_HTMLView::CQVH_HTMLView() = default;
 
+void CQVH_HTMLView::on_grab_focus() {
+  if (browser_ && browser_->widget())
+    gtk_widget_grab_focus(browser_->widget());
+  else
+    Gtk::EventBox::on_grab_focus();
+}
+
 CQVH_HTMLView::~CQVH_HTMLView() {
   alive_.reset();
   if (browser_) browser_->SetEvents(nullptr);

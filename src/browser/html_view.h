@@ -93,6 +93,9 @@ class CQVH_HTMLView : public Gtk::EventBox, protected WebBrowserEvents {
   void OnOpenInNewWindowCommand() override;
   void OnScriptError(const ScriptErrorInfo& error) override;
 
+  // The view itself cannot hold the focus: asking it for the focus gives it to the page.
+  void on_grab_focus() override;
+
  private:
   std::unique_ptr<WebBrowser> browser_;
   CQVH_HTMLControlSite site_{this};

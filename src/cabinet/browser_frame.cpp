@@ -40,9 +40,7 @@ void CWnd_BrowserFrame::on_remove(Gtk::Widget* widget) {
 
 void CWnd_BrowserFrame::on_grab_focus() {
   CQV_WEBView* view = ShownView();
-  if (view && view->get_visible() && view->browser() && view->browser()->widget())
-    gtk_widget_grab_focus(view->browser()->widget());
-  else if (view && view->get_visible())
+  if (view && view->get_visible())
     view->grab_focus();
   else
     PlacementContainer::on_grab_focus();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
+#include <gtkmm/entry.h>
 #include <gtkmm/window.h>
 #include <webkit2/webkit2.h>
 
@@ -146,6 +147,18 @@ TEST_F(WEBViewTest, ALoadReachesTheOwnerInOrder) {
   HistoryEntry entry;
   ASSERT_TRUE(TheHistoryStore().Lookup(url, &entry));
   EXPECT_EQ(entry.visit_count, 2);
+}
+
+TEST_F(WEBViewTest, AskingTheViewForTheFocusGivesItToThePage) {
+  // An address entry holds the focus first, as it does when the window opens.
+  Gtk::Entry& entry = *Gtk::manage(new Gtk::Entry);
+  box_.pack_start(entry, false, false);
+  entry.show();
+  entry.grab_focus();
+  ASSERT_TRUE(entry.is_focus());
+  view_->grab_focus();
+  EXPECT_FALSE(entry.is_focus());
+  EXPECT_TRUE(gtk_widget_is_focus(view_->browser()->widget()));
 }
 
 TEST_F(WEBViewTest, AnAddressChangeInsideThePageReportsBothURLCalls) {
