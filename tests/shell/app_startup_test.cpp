@@ -55,7 +55,9 @@ TEST_F(AppStartupTest, FirstSectionViewFollowsTheWindowsFirstDrawing) {
 
     EXPECT_TRUE(WaitUntil([&] { return shown == 1 && section->HasWindows(); }));
     EXPECT_FALSE(controller.SectionWindowsHeld());
-    EXPECT_NE(section->CurrentView(), nullptr);
+    ASSERT_NE(section->CurrentView(), nullptr);
+    // The page, not the address bar, has the keyboard once the view is there.
+    EXPECT_TRUE(gtk_widget_is_focus(section->CurrentView()->browser()->widget()));
     EXPECT_TRUE(TitleBecomes("Brenvo - Travel - Shelf - about:blank")) << Title();
     EXPECT_EQ(shown, 1);
     TearDown();
