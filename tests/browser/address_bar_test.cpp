@@ -19,6 +19,7 @@
 #include "platform/history_store.h"
 #include "platform/icons.h"
 #include "res/command_ids.h"
+#include "support/key_events.h"
 #include "support/loopback_server.h"
 #include "support/test_profile.h"
 #include "support/wait.h"
@@ -43,22 +44,7 @@ class FakeChain : public CommandTarget {
 
 void SendKey(Gtk::Window& window, guint keyval, GdkModifierType state = GdkModifierType(0)) {
   for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-    GdkEvent* event = gdk_event_new(type);
-    event->key.window = GDK_WINDOW(g_object_ref(window.get_window()->gobj()));
-    event->key.send_event = TRUE;
-    event->key.time = GDK_CURRENT_TIME;
-    event->key.keyval = keyval;
-    event->key.state = state;
-    GdkKeymapKey* keys = nullptr;
-    gint count = 0;
-    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()),
-                                          keyval, &keys, &count) &&
-        count > 0) {
-      event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
-    }
-    g_free(keys);
-    gdk_event_set_device(
-        event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+    GdkEvent* event = brenvo_test::NewKeyEvent(window.get_window()->gobj(), type, keyval, state);
     gtk_main_do_event(event);
     gdk_event_free(event);
   }
