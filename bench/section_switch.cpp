@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "browser/web_options.h"
+#include "cabinet/web_options.h"
 #include "cabinet/cabinet_controller.h"
 #include "library/book.h"
 #include "library/library.h"

@@ -23,7 +23,7 @@
 #include <string>
 
 #include "bench_support.h"
-#include "browser/web_view.h"
+#include "browser/page_tab_view.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the reader of the stored options record. It must never read outside
 // the bytes it has, and every value with a range must come out within it.
 
-#include "browser/web_options.h"
+#include "cabinet/web_options.h"
 
 #include <cstddef>
 #include <cstdint>

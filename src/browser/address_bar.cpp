@@ -11,7 +11,7 @@
 #include "platform/commands.h"
 #include "platform/main_loop.h"
 #include "platform/string_table.h"
-#include "platform/web_view.h"
+#include "platform/web_browser.h"
 #include "res/command_ids.h"
 
 namespace {

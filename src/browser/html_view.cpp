@@ -3,8 +3,6 @@
 #include <gtkmm/messagedialog.h>
 #include <gtkmm/window.h>
 
-#include "platform/web_engine.h"
-
 namespace {
 
 std::function<bool()>& NoticeSwitch() {
@@ -69,19 +67,14 @@ CQVH_HTMLView::~CQVH_HTMLView() {
   EncodingStates.clear();
 }
 
-bool CQVH_HTMLView::CreateBrowser() {
+bool CQVH_HTMLView::CreateBrowser(const WebBrowser* related) {
   if (browser_) return true;
-  browser_ = WebBrowser::Create();
+  browser_ = WebBrowser::Create(related);
   if (!browser_) return false;
   browser_->SetEvents(this);
   gtk_container_add(GTK_CONTAINER(gobj()), browser_->widget());
   gtk_widget_show(browser_->widget());
   return true;
-}
-
-WebKitWebView* CQVH_HTMLView::GetBrowser() const {
-  if (!browser_) return nullptr;
-  return WEBKIT_WEB_VIEW(g_object_ref(browser_->web_view()));
 }
 
 void CQVH_HTMLView::Navigate2(const std::string& url, unsigned flags, const std::string& target,

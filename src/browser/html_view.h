@@ -14,8 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/web_browser.h"
 #include "platform/web_commands.h"
-#include "platform/web_view.h"
 
 class CQVH_HTMLView;
 
@@ -56,11 +56,10 @@ class CQVH_HTMLView : public Gtk::EventBox, protected WebBrowserEvents {
   CQVH_HTMLView();
   ~CQVH_HTMLView() override;
 
-  // Makes the browser and lays it over the whole view. False when it cannot be made.
-  bool CreateBrowser();
+  // Makes the browser and lays it over the whole view. A view made for a page's new window
+  // passes the opener's browser as `related`. False when it cannot be made.
+  bool CreateBrowser(const WebBrowser* related = nullptr);
   WebBrowser* browser() const { return browser_.get(); }
-  // The browser's engine view with a new reference, which the caller releases; null without one.
-  WebKitWebView* GetBrowser() const;
 
   virtual void Navigate2(const std::string& url, unsigned flags = 0, const std::string& target = {},
                          const std::string& headers = {});

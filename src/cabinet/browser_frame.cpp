@@ -1,6 +1,6 @@
 #include "cabinet/browser_frame.h"
 
-#include "browser/web_view.h"
+#include "browser/page_tab_view.h"
 #include "cabinet/section_pages.h"
 #include "cabinet/tab_bar.h"
 

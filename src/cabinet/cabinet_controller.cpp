@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "browser/web_options.h"
+#include "cabinet/web_options.h"
 #include "library/book.h"
 #include "library/chapter.h"
 #include "library/library.h"

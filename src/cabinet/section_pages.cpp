@@ -6,12 +6,11 @@
 #include <algorithm>
 #include <atomic>
 
-#include "browser/web_options.h"
 #include "cabinet/tab_bar.h"
+#include "cabinet/web_options.h"
 #include "library/link.h"
 #include "library/page.h"
 #include "platform/string_table.h"
-#include "platform/web_engine.h"
 #include "res/string_ids.h"
 
 namespace {
@@ -635,14 +634,9 @@ void CQV_SectionPages::SetPageIcon(CQV_WEBView* view, int kind) {
   if (entry.icon_kind == kind) return;
   if (kind == kPageIconPage) {
     if (i == 0 || !entry.locked) {
-      WebKitWebView* engine = view->GetBrowser();
-      CQV_WebOptions* options = GetWebOptions();
-      if (engine) {
-        if (!options || options->showSiteIconsInTabs) StartPageIconFetch(entry);
-        g_object_unref(engine);
-      } else {
-        kind = kPageIconNone;
-      }
+      // The page's own icon, when there is one, replaces this picture later: it arrives
+      // through OnPageIcons from the page-icon fetcher.
+      if (!view->browser()) kind = kPageIconNone;
     } else {
       kind = kPageIconLocked;
     }
@@ -650,47 +644,6 @@ void CQV_SectionPages::SetPageIcon(CQV_WEBView* view, int kind) {
   }
   TakeSharedIcons(entry, kind);
   UpdateBarImage(i);
-}
-
-void CQV_SectionPages::StartPageIconFetch(PageTabEntry& entry) {
-  CQV_WEBView* view = entry.View();
-  if (!view || !host_) return;
-  auto request = std::make_unique<PageIconRequest>();
-  request->owner_alive = Watch();
-  request->owner = this;
-  request->entry_id = entry.id;
-  // The engine keeps the page's icon once it has it; it is read in a later turn of the loop,
-  // after the page's completion has been handled, and handed to the host window.
-  std::weak_ptr<const void> host_alive = Watch();
-  auto shared = std::make_shared<std::unique_ptr<PageIconRequest>>(std::move(request));
-  InvokeOnUiThread(host_alive, [this, shared] {
-    std::unique_ptr<PageIconRequest> req = std::move(*shared);
-    if (!req || !host_) return;
-    Glib::RefPtr<Gdk::Pixbuf> large, small;
-    int i = -1;
-    for (int k = PageTabCount() - 1; k >= 0 && i < 0; --k)
-      if (pages_[k]->id == req->entry_id) i = k;
-    if (i >= 0) {
-      if (CQV_WEBView* v = pages_[i]->View()) {
-        if (WebKitWebView* engine = v->GetBrowser()) {
-          if (cairo_surface_t* icon = webkit_web_view_get_favicon(engine)) {
-            int w = cairo_image_surface_get_width(icon);
-            int h = cairo_image_surface_get_height(icon);
-            if (w > 0 && h > 0) {
-              GdkPixbuf* pix = gdk_pixbuf_get_from_surface(icon, 0, 0, w, h);
-              if (pix) {
-                auto whole = Glib::wrap(pix);
-                small = whole->scale_simple(16, 16, Gdk::INTERP_BILINEAR);
-                large = whole->scale_simple(32, 32, Gdk::INTERP_BILINEAR);
-              }
-            }
-          }
-          g_object_unref(engine);
-        }
-      }
-    }
-    host_->OnPageIconNotify(std::move(req), large, small);
-  });
 }
 
 void CQV_SectionPages::OnPageIcons(std::unique_ptr<PageIconRequest> request,
@@ -737,7 +690,8 @@ void CQV_SectionPages::OnTitleChanged(CQV_WEBView* view, const std::string& titl
   if (view && view == CurrentView() && owner_) owner_->RelayTitle(this, title);
 }
 
-CQVH_HTMLView* CQV_SectionPages::OnNewWindow(CQV_WEBView*, WebBrowser** browser, unsigned cause) {
+CQVH_HTMLView* CQV_SectionPages::OnNewWindow(CQV_WEBView* opener, WebBrowser** browser,
+                                             unsigned cause) {
   if (browser) *browser = nullptr;
   bool enabled = !owner_ || owner_->PageTabsEnabled();
   bool ctrl = CtrlHeld();
@@ -766,7 +720,7 @@ CQVH_HTMLView* CQV_SectionPages::OnNewWindow(CQV_WEBView*, WebBrowser** browser,
       if ((cause & (1u << i)) && (!options || options->newTabSwitches[i])) page_tab = true;
   }
   if (!page_tab || !host_) return nullptr;  // Popup windows belong to the popup manager.
-  CQV_WEBView* view = CQV_WEBView::CreateView(this, *host_);
+  CQV_WEBView* view = CQV_WEBView::CreateView(this, *host_, opener);
   if (!view) return nullptr;
   view->hide();
   std::weak_ptr<const void> alive = view->Watch();

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "browser/web_view.h"
+#include "browser/page_tab_view.h"
 #include "cabinet/browser_frame.h"
 #include "cabinet/page_queue.h"
 #include "cabinet/section_pages_entry.h"
@@ -159,7 +159,6 @@ class CQV_SectionPages : public IQV_WEBViewOwner, public CQV_QueuedSection {
   void UpdatePageQueueLimit();
   void SyncBar();
   void TakeSharedIcons(PageTabEntry& entry, int kind);
-  void StartPageIconFetch(PageTabEntry& entry);
   void UpdateBarImage(int index);
   void UpdateBarLabel(int index);
   void SetCurrentView(CQV_WEBView* view);

@@ -11,8 +11,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "browser/web_options.h"
-#include "browser/web_view.h"
+#include "cabinet/web_options.h"
+#include "browser/page_tab_view.h"
 
 namespace {
 

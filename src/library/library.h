@@ -10,9 +10,6 @@
 class CQV_ProgressSink;
 class CQVO_Book;
 class CXmlDocument;
-namespace Gtk {
-class TreeView;
-}
 
 // The Library: the root of the tree Library > Cabinet > Drawer > Section, built from the XML
 // text of a Library file. Every load replaces all Cabinets; the tree is never written back.
@@ -53,10 +50,6 @@ class CQVO_Library : public CQVO_BaseObject {
   // Copies the attributes of the document's current element into the object.
   static void ReadObjectAttributes(const CXmlDocument& document, CQVO_BaseObject* object,
                                    const std::string& default_name);
-
-  // Fills the side bar's Cabinets tree (see cabinets_tree.h). The tree must be emptied before
-  // the objects it shows are deleted, since its rows point at them.
-  bool FillCabinetsTree(Gtk::TreeView* tree) const;
 
   const std::string& GetPath() const { return m_strPath; }
   void SetPath(std::string_view path) { m_strPath = path; }

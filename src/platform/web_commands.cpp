@@ -8,7 +8,7 @@
 #include "platform/file_io.h"
 #include "platform/registry.h"
 #include "platform/web_engine.h"
-#include "platform/web_view.h"
+#include "platform/web_browser.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ constexpr EncodingEntry kEncodings[] = {
 // The page's properties: title, address, type and whether it came over a verified secure
 // connection. Every text is the page's and goes in as plain text.
 void ShowProperties(WebBrowser& browser, GtkWindow* parent) {
-  WebKitWebView* view = browser.web_view();
+  WebKitWebView* view = EngineViewOf(browser);
   std::string type;
   if (WebKitWebResource* resource = webkit_web_view_get_main_resource(view)) {
     if (WebKitURIResponse* response = webkit_web_resource_get_response(resource)) {
@@ -94,7 +94,7 @@ void ShowProperties(WebBrowser& browser, GtkWindow* parent) {
 }
 
 void EditingCommand(WebBrowser& browser, const char* command) {
-  webkit_web_view_execute_editing_command(browser.web_view(), command);
+  webkit_web_view_execute_editing_command(EngineViewOf(browser), command);
 }
 
 }  // namespace
@@ -105,7 +105,7 @@ double TextSizeFactor(int size) {
 }
 
 bool QueryStatusWB(WebBrowser& browser, int id) {
-  WebKitWebView* view = browser.web_view();
+  WebKitWebView* view = EngineViewOf(browser);
   WebKitEditorState* editor = webkit_web_view_get_editor_state(view);
   bool has_page = webkit_web_view_get_main_resource(view) != nullptr;
   switch (id) {
@@ -192,7 +192,7 @@ bool ExecWB(WebBrowser& browser, int id, int input, void* parent_window) {
     }
     case OLECMDID_PRINT: {
       if (!QueryStatusWB(browser, id)) return false;
-      WebKitPrintOperation* operation = webkit_print_operation_new(browser.web_view());
+      WebKitPrintOperation* operation = webkit_print_operation_new(EngineViewOf(browser));
       if (page_setup) webkit_print_operation_set_page_setup(operation, page_setup);
       webkit_print_operation_run_dialog(operation, parent);
       g_object_unref(operation);

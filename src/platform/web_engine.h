@@ -17,6 +17,16 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+class WebBrowser;
+
+// The program's one web context, made on first use: sandbox on, no favicon database, website
+// data under $XDG_DATA_HOME/brenvo/web and $XDG_CACHE_HOME/brenvo/web.
+WebKitWebContext* TheWebContext();
+
+// The engine's view under a browser. Only the platform layer (and tests that drive the engine
+// directly) may reach the engine: every other layer speaks to it through WebBrowser.
+WebKitWebView* EngineViewOf(const WebBrowser& browser);
+
 // The address of one of the engine's functions. The first call loads the engine; a program that
 // cannot load it, or finds the function missing, says so on standard error and ends, as it would
 // if the system could not start it.

@@ -9,7 +9,7 @@
 
 #include "browser/address_bar.h"
 #include "browser/url_history.h"
-#include "browser/web_view.h"
+#include "browser/page_tab_view.h"
 #include "cabinet/cabinet_controller.h"
 #include "cabinet/section_pages.h"
 #include "cabinet/skins.h"
@@ -31,7 +31,7 @@
 #include "res/command_ids.h"
 #include "shell/app.h"
 #include "shell/main_frame.h"
-#include "shell/web_options.h"
+#include "cabinet/web_options.h"
 
 CQVO_Desktop* TheDesktop = nullptr;
 int ScriptErrorNoticeSwitch = 0;

@@ -16,7 +16,7 @@
 
 #include "cabinet/ctrl_tab_2d.h"
 #include "platform/byte_archive.h"
-#include "shell/web_options.h"
+#include "cabinet/web_options.h"
 
 // The cabinet controller's block: a flag byte 1 and 13 integers. The desktop keeps it whole so
 // that what the user left is written back unchanged while nothing else owns it.

@@ -12,7 +12,7 @@
 #include <gtkmm/clipboard.h>
 #include <gtkmm/window.h>
 
-#include "browser/web_view.h"
+#include "browser/page_tab_view.h"
 #include "platform/app_services.h"
 #include "platform/auto_complete.h"
 #include "platform/commands.h"

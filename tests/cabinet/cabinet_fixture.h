@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "browser/web_options.h"
+#include "cabinet/web_options.h"
 #include "library/base_object.h"
 #include "library/book.h"
 #include "library/library.h"

@@ -11,8 +11,8 @@
 
 #include <fstream>
 
-#include "browser/web_options.h"
-#include "browser/web_view.h"
+#include "cabinet/web_options.h"
+#include "browser/page_tab_view.h"
 #include "cabinet/browser_frame.h"
 #include "support/test_profile.h"
 #include "support/wait.h"

@@ -1,8 +1,6 @@
 #include "library/library.h"
 
 #include <gtest/gtest.h>
-#include <gtkmm/main.h>
-#include <gtkmm/treeview.h>
 
 #include <cstring>
 #include <memory>
@@ -10,7 +8,6 @@
 #include <vector>
 
 #include "library/book.h"
-#include "library/cabinets_tree.h"
 #include "library/chapter.h"
 #include "library/link.h"
 #include "library/page.h"
@@ -421,40 +418,6 @@ TEST(ColorAndImagePosAttributes, ReadAsTheFormatSays) {
   EXPECT_EQ(ParseImagePos("Bottom"), QVO_IMAGE_BOTTOM);
   EXPECT_EQ(ParseImagePos("centre"), QVO_IMAGE_NONE);
   EXPECT_EQ(ParseImagePos(""), QVO_IMAGE_NONE);
-}
-
-TEST_F(LibraryTest, FillCabinetsTreeShowsTheLoadedLibrary) {
-  BRENVO_REQUIRE_DISPLAY();
-  Gtk::Main::init_gtkmm_internals();
-  root_.Rename("Desktop", false);
-  Gtk::TreeView view;
-  EXPECT_FALSE(library_->FillCabinetsTree(nullptr));
-
-  ASSERT_TRUE(library_->LoadEmptyLibrary(nullptr));
-  ASSERT_TRUE(library_->FillCabinetsTree(&view));
-  const CabinetsTreeColumns& columns = GetCabinetsTreeColumns();
-  Glib::RefPtr<Gtk::TreeStore> store = GetCabinetsTreeStore(view);
-  ASSERT_EQ(store->children().size(), 1u);
-  Gtk::TreeModel::Row root_row = *store->children().begin();
-  EXPECT_EQ(Glib::ustring(root_row[columns.text]), "Desktop");
-  EXPECT_EQ(static_cast<CQVO_BaseObject*>(root_row[columns.object]), &root_);
-  ASSERT_EQ(root_row.children().size(), 1u);
-  Gtk::TreeModel::Row library_row = *root_row.children().begin();
-  EXPECT_EQ(Glib::ustring(library_row[columns.text]), "No Library loaded");
-  EXPECT_EQ(library_row.children().size(), 0u);
-
-  ASSERT_TRUE(Load(kSample));
-  ASSERT_TRUE(library_->FillCabinetsTree(&view));
-  ASSERT_EQ(store->children().size(), 1u);
-  library_row = *store->children().begin()->children().begin();
-  EXPECT_EQ(Glib::ustring(library_row[columns.text]), "My Lib");
-  EXPECT_EQ(static_cast<CQVO_BaseObject*>(library_row[columns.object]), library_);
-  ASSERT_EQ(library_row.children().size(), 2u);
-  Gtk::TreeModel::Row news = *library_row.children().begin();
-  EXPECT_EQ(Glib::ustring(news[columns.text]), "The News");
-  ASSERT_EQ(news.children().size(), 1u);
-  EXPECT_EQ(news.children().begin()->children().size(), 4u);
-  EXPECT_TRUE(view.row_expanded(store->get_path(library_row)));
 }
 
 }  // namespace

@@ -3,11 +3,11 @@
 // Page-Tab options say.
 #include "app_test_fixture.h"
 #include "browser/address_bar.h"
-#include "browser/web_view.h"
+#include "browser/page_tab_view.h"
 #include "cabinet/cabinet_controller.h"
 #include "cabinet/section_pages.h"
 #include "res/command_ids.h"
-#include "shell/web_options.h"
+#include "cabinet/web_options.h"
 #include "support/loopback_server.h"
 
 namespace brenvo_test {

@@ -4,7 +4,7 @@
 // the unlocked Page-Tabs of all Sections together. One instance, owned by the desktop and
 // stored inside its saved state.
 
-#include "browser/page_queue.h"
+#include "cabinet/page_queue.h"
 #include "platform/byte_archive.h"
 
 class CQVO_Desktop;

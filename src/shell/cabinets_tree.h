@@ -5,7 +5,7 @@
 #include <gtkmm/treestore.h>
 #include <gtkmm/treeview.h>
 
-#include "library/base_object.h"
+#include "library/library.h"
 
 // The columns of the side bar's Cabinets tree: the object-type picture, the text and the object
 // a row stands for. Rows point at library objects, so the tree must be emptied before the
@@ -28,3 +28,9 @@ const CabinetsTreeColumns& GetCabinetsTreeColumns();
 // this module, else a new store that is set on the view (with a picture-and-text column when
 // the view has no column yet).
 Glib::RefPtr<Gtk::TreeStore> GetCabinetsTreeStore(Gtk::TreeView& view);
+
+// Fills the side bar's Cabinets tree with the Library's tree: the desktop root, the Library
+// ("No Library loaded" while none is), its Cabinets, Drawers and Sections. The tree must be
+// emptied before the objects it shows are deleted, since its rows point at them. False without
+// a tree.
+bool FillCabinetsTree(const CQVO_Library& library, Gtk::TreeView* tree);

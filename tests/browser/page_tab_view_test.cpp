@@ -1,12 +1,12 @@
 // The Page-Tab view against real WebKitGTK pages of the loopback server, with a recording owner.
 
-#include "browser/web_view.h"
+#include "browser/page_tab_view.h"
 
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/window.h>
-#include <webkit2/webkit2.h>
+#include "platform/web_engine.h"
 
 #include "platform/history_store.h"
 #include "support/loopback_server.h"
@@ -42,10 +42,10 @@ class RecordingOwner : public IQV_WEBViewOwner {
     calls.push_back("url2 " + url);
   }
   void OnTitleChanged(CQV_WEBView*, const std::string& text) override { title = text; }
-  CQVH_HTMLView* OnNewWindow(CQV_WEBView*, WebBrowser** browser, unsigned cause) override {
+  CQVH_HTMLView* OnNewWindow(CQV_WEBView* opener, WebBrowser** browser, unsigned cause) override {
     causes.push_back(cause);
     if (refuse || !popup_parent) return nullptr;
-    CQV_WEBView* view = CQV_WEBView::CreateView(this, *popup_parent);
+    CQV_WEBView* view = CQV_WEBView::CreateView(this, *popup_parent, opener);
     if (!view) return nullptr;
     opened.push_back(view);
     *browser = view->browser();
@@ -517,7 +517,7 @@ TEST_F(WEBViewTest, AKilledWebProcessEndsBusyAndTheViewLoadsAgain) {
   server_.AddPage("/p", "<title>P</title><body>p</body>");
   view_->Navigate2(server_.Url("/p"));
   ASSERT_TRUE(WaitComplete(0));
-  webkit_web_view_terminate_web_process(view_->browser()->web_view());
+  webkit_web_view_terminate_web_process(EngineViewOf(*view_->browser()));
   ASSERT_TRUE(WaitUntil([&] { return view_->ProcessGone(); }));
   EXPECT_EQ(view_->Busy, 0);
   int before = owner_.completes;

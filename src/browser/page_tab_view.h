@@ -86,12 +86,13 @@ class CQV_WEBView : public CQVH_HTMLView, public CommandTarget {
 
   // Makes a view for `owner` inside `parent`. The view then belongs to its parent widget (it is
   // destroyed with it, or by ClosePage); null when it could not be made, in which case nothing
-  // is left behind.
-  static CQV_WEBView* CreateView(IQV_WEBViewOwner* owner, Gtk::Container& parent);
+  // is left behind. A view made for a page's new window names the view that opened it.
+  static CQV_WEBView* CreateView(IQV_WEBViewOwner* owner, Gtk::Container& parent,
+                                 const CQVH_HTMLView* opener = nullptr);
 
-  // Creates the browser and adds the view to `parent`. False, with nothing added, when the
-  // browser cannot be made.
-  bool Create(Gtk::Container& parent);
+  // Creates the browser (related to the opener's, when there is one) and adds the view to
+  // `parent`. False, with nothing added, when the browser cannot be made.
+  bool Create(Gtk::Container& parent, const CQVH_HTMLView* opener = nullptr);
 
   void NavigateLink(const std::string& url, const std::string& script, const std::string& frames);
   void Navigate2(const std::string& url, unsigned flags = 0, const std::string& target = {},

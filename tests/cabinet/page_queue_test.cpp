@@ -1,4 +1,4 @@
-#include "browser/page_queue.h"
+#include "cabinet/page_queue.h"
 
 #include <gtest/gtest.h>
 

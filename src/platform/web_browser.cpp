@@ -1,4 +1,4 @@
-#include "platform/web_view.h"
+#include "platform/web_browser.h"
 
 #include <glib.h>
 #include <gtk/gtk.h>
@@ -13,12 +13,8 @@
 
 namespace {
 
-constexpr const char* kBrowserKey = "brenvo-web-browser";
 constexpr const char* kScriptErrorChannel = "brenvoScriptError";
 constexpr const char* kIsolatedWorld = "brenvo";
-
-// The opener of the new window whose browser is being made, while OnNewWindow2 runs.
-WebBrowser* g_opener = nullptr;
 
 std::string UserFolder(const char* variable, const char* fallback) {
   const char* value = std::getenv(variable);
@@ -214,10 +210,7 @@ struct WebBrowserSignals {
     if (!self->events_) return nullptr;
     WebBrowser* result = nullptr;
     bool cancel = false;
-    WebBrowser* saved = g_opener;
-    g_opener = self;
     self->events_->OnNewWindow2(&result, &cancel);
-    g_opener = saved;
     if (cancel || !result) return nullptr;
     return GTK_WIDGET(result->view_);
   }
@@ -515,7 +508,7 @@ std::string DisplayTextForUri(std::string_view uri) {
   return text;
 }
 
-std::unique_ptr<WebBrowser> WebBrowser::Create() {
+std::unique_ptr<WebBrowser> WebBrowser::Create(const WebBrowser* related) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   WebKitUserScript* script =
       webkit_user_script_new(kScriptErrorScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
@@ -535,9 +528,9 @@ std::unique_ptr<WebBrowser> WebBrowser::Create() {
   }
 
   GObject* object;
-  if (g_opener) {
-    object = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", g_opener->view_,
-                                   "settings", settings, "user-content-manager", content, nullptr));
+  if (related) {
+    object = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related->view_, "settings",
+                                   settings, "user-content-manager", content, nullptr));
   } else {
     object = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", TheWebContext(), "settings",
                                    settings, "user-content-manager", content, nullptr));
@@ -550,9 +543,7 @@ std::unique_ptr<WebBrowser> WebBrowser::Create() {
   return browser;
 }
 
-WebBrowser::WebBrowser(WebKitWebView* view) : view_(view) {
-  g_object_set_data(G_OBJECT(view_), kBrowserKey, this);
-}
+WebBrowser::WebBrowser(WebKitWebView* view) : view_(view) {}
 
 void WebBrowser::Connect() {
   using S = WebBrowserSignals;
@@ -579,7 +570,6 @@ WebBrowser::~WebBrowser() {
   g_signal_handlers_disconnect_by_data(view_, this);
   g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(view_), this);
   g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view_), this);
-  g_object_set_data(G_OBJECT(view_), kBrowserKey, nullptr);
   webkit_web_view_stop_loading(view_);
   gtk_widget_destroy(GTK_WIDGET(view_));
   g_object_unref(view_);
@@ -587,10 +577,7 @@ WebBrowser::~WebBrowser() {
 
 GtkWidget* WebBrowser::widget() const { return GTK_WIDGET(view_); }
 
-WebBrowser* WebBrowser::FromWebView(WebKitWebView* view) {
-  if (!view) return nullptr;
-  return static_cast<WebBrowser*>(g_object_get_data(G_OBJECT(view), kBrowserKey));
-}
+WebKitWebView* EngineViewOf(const WebBrowser& browser) { return browser.view_; }
 
 void WebBrowser::Navigate2(std::string_view text, std::string_view headers) {
   if (g_ascii_strncasecmp(std::string(text).c_str(), "javascript:", 11) == 0) {

@@ -1,8 +1,7 @@
-#include "library/cabinets_tree.h"
+#include "shell/cabinets_tree.h"
 
 #include <glibmm/miscutils.h>
 
-#include "library/library.h"
 #include "platform/image_lists.h"
 #include "platform/string_table.h"
 
@@ -59,13 +58,15 @@ Glib::RefPtr<Gtk::TreeStore> GetCabinetsTreeStore(Gtk::TreeView& view) {
   return store;
 }
 
-bool CQVO_Library::FillCabinetsTree(Gtk::TreeView* tree) const {
+bool FillCabinetsTree(const CQVO_Library& library, Gtk::TreeView* tree) {
   if (!tree) return false;
   LoadObjectTypeImages();
   Glib::RefPtr<Gtk::TreeStore> store = GetCabinetsTreeStore(*tree);
   store->clear();
 
-  auto* self = const_cast<CQVO_Library*>(this);
+  // The rows point at the objects, which the tree's user may act on.
+  auto* self = const_cast<CQVO_Library*>(&library);
+  const std::string& path = library.GetPath();
   CQVO_BaseObject* root = self->GetParentObject() ? self->GetRoot() : nullptr;
   Gtk::TreeModel::Row root_row;
   if (root) {
@@ -73,13 +74,12 @@ bool CQVO_Library::FillCabinetsTree(Gtk::TreeView* tree) const {
     SetRow(root_row, *root, root->GetTitle());
   }
   Gtk::TreeModel::Row library_row = root ? *store->append(root_row.children()) : *store->append();
-  const std::string text = m_strPath.empty()
-                               ? LoadString(kNoLibrary)
-                               : FormatText(kLibraryFileFormat, LibraryTitle(m_strPath));
+  const std::string text =
+      path.empty() ? LoadString(kNoLibrary) : FormatText(kLibraryFileFormat, LibraryTitle(path));
   SetRow(library_row, *self, text);
 
-  if (!m_strPath.empty()) {
-    for (CQVO_BaseObject* cabinet : GetChildren()) {
+  if (!path.empty()) {
+    for (CQVO_BaseObject* cabinet : self->GetChildren()) {
       Gtk::TreeModel::Row cabinet_row = *store->append(library_row.children());
       SetRow(cabinet_row, *cabinet, cabinet->GetCaptionOrName());
       for (CQVO_BaseObject* drawer : cabinet->GetChildren()) {
@@ -94,6 +94,6 @@ bool CQVO_Library::FillCabinetsTree(Gtk::TreeView* tree) const {
   }
   // A row can be expanded only while its parent is, so the root goes first.
   if (root) tree->expand_row(store->get_path(root_row), false);
-  if (!m_strPath.empty()) tree->expand_row(store->get_path(library_row), false);
+  if (!path.empty()) tree->expand_row(store->get_path(library_row), false);
   return true;
 }

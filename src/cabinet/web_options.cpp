@@ -1,4 +1,4 @@
-#include "browser/web_options.h"
+#include "cabinet/web_options.h"
 
 #include <limits>
 

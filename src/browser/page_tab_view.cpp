@@ -1,4 +1,4 @@
-#include "browser/web_view.h"
+#include "browser/page_tab_view.h"
 
 #include <glib.h>
 #include <gtkmm/container.h>
@@ -11,7 +11,6 @@
 #include "platform/system_services.h"
 #include "platform/text_codec.h"
 #include "platform/text_helpers.h"
-#include "platform/web_engine.h"
 
 namespace {
 
@@ -217,16 +216,17 @@ CQV_WEBView::~CQV_WEBView() {
   if (ActiveViewHandler()) ActiveViewHandler()(this, false);
 }
 
-CQV_WEBView* CQV_WEBView::CreateView(IQV_WEBViewOwner* owner, Gtk::Container& parent) {
+CQV_WEBView* CQV_WEBView::CreateView(IQV_WEBViewOwner* owner, Gtk::Container& parent,
+                                     const CQVH_HTMLView* opener) {
   Gtk::Main::init_gtkmm_internals();
   auto view = std::make_unique<CQV_WEBView>();
   view->Owner = owner;
-  if (!view->Create(parent)) return nullptr;  // Freed here, exactly once.
+  if (!view->Create(parent, opener)) return nullptr;  // Freed here, exactly once.
   return view.release();
 }
 
-bool CQV_WEBView::Create(Gtk::Container& parent) {
-  if (!CreateBrowser()) return false;
+bool CQV_WEBView::Create(Gtk::Container& parent, const CQVH_HTMLView* opener) {
+  if (!CreateBrowser(opener ? opener->browser() : nullptr)) return false;
   if (TextSize >= 0 && TextSize <= 4) browser()->SetTextSizeFactor(TextSizeFactor(TextSize));
   Gtk::manage(this);
   parent.add(*this);

@@ -1,11 +1,11 @@
 // The engine adapter against real WebKitGTK views and pages of the loopback server.
 
-#include "platform/web_view.h"
+#include "platform/web_browser.h"
 
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
+#include "platform/web_engine.h"
 
 #include <fstream>
 #include <sstream>
@@ -36,6 +36,8 @@ class Recorder : public WebBrowserEvents {
   bool refuse_new_windows = false;
   std::vector<std::unique_ptr<WebBrowser>> opened;
   std::vector<std::unique_ptr<Recorder>> opened_events;
+  // The browser whose events this records: the opener of the windows its page opens.
+  const WebBrowser* self = nullptr;
 
   void OnBeforeNavigate2(const std::string& url) override { log.push_back("before " + url); }
   void OnNavigateComplete2(const std::string& url) override { log.push_back("navigated " + url); }
@@ -54,8 +56,9 @@ class Recorder : public WebBrowserEvents {
       *cancel = true;
       return;
     }
-    opened.push_back(WebBrowser::Create());
+    opened.push_back(WebBrowser::Create(self));
     opened_events.push_back(std::make_unique<Recorder>());
+    opened_events.back()->self = opened.back().get();
     opened.back()->SetEvents(opened_events.back().get());
     *browser = opened.back().get();
   }
@@ -72,6 +75,7 @@ class WebBrowserTest : public ::testing::Test {
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window_), 640, 480);
     browser_ = WebBrowser::Create();
+    events_.self = browser_.get();
     browser_->SetEvents(&events_);
     gtk_container_add(GTK_CONTAINER(window_), browser_->widget());
     gtk_widget_show_all(window_);
@@ -318,7 +322,7 @@ TEST_F(WebBrowserTest, RefusedNewWindowOpensNothing) {
 TEST_F(WebBrowserTest, KilledWebProcessIsReportedAndTheViewLoadsAgain) {
   server_.AddPage("/live", "<title>Live</title>live");
   ASSERT_TRUE(Load("/live"));
-  webkit_web_view_terminate_web_process(browser_->web_view());
+  webkit_web_view_terminate_web_process(EngineViewOf(*browser_));
   ASSERT_TRUE(WaitUntil([&] { return events_.terminated > 0; }));
   EXPECT_EQ(browser_->ReadyState(), kReadyStateComplete);
   ASSERT_TRUE(Load("/live"));

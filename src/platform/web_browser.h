@@ -23,7 +23,6 @@
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebView WebKitWebView;
-typedef struct _WebKitWebContext WebKitWebContext;
 
 class WebBrowser;
 
@@ -77,8 +76,9 @@ class WebBrowserEvents {
     (void)enabled;
   }
   // A page (or the user's "Open Link in New Window") asks for a new window. Set `*browser` to
-  // the browser that is to show it, which must have been created during this call (it is then
-  // related to the opener). `*cancel` comes in false; setting it to true opens nothing.
+  // the browser that is to show it, which must have been created during this call with
+  // WebBrowser::Create(opener), so that it shares the opener's session and the page's
+  // window.opener works. `*cancel` comes in false; setting it to true opens nothing.
   virtual void OnNewWindow2(WebBrowser** browser, bool* cancel) {
     (void)browser;
     (void)cancel;
@@ -92,10 +92,6 @@ class WebBrowserEvents {
   virtual void OnScriptError(const ScriptErrorInfo& error) { (void)error; }
   virtual void OnWebProcessTerminated() {}
 };
-
-// The program's one web context, made on first use: sandbox on, no favicon database, website
-// data under $XDG_DATA_HOME/brenvo/web and $XDG_CACHE_HOME/brenvo/web.
-WebKitWebContext* TheWebContext();
 
 // The home and search pages of the program's options, with their defaults.
 std::string GetStartPage();
@@ -126,18 +122,16 @@ std::string DisplayTextForUri(std::string_view uri);
 
 class WebBrowser {
  public:
-  // Makes a browser. While an OnNewWindow2 call runs, a browser made in it is related to the
-  // opener (it shares the opener's browsing context group and gets the new window's page).
-  static std::unique_ptr<WebBrowser> Create();
+  // Makes a browser. A browser made for a page's new window is related to the browser that
+  // opened it (`related`): it shares the opener's browsing context group and gets the new
+  // window's page. Every other browser passes null.
+  static std::unique_ptr<WebBrowser> Create(const WebBrowser* related = nullptr);
   ~WebBrowser();
   WebBrowser(const WebBrowser&) = delete;
   WebBrowser& operator=(const WebBrowser&) = delete;
 
   // The engine's widget, to be packed by the owner. The browser keeps its own reference.
   GtkWidget* widget() const;
-  WebKitWebView* web_view() const { return view_; }
-  // The browser that shows `view`, or null.
-  static WebBrowser* FromWebView(WebKitWebView* view);
 
   // The receiver of the events; null silences them. Not owned.
   void SetEvents(WebBrowserEvents* events) { events_ = events; }
@@ -211,6 +205,8 @@ class WebBrowser {
   std::weak_ptr<const void> Watch() const { return alive_; }
 
  private:
+  friend WebKitWebView* EngineViewOf(const WebBrowser& browser);
+
   WebBrowser(WebKitWebView* view);
   void Connect();
   void UpdateCommandState();
