@@ -164,7 +164,36 @@ const std::string& RecentFileList::operator[](int index) const {
 
 void RecentFileList::Add(std::string_view path) {
   if (path.empty() || names_.empty()) return;
-  std::string full = FullPath(path);
+  changes_.push_back({true, FullPath(path), 0});
+  Apply(changes_.back());
+}
+
+void RecentFileList::Remove(int index) {
+  if (index < 0 || index >= GetSize()) return;
+  changes_.push_back({false, names_[static_cast<std::size_t>(index)], index});
+  Apply(changes_.back());
+}
+
+void RecentFileList::Apply(const Change& change) {
+  if (!change.added) {
+    // A named entry is found again by its name, since another instance's entries may have moved
+    // it; an unused slot by its place.
+    std::size_t at = names_.size();
+    if (change.name.empty()) {
+      if (change.index >= 0 && static_cast<std::size_t>(change.index) < names_.size() &&
+          names_[static_cast<std::size_t>(change.index)].empty())
+        at = static_cast<std::size_t>(change.index);
+    } else {
+      const std::string folded = Fold(change.name);
+      for (std::size_t i = 0; i < names_.size() && at == names_.size(); ++i)
+        if (!names_[i].empty() && Fold(names_[i]) == folded) at = i;
+    }
+    if (at == names_.size()) return;
+    names_.erase(names_.begin() + static_cast<std::ptrdiff_t>(at));
+    names_.emplace_back();
+    return;
+  }
+  std::string full = change.name;
   std::string folded = Fold(full);
   // The entry that leaves its place: the one equal to the path, else the last one.
   std::size_t leaving = names_.size() - 1;
@@ -178,31 +207,33 @@ void RecentFileList::Add(std::string_view path) {
   names_[0] = std::move(full);
 }
 
-void RecentFileList::Remove(int index) {
-  if (index < 0 || index >= GetSize()) return;
-  names_.erase(names_.begin() + index);
-  names_.emplace_back();
-}
-
 void RecentFileList::ReadList() {
   for (std::size_t i = 0; i < names_.size(); ++i) {
     std::string entry = entry_prefix_ + std::to_string(i + 1);
     names_[i] = GetProfileString(section_.c_str(), entry.c_str(), "");
   }
+  changes_.clear();
 }
 
-bool RecentFileList::WriteList() const {
+bool RecentFileList::WriteList() {
+  SettingsTransaction transaction;
+  if (!transaction.begun()) return false;
+  RecentFileList merged(section_, entry_prefix_, GetSize());
+  merged.ReadList();
+  for (const Change& change : changes_) merged.Apply(change);
   // The section is written anew, so that entries of a longer list from before go too.
   WriteProfileString(section_.c_str(), nullptr, nullptr);
-  bool all_written = true;
-  for (std::size_t i = 0; i < names_.size(); ++i) {
-    if (names_[i].empty()) continue;
+  for (std::size_t i = 0; i < merged.names_.size(); ++i) {
+    if (merged.names_[i].empty()) continue;
     std::string entry = entry_prefix_ + std::to_string(i + 1);
-    if (!WriteProfileString(section_.c_str(), entry.c_str(), names_[i].c_str())) {
-      all_written = false;
-    }
+    // Without a write of every entry nothing is kept: the transaction rolls back as it ends.
+    if (!WriteProfileString(section_.c_str(), entry.c_str(), merged.names_[i].c_str()))
+      return false;
   }
-  return all_written;
+  if (!transaction.Commit()) return false;
+  names_ = std::move(merged.names_);
+  changes_.clear();
+  return true;
 }
 
 void LoadStdProfileSettings(int max_mru) {
@@ -219,8 +250,9 @@ RecentFileList* GetRecentFileList() {
   return profile.recent_files.get();
 }
 
-void SaveStdProfileSettings() {
-  if (RecentFileList* list = GetRecentFileList()) list->WriteList();
+bool SaveStdProfileSettings() {
+  RecentFileList* list = GetRecentFileList();
+  return list && list->WriteList();
 }
 
 CommandLineInfo ParseCommandLine(int argc, const char* const* argv) {

@@ -64,14 +64,26 @@ class RecentFileList {
 
   // Reads every slot from the profile (a missing entry gives an unused slot).
   void ReadList();
-  // Writes the section anew: deletes it, then writes every entry that is not empty under its
-  // slot's number. False when an entry could not be written.
-  bool WriteList() const;
+  // Writes the section anew in one transaction: what is stored now (another running instance
+  // may have written it since this list was read) with this list's own additions and removals
+  // done on it again in their order, so the entries this instance opened come first and no
+  // entry of the other instance is lost. The list then holds what was written. False, with the
+  // stored list unchanged, when it could not be written.
+  bool WriteList();
 
  private:
+  struct Change {
+    bool added;        // Add, else Remove
+    std::string name;  // the full path added, or the entry removed
+    int index;         // the removed slot, for an unused one
+  };
+  void Apply(const Change& change);
+
   std::string section_;
   std::string entry_prefix_;
   std::vector<std::string> names_;
+  // What Add and Remove did since the list was last read or written.
+  std::vector<Change> changes_;
 };
 
 // Makes the application's recent-file list (section "Recent File List", entries "File1" to
@@ -81,8 +93,9 @@ void LoadStdProfileSettings(int max_mru = 4);
 // by the next LoadStdProfileSettings, so callers do not keep the pointer. User-interface thread
 // only.
 RecentFileList* GetRecentFileList();
-// Writes the application's recent-file list to the profile (at shut-down).
-void SaveStdProfileSettings();
+// Writes the application's recent-file list to the profile (at shut-down), merged with what
+// another instance stored meanwhile (RecentFileList::WriteList). False when it was not written.
+bool SaveStdProfileSettings();
 
 // What the command line says.
 struct CommandLineInfo {

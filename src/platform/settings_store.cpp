@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -133,14 +134,23 @@ class Statement {
 int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
 // One write transaction. BEGIN IMMEDIATE takes the write lock at once (waiting up to the busy
-// timeout), so a write never fails half-way because another process wrote in between.
+// timeout), so a write never fails half-way because another process wrote in between. Inside a
+// SettingsTransaction the write is a savepoint of it instead: a write that fails undoes only
+// itself, and what succeeds is committed with the enclosing transaction.
 class WriteTransaction {
  public:
   explicit WriteTransaction(sqlite3* db) : db_(db) {
-    begun_ = Exec(db_, "BEGIN IMMEDIATE") == SQLITE_OK;
+    joined_ = sqlite3_get_autocommit(db_) == 0;
+    begun_ = Exec(db_, joined_ ? "SAVEPOINT write_step" : "BEGIN IMMEDIATE") == SQLITE_OK;
   }
   ~WriteTransaction() {
-    if (begun_ && !finished_) Exec(db_, "ROLLBACK");
+    if (!begun_ || finished_) return;
+    if (joined_) {
+      Exec(db_, "ROLLBACK TO write_step");
+      Exec(db_, "RELEASE write_step");
+    } else {
+      Exec(db_, "ROLLBACK");
+    }
   }
   WriteTransaction(const WriteTransaction&) = delete;
   WriteTransaction& operator=(const WriteTransaction&) = delete;
@@ -148,13 +158,15 @@ class WriteTransaction {
   bool begun() const { return begun_; }
   bool Commit() {
     if (!begun_) return false;
-    if (Exec(db_, "COMMIT") != SQLITE_OK) return false;  // the destructor rolls back
+    // On failure the destructor rolls back.
+    if (Exec(db_, joined_ ? "RELEASE write_step" : "COMMIT") != SQLITE_OK) return false;
     finished_ = true;
     return true;
   }
 
  private:
   sqlite3* db_;
+  bool joined_ = false;
   bool begun_ = false;
   bool finished_ = false;
 };
@@ -293,7 +305,9 @@ std::string MoveAside(const std::string& path) {
 }
 
 struct Store {
-  std::mutex mutex;
+  // Recursive, so that the writes made inside a SettingsTransaction, which holds it throughout,
+  // can take it again.
+  std::recursive_mutex mutex;
   sqlite3* db = nullptr;
   std::string path;        // the file the current state belongs to
   bool attempted = false;  // an open of `path` was tried (it may have failed)
@@ -357,7 +371,7 @@ Store& TheStore() {
 template <typename Operation>
 long WithStore(long unopened, Operation operation) {
   Store& store = TheStore();
-  std::lock_guard<std::mutex> lock(store.mutex);
+  std::lock_guard<std::recursive_mutex> lock(store.mutex);
   store.EnsureOpenLocked();
   if (!store.db) return unopened;
   return operation(store.db);
@@ -459,24 +473,52 @@ std::string SettingsStoreFilePath() {
 
 bool SettingsStoreIsOpen() {
   Store& store = TheStore();
-  std::lock_guard<std::mutex> lock(store.mutex);
+  std::lock_guard<std::recursive_mutex> lock(store.mutex);
   store.EnsureOpenLocked();
   return store.db != nullptr;
 }
 
 void CloseSettingsStore() {
   Store& store = TheStore();
-  std::lock_guard<std::mutex> lock(store.mutex);
+  std::lock_guard<std::recursive_mutex> lock(store.mutex);
   store.CloseLocked();
 }
 
 std::string TakeSettingsStoreMessage() {
   Store& store = TheStore();
-  std::lock_guard<std::mutex> lock(store.mutex);
+  std::lock_guard<std::recursive_mutex> lock(store.mutex);
   store.EnsureOpenLocked();
   std::string message;
   message.swap(store.message);
   return message;
+}
+
+struct SettingsTransaction::Lock {
+  std::unique_lock<std::recursive_mutex> hold;
+};
+
+SettingsTransaction::SettingsTransaction() {
+  Store& store = TheStore();
+  lock_ = std::make_unique<Lock>(Lock{std::unique_lock<std::recursive_mutex>(store.mutex)});
+  store.EnsureOpenLocked();
+  // Only the outermost transaction begins one of the database's own.
+  if (!store.db || sqlite3_get_autocommit(store.db) == 0) return;
+  if (Exec(store.db, "BEGIN IMMEDIATE") != SQLITE_OK) return;
+  db_ = store.db;
+}
+
+SettingsTransaction::~SettingsTransaction() {
+  if (db_) Exec(db_, "ROLLBACK");
+}
+
+bool SettingsTransaction::Commit() {
+  if (!db_) return false;
+  sqlite3* db = std::exchange(db_, nullptr);
+  if (Exec(db, "COMMIT") != SQLITE_OK) {
+    Exec(db, "ROLLBACK");
+    return false;
+  }
+  return true;
 }
 
 long RegKey::Open(RegRoot root, std::string_view sub_key) {

@@ -17,6 +17,7 @@
 // All calls are safe on any thread; they are serialised inside the store.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -98,6 +99,32 @@ class RegKey {
 // a root key cannot be deleted (ERROR_ACCESS_DENIED).
 long SHDeleteKey(RegRoot root, std::string_view sub_key);
 long SHDeleteKey(const RegKey& parent, std::string_view sub_key);
+
+struct sqlite3;
+
+// Makes the store writes done while it lives one transaction: it takes the store's write lock at
+// once, so nothing another process writes can come between what is read inside it and what is
+// written back, and every write joins it (a write that fails undoes only itself and reports its
+// failure as usual). Commit() keeps the writes; they are rolled back when it is not called.
+// Transactions do not nest: one made inside another does not begin. It holds the store for its
+// whole life on the thread that made it, so it is kept short.
+class SettingsTransaction {
+ public:
+  SettingsTransaction();
+  ~SettingsTransaction();
+  SettingsTransaction(const SettingsTransaction&) = delete;
+  SettingsTransaction& operator=(const SettingsTransaction&) = delete;
+
+  // Whether the transaction began (the store is open and no other transaction was open).
+  bool begun() const { return db_ != nullptr; }
+  // False, with everything rolled back, when the commit failed.
+  bool Commit();
+
+ private:
+  struct Lock;
+  std::unique_ptr<Lock> lock_;
+  sqlite3* db_ = nullptr;
+};
 
 // The file that the store uses now: $XDG_CONFIG_HOME/brenvo/registry.sqlite3, the variable read
 // afresh each time ($HOME/.config when it is unset or not absolute).

@@ -8,6 +8,7 @@
 
 #include "platform/registry.h"
 #include "platform/settings_store.h"
+#include "support/tool_run.h"
 
 namespace {
 
@@ -191,6 +192,59 @@ TEST_F(AppProfileTest, RecentListIsReadAtStartAndWrittenAnew) {
   // The next start reads what the last one wrote.
   LoadStdProfileSettings(4);
   EXPECT_EQ(Entries(*GetRecentFileList()), (std::vector<std::string>{"/l/THREE.bvl", "", "", ""}));
+}
+
+// Two instances of the program run at once, each with the recent list it read at its start. The
+// other instance is a real second process that opens Libraries and ends first.
+TEST_F(AppProfileTest, TwoInstancesLoseNoRecentLibrary) {
+  ASSERT_TRUE(WriteProfileString("Recent File List", "File1", "/l/old.bvl"));
+  ASSERT_TRUE(WriteProfileString("Recent File List", "File2", "/l/gone.bvl"));
+  LoadStdProfileSettings(4);
+  RecentFileList* list = GetRecentFileList();
+  ASSERT_NE(list, nullptr);
+
+  brenvo_test::ToolRun other = brenvo_test::RunTool("brenvo-recent-add", {"/l/theirs.bvl"});
+  ASSERT_EQ(other.status, 0) << other.output;
+
+  // This instance opens a Library and drops one that was not found, then ends.
+  list->Add("/l/mine.bvl");
+  list->Remove(2);  // "/l/gone.bvl"
+  ASSERT_TRUE(SaveStdProfileSettings());
+
+  const std::vector<std::string> expected{"/l/mine.bvl", "/l/theirs.bvl", "/l/old.bvl", ""};
+  EXPECT_EQ(Entries(*GetRecentFileList()), expected);
+  LoadStdProfileSettings(4);
+  EXPECT_EQ(Entries(*GetRecentFileList()), expected);
+
+  // A save with nothing new keeps what another instance stored since.
+  other = brenvo_test::RunTool("brenvo-recent-add", {"/l/later.bvl"});
+  ASSERT_EQ(other.status, 0) << other.output;
+  ASSERT_TRUE(SaveStdProfileSettings());
+  EXPECT_EQ(GetProfileString("Recent File List", "File1"), "/l/later.bvl");
+  EXPECT_EQ(GetProfileString("Recent File List", "File2"), "/l/mine.bvl");
+}
+
+// The store's transaction keeps every write made inside it together: without a commit none of
+// them is kept, and a write inside it that fails undoes only itself.
+TEST_F(AppProfileTest, SettingsTransactionKeepsItsWritesTogether) {
+  {
+    SettingsTransaction transaction;
+    ASSERT_TRUE(transaction.begun());
+    ASSERT_TRUE(WriteProfileString("Section", "A", "1"));
+    EXPECT_EQ(GetProfileString("Section", "A"), "1");  // seen inside the transaction
+    SettingsTransaction inner;
+    EXPECT_FALSE(inner.begun());
+  }
+  EXPECT_EQ(GetProfileString("Section", "A", "none"), "none");
+
+  SettingsTransaction transaction;
+  ASSERT_TRUE(transaction.begun());
+  ASSERT_TRUE(WriteProfileString("Section", "A", "1"));
+  EXPECT_FALSE(WriteProfileString("Missing", nullptr, nullptr));  // nothing to delete
+  ASSERT_TRUE(WriteProfileString("Section", "B", "2"));
+  ASSERT_TRUE(transaction.Commit());
+  EXPECT_EQ(GetProfileString("Section", "A"), "1");
+  EXPECT_EQ(GetProfileString("Section", "B"), "2");
 }
 
 TEST(CommandLineTest, WholeTextAndSwitches) {
