@@ -150,7 +150,16 @@ bool CQV_App::InitInstance(int argc, const char* const* argv) {
   if (m_pMainFrame->IsWindowDestroyed()) return false;
   m_pMainFrame->show();
   WatchFirstDraw();
+  // Once the main window is up and the start has finished, the user learns that the settings
+  // file was damaged and set aside, so no setting is lost without a word.
+  PostCall(lifeline_, [this] { ShowSettingsStoreMessage(); });
   return true;
+}
+
+void CQV_App::ShowSettingsStoreMessage() {
+  const std::string message = TakeSettingsStoreMessage();
+  if (message.empty() || m_bClosing || !m_pMainFrame || m_pMainFrame->IsWindowDestroyed()) return;
+  Prompts().Message(m_pMainFrame.get(), message, LoadString(57344), MB_OK | MB_ICONWARNING);
 }
 
 void CQV_App::WatchFirstDraw() {

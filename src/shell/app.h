@@ -11,6 +11,7 @@
 
 #include "platform/app_services.h"
 #include "platform/commands.h"
+#include "platform/main_loop.h"
 
 class CQVO_Desktop;
 class CQV_MainFrame;
@@ -128,6 +129,7 @@ class CQV_App : public CommandTarget {
   int CountProcessWindows() const;
   void WatchFirstDraw();
   void ReleaseSectionWindows();
+  void ShowSettingsStoreMessage();
 
   int loading_ = 0;
   int state_saves_ = 0;
@@ -138,6 +140,8 @@ class CQV_App : public CommandTarget {
   sigc::connection first_draw_;
   sigc::connection release_idle_;
   sigc::connection release_timer_;
+  // Ends the calls the application posted to itself.
+  Lifeline lifeline_;
 };
 
 // The application object while it exists, else null.

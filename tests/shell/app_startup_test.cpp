@@ -245,5 +245,22 @@ TEST_F(AppStartupTest, DesktopValueAfterShutdownIsLaidOutAsExpected) {
       << int(*difference.first) << ", laid out " << int(*difference.second);
 }
 
+// A settings file that the store found damaged is set aside and replaced; the user hears of it
+// once the main window is up, instead of finding every setting gone without a word.
+TEST_F(AppStartupTest, ADamagedSettingsFileIsReportedOnceTheWindowIsUp) {
+  CloseSettingsStore();
+  const std::string store = SettingsStoreFilePath();
+  g_mkdir_with_parents(Glib::path_get_dirname(store).c_str(), 0700);
+  ASSERT_TRUE(WriteBytesToFile(store, Bytes(4096, 'x')));
+
+  ASSERT_TRUE(Start({WriteLibrary("Travel.bvl")}));
+  ASSERT_TRUE(WaitUntil([&] { return !prompts_.shown.empty(); }));
+  ASSERT_EQ(prompts_.shown.size(), 1u);
+  EXPECT_EQ(prompts_.shown[0].kind, ShownMessage::kMessageBox);
+  EXPECT_NE(prompts_.shown[0].text.find(store), std::string::npos) << prompts_.shown[0].text;
+  EXPECT_NE(prompts_.shown[0].text.find("damaged"), std::string::npos);
+  EXPECT_TRUE(app_->m_pMainFrame->get_visible());
+}
+
 }  // namespace
 }  // namespace brenvo_test
