@@ -88,7 +88,13 @@ class CQV_App::LoadingScope {
     ++app_->loading_;
     if (app_->m_pMainFrame) guard_ = std::make_unique<InputGuard>(*app_->m_pMainFrame);
   }
-  ~LoadingScope() { --app_->loading_; }
+  ~LoadingScope() {
+    // A close the user asked for while the load ran was refused then, not forgotten.
+    if (--app_->loading_ == 0 && app_->close_pending_) {
+      app_->close_pending_ = false;
+      if (app_->m_pMainFrame) app_->m_pMainFrame->PostSysCommand(SC_CLOSE);
+    }
+  }
   LoadingScope(const LoadingScope&) = delete;
   LoadingScope& operator=(const LoadingScope&) = delete;
 
@@ -460,8 +466,12 @@ bool CQV_App::BuildRecentLibrariesMenu(Gtk::Menu* menu, unsigned firstId, unsign
 
 bool CQV_App::CanClose(bool force) {
   if (!m_pDesktop) return true;
-  // A close in the middle of a Library load would delete what the load is building.
-  if (IsLoading()) return false;
+  // A close in the middle of a Library load would delete what the load is building; it is
+  // carried out when the load ends.
+  if (IsLoading()) {
+    close_pending_ = true;
+    return false;
+  }
   if (!QueryClose() && !force) return false;
   if (m_pDesktop->m_nFullScreen) m_pDesktop->ToggleFullScreen();
   return true;

@@ -132,6 +132,8 @@ class CQV_App : public CommandTarget {
   void ShowSettingsStoreMessage();
 
   int loading_ = 0;
+  // A close was asked for while a Library loaded.
+  bool close_pending_ = false;
   int state_saves_ = 0;
   IQV_PopupWindows* popups_ = nullptr;
   CQV_AppPrompts default_prompts_;

@@ -127,7 +127,8 @@ TEST_F(AppLibraryCommandsTest, RecentMenuShowsNumberedPathsWithoutExtension) {
 }
 
 // Nothing can start inside a Library load: the Library commands and the close are refused
-// while it runs, and the load that runs is the one the user asked for.
+// while it runs, and the load that runs is the one the user asked for. A close asked for during
+// the load is not forgotten: it is carried out once the load has ended.
 TEST_F(AppLibraryCommandsTest, NothingStartsInsideALoad) {
   const std::string other = WriteLibrary("Other.bvl");
   StoreRecent({other});
@@ -159,9 +160,7 @@ TEST_F(AppLibraryCommandsTest, NothingStartsInsideALoad) {
   EXPECT_TRUE(TitleBecomes("Brenvo - Chosen - Shelf - about:blank")) << Title();
   EXPECT_FALSE(app_->m_pMainFrame->IsWindowDestroyed());
   EXPECT_FALSE(app_->IsLoading());
-  // The Exit posted during the load was refused as it arrived; the window is still there.
-  DrainEvents();
-  EXPECT_FALSE(app_->m_pMainFrame->IsWindowDestroyed());
+  EXPECT_TRUE(WaitUntil([&] { return app_->m_pMainFrame->IsWindowDestroyed(); }));
 }
 
 }  // namespace
