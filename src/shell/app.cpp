@@ -253,13 +253,16 @@ bool CQV_App::LoadStartupLibrary() {
   }
   ChooseStartupLibraryPath();
   bool loaded = false;
+  bool cancelled = false;
   {
     LoadingScope loading(this);
-    loaded = OpenLibrary(m_pProgressMonitor);
+    loaded = OpenLibrary(m_pProgressMonitor, &cancelled);
   }
   if (!loaded) {
-    // The next start must not fail on the same file again.
-    m_pDesktop->m_bLibraryOpen = 0;
+    // When the last Library fails, the next start must not fail on the same file again. A
+    // Library named on the command line that fails leaves the last good one to be opened next
+    // time, and a cancelled password is no failure of the file: neither clears anything.
+    if (!cancelled && !m_bLibraryFromCommandLine) m_pDesktop->m_bLibraryOpen = 0;
     return false;
   }
   if (!m_strLibraryPath.empty()) {
@@ -280,7 +283,8 @@ void CQV_App::ChooseStartupLibraryPath() {
   } else {
     m_strLibraryPath.clear();
   }
-  if (!m_strLibraryPath.empty() && FileExists(m_strLibraryPath)) return;
+  m_bLibraryFromCommandLine = !m_strLibraryPath.empty() && FileExists(m_strLibraryPath);
+  if (m_bLibraryFromCommandLine) return;
   const bool library_was_open = m_pDesktop && m_pDesktop->m_bLibraryOpen;
   if (m_bFirstRun || (library_was_open && RegReadDword(HKEY_CURRENT_USER, kOptionsKeyPath,
                                                        "Open Last Library", 1) != 0)) {
@@ -297,9 +301,10 @@ void CQV_App::ChooseStartupLibraryPath() {
   }
 }
 
-bool CQV_App::OpenLibrary(CQV_ProgressSink* sink) {
+bool CQV_App::OpenLibrary(CQV_ProgressSink* sink, bool* cancelled) {
+  *cancelled = false;
   if (!m_pDesktop) return false;
-  if (!m_strLibraryPath.empty()) return m_pDesktop->OpenLibrary(m_strLibraryPath, sink);
+  if (!m_strLibraryPath.empty()) return m_pDesktop->OpenLibrary(m_strLibraryPath, sink, cancelled);
   m_pDesktop->m_bLibraryOpen = 0;
   return m_pDesktop->m_pLibrary && m_pDesktop->m_pLibrary->LoadEmptyLibrary(sink);
 }

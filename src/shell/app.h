@@ -92,6 +92,8 @@ class CQV_App : public CommandTarget {
 
   // ---- state ----
   bool m_bFirstRun = false;
+  // The Library of this start was named on the command line (not taken from the recent list).
+  bool m_bLibraryFromCommandLine = false;
   std::unique_ptr<CQVO_Desktop> m_pDesktop;
   std::unique_ptr<CQV_MainFrame> m_pMainFrame;
   bool m_bClosing = false;
@@ -122,7 +124,7 @@ class CQV_App : public CommandTarget {
   void DestroyMonitorWindow();
   bool LoadStartupLibrary();
   void ChooseStartupLibraryPath();
-  bool OpenLibrary(CQV_ProgressSink* sink);
+  bool OpenLibrary(CQV_ProgressSink* sink, bool* cancelled);
   void ActivateAfterLoad();
   bool OpenRecentLibrary(int index);
   bool OpenLibraryDialog();

@@ -784,13 +784,16 @@ void CQVO_Desktop::ToggleFullScreen() {
 // ---------------------------------------------------------------------------------------------
 // Libraries
 
-bool CQVO_Desktop::OpenLibrary(const std::string& path, CQV_ProgressSink* sink) {
+bool CQVO_Desktop::OpenLibrary(const std::string& path, CQV_ProgressSink* sink,
+                               bool* cancelled) {
+  if (cancelled) *cancelled = false;
   if (!m_pLibrary) return false;
   if (sink) sink->Show(true);
   CQV_LibraryFile file;
   CQV_LibraryPrompts* prompts = m_pApp ? m_pApp->Prompts().LibraryPrompts() : nullptr;
   const int result = file.Load(path, sink, prompts);
   if (result != kLibraryLoadOk) {
+    if (cancelled) *cancelled = result == kLibraryLoadCancelled;
     if (result != kLibraryLoadCancelled && m_pApp) {
       m_pApp->Prompts().Warning(
           m_pMainFrame, FormatText(44163, PathNamePart(path), file.ErrorText()), false, true);

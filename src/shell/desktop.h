@@ -96,7 +96,7 @@ class CQVO_Desktop : public CQVO_BaseObject, public CabinetHost {
   CQVO_Library* GetLibrary() const override { return m_pLibrary; }
   void ShowWarning(const std::string& text) override;
   void ToggleFullScreen();
-  bool OpenLibrary(const std::string& path, CQV_ProgressSink* sink);
+  bool OpenLibrary(const std::string& path, CQV_ProgressSink* sink, bool* cancelled = nullptr);
   void UnloadLibrary(CQV_ProgressSink* sink);
   void CloseLibrary();
   void OnLibraryLoaded();

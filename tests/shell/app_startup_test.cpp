@@ -262,5 +262,48 @@ TEST_F(AppStartupTest, ADamagedSettingsFileIsReportedOnceTheWindowIsUp) {
   EXPECT_TRUE(app_->m_pMainFrame->get_visible());
 }
 
+// A start that fails on a Library named on the command line, or whose password the user
+// cancels, leaves the profile as it was: the next plain start opens the last good Library (and
+// asks for the password again).
+TEST_F(AppStartupTest, AFailedStartKeepsTheLastGoodLibrary) {
+  LibraryWriteOptions locked_options;
+  locked_options.isProtected = true;
+  locked_options.password = "secret";
+  const std::string good = WriteLibrary("Good.bvl");
+  const std::string broken = WriteGarbage("Broken.bvl");
+  const std::string locked = WriteLibrary("Locked.bvl", kSampleXml, locked_options);
+  struct Case {
+    const char* what;
+    std::string last;                    // the last Library, at the top of the recent list
+    std::vector<std::string> arguments;  // the failing start's command line
+  };
+  const Case cases[] = {
+      {"a broken Library on the command line", good, {broken}},
+      {"a cancelled password on the command line", good, {locked}},
+      {"a cancelled password of the last Library", locked, {}},
+  };
+  MarkNotFirstRun();
+  for (const Case& c : cases) {
+    StoreLibraryOpenFlag(true);
+    StoreRecent({c.last});
+    prompts_ = {};
+    EXPECT_FALSE(Start(c.arguments)) << c.what;
+    EXPECT_EQ(StoredLibraryOpenFlag(), 1) << c.what;
+    EXPECT_EQ(RecentEntry(0), c.last) << c.what;
+    app_->ExitInstance();
+    app_.reset();
+
+    // The next plain start opens the last Library again.
+    prompts_ = {};
+    prompts_.password = "secret";
+    ASSERT_TRUE(Start()) << c.what;
+    EXPECT_EQ(app_->m_strLibraryPath, c.last) << c.what;
+    EXPECT_TRUE(app_->m_pDesktop->m_bLibraryOpen) << c.what;
+    app_->m_pMainFrame->DestroyWindow();
+    app_->ExitInstance();
+    app_.reset();
+  }
+}
+
 }  // namespace
 }  // namespace brenvo_test
