@@ -6,8 +6,10 @@
 // how the layout and the painters are tested; with a display it owns a TabRowWidget.
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -152,9 +154,10 @@ class CCtrlTabEx : public TabRowHandler {
   const CCtrlTabExButton& ForwardButton() const { return forward_; }
   bool HasScrollButtons() const { return has_buttons_; }
   int GetFirstVisibleTab() const { return first_visible_; }
-  int GetScrollOffset() const { return IsVertical() ? v_offset_ : h_offset_; }
+  int GetScrollOffset() const { return scroll_offset_; }
   int GetHotTab() const { return hot_; }
-  bool IsVertical() const { return location_ >= kTabLocationLeft; }
+  // The geometry of the row at its current location.
+  TabRowAxes Axes() const { return TabRowAxes(location_); }
   int GetBorder() const;
 
   // ---- painting ----
@@ -180,40 +183,60 @@ class CCtrlTabEx : public TabRowHandler {
   void SetTabSwapping(bool on) { swap_tabs_ = on; }
 
  private:
+  // ---- model and layout (ctrl_tab_ex_layout.cpp) ----
   bool IsOneNote() const { return style_ == kTabStyleOneNote; }
   int ImagePositionOf(const CCtrlTabExInfo& tab) const;
-  int FullExtent(int index, int tab_height) const;
+  // The length of a tab's image and label side by side, or of the longer one with
+  // `stacked_padding` when the image stands above or below the label.
+  int ContentWidth(int index, int stacked_padding) const;
+  int FullExtent(int index, int one_note_thickness) const;
   LOGFONT NormalFont() const;
   LOGFONT BoldFont() const;
   LOGFONT UnderlineFont() const;
   LOGFONT BoldUnderlineFont() const;
   void BuildFonts();
   void RecomputeImageSize();
+  std::vector<int> VisibleTabs() const;
   void LayoutTabs();
-  void LayoutHorizontal(bool vertical_text);
-  void LayoutSideRows();
+  // Tabs whose labels run along the row: at the top, the bottom and the two vertical locations.
+  void LayoutTabsAlongRow();
+  // Tabs stacked down a row at the left or the right, all as high as the row is thick.
+  void LayoutSideRowTabs();
+  void ShrinkTabsToFit(const std::vector<int>& visible, int across_start, int across_end,
+                       int image_length);
+  // Widens a selected tab's rectangle out of its row.
+  void GrowSelectedTab(Rect& rect) const;
   void ApplyButtonGlyphs();
   void ResetScroll();
-  void Invalidate(const Rect& rect);
-  void InvalidateAll() { Invalidate(GetClientRect()); }
-  void RedrawTab(int index);
   void ClampOffset();
+  // How far the row scrolls to move tab `index + 1` to where tab `index` is.
+  int ScrollStep(int index) const;
+
+  // ---- painters (ctrl_tab_ex_paint.cpp) ----
   COLORREF LabelColour(int index, bool selected) const;
-  COLORREF FaceColour(int index, bool selected, bool* from_tab) const;
-  // Widens a selected tab's rectangle out of its row.
-  void GrowSelectedTab(Rect& r, bool horizontal) const;
+  COLORREF FaceColour(int index, bool selected) const;
   // Joins a selected tab to the page area with a strip of its face colour.
-  void DrawSelectedBridge(Canvas& dc, COLORREF face, int L, int T, int R, int B, const Rect& area,
+  void DrawSelectedBridge(Canvas& dc, COLORREF face, const Rect& tab, const Rect& area,
                           int top_inset) const;
   // Fills a tab's face, the whole rectangle or only the polygon inside it.
   void FillFace(Canvas& dc, const Rect& face, COLORREF colour,
                 std::span<const Point> polygon = {}) const;
+  // The outline of a tab from points in shape coordinates of `frame` (see TabRowAxes), none
+  // past the end of the row.
+  std::vector<Point> ShapeOutline(const Rect& frame, std::initializer_list<Point> shape) const;
+  // The client area from one pixel before the row's start on.
+  Rect FromRowStart() const;
   void DrawTab(Canvas& dc, int index, bool selected);
   void DrawTabOneNote(Canvas& dc, int index, bool selected);
-  void DrawTabStyle7(Canvas& dc, int index, bool selected);
+  void DrawTabPageTab(Canvas& dc, int index, bool selected);
   void DrawTabRectangle(Canvas& dc, int index, bool selected);
-  void DrawTabContent(Canvas& dc, const Rect& rect, int index, bool selected, COLORREF colour);
+  void DrawTabContent(Canvas& dc, const Rect& rect, int index, COLORREF colour);
   void DrawButton(Canvas& dc, const CCtrlTabExButton& button);
+
+  // ---- window and events (ctrl_tab_ex.cpp) ----
+  void Invalidate(const Rect& rect);
+  void InvalidateAll() { Invalidate(GetClientRect()); }
+  void RedrawTab(int index);
   void NotifyParent(unsigned message, intptr_t wparam, intptr_t lparam);
 
   // Window.
@@ -245,8 +268,7 @@ class CCtrlTabEx : public TabRowHandler {
 
   // Own members.
   int redraw_lock_ = 0;
-  int v_offset_ = 0;
-  int h_offset_ = 0;
+  int scroll_offset_ = 0;  // along the row
   CCtrlTabExButton back_;
   CCtrlTabExButton forward_;
   TabImageMeasureCallback image_measure_ = nullptr;
@@ -283,5 +305,4 @@ class CCtrlTabEx : public TabRowHandler {
   bool hide_single_tab_ = false;
   bool hide_empty_row_ = false;
   bool row_hidden_ = false;
-  int drawing_index_ = -1;
 };

@@ -115,7 +115,7 @@ void CCtrlTabEx::RemoveAllTabs() {
   pressed_ = -1;
   next_id_ = 1;
   first_visible_ = 0;
-  h_offset_ = v_offset_ = 0;
+  scroll_offset_ = 0;
   RecomputeImageSize();
   RecalcLayout();
   NotifyParent(BCGM_ONCHANGE_ACTIVE_TAB, -1, 0);
@@ -162,10 +162,10 @@ bool CCtrlTabEx::SetActiveTab(int index) {
 bool CCtrlTabEx::GetItem(int index, CtrlTabExItem& item) const {
   const CCtrlTabExInfo* tab = GetTabInfo(index);
   if (!tab) return false;
-  unsigned m = item.uMask;
-  if (m & CTIF_TEXT) item.text = tab->label;
-  if (m & CTIF_TOOLTIP) item.tooltip = tab->tooltip;
-  if (m & CTIF_IMAGE) {
+  const unsigned mask = item.uMask;
+  if (mask & CTIF_TEXT) item.text = tab->label;
+  if (mask & CTIF_TOOLTIP) item.tooltip = tab->tooltip;
+  if (mask & CTIF_IMAGE) {
     item.nImagePosition = tab->image_position;
     item.nImageKind = tab->image_kind;
     item.image.reset();
@@ -189,23 +189,23 @@ bool CCtrlTabEx::GetItem(int index, CtrlTabExItem& item) const {
         break;
     }
   }
-  if (m & CTIF_STATE) item.uState = tab->state & item.uStateMask;
-  if (m & CTIF_PARAM) item.lParam = tab->data;
-  if (m & CTIF_CLRTAB) item.clrTab = tab->bk_colour;
-  if (m & CTIF_CLRTEXT) item.clrText = tab->text_colour;
-  if (m & CTIF_CLRSELTAB) item.clrSelectedTab = tab->selected_bk_colour;
-  if (m & CTIF_CLRSELTEXT) item.clrSelectedText = tab->selected_text_colour;
-  if (m & CTIF_CLRFLYBY) item.clrFlyby = tab->flyby_colour;
+  if (mask & CTIF_STATE) item.uState = tab->state & item.uStateMask;
+  if (mask & CTIF_PARAM) item.lParam = tab->data;
+  if (mask & CTIF_CLRTAB) item.clrTab = tab->bk_colour;
+  if (mask & CTIF_CLRTEXT) item.clrText = tab->text_colour;
+  if (mask & CTIF_CLRSELTAB) item.clrSelectedTab = tab->selected_bk_colour;
+  if (mask & CTIF_CLRSELTEXT) item.clrSelectedText = tab->selected_text_colour;
+  if (mask & CTIF_CLRFLYBY) item.clrFlyby = tab->flyby_colour;
   return true;
 }
 
 bool CCtrlTabEx::SetItem(int index, const CtrlTabExItem& item) {
   if (index < 0 || index >= GetTabsNum()) return false;
   CCtrlTabExInfo& tab = *tabs_[index];
-  unsigned m = item.uMask;
-  if (m & CTIF_TEXT) tab.label = item.text;
-  if (m & CTIF_TOOLTIP) tab.tooltip = item.tooltip;
-  if (m & CTIF_IMAGE) {
+  const unsigned mask = item.uMask;
+  if (mask & CTIF_TEXT) tab.label = item.text;
+  if (mask & CTIF_TOOLTIP) tab.tooltip = item.tooltip;
+  if (mask & CTIF_IMAGE) {
     // Positions and kinds outside their ranges fall back to 0 ("the control's", "none"); a
     // negative value from a damaged record is treated the same way.
     tab.image_position =
@@ -229,13 +229,13 @@ bool CCtrlTabEx::SetItem(int index, const CtrlTabExItem& item) {
     }
     RecomputeImageSize();
   }
-  if (m & CTIF_STATE) tab.state = item.uState & item.uStateMask;
-  if (m & CTIF_PARAM) tab.data = item.lParam;
-  if (m & CTIF_CLRTAB) tab.bk_colour = item.clrTab;
-  if (m & CTIF_CLRTEXT) tab.text_colour = item.clrText;
-  if (m & CTIF_CLRSELTAB) tab.selected_bk_colour = item.clrSelectedTab;
-  if (m & CTIF_CLRSELTEXT) tab.selected_text_colour = item.clrSelectedText;
-  if (m & CTIF_CLRFLYBY) tab.flyby_colour = item.clrFlyby;
+  if (mask & CTIF_STATE) tab.state = item.uState & item.uStateMask;
+  if (mask & CTIF_PARAM) tab.data = item.lParam;
+  if (mask & CTIF_CLRTAB) tab.bk_colour = item.clrTab;
+  if (mask & CTIF_CLRTEXT) tab.text_colour = item.clrText;
+  if (mask & CTIF_CLRSELTAB) tab.selected_bk_colour = item.clrSelectedTab;
+  if (mask & CTIF_CLRSELTEXT) tab.selected_text_colour = item.clrSelectedText;
+  if (mask & CTIF_CLRFLYBY) tab.flyby_colour = item.clrFlyby;
   return true;
 }
 
@@ -388,52 +388,52 @@ void CCtrlTabEx::SetManagePageWindows(bool on) {
 // ---------------------------------------------------------------------------------------------
 // Appearance
 
-bool CCtrlTabEx::GetTabSettings(CtrlTabExSettings* s) const {
-  if (!s) return false;
-  s->nStyle = style_;
-  s->nLocation = location_;
-  s->nMargin = margin_;
-  s->clrBackground = look_.clrBackground;
-  s->clrGradient = look_.clrGradient;
-  s->clrTab = look_.clrTab;
-  s->clrSelectedTab = look_.clrSelectedTab;
-  s->clrText = look_.clrText;
-  s->clrSelectedText = look_.clrSelectedText;
-  s->clrFlyby = look_.clrFlyby;
-  s->bBoldSelected = bold_selected_;
-  s->bUnderlineFlyby = underline_flyby_;
-  s->bGradientBackground = look_.bGradientBackground;
-  s->bGradientTabs = look_.bGradientTabs;
-  s->lfFont = lf_font_;
-  s->nImageMode = image_mode_;
-  s->nImagePosition = image_position_;
-  s->nTextAlign = text_align_;
-  s->nMaxLabelLength = max_label_length_;
+bool CCtrlTabEx::GetTabSettings(CtrlTabExSettings* settings) const {
+  if (!settings) return false;
+  settings->nStyle = style_;
+  settings->nLocation = location_;
+  settings->nMargin = margin_;
+  settings->clrBackground = look_.clrBackground;
+  settings->clrGradient = look_.clrGradient;
+  settings->clrTab = look_.clrTab;
+  settings->clrSelectedTab = look_.clrSelectedTab;
+  settings->clrText = look_.clrText;
+  settings->clrSelectedText = look_.clrSelectedText;
+  settings->clrFlyby = look_.clrFlyby;
+  settings->bBoldSelected = bold_selected_;
+  settings->bUnderlineFlyby = underline_flyby_;
+  settings->bGradientBackground = look_.bGradientBackground;
+  settings->bGradientTabs = look_.bGradientTabs;
+  settings->lfFont = lf_font_;
+  settings->nImageMode = image_mode_;
+  settings->nImagePosition = image_position_;
+  settings->nTextAlign = text_align_;
+  settings->nMaxLabelLength = max_label_length_;
   return true;
 }
 
-bool CCtrlTabEx::SetTabSettings(const CtrlTabExSettings* s) {
-  if (!s) return false;
-  margin_ = s->nMargin;
-  look_.clrBackground = s->clrBackground;
-  look_.clrGradient = s->clrGradient;
-  look_.clrTab = s->clrTab;
-  look_.clrSelectedTab = s->clrSelectedTab;
-  look_.clrText = s->clrText;
-  look_.clrSelectedText = s->clrSelectedText;
-  look_.clrFlyby = s->clrFlyby;
-  bold_selected_ = s->bBoldSelected != 0;
-  underline_flyby_ = s->bUnderlineFlyby != 0;
+bool CCtrlTabEx::SetTabSettings(const CtrlTabExSettings* settings) {
+  if (!settings) return false;
+  margin_ = settings->nMargin;
+  look_.clrBackground = settings->clrBackground;
+  look_.clrGradient = settings->clrGradient;
+  look_.clrTab = settings->clrTab;
+  look_.clrSelectedTab = settings->clrSelectedTab;
+  look_.clrText = settings->clrText;
+  look_.clrSelectedText = settings->clrSelectedText;
+  look_.clrFlyby = settings->clrFlyby;
+  bold_selected_ = settings->bBoldSelected != 0;
+  underline_flyby_ = settings->bUnderlineFlyby != 0;
   // The description is only stored: it takes effect at creation or through SetTabFont.
-  lf_font_ = s->lfFont;
-  image_mode_ = s->nImageMode;
-  image_position_ = s->nImagePosition;
-  look_.bGradientBackground = s->bGradientBackground;
-  look_.bGradientTabs = s->bGradientTabs;
-  text_align_ = s->nTextAlign;
-  max_label_length_ = s->nMaxLabelLength;
-  SetLocation(s->nLocation);
-  SetTabStyle(s->nStyle);
+  lf_font_ = settings->lfFont;
+  image_mode_ = settings->nImageMode;
+  image_position_ = settings->nImagePosition;
+  look_.bGradientBackground = settings->bGradientBackground;
+  look_.bGradientTabs = settings->bGradientTabs;
+  text_align_ = settings->nTextAlign;
+  max_label_length_ = settings->nMaxLabelLength;
+  SetLocation(settings->nLocation);
+  SetTabStyle(settings->nStyle);
   return true;
 }
 
@@ -449,7 +449,7 @@ bool CCtrlTabEx::SetTabStyle(int style) {
 }
 
 void CCtrlTabEx::ApplyButtonGlyphs() {
-  if (!IsVertical()) {
+  if (!Axes().RunsDown()) {
     back_.SetGlyph(21, 0, 23);
     forward_.SetGlyph(20, 0, 22);
     back_.tooltip = LoadString(kIdsScrollLeft);
@@ -463,7 +463,7 @@ void CCtrlTabEx::ApplyButtonGlyphs() {
 }
 
 void CCtrlTabEx::ResetScroll() {
-  h_offset_ = v_offset_ = 0;
+  scroll_offset_ = 0;
   first_visible_ = 0;
 }
 
@@ -501,17 +501,17 @@ void CCtrlTabEx::BuildFonts() {
   font_normal_ = lf_font_;
   font_normal_->lfUnderline = 0;
   if (bold_selected_) {
-    LOGFONT b = *font_normal_;
-    b.lfWeight = 700;
-    font_bold_ = b;
+    LOGFONT bold = *font_normal_;
+    bold.lfWeight = 700;
+    font_bold_ = bold;
   }
   if (underline_flyby_) {
-    LOGFONT u = *font_normal_;
-    u.lfUnderline = 1;
-    font_underline_ = u;
+    LOGFONT underlined = *font_normal_;
+    underlined.lfUnderline = 1;
+    font_underline_ = underlined;
     if (bold_selected_) {
-      u.lfWeight = 700;
-      font_bold_underline_ = u;
+      underlined.lfWeight = 700;
+      font_bold_underline_ = underlined;
     }
   }
 }
@@ -531,18 +531,18 @@ LOGFONT CCtrlTabEx::UnderlineFont() const {
 }
 LOGFONT CCtrlTabEx::BoldUnderlineFont() const {
   if (font_bold_underline_) return *font_bold_underline_;
-  LOGFONT f = BoldFont();
-  f.lfUnderline = 1;
-  return f;
+  LOGFONT font = BoldFont();
+  font.lfUnderline = 1;
+  return font;
 }
 
 void CCtrlTabEx::SetBoldSelected(bool on) {
   if (on == bold_selected_) return;
   bold_selected_ = on;
   if (on && font_normal_) {
-    LOGFONT b = *font_normal_;
-    b.lfWeight = 700;
-    font_bold_ = b;
+    LOGFONT bold = *font_normal_;
+    bold.lfWeight = 700;
+    font_bold_ = bold;
   }
   InvalidateAll();
 }
@@ -551,12 +551,12 @@ void CCtrlTabEx::SetUnderlineFlyby(bool on) {
   if (on == underline_flyby_) return;
   underline_flyby_ = on;
   if (on && font_normal_) {
-    LOGFONT u = *font_normal_;
-    u.lfUnderline = 1;
-    font_underline_ = u;
+    LOGFONT underlined = *font_normal_;
+    underlined.lfUnderline = 1;
+    font_underline_ = underlined;
     if (font_bold_underline_) {
-      u.lfWeight = 700;
-      font_bold_underline_ = u;
+      underlined.lfWeight = 700;
+      font_bold_underline_ = underlined;
     }
   }
 }
@@ -630,6 +630,58 @@ std::string CCtrlTabEx::TruncateWithEllipsis(const std::string& label, int limit
 }
 
 // ---------------------------------------------------------------------------------------------
+// The geometry of a row
+
+TabRowAxes::TabRowAxes(int location)
+    : location_(location >= kTabLocationBottom && location <= kTabLocationRightVertical
+                    ? location
+                    : kTabLocationBottom),
+      runs_down_(location_ >= kTabLocationLeft),
+      page_lies_after_(location_ == kTabLocationTop || location_ == kTabLocationLeft ||
+                       location_ == kTabLocationLeftVertical) {}
+
+int TabRowAxes::OuterEdge(const Rect& rect) const {
+  Rect copy = rect;
+  return OuterEdge(copy);
+}
+
+int& TabRowAxes::OuterEdge(Rect& rect) const {
+  if (runs_down_) return page_lies_after_ ? rect.left : rect.right;
+  return page_lies_after_ ? rect.top : rect.bottom;
+}
+
+int TabRowAxes::InnerEdge(const Rect& rect) const {
+  Rect copy = rect;
+  return InnerEdge(copy);
+}
+
+int& TabRowAxes::InnerEdge(Rect& rect) const {
+  if (runs_down_) return page_lies_after_ ? rect.right : rect.left;
+  return page_lies_after_ ? rect.bottom : rect.top;
+}
+
+Rect TabRowAxes::FromAxes(int along_start, int along_end, int across_start, int across_end) const {
+  return runs_down_ ? Rect{across_start, along_start, across_end, along_end}
+                    : Rect{along_start, across_start, along_end, across_end};
+}
+
+Point TabRowAxes::ShapePoint(const Rect& frame, int along, int depth) const {
+  // Rectangles end one pixel past their last pixel, so the mirrored outer pixel is one in.
+  int across = page_lies_after_ ? OuterEdge(frame) + depth : OuterEdge(frame) - 1 - depth;
+  along += AlongStart(frame);
+  return runs_down_ ? Point{across, along} : Point{along, across};
+}
+
+Rect TabRowAxes::ShapeRect(const Rect& frame, int along_start, int along_end, int depth_start,
+                           int depth_end) const {
+  int outer = OuterEdge(frame);
+  int across_start = page_lies_after_ ? outer + depth_start : outer - depth_end;
+  int across_end = page_lies_after_ ? outer + depth_end : outer - depth_start;
+  return FromAxes(AlongStart(frame) + along_start, AlongStart(frame) + along_end, across_start,
+                  across_end);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Layout
 
 int CCtrlTabEx::ImagePositionOf(const CCtrlTabExInfo& tab) const {
@@ -644,26 +696,26 @@ int CCtrlTabEx::GetBorder() const {
 void CCtrlTabEx::RecomputeImageSize() {
   Point size;
   for (const auto& tab : tabs_) {
-    int w = 0, h = 0;
+    int width = 0, height = 0;
     switch (tab->image_kind) {
       case kTabImageIcon:
-        if (tab->icon) w = tab->icon->get_width(), h = tab->icon->get_height();
+        if (tab->icon) width = tab->icon->get_width(), height = tab->icon->get_height();
         break;
       case kTabImageBitmap:
-        if (tab->bitmap) w = tab->bitmap->get_width(), h = tab->bitmap->get_height();
+        if (tab->bitmap) width = tab->bitmap->get_width(), height = tab->bitmap->get_height();
         break;
       case kTabImageListIndex:
-        if (image_list_) w = image_list_->width(), h = image_list_->height();
+        if (image_list_) width = image_list_->width(), height = image_list_->height();
         break;
       case kTabImageOwnerDrawn:
-        if (image_measure_) image_measure_(this, image_user_, 0, 0, &w, &h);
+        if (image_measure_) image_measure_(this, image_user_, 0, 0, &width, &height);
         break;
       default:
         break;
     }
     // A measure callback or a picture cannot make a row absurdly large.
-    size.x = std::max(size.x, std::clamp(w, 0, 256));
-    size.y = std::max(size.y, std::clamp(h, 0, 256));
+    size.x = std::max(size.x, std::clamp(width, 0, 256));
+    size.y = std::max(size.y, std::clamp(height, 0, 256));
   }
   image_size_ = size;
 }
@@ -700,193 +752,114 @@ int CCtrlTabEx::GetLabelWidth(const std::string& label) const {
 }
 
 void CCtrlTabEx::UpdateTabsHeight() {
-  int text_h = GetTextHeight();
-  int img_h = image_size_.y;
-  bool top_or_bottom = false;
+  const int text_height = GetTextHeight();
+  const int image_height = image_size_.y;
+  bool image_above_or_below = false;
   bool all_icon_only = !tabs_.empty();
   for (const auto& tab : tabs_) {
-    int pos = ImagePositionOf(*tab);
-    if (pos == 3 || pos == 4) top_or_bottom = true;
+    int position = ImagePositionOf(*tab);
+    if (position == 3 || position == 4) image_above_or_below = true;
     if (!tab->icon_only) all_icon_only = false;
   }
-  if (!top_or_bottom)
-    tabs_height_ = std::max(img_h + 2 * kTabContentMargin, text_h + 2 * kTabContentMargin);
+  if (!image_above_or_below)
+    tabs_height_ =
+        std::max(image_height + 2 * kTabContentMargin, text_height + 2 * kTabContentMargin);
   else if (all_icon_only)
-    tabs_height_ = img_h + 2 * kTabContentMargin;
+    tabs_height_ = image_height + 2 * kTabContentMargin;
   else
-    tabs_height_ = img_h + text_h + kTabContentMargin * (img_h != 0 ? 2 : 1) + 4;
+    tabs_height_ = image_height + text_height + kTabContentMargin * (image_height != 0 ? 2 : 1) + 4;
 }
 
-int CCtrlTabEx::FullExtent(int index, int one_note_height) const {
+int CCtrlTabEx::ContentWidth(int index, int stacked_padding) const {
   const CCtrlTabExInfo& tab = *tabs_[index];
-  Point img = GetTabImageSize(index);
-  int extent;
-  if (tab.icon_only) {
-    extent = img.x + 2 * kTabContentMargin;
-  } else {
-    int label_w = GetLabelWidth(TruncateWithEllipsis(tab.label, max_label_length_));
-    int pos = ImagePositionOf(tab);
-    if (pos == 3 || pos == 4)
-      extent = std::max(img.x, label_w) + 2 * kTabContentMargin;
-    else
-      extent = (img.x != 0 ? img.x + kTabContentMargin : 0) + label_w + 2 * kTabContentMargin;
-  }
-  if (IsOneNote()) extent += one_note_height + 8;
+  const Point image = GetTabImageSize(index);
+  if (tab.icon_only) return image.x + stacked_padding;
+  int label_width = GetLabelWidth(TruncateWithEllipsis(tab.label, max_label_length_));
+  int position = ImagePositionOf(tab);
+  if (position == 3 || position == 4) return std::max(image.x, label_width) + stacked_padding;
+  return (image.x != 0 ? image.x + kTabContentMargin : 0) + label_width + 2 * kTabContentMargin;
+}
+
+int CCtrlTabEx::FullExtent(int index, int one_note_thickness) const {
+  int extent = ContentWidth(index, 2 * kTabContentMargin);
+  if (IsOneNote()) extent += one_note_thickness + 8;
   return extent;
 }
 
 int CCtrlTabEx::GetMaxTabWidth() const {
+  const TabRowAxes axes = Axes();
   int widest = 0;
-  for (int i = 0; i < GetTabsNum(); ++i) {
-    const CCtrlTabExInfo& tab = *tabs_[i];
-    Point img = GetTabImageSize(i);
-    int w;
-    if (tab.icon_only) {
-      w = img.x + 4;
-    } else {
-      int label_w = GetLabelWidth(TruncateWithEllipsis(tab.label, max_label_length_));
-      int pos = ImagePositionOf(tab);
-      if (pos == 3 || pos == 4)
-        w = std::max(img.x, label_w) + 4;
-      else
-        w = (img.x != 0 ? img.x + 4 : 0) + label_w + 2 * kTabContentMargin;
-    }
+  for (int index = 0; index < GetTabsNum(); ++index) {
+    int width = ContentWidth(index, 4);
     if (IsOneNote()) {
-      if (location_ == kTabLocationLeft || location_ == kTabLocationRight)
-        w += 2;
-      else if (location_ >= kTabLocationLeftVertical)
-        w += tabs_height_ + 2 * kTabContentMargin;
+      if (axes.IsSideRow())
+        width += 2;
+      else if (axes.RunsDown())
+        width += tabs_height_ + 2 * kTabContentMargin;
       else
-        w += 2 * kTabContentMargin + tab_area_.Height();
+        width += 2 * kTabContentMargin + tab_area_.Height();
     }
-    widest = std::max(widest, w);
+    widest = std::max(widest, width);
   }
   return widest;
 }
 
 int CCtrlTabEx::GetRowThickness() const {
-  int t;
-  switch (location_) {
-    case kTabLocationBottom:
-    case kTabLocationTop:
-    case kTabLocationLeftVertical:
-    case kTabLocationRightVertical:
-      t = tabs_height_;
-      break;
-    case kTabLocationLeft:
-    case kTabLocationRight:
-      t = GetMaxTabWidth();
-      break;
-    default:
-      return 0;
-  }
-  return t + margin_ + GetBorder() + (manage_pages_ ? 3 : 0);
+  int tabs_thickness = Axes().IsSideRow() ? GetMaxTabWidth() : tabs_height_;
+  return tabs_thickness + margin_ + GetBorder() + (manage_pages_ ? 3 : 0);
 }
 
 void CCtrlTabEx::RecalcLayout() {
   if (!created_) return;
+  const TabRowAxes axes = Axes();
   int visible_count = 0;
   for (const auto& tab : tabs_) visible_count += tab->visible ? 1 : 0;
   row_hidden_ = (hide_single_tab_ && visible_count < 2) || (hide_empty_row_ && visible_count == 0);
-  const int th = row_hidden_ ? 0 : tabs_height_;
+  const int tab_height = row_hidden_ ? 0 : tabs_height_;
   const int border = GetBorder();
-  const bool side_row = location_ == kTabLocationLeft || location_ == kTabLocationRight;
+  const bool side_row = axes.IsSideRow();
   const Rect client = GetClientRect();
 
+  // The row lies along the window's edge at its location, inside the border at both ends.
   tab_area_ = client;
-  if (!IsVertical()) {
-    tab_area_.left += border;
-    tab_area_.right -= border;
-  } else {
-    tab_area_.top += border;
-    tab_area_.bottom -= border;
-  }
-  int s = 0, e = 0;
+  axes.AlongStart(tab_area_) += border;
+  axes.AlongEnd(tab_area_) -= border;
+  int button_size = 0, buttons_length = 0;
   if (has_buttons_) {
-    s = std::max(0, std::min(th - 4, kMenuImageWidth + kButtonExtraBorder + 6));
-    e = row_hidden_ ? 0 : 2 * s;
+    button_size = std::max(0, std::min(tab_height - 4, kMenuImageWidth + kButtonExtraBorder + 6));
+    buttons_length = row_hidden_ ? 0 : 2 * button_size;
   }
-  const int widest = side_row ? GetMaxTabWidth() : 0;
-  const int t = margin_ + (side_row ? widest : th);
-  switch (location_) {
-    case kTabLocationBottom:
-      tab_area_.top = tab_area_.bottom - t;
-      break;
-    case kTabLocationTop:
-      tab_area_.bottom = tab_area_.top + t;
-      break;
-    case kTabLocationLeft:
-    case kTabLocationLeftVertical:
-      tab_area_.right = tab_area_.left + t;
-      break;
-    default:
-      tab_area_.left = tab_area_.right - t;
-      break;
-  }
-  int& start = IsVertical() ? tab_area_.top : tab_area_.left;
-  int& end = IsVertical() ? tab_area_.bottom : tab_area_.right;
-  if (!IsOneNote())
-    start += 2;
-  else if (side_row)
-    start += 2;
+  const int tabs_thickness = side_row ? GetMaxTabWidth() : tab_height;
+  axes.InnerEdge(tab_area_) =
+      axes.OuterEdge(tab_area_) + axes.TowardsPage(margin_ + tabs_thickness);
+  int& start = axes.AlongStart(tab_area_);
+  int& end = axes.AlongEnd(tab_area_);
+  if (!IsOneNote() || side_row) start += 2;
 
   if (has_buttons_) {
-    end -= e;
-    start += s;
-    end += s;
-    int along = start - s - ((IsOneNote() && !side_row) ? 0 : 2);
-    int across = 0;
-    switch (location_) {
-      case kTabLocationTop:
-        across = tab_area_.bottom - s / 2 - th / 2;
-        break;
-      case kTabLocationBottom:
-        across = tab_area_.top + th / 2 - s / 2;
-        break;
-      case kTabLocationLeft:
-        across = tab_area_.right - s / 2 - widest / 2;
-        break;
-      case kTabLocationRight:
-        across = tab_area_.left + widest / 2 - s / 2;
-        break;
-      case kTabLocationLeftVertical:
-        across = tab_area_.right - s / 2 - th / 2;
-        break;
-      default:
-        across = tab_area_.left + th / 2 - s / 2;
-        break;
-    }
-    if (row_hidden_ || s == 0) {
+    // The back button stands before the tabs and the forward button after them, both centred
+    // on the tabs across the row.
+    end -= buttons_length;
+    start += button_size;
+    end += button_size;
+    int back_start = start - button_size - ((IsOneNote() && !side_row) ? 0 : 2);
+    int across = axes.InnerEdge(tab_area_) - axes.TowardsPage(tabs_thickness / 2) - button_size / 2;
+    if (row_hidden_ || button_size == 0) {
       back_.rect.SetEmpty();
       forward_.rect.SetEmpty();
-    } else if (!IsVertical()) {
-      back_.rect = Rect{along, across, along + s, across + s};
-      forward_.rect = Rect{end, across, end + s, across + s};
     } else {
-      back_.rect = Rect{across, along, across + s, along + s};
-      forward_.rect = Rect{across, end, across + s, end + s};
+      back_.rect =
+          axes.FromAxes(back_start, back_start + button_size, across, across + button_size);
+      forward_.rect = axes.FromAxes(end, end + button_size, across, across + button_size);
     }
   }
   end -= 2 * border;
 
   if (manage_pages_) {
+    // The page begins past the frame line that runs along the row.
     page_area_ = client;
     if (border > 0) page_area_.Inflate(-(border + 1), -(border + 1));
-    switch (location_) {
-      case kTabLocationBottom:
-        page_area_.bottom = tab_area_.top - 2 * border;
-        break;
-      case kTabLocationTop:
-        page_area_.top = tab_area_.bottom + 2 * border;
-        break;
-      case kTabLocationLeft:
-      case kTabLocationLeftVertical:
-        page_area_.left = tab_area_.right + 2 * border;
-        break;
-      default:
-        page_area_.right = tab_area_.left - 2 * border;
-        break;
-    }
+    axes.OuterEdge(page_area_) = axes.InnerEdge(tab_area_) + axes.TowardsPage(2 * border);
     if (page_area_.IsEmpty()) page_area_ = Rect{};
   } else {
     page_area_ = Rect{};
@@ -899,12 +872,18 @@ void CCtrlTabEx::RecalcLayout() {
 }
 
 void CCtrlTabEx::ClampOffset() {
-  int& offset = IsVertical() ? v_offset_ : h_offset_;
-  if (offset < 0) {
-    offset = 0;
+  if (scroll_offset_ < 0) {
+    scroll_offset_ = 0;
     LayoutTabs();
     Invalidate(tab_area_);
   }
+}
+
+std::vector<int> CCtrlTabEx::VisibleTabs() const {
+  std::vector<int> visible;
+  for (int index = 0; index < GetTabsNum(); ++index)
+    if (tabs_[index]->visible) visible.push_back(index);
+  return visible;
 }
 
 void CCtrlTabEx::LayoutTabs() {
@@ -913,170 +892,117 @@ void CCtrlTabEx::LayoutTabs() {
     tab->tooltip_rect.SetEmpty();
   }
   total_extent_ = 0;
-  if (location_ == kTabLocationLeft || location_ == kTabLocationRight)
-    LayoutSideRows();
+  if (Axes().IsSideRow())
+    LayoutSideRowTabs();
   else
-    LayoutHorizontal(IsVertical());
+    LayoutTabsAlongRow();
 }
 
-void CCtrlTabEx::LayoutHorizontal(bool vertical_text) {
-  std::vector<int> visible;
-  for (int i = 0; i < GetTabsNum(); ++i)
-    if (tabs_[i]->visible) visible.push_back(i);
-  const int th = tabs_height_;
-  if (visible.empty() || th == 0 || row_hidden_) return;
-  const Rect& a = tab_area_;
-  const int area_start = vertical_text ? a.top : a.left;
-  const int area_end = vertical_text ? a.bottom : a.right;
-  const int thickness = vertical_text ? a.Width() : a.Height();
-  const int one_note_h = IsOneNote() ? thickness - margin_ : 0;
-  const int overlap = IsOneNote() ? one_note_h - 5 : 0;
-  int c0, c1;  // across the row
-  if (!vertical_text) {
-    if (location_ == kTabLocationTop) {
-      c0 = a.top + margin_ + (IsOneNote() ? 0 : 2);
-      c1 = a.bottom;
-    } else {
-      c0 = a.top;
-      c1 = a.bottom - margin_ - (IsOneNote() ? 0 : 2);
-    }
-  } else {
-    if (location_ == kTabLocationLeftVertical) {
-      c0 = a.left + margin_ + (IsOneNote() ? 0 : 2);
-      c1 = a.right;
-    } else {
-      c0 = a.left;
-      c1 = a.right - margin_ - (IsOneNote() ? 0 : 2);
-    }
-  }
-  auto make = [&](int s0, int s1) {
-    return vertical_text ? Rect{c0, s0, c1, s1} : Rect{s0, c0, s1, c1};
-  };
-  int& offset = vertical_text ? v_offset_ : h_offset_;
-  int x = area_start - offset;
+void CCtrlTabEx::LayoutTabsAlongRow() {
+  const TabRowAxes axes = Axes();
+  const std::vector<int> visible = VisibleTabs();
+  if (visible.empty() || tabs_height_ == 0 || row_hidden_) return;
+  const int area_start = axes.AlongStart(tab_area_);
+  const int area_end = axes.AlongEnd(tab_area_);
+  const int one_note_thickness = IsOneNote() ? axes.AcrossLength(tab_area_) - margin_ : 0;
+  const int overlap = IsOneNote() ? one_note_thickness - 5 : 0;
+  // Across the row the tabs keep the margin from the window's edge, and two pixels more
+  // unless they are One Note tabs.
+  Rect band = tab_area_;
+  axes.OuterEdge(band) += axes.TowardsPage(margin_ + (IsOneNote() ? 0 : 2));
+  const int across_start = axes.AcrossStart(band), across_end = axes.AcrossEnd(band);
+  int position = area_start - scroll_offset_;
   int total = 0;
   bool first = true;
-  for (int i : visible) {
-    CCtrlTabExInfo& tab = *tabs_[i];
-    int extent = FullExtent(i, one_note_h);
+  for (int index : visible) {
+    CCtrlTabExInfo& tab = *tabs_[index];
+    int extent = FullExtent(index, one_note_thickness);
     tab.full_extent = extent;
-    tab.rect = make(x, x + extent);
+    tab.rect = axes.FromAxes(position, position + extent, across_start, across_end);
     tab.tooltip_rect = tab.rect;
-    if (IsOneNote()) {
-      if (vertical_text)
-        tab.tooltip_rect.top += tab.rect.Width();
-      else
-        tab.tooltip_rect.left += tab.rect.Height();
-    }
-    x += extent - overlap + (style_ == kTabStylePageTab ? 0 : 1);
+    // A One Note tab's tooltip starts past its slanted head.
+    if (IsOneNote()) axes.AlongStart(tab.tooltip_rect) += axes.AcrossLength(tab.rect);
+    position += extent - overlap + (style_ == kTabStylePageTab ? 0 : 1);
     total += extent + 1 - (first ? 0 : overlap);
     first = false;
   }
   total_extent_ = total;
-  if (has_buttons_ || x < area_end) {
-    total_extent_ += th / 2;
+  if (has_buttons_ || position < area_end) {
+    total_extent_ += tabs_height_ / 2;
     return;
   }
-
-  // The tabs do not fit and the row cannot scroll: they shrink to share the room.
-  const int area_len = area_end - area_start;
-  const int n = static_cast<int>(visible.size());
-  int m = area_len / n;
-  int pool = 0;
-  int count = n;
-  for (int i : visible) {
-    if (tabs_[i]->full_extent < m) {
-      pool += m - tabs_[i]->full_extent;
-      --count;
-    }
-  }
-  if (count == 0) return;
-  m += pool / count;
-  const int img_along = image_size_.x;
-  const int border = GetBorder();
-  x = area_start;
-  for (int i : visible) {
-    CCtrlTabExInfo& tab = *tabs_[i];
-    int w;
-    if (m < img_along + 4)
-      w = (area_len + 2 * border) / n;
-    else if (tab.label.empty() || tab.icon_only)
-      w = img_along + 2 * kTabContentMargin;
-    else
-      w = std::min(m, tab.full_extent);
-    tab.rect = make(x, x + w);
-    if (location_ == kTabLocationTop) tab.rect.Offset(0, 2);
-    if (location_ == kTabLocationLeftVertical) tab.rect.Offset(2, 0);
-    tab.tooltip_rect = (w < tab.full_extent || tab.always_show_tooltip) ? tab.rect : Rect{};
-    x += w + (pool > 0 ? 1 : 0);
-  }
+  // Shrunk tabs at the top and at the left vertical location stand two pixels nearer the page.
+  const int shift = axes.PageLiesAfter() ? 2 : 0;
+  ShrinkTabsToFit(visible, across_start + shift, across_end + shift, image_size_.x);
 }
 
-void CCtrlTabEx::LayoutSideRows() {
-  std::vector<int> visible;
-  for (int i = 0; i < GetTabsNum(); ++i)
-    if (tabs_[i]->visible) visible.push_back(i);
-  const int th = tabs_height_;
-  if (visible.empty() || th == 0 || row_hidden_) return;
-  const Rect& a = tab_area_;
+void CCtrlTabEx::LayoutSideRowTabs() {
+  const std::vector<int> visible = VisibleTabs();
+  const int tab_height = tabs_height_;
+  if (visible.empty() || tab_height == 0 || row_hidden_) return;
+  const Rect& area = tab_area_;
+  // Each tab spans the widest tab's width from the window's edge: at the left from two pixels
+  // past the margin, at the right up to three pixels short of it.
   const int width = GetMaxTabWidth();
-  int x0, x1;
+  int left, right;
   if (location_ == kTabLocationLeft) {
-    x0 = a.left + margin_ + 2;
-    x1 = a.left + margin_ + width;
+    left = area.left + margin_ + 2;
+    right = area.left + margin_ + width;
   } else {
-    x0 = a.left;
-    x1 = a.left + width - 3;
+    left = area.left;
+    right = area.left + width - 3;
   }
-  int y = a.top - v_offset_;
+  int top = area.top - scroll_offset_;
   int total = 0;
-  for (int i : visible) {
-    CCtrlTabExInfo& tab = *tabs_[i];
-    tab.full_extent = th;
-    tab.rect = Rect{x0, y, x1, y + th};
+  for (int index : visible) {
+    CCtrlTabExInfo& tab = *tabs_[index];
+    tab.full_extent = tab_height;
+    tab.rect = Rect{left, top, right, top + tab_height};
     tab.tooltip_rect = tab.rect;
-    if (IsOneNote()) {
-      if (location_ == kTabLocationLeft)
-        tab.tooltip_rect.left -= 2;
-      else
-        tab.tooltip_rect.right += 2;
-      tab.tooltip_rect.top -= 1;
-      tab.tooltip_rect.bottom += 1;
-    }
-    y += th;
-    total += th + 1;
+    // A One Note tab's tooltip covers what the tab takes when it is selected.
+    if (IsOneNote()) GrowSelectedTab(tab.tooltip_rect);
+    top += tab_height;
+    total += tab_height + 1;
   }
   total_extent_ = total;
-  if (has_buttons_ || y < a.bottom) return;
+  if (has_buttons_ || top < area.bottom) return;
+  ShrinkTabsToFit(visible, left, right, image_size_.y);
+}
 
-  const int area_len = a.Height();
-  const int n = static_cast<int>(visible.size());
-  int m = area_len / n;
-  int pool = 0;
-  int count = n;
-  for (int i : visible) {
-    (void)i;
-    if (th < m) {
-      pool += m - th;
-      --count;
+void CCtrlTabEx::ShrinkTabsToFit(const std::vector<int>& visible, int across_start, int across_end,
+                                 int image_length) {
+  // The tabs do not fit and the row cannot scroll: they shrink to share the room. Tabs shorter
+  // than an even share keep their length and leave the rest to the others; when even an image
+  // does not fit, every tab takes an equal part.
+  const TabRowAxes axes = Axes();
+  const int area_start = axes.AlongStart(tab_area_);
+  const int area_length = axes.AlongLength(tab_area_);
+  const int count = static_cast<int>(visible.size());
+  int share = area_length / count;
+  int spare = 0;
+  int longer_tabs = count;
+  for (int index : visible) {
+    if (tabs_[index]->full_extent < share) {
+      spare += share - tabs_[index]->full_extent;
+      --longer_tabs;
     }
   }
-  if (count == 0) return;
-  m += pool / count;
+  if (longer_tabs == 0) return;
+  share += spare / longer_tabs;
   const int border = GetBorder();
-  y = a.top;
-  for (int i : visible) {
-    CCtrlTabExInfo& tab = *tabs_[i];
-    int h;
-    if (m < image_size_.y + 4)
-      h = (area_len + 2 * border) / n;
+  int position = area_start;
+  for (int index : visible) {
+    CCtrlTabExInfo& tab = *tabs_[index];
+    int length;
+    if (share < image_length + 4)
+      length = (area_length + 2 * border) / count;
     else if (tab.label.empty() || tab.icon_only)
-      h = image_size_.y + 2 * kTabContentMargin;
+      length = image_length + 2 * kTabContentMargin;
     else
-      h = std::min(m, th);
-    tab.rect = Rect{x0, y, x1, y + h};
-    tab.tooltip_rect = tab.rect;
-    y += h + (pool > 0 ? 1 : 0);
+      length = std::min(share, tab.full_extent);
+    tab.rect = axes.FromAxes(position, position + length, across_start, across_end);
+    tab.tooltip_rect = (length < tab.full_extent || tab.always_show_tooltip) ? tab.rect : Rect{};
+    position += length + (spare > 0 ? 1 : 0);
   }
 }
 
@@ -1085,38 +1011,46 @@ Rect CCtrlTabEx::GetTabRect(int index) const {
   return tab ? tab->rect : Rect{};
 }
 
+// A selected tab stands out of its row by two pixels on the side away from the page and one
+// pixel along the row on either side.
+void CCtrlTabEx::GrowSelectedTab(Rect& rect) const {
+  const TabRowAxes axes = Axes();
+  axes.OuterEdge(rect) -= axes.TowardsPage(2);
+  axes.AlongStart(rect) -= 1;
+  axes.AlongEnd(rect) += 1;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Scrolling
+
+int CCtrlTabEx::ScrollStep(int index) const {
+  // Side-row tabs follow each other without overlap; others may overlap or leave a gap.
+  const TabRowAxes axes = Axes();
+  if (axes.IsSideRow()) return tabs_[index]->rect.Height();
+  return axes.AlongStart(tabs_[index + 1]->rect) - axes.AlongStart(tabs_[index]->rect);
+}
 
 bool CCtrlTabEx::EnsureVisible(int index) {
   if (index < 0 || index >= GetTabsNum()) return false;
   if (!has_buttons_ || tab_area_.IsEmpty()) return true;
-  const int n = GetTabsNum();
-  const bool side_row = location_ == kTabLocationLeft || location_ == kTabLocationRight;
-  const bool along_y = IsVertical();
-  auto start_of = [&](const Rect& r) { return along_y ? r.top : r.left; };
-  auto end_of = [&](const Rect& r) { return along_y ? r.bottom : r.right; };
-  const int area_start = along_y ? tab_area_.top : tab_area_.left;
-  const int area_end = along_y ? tab_area_.bottom : tab_area_.right;
-  int& offset = along_y ? v_offset_ : h_offset_;
-  Rect r = tabs_[index]->rect;
+  const TabRowAxes axes = Axes();
+  const int count = GetTabsNum();
+  const int area_start = axes.AlongStart(tab_area_);
+  const int area_end = axes.AlongEnd(tab_area_);
+  const Rect& rect = tabs_[index]->rect;
   bool changed = false;
-  if (start_of(r) < area_start) {
+  if (axes.AlongStart(rect) < area_start) {
     first_visible_ = index;
-    offset += start_of(r) - area_start;
+    scroll_offset_ += axes.AlongStart(rect) - area_start;
     changed = true;
   } else {
     // The tab scrolls in one step at a time; a tab longer than the area stops as the first
     // visible one instead of being scrolled past.
-    while (end_of(r) > area_end && first_visible_ < n - 1 && first_visible_ != index) {
-      int d = side_row ? tabs_[first_visible_]->rect.Height()
-                       : start_of(tabs_[first_visible_ + 1]->rect) -
-                             start_of(tabs_[first_visible_]->rect);
-      offset += d;
-      if (along_y)
-        r.Offset(0, -d);
-      else
-        r.Offset(-d, 0);
+    int tab_end = axes.AlongEnd(rect);
+    while (tab_end > area_end && first_visible_ < count - 1 && first_visible_ != index) {
+      int step = ScrollStep(first_visible_);
+      scroll_offset_ += step;
+      tab_end -= step;
       ++first_visible_;
       changed = true;
     }
@@ -1131,26 +1065,18 @@ bool CCtrlTabEx::EnsureVisible(int index) {
 }
 
 bool CCtrlTabEx::ScrollTabs(bool back) {
-  const int n = GetTabsNum();
-  if (n == 0) return false;
-  const bool side_row = location_ == kTabLocationLeft || location_ == kTabLocationRight;
-  const bool along_y = IsVertical();
-  auto start_of = [&](int i) { return along_y ? tabs_[i]->rect.top : tabs_[i]->rect.left; };
-  int& offset = along_y ? v_offset_ : h_offset_;
+  const int count = GetTabsNum();
+  if (count == 0) return false;
   if (back) {
     if (first_visible_ <= 0) return false;
-    int d = side_row ? tabs_[first_visible_ - 1]->rect.Height()
-                     : start_of(first_visible_) - start_of(first_visible_ - 1);
-    offset -= d;
+    scroll_offset_ -= ScrollStep(first_visible_ - 1);
     --first_visible_;
   } else {
-    if (first_visible_ >= n - 1) return false;
-    int d = side_row ? tabs_[first_visible_]->rect.Height()
-                     : start_of(first_visible_ + 1) - start_of(first_visible_);
-    offset += d;
+    if (first_visible_ >= count - 1) return false;
+    scroll_offset_ += ScrollStep(first_visible_);
     ++first_visible_;
   }
-  if (offset < 0) offset = 0;
+  if (scroll_offset_ < 0) scroll_offset_ = 0;
   LayoutTabs();
   UpdateScrollButtons();
   InvalidateAll();
@@ -1159,14 +1085,13 @@ bool CCtrlTabEx::ScrollTabs(bool back) {
 
 void CCtrlTabEx::UpdateScrollButtons() {
   if (!has_buttons_ || !created_) return;
-  const int n = GetTabsNum();
+  const TabRowAxes axes = Axes();
+  const int count = GetTabsNum();
   bool back = false, forward = false;
-  if (n > 0) {
+  if (count > 0) {
     back = first_visible_ > 0;
-    const Rect& last = tabs_[n - 1]->rect;
-    int last_end = IsVertical() ? last.bottom : last.right;
-    int area_end = IsVertical() ? tab_area_.bottom : tab_area_.right;
-    forward = last_end > area_end && first_visible_ != n - 1;
+    forward = axes.AlongEnd(tabs_[count - 1]->rect) > axes.AlongEnd(tab_area_) &&
+              first_visible_ != count - 1;
   }
   for (auto [button, enabled] : {std::pair{&back_, back}, std::pair{&forward_, forward}}) {
     if (button->enabled != enabled) Invalidate(button->rect);
@@ -1178,55 +1103,48 @@ void CCtrlTabEx::UpdateScrollButtons() {
 // ---------------------------------------------------------------------------------------------
 // Hit testing
 
-int CCtrlTabEx::HitTestTab(Point p) const {
-  const int n = GetTabsNum();
-  auto plain = [&]() {
-    for (int i = 0; i < n; ++i)
-      if (tabs_[i]->visible && tabs_[i]->rect.Contains(p)) return i;
+int CCtrlTabEx::HitTestTab(Point point) const {
+  const TabRowAxes axes = Axes();
+  const int count = GetTabsNum();
+  auto first_containing = [&]() {
+    for (int index = 0; index < count; ++index)
+      if (tabs_[index]->visible && tabs_[index]->rect.Contains(point)) return index;
     return -1;
   };
-  if (!IsVertical()) {
-    if (!IsOneNote()) return plain();
+  const CCtrlTabExInfo* active = GetTabInfo(active_);
+  if (!axes.RunsDown()) {
+    if (!IsOneNote()) return first_containing();
     // The active tab lies on top, except for the corner its slanted edge leaves to the tab
     // before it; then the lowest index wins, as lower tabs are painted over higher ones.
-    if (const CCtrlTabExInfo* act = GetTabInfo(active_);
-        act && act->visible && act->rect.Contains(p)) {
-      const Rect& r = act->rect;
-      bool in_head = location_ == kTabLocationTop ? (p.x - r.left) < (r.bottom - p.y)
-                                                  : (p.x - r.left) < (p.y - r.top);
-      if (!in_head) return active_;
+    if (active && active->visible && active->rect.Contains(point)) {
+      const Rect& rect = active->rect;
+      int along = axes.Along(point) - axes.AlongStart(rect);
+      int from_page = axes.TowardsPage(axes.InnerEdge(rect) - axes.Across(point));
+      if (along >= from_page) return active_;
     }
-    return plain();
+    return first_containing();
   }
-  if (!tab_area_.Contains(p)) return -1;
-  if (!IsOneNote()) return plain();
-  if (const CCtrlTabExInfo* act = GetTabInfo(active_); act && act->visible) {
-    Rect r = act->rect;
-    if (location_ == kTabLocationLeft) {
-      r.left -= 2;
-      r.top -= 1;
-      r.bottom += 1;
-    } else if (location_ == kTabLocationRight) {
-      r.right += 2;
-      r.top -= 1;
-      r.bottom += 1;
-    }
-    if (r.Contains(p)) {
-      if (location_ >= kTabLocationLeftVertical) {
-        int w = r.Width();
-        // The slanted head is cut from the corner away from the page: top-left at 4, and
-        // top-right at 5, where the tab is drawn mirrored.
-        int cx = location_ == kTabLocationLeftVertical ? r.left : r.right;
-        int dx = p.x - cx, dy = p.y - r.top;
-        if (p.y < r.top + w && 2 * (dx * dx + dy * dy) < w * w && active_ > 0) {
-          for (int i = active_ - 1; i >= 0; --i)
-            if (tabs_[i]->visible) return i;
+  if (!tab_area_.Contains(point)) return -1;
+  if (!IsOneNote()) return first_containing();
+  if (active && active->visible) {
+    Rect rect = active->rect;
+    if (axes.IsSideRow()) GrowSelectedTab(rect);
+    if (rect.Contains(point)) {
+      if (!axes.IsSideRow()) {
+        // The slanted head is cut from the corner away from the page: the top-left one at the
+        // left, the top-right one at the right, where the tab is drawn mirrored.
+        int width = axes.AcrossLength(rect);
+        int across = axes.Across(point) - axes.OuterEdge(rect);
+        int along = axes.Along(point) - axes.AlongStart(rect);
+        if (along < width && 2 * (across * across + along * along) < width * width && active_ > 0) {
+          for (int index = active_ - 1; index >= 0; --index)
+            if (tabs_[index]->visible) return index;
         }
       }
       return active_;
     }
   }
-  return plain();
+  return first_containing();
 }
 
 int CCtrlTabEx::HitTest(int x, int y, int* index) const {

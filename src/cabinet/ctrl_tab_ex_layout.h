@@ -148,3 +148,62 @@ struct CCtrlTabExButton {
     disabled_glyph = disabled;
   }
 };
+
+// The geometry of a row of tabs at one of the six locations. The layout and the painters speak
+// of the row alone and this maps what they say to x and y, once for all six locations:
+// - "along" the row runs with its tabs (x at the top and the bottom, y at the other four), and
+//   "across" it runs from the window's edge to the page;
+// - a rectangle's "outer" edge is the one at the window's edge, its "inner" edge the one that
+//   faces the page;
+// - a shape is described as it stands on a top row, in "shape coordinates" within a frame:
+//   `along` pixels from the frame's start and `depth` pixels in from its outer edge. At the
+//   bottom and at the right the shape comes out mirrored pixel for pixel, at the four side
+//   locations turned.
+// A location outside the six is treated as the bottom.
+class TabRowAxes {
+ public:
+  explicit TabRowAxes(int location);
+
+  int location() const { return location_; }
+  // Whether the row runs down the window: at every location but the top and the bottom.
+  bool RunsDown() const { return runs_down_; }
+  // Whether the row stands at the left or the right with its labels written across it.
+  bool IsSideRow() const { return location_ == kTabLocationLeft || location_ == kTabLocationRight; }
+  // Whether the page lies after the row across it: at the top and at the two left locations.
+  bool PageLiesAfter() const { return page_lies_after_; }
+  // `distance` as a signed step across the row towards the page.
+  int TowardsPage(int distance) const { return page_lies_after_ ? distance : -distance; }
+
+  // A point's and a rectangle's coordinates along and across the row; the forms that take a
+  // non-const rectangle or point give the coordinate itself, to be moved or set.
+  int Along(const Point& point) const { return runs_down_ ? point.y : point.x; }
+  int& Along(Point& point) const { return runs_down_ ? point.y : point.x; }
+  int Across(const Point& point) const { return runs_down_ ? point.x : point.y; }
+  int AlongStart(const Rect& rect) const { return runs_down_ ? rect.top : rect.left; }
+  int& AlongStart(Rect& rect) const { return runs_down_ ? rect.top : rect.left; }
+  int AlongEnd(const Rect& rect) const { return runs_down_ ? rect.bottom : rect.right; }
+  int& AlongEnd(Rect& rect) const { return runs_down_ ? rect.bottom : rect.right; }
+  int AcrossStart(const Rect& rect) const { return runs_down_ ? rect.left : rect.top; }
+  int AcrossEnd(const Rect& rect) const { return runs_down_ ? rect.right : rect.bottom; }
+  int AlongLength(const Rect& rect) const { return AlongEnd(rect) - AlongStart(rect); }
+  int AcrossLength(const Rect& rect) const { return AcrossEnd(rect) - AcrossStart(rect); }
+  int OuterEdge(const Rect& rect) const;
+  int& OuterEdge(Rect& rect) const;
+  int InnerEdge(const Rect& rect) const;
+  int& InnerEdge(Rect& rect) const;
+
+  // The rectangle that spans the given coordinates along and across the row.
+  Rect FromAxes(int along_start, int along_end, int across_start, int across_end) const;
+
+  // The pixel at shape coordinates (`along`, `depth`) of `frame`.
+  Point ShapePoint(const Rect& frame, int along, int depth) const;
+  // The rectangle of `frame` that spans shape coordinates [along_start, along_end) and
+  // [depth_start, depth_end): the pixels ShapePoint gives for them.
+  Rect ShapeRect(const Rect& frame, int along_start, int along_end, int depth_start,
+                 int depth_end) const;
+
+ private:
+  int location_;
+  bool runs_down_;
+  bool page_lies_after_;
+};

@@ -79,112 +79,66 @@ bool DrawTabGlyph(Canvas& dc, int glyph, Point at, int colour_type, int size) {
 // Painting
 
 Rect CCtrlTabEx::RowRect() const {
+  const TabRowAxes axes = Axes();
   Rect row = GetClientRect();
-  switch (location_) {
-    case kTabLocationBottom:
-      row.top = tab_area_.top;
-      break;
-    case kTabLocationTop:
-      row.bottom = tab_area_.bottom;
-      break;
-    case kTabLocationLeft:
-    case kTabLocationLeftVertical:
-      row.right = tab_area_.right;
-      break;
-    default:
-      row.left = tab_area_.left;
-      break;
-  }
+  axes.InnerEdge(row) = axes.InnerEdge(tab_area_);
   return row;
 }
 
 COLORREF CCtrlTabEx::LabelColour(int index, bool selected) const {
   const CCtrlTabExInfo& tab = *tabs_[index];
-  COLORREF c;
+  COLORREF colour;
   if (index == hot_ && underline_flyby_)
-    c = tab.flyby_colour != kDefaultColor ? tab.flyby_colour : look_.clrFlyby;
+    colour = tab.flyby_colour != kDefaultColor ? tab.flyby_colour : look_.clrFlyby;
   else if (selected)
-    c = tab.selected_text_colour != kDefaultColor ? tab.selected_text_colour
-                                                  : look_.clrSelectedText;
+    colour = tab.selected_text_colour != kDefaultColor ? tab.selected_text_colour
+                                                       : look_.clrSelectedText;
   else
-    c = tab.text_colour != kDefaultColor ? tab.text_colour : look_.clrText;
-  if (tab.state & kTabStateDisabled) c = kDisabledLabelColour;
-  if (c == kDefaultColor) c = VisualManager::Current().ButtonText();
-  return c & 0xFFFFFF;
+    colour = tab.text_colour != kDefaultColor ? tab.text_colour : look_.clrText;
+  if (tab.state & kTabStateDisabled) colour = kDisabledLabelColour;
+  if (colour == kDefaultColor) colour = VisualManager::Current().ButtonText();
+  return colour & 0xFFFFFF;
 }
 
-COLORREF CCtrlTabEx::FaceColour(int index, bool selected, bool* from_tab) const {
+COLORREF CCtrlTabEx::FaceColour(int index, bool selected) const {
   const CCtrlTabExInfo& tab = *tabs_[index];
-  if (from_tab) *from_tab = false;
   if (selected) {
-    if (tab.selected_bk_colour != kDefaultColor) {
-      if (from_tab) *from_tab = true;
-      return tab.selected_bk_colour;
-    }
+    if (tab.selected_bk_colour != kDefaultColor) return tab.selected_bk_colour;
     return look_.clrSelectedTab != kDefaultColor ? look_.clrSelectedTab : 0xFFFFFF;
   }
-  if (tab.bk_colour != kDefaultColor) {
-    if (from_tab) *from_tab = true;
-    return tab.bk_colour;
-  }
+  if (tab.bk_colour != kDefaultColor) return tab.bk_colour;
   return look_.clrTab;
 }
 
-// A selected tab stands out of its row by two pixels on the side away from the page and one
-// pixel along the row on either side.
-void CCtrlTabEx::GrowSelectedTab(Rect& r, bool horizontal) const {
-  switch (location_) {
-    case kTabLocationBottom:
-      r.bottom += 2;
-      break;
-    case kTabLocationTop:
-      r.top -= 2;
-      break;
-    case kTabLocationLeft:
-    case kTabLocationLeftVertical:
-      r.left -= 2;
-      break;
-    default:
-      r.right += 2;
-      break;
-  }
-  if (horizontal) {
-    r.left -= 1;
-    r.right += 1;
-  } else {
-    r.top -= 1;
-    r.bottom += 1;
-  }
-}
-
-// A selected tab is joined to the page area by a strip of its face colour over the row's
-// edge. `top_inset` is how far the strip starts inside the tab's left edge on a top row, where
-// the styles' corners differ.
-void CCtrlTabEx::DrawSelectedBridge(Canvas& dc, COLORREF face, int L, int T, int R, int B,
-                                    const Rect& area, int top_inset) const {
+// A selected tab is joined to the page area by a strip of its face colour over the row's frame
+// line: three pixels past a tab at the top or the left, two past one at the right, and at the
+// bottom the pixel past the tab and the tab's own last one. Along the row the strip starts one
+// pixel into the tab, or `top_inset` pixels on a top row, where the styles' corners differ.
+void CCtrlTabEx::DrawSelectedBridge(Canvas& dc, COLORREF face, const Rect& tab, const Rect& area,
+                                    int top_inset) const {
+  const TabRowAxes axes = Axes();
   COLORREF bridge_colour = face == kDefaultColor ? VisualManager::Current().TabFaceStart() : face;
-  Rect bridge;
-  switch (location_) {
-    case kTabLocationTop:
-      bridge = Rect{L + top_inset, B, std::min(R, area.right), B + 3};
-      break;
-    case kTabLocationBottom:
-      bridge = Rect{L + 1, T - 1, std::min(R, area.right), T + 1};
-      break;
-    case kTabLocationLeft:
-    case kTabLocationLeftVertical:
-      bridge = Rect{R, T + 1, R + 3, std::min(B, area.bottom)};
-      break;
-    default:
-      bridge = Rect{L - 2, T + 1, L, std::min(B, area.bottom)};
-      break;
+  int past_tab = 3, into_tab = 0, along_inset = 1;
+  if (axes.location() == kTabLocationBottom) {
+    past_tab = 1;
+    into_tab = 1;
+  } else if (!axes.PageLiesAfter()) {
+    past_tab = 2;
   }
+  if (axes.location() == kTabLocationTop) along_inset = top_inset;
+  const int edge = axes.InnerEdge(tab);
+  const int inside = edge - axes.TowardsPage(into_tab);
+  const int outside = edge + axes.TowardsPage(past_tab);
+  Rect bridge = axes.FromAxes(axes.AlongStart(tab) + along_inset,
+                              std::min(axes.AlongEnd(tab), axes.AlongEnd(area)),
+                              std::min(inside, outside), std::max(inside, outside));
   dc.FillRect(bridge, bridge_colour & 0xFFFFFF);
 }
 
 void CCtrlTabEx::FillFace(Canvas& dc, const Rect& face, COLORREF colour,
                           std::span<const Point> polygon) const {
   const VisualManager& vm = VisualManager::Current();
+  const TabRowAxes axes = Axes();
   COLORREF first, second;
   if (colour != kDefaultColor) {
     first = colour & 0xFFFFFF;
@@ -194,30 +148,18 @@ void CCtrlTabEx::FillFace(Canvas& dc, const Rect& face, COLORREF colour,
     second = vm.TabFaceEnd();
   }
   if (!look_.bGradientTabs) second = first;
-  Rect r = face;
-  int angle;
-  switch (location_) {
-    case kTabLocationBottom:
-      std::swap(first, second);
-      r.top += 1;
-      angle = 90;
-      break;
-    case kTabLocationTop:
-      angle = 90;
-      break;
-    case kTabLocationLeft:
-    case kTabLocationLeftVertical:
-      angle = 180;
-      break;
-    default:
-      angle = 0;
-      break;
+  // The first colour lies next to the page.
+  Rect extent = face;
+  int angle = axes.RunsDown() ? (axes.PageLiesAfter() ? 180 : 0) : 90;
+  if (axes.location() == kTabLocationBottom) {
+    std::swap(first, second);
+    extent.top += 1;
   }
-  if (!look_.bGradientTabs) r = face;
+  if (!look_.bGradientTabs) extent = face;
   if (polygon.empty())
-    dc.FillGradient(r, first, second, angle);
+    dc.FillGradient(extent, first, second, angle);
   else
-    dc.FillPolygonGradient(polygon, r, first, second, angle);
+    dc.FillPolygonGradient(polygon, extent, first, second, angle);
 }
 
 void CCtrlTabEx::FillTabRowBackground(Canvas& dc, const Rect& rect) {
@@ -239,7 +181,7 @@ void CCtrlTabEx::FillTabRowBackground(Canvas& dc, const Rect& rect) {
   first &= 0xFFFFFF;
   second &= 0xFFFFFF;
   if (look_.bGradientBackground) {
-    if (location_ == kTabLocationBottom)
+    if (Axes().location() == kTabLocationBottom)
       dc.FillTwoColour(rect, first, second, true);
     else
       dc.FillTwoColour(rect, second, first, true);
@@ -250,14 +192,12 @@ void CCtrlTabEx::FillTabRowBackground(Canvas& dc, const Rect& rect) {
 
 bool CCtrlTabEx::FillPageFrame(Canvas& dc, const Rect& rect) {
   if (VisualManager::Current().ScreenBits() <= 8) return false;
-  COLORREF c = GetTabSelectedBkColor(active_);
-  if (c == kDefaultColor) c = look_.clrSelectedTab;
-  if (c == kDefaultColor) c = 0xFFFFFF;
-  c &= 0xFFFFFF;
-  COLORREF first = c, second = Lighten(c, 130);
-  if (location_ == kTabLocationBottom || location_ == kTabLocationRight ||
-      location_ == kTabLocationRightVertical)
-    std::swap(first, second);
+  COLORREF colour = GetTabSelectedBkColor(active_);
+  if (colour == kDefaultColor) colour = look_.clrSelectedTab;
+  if (colour == kDefaultColor) colour = 0xFFFFFF;
+  colour &= 0xFFFFFF;
+  COLORREF first = colour, second = Lighten(colour, 130);
+  if (!Axes().PageLiesAfter()) std::swap(first, second);
   if (look_.bGradientTabs)
     dc.FillGradient(rect, first, second, 45);
   else
@@ -269,6 +209,7 @@ void CCtrlTabEx::Paint(Canvas& dc) {
   if (!created_) return;
   const VisualManager& vm = VisualManager::Current();
   const TabFrameColours frame = vm.TabFrame();
+  const TabRowAxes axes = Axes();
   const Rect client = GetClientRect();
   const int border = GetBorder();
 
@@ -279,27 +220,14 @@ void CCtrlTabEx::Paint(Canvas& dc) {
   FillTabRowBackground(dc, RowRect());
 
   if (border > 0) {
-    Rect fr = client;
-    switch (location_) {
-      case kTabLocationBottom:
-        fr.bottom = tab_area_.top;
-        break;
-      case kTabLocationTop:
-        fr.top = tab_area_.bottom;
-        break;
-      case kTabLocationLeft:
-      case kTabLocationLeftVertical:
-        fr.left = tab_area_.right;
-        break;
-      default:
-        fr.right = tab_area_.left;
-        break;
-    }
-    if (!fr.IsEmpty()) {
-      Point outline[4] = {{fr.left, fr.top},
-                          {fr.right - 1, fr.top},
-                          {fr.right - 1, fr.bottom - 1},
-                          {fr.left, fr.bottom - 1}};
+    // The frame line runs round everything but the row.
+    Rect framed = client;
+    axes.OuterEdge(framed) = axes.InnerEdge(tab_area_);
+    if (!framed.IsEmpty()) {
+      Point outline[4] = {{framed.left, framed.top},
+                          {framed.right - 1, framed.top},
+                          {framed.right - 1, framed.bottom - 1},
+                          {framed.left, framed.bottom - 1}};
       dc.PolygonOutline(outline, tabs_height_ > 0 ? frame.dark : frame.face);
     }
   }
@@ -313,8 +241,8 @@ void CCtrlTabEx::Paint(Canvas& dc) {
     clip.top -= border;
     clip.bottom += border;
     dc.ClipRect(clip);
-    for (int i = GetTabsNum() - 1; i >= 0; --i)
-      if (i != active_ && tabs_[i]->visible) DrawTab(dc, i, false);
+    for (int index = GetTabsNum() - 1; index >= 0; --index)
+      if (index != active_ && tabs_[index]->visible) DrawTab(dc, index, false);
     if (active_ >= 0 && tabs_[active_]->visible) DrawTab(dc, active_, true);
     dc.Restore();
   }
@@ -324,326 +252,262 @@ void CCtrlTabEx::Paint(Canvas& dc) {
   }
 }
 
-void CCtrlTabEx::DrawButton(Canvas& dc, const CCtrlTabExButton& b) {
+void CCtrlTabEx::DrawButton(Canvas& dc, const CCtrlTabExButton& button) {
   const VisualManager& vm = VisualManager::Current();
   if (vm.ScreenBits() <= 8) {
-    dc.FillRect(b.rect, vm.Face());
-  } else if (b.highlighted) {
-    auto pair = b.pushed ? vm.PressedButton() : vm.HighlightedButton();
+    dc.FillRect(button.rect, vm.Face());
+  } else if (button.highlighted) {
+    auto pair = button.pushed ? vm.PressedButton() : vm.HighlightedButton();
     if (look_.bGradientTabs && look_.bGradientBackground)
-      dc.FillTwoColour(b.rect, pair.second, pair.first, true);
+      dc.FillTwoColour(button.rect, pair.second, pair.first, true);
     else
-      dc.FillRect(b.rect, pair.second);
+      dc.FillRect(button.rect, pair.second);
   } else {
     // The button shows the row behind it.
     dc.Save();
-    dc.ClipRect(b.rect);
+    dc.ClipRect(button.rect);
     FillTabRowBackground(dc, RowRect());
     dc.Restore();
   }
-  int glyph = (!b.enabled && b.disabled_glyph != 0) ? b.disabled_glyph : b.glyph;
+  int glyph =
+      (!button.enabled && button.disabled_glyph != 0) ? button.disabled_glyph : button.glyph;
   if (glyph >= 0)
     DrawTabGlyph(dc, glyph,
-                 {b.rect.left + (b.rect.Width() - 9) / 2, b.rect.top + (b.rect.Height() - 9) / 2},
-                 b.colour_type);
+                 {button.rect.left + (button.rect.Width() - 9) / 2,
+                  button.rect.top + (button.rect.Height() - 9) / 2},
+                 button.colour_type);
 }
 
 void CCtrlTabEx::DrawTab(Canvas& dc, int index, bool selected) {
   const CCtrlTabExInfo& tab = *tabs_[index];
   if (!tab.visible) return;
-  int start = IsVertical() ? tab.rect.top : tab.rect.left;
-  int area_start = IsVertical() ? tab_area_.top : tab_area_.left;
-  if (start < area_start) return;
-  drawing_index_ = index;
+  const TabRowAxes axes = Axes();
+  if (axes.AlongStart(tab.rect) < axes.AlongStart(tab_area_)) return;
   if (style_ == kTabStyleOneNote && VisualManager::Current().ScreenBits() > 8)
     DrawTabOneNote(dc, index, selected);
   else if (style_ == kTabStylePageTab)
-    DrawTabStyle7(dc, index, selected);
+    DrawTabPageTab(dc, index, selected);
   else
     DrawTabRectangle(dc, index, selected);
-  drawing_index_ = -1;
+}
+
+std::vector<Point> CCtrlTabEx::ShapeOutline(const Rect& frame,
+                                            std::initializer_list<Point> shape) const {
+  // The points are given as (along, depth); none reaches past the end of the row.
+  const TabRowAxes axes = Axes();
+  std::vector<Point> points;
+  points.reserve(shape.size());
+  for (Point shape_point : shape) {
+    Point point = axes.ShapePoint(frame, shape_point.x, shape_point.y);
+    int& along = axes.Along(point);
+    along = std::min(along, axes.AlongEnd(tab_area_));
+    points.push_back(point);
+  }
+  return points;
+}
+
+Rect CCtrlTabEx::FromRowStart() const {
+  // Everything from one pixel before the row's start on may be painted.
+  const TabRowAxes axes = Axes();
+  Rect rect = GetClientRect();
+  axes.AlongStart(rect) = axes.AlongStart(tab_area_) - 1;
+  return rect;
 }
 
 namespace {
 
-// Applies the mirror and edge rules shared by the One Note and the Page-Tab painters.
-bool FinishPolygon(std::vector<Point>& pts, int location, const Rect& r, const Rect& area) {
-  bool cut = false;
-  for (Point& p : pts) {
-    if (location == kTabLocationBottom) p.y = r.top + r.bottom - p.y;
-    if (location == kTabLocationRightVertical) p.x = r.left + r.right - p.x - 1;
-    if (location <= kTabLocationTop) {
-      if (p.x > area.right) {
-        p.x = area.right;
-        cut = true;
-      }
-    } else if (p.y > area.bottom) {
-      p.y = area.bottom;
-      cut = true;
-    }
-  }
-  return cut;
-}
-
-Rect BoundsOf(const std::vector<Point>& pts) {
-  Rect b{pts[0].x, pts[0].y, pts[0].x + 1, pts[0].y + 1};
-  for (const Point& p : pts) b = Union(b, Rect{p.x, p.y, p.x + 1, p.y + 1});
-  return b;
+Rect BoundsOf(const std::vector<Point>& points) {
+  Rect bounds{points[0].x, points[0].y, points[0].x + 1, points[0].y + 1};
+  for (const Point& point : points)
+    bounds = Union(bounds, Rect{point.x, point.y, point.x + 1, point.y + 1});
+  return bounds;
 }
 
 }  // namespace
 
+// A One Note tab: a slanted head at its start, rounded corners at its end, and each tab laid
+// over the next one's head. At the left and the right the tabs are plain with rounded corners.
 void CCtrlTabEx::DrawTabOneNote(Canvas& dc, int index, bool selected) {
+  const TabRowAxes axes = Axes();
+  const bool side_row = axes.IsSideRow();
   const Rect& area = tab_area_;
-  Rect r = tabs_[index]->rect;
+  const Rect& tab_rect = tabs_[index]->rect;
   {
-    int h = r.Height(), w = r.Width();
-    if (location_ <= kTabLocationTop) {
-      int k = (!selected && index != 0) ? h : 0;
-      if (!(area.right >= r.left + k + 10 && area.left < r.right - 10)) return;
-    } else if (location_ >= kTabLocationLeftVertical) {
-      int k = (!selected && index != 0) ? w : 0;
-      if (!(area.bottom >= r.top + k + 10 && area.top < r.bottom - 10)) return;
-    } else if (!(area.bottom >= r.top && area.top < r.bottom)) {
+    // Nothing is drawn of a tab whose visible part (past the head of the tab before) is less
+    // than ten pixels.
+    int head = (!selected && index != 0 && !side_row) ? axes.AcrossLength(tab_rect) : 0;
+    int slack = side_row ? 0 : 10;
+    if (!(axes.AlongEnd(area) >= axes.AlongStart(tab_rect) + head + slack &&
+          axes.AlongStart(area) < axes.AlongEnd(tab_rect) - slack))
       return;
-    }
   }
-  if (location_ == kTabLocationBottom) r.Offset(0, -1);
-  if (selected && location_ == kTabLocationLeft) {
-    r.left -= 2;
-    r.top -= 1;
-    r.bottom += 1;
-  } else if (selected && location_ == kTabLocationRight) {
-    r.right += 2;
-    r.top -= 1;
-    r.bottom += 1;
+  Rect outline = tab_rect;
+  if (selected && side_row) GrowSelectedTab(outline);
+  // The strip to the page and the label sit one pixel higher on a bottom row.
+  Rect placed = outline;
+  if (axes.location() == kTabLocationBottom) placed.Offset(0, -1);
+  const int length = axes.AlongLength(outline);
+  const int across = axes.AcrossLength(outline);
+  const int sunk = selected ? 1 : 0;
+  std::vector<Point> points;
+  if (!side_row) {
+    points = ShapeOutline(outline, {{0, across},
+                                    {2, across - 1},
+                                    {4, across - 2},
+                                    {across, 2},
+                                    {across + 4, 0},
+                                    {length - 2, 0},
+                                    {length, 2},
+                                    {length, across + sunk}});
+  } else {
+    // A tab at the right is laid out one pixel short of the window's edge, and its outline
+    // takes that pixel back.
+    if (!axes.PageLiesAfter()) axes.OuterEdge(outline) += 1;
+    const int wide = axes.AcrossLength(outline);
+    points = ShapeOutline(outline, {{0, wide - 1 + sunk},
+                                    {0, 2},
+                                    {1, 1},
+                                    {2, 0},
+                                    {length - 2, 0},
+                                    {length - 1, 1},
+                                    {length, 2},
+                                    {length, wide + sunk}});
   }
-  const int L = r.left, T = r.top, R = r.right, B = r.bottom;
-  const int h = B - T, w = R - L, s = selected ? 1 : 0;
-  std::vector<Point> pts;
-  switch (location_) {
-    case kTabLocationBottom:
-    case kTabLocationTop:
-      pts = {{L, B},         {L + 2, B - 1}, {L + 4, B - 2}, {L + h, T + 2},
-             {L + h + 4, T}, {R - 2, T},     {R, T + 2},     {R, B + s}};
-      break;
-    case kTabLocationLeft:
-      pts = {{R - 1 + s, T}, {L + 2, T},     {L + 1, T + 1}, {L, T + 2},
-             {L, B - 2},     {L + 1, B - 1}, {L + 2, B},     {R + s, B}};
-      break;
-    case kTabLocationRight:
-      pts = {{L - s, T}, {R - 2, T},     {R - 1, T + 1}, {R, T + 2},
-             {R, B - 2}, {R - 1, B - 1}, {R - 2, B},     {L - 1 - s, B}};
-      break;
-    default:
-      pts = {{R, T},         {R - 1, T + 2}, {R - 2, T + 4}, {L + 2, T + w},
-             {L, T + w + 4}, {L, B - 2},     {L + 2, B},     {R + s, B}};
-      break;
-  }
-  FinishPolygon(pts, location_, r, area);
 
-  bool horizontal = location_ <= kTabLocationTop;
-  bool head_row = horizontal || location_ >= kTabLocationLeftVertical;
-  // Everything from the row's start on (one pixel before it) may be painted.
-  const Rect client = GetClientRect();
-  Rect from_start = horizontal ? Rect{area.left - 1, client.top, client.right, client.bottom}
-                               : Rect{client.left, area.top - 1, client.right, client.bottom};
+  Rect from_start = FromRowStart();
+  // Past the tab before lies this tab's head, which that tab covers.
   Rect covered;
-  if (!selected && index != first_visible_ && head_row) {
-    covered = horizontal ? Rect{area.left, area.top, L + h - 10, area.bottom}
-                         : Rect{area.left, area.top, area.right, T + w - 10};
+  if (!selected && index != first_visible_ && !side_row) {
+    covered = area;
+    axes.AlongEnd(covered) = axes.AlongStart(outline) + across - 10;
   }
 
-  COLORREF face = FaceColour(index, selected, nullptr);
+  COLORREF face = FaceColour(index, selected);
   dc.Save();
   dc.ClipRect(from_start);
-  FillFace(dc, BoundsOf(pts), face, pts);
+  FillFace(dc, BoundsOf(points), face, points);
   dc.Restore();
 
   dc.Save();
-  if (!covered.IsEmpty()) {
-    // What the tab before covers is left alone; it is the start of the row's remaining part.
-    if (horizontal)
-      from_start.left = std::max(from_start.left, covered.right);
-    else
-      from_start.top = std::max(from_start.top, covered.bottom);
-  }
+  if (!covered.IsEmpty())
+    axes.AlongStart(from_start) = std::max(axes.AlongStart(from_start), axes.AlongEnd(covered));
   dc.ClipRect(from_start);
-  dc.PolygonOutline(pts, VisualManager::Current().TabFrame().dark_shadow);
-  if (selected) DrawSelectedBridge(dc, face, L, T, R, B, area, 2);
-  Rect content = r;
-  if (horizontal) {
-    content.left = L + h;
-    content.right = std::min(R, area.right - 2);
-  } else if (location_ >= kTabLocationLeftVertical) {
-    content.top = T + w;
-    content.bottom = std::min(B, area.bottom - 2);
+  dc.PolygonOutline(points, VisualManager::Current().TabFrame().dark_shadow);
+  if (selected) DrawSelectedBridge(dc, face, placed, area, 2);
+  Rect content = placed;
+  if (!side_row) {
+    axes.AlongStart(content) = axes.AlongStart(placed) + across;
+    axes.AlongEnd(content) = std::min(axes.AlongEnd(placed), axes.AlongEnd(area) - 2);
   }
-  DrawTabContent(dc, content, index, selected, LabelColour(index, selected));
+  DrawTabContent(dc, content, index, LabelColour(index, selected));
   dc.Restore();
 }
 
-void CCtrlTabEx::DrawTabStyle7(Canvas& dc, int index, bool selected) {
+// A Page-Tab: rounded corners at both ends, tabs side by side.
+void CCtrlTabEx::DrawTabPageTab(Canvas& dc, int index, bool selected) {
+  const TabRowAxes axes = Axes();
   const Rect& area = tab_area_;
-  Rect r = tabs_[index]->rect;
-  bool horizontal = location_ <= kTabLocationTop;
-  if (horizontal) {
-    if (!(area.right >= r.left + 5 && area.left < r.right)) return;
-  } else if (!(area.bottom >= r.top + 5 && area.top < r.bottom)) {
+  Rect outline = tabs_[index]->rect;
+  if (!(axes.AlongEnd(area) >= axes.AlongStart(outline) + 5 &&
+        axes.AlongStart(area) < axes.AlongEnd(outline)))
     return;
-  }
-  if (location_ == kTabLocationBottom) r.Offset(0, -1);
-  if (selected) GrowSelectedTab(r, horizontal);
-  const int L = r.left, T = r.top, R = r.right, B = r.bottom, s = selected ? 1 : 0;
-  std::vector<Point> pts;
-  if (horizontal) {
-    pts = {{L, B - 1 + s}, {L, T + 5},     {L + 1, T + 4}, {L + 1, T + 3},
-           {L + 3, T + 1}, {L + 4, T + 1}, {L + 5, T},     {L + 6, T},
-           {R - 5, T},     {R - 4, T + 1}, {R - 3, T + 1}, {R - 2, T + 2},
-           {R - 1, T + 3}, {R - 1, T + 4}, {R, T + 5},     {R, B + s}};
-  } else if (location_ == kTabLocationLeft || location_ == kTabLocationLeftVertical) {
-    pts = {{R - 1 + s, T}, {L + 5, T},     {L + 4, T + 1}, {L + 3, T + 1},
-           {L + 1, T + 3}, {L + 1, T + 4}, {L, T + 5},     {L, T + 6},
-           {L, B - 5},     {L + 1, B - 4}, {L + 1, B - 3}, {L + 2, B - 2},
-           {L + 3, B - 1}, {L + 4, B - 1}, {L + 5, B},     {R + s, B}};
-  } else {
-    pts = {{L - s, T},     {R - 5, T},     {R - 4, T + 1}, {R - 3, T + 1},
-           {R - 1, T + 3}, {R - 1, T + 4}, {R, T + 5},     {R, T + 6},
-           {R, B - 5},     {R - 1, B - 4}, {R - 1, B - 3}, {R - 2, B - 2},
-           {R - 3, B - 1}, {R - 4, B - 1}, {R - 5, B},     {L - 1 - s, B}};
-  }
-  // The mirror at location 5 is already in the list above.
-  int mirror_location = location_ == kTabLocationRightVertical ? kTabLocationRight : location_;
-  FinishPolygon(pts, mirror_location, r, area);
+  if (selected) GrowSelectedTab(outline);
+  // The strip to the page and the label sit one pixel higher on a bottom row.
+  Rect placed = outline;
+  if (axes.location() == kTabLocationBottom) placed.Offset(0, -1);
+  // Tabs at both right locations are drawn one pixel wider at the window's edge.
+  if (axes.RunsDown() && !axes.PageLiesAfter()) axes.OuterEdge(outline) += 1;
+  const int length = axes.AlongLength(outline);
+  const int across = axes.AcrossLength(outline);
+  const int sunk = selected ? 1 : 0;
+  const std::vector<Point> points = ShapeOutline(outline, {{0, across - 1 + sunk},
+                                                           {0, 5},
+                                                           {1, 4},
+                                                           {1, 3},
+                                                           {3, 1},
+                                                           {4, 1},
+                                                           {5, 0},
+                                                           {6, 0},
+                                                           {length - 5, 0},
+                                                           {length - 4, 1},
+                                                           {length - 3, 1},
+                                                           {length - 2, 2},
+                                                           {length - 1, 3},
+                                                           {length - 1, 4},
+                                                           {length, 5},
+                                                           {length, across + sunk}});
 
-  const Rect client = GetClientRect();
-  Rect from_start = horizontal ? Rect{area.left - 1, client.top, client.right, client.bottom}
-                               : Rect{client.left, area.top - 1, client.right, client.bottom};
-  COLORREF face = FaceColour(index, selected, nullptr);
+  const Rect from_start = FromRowStart();
+  COLORREF face = FaceColour(index, selected);
   dc.Save();
   dc.ClipRect(from_start);
-  FillFace(dc, BoundsOf(pts), face, pts);
+  FillFace(dc, BoundsOf(points), face, points);
   dc.Restore();
 
   dc.Save();
   dc.ClipRect(from_start);
-  dc.PolygonOutline(pts, VisualManager::Current().TabFrame().dark_shadow);
-  if (selected) DrawSelectedBridge(dc, face, L, T, R, B, area, 1);
+  dc.PolygonOutline(points, VisualManager::Current().TabFrame().dark_shadow);
+  if (selected) DrawSelectedBridge(dc, face, placed, area, 1);
   // The label uses the whole tab: the rounded corners take only a few pixels.
-  Rect content = r;
-  if (horizontal)
-    content.right = std::min(R, area.right - 2);
-  else
-    content.bottom = std::min(B, area.bottom - 2);
+  Rect content = placed;
+  axes.AlongEnd(content) = std::min(axes.AlongEnd(placed), axes.AlongEnd(area) - 2);
   dc.ClipRect(area);
-  DrawTabContent(dc, content, index, selected, LabelColour(index, selected));
+  DrawTabContent(dc, content, index, LabelColour(index, selected));
   dc.Restore();
 }
 
+// A Rectangle or Round Rectangle tab: lines along its far end and its outer edge and, on the
+// first tab shown and the selected one, its near end; the side towards the page stays open.
 void CCtrlTabEx::DrawTabRectangle(Canvas& dc, int index, bool selected) {
+  const TabRowAxes axes = Axes();
   const Rect& area = tab_area_;
-  Rect r = tabs_[index]->rect;
-  const bool horizontal = location_ <= kTabLocationTop;
+  Rect rect = tabs_[index]->rect;
+  if (axes.AlongStart(rect) > axes.AlongEnd(area) || axes.AlongEnd(rect) <= axes.AlongStart(area))
+    return;
   bool cut = false;
-  if (horizontal) {
-    if (r.left > area.right || r.right <= area.left) return;
-    if (r.right > area.right) {
-      r.right = area.right;
-      cut = true;
-    }
-  } else {
-    if (r.top > area.bottom || r.bottom <= area.top) return;
-    if (r.bottom > area.bottom) {
-      r.bottom = area.bottom;
-      cut = true;
-    }
+  if (axes.AlongEnd(rect) > axes.AlongEnd(area)) {
+    axes.AlongEnd(rect) = axes.AlongEnd(area);
+    cut = true;
   }
-  if (selected) GrowSelectedTab(r, horizontal);
-  const int L = r.left, T = r.top, R = r.right, B = r.bottom;
-  const int s = selected ? 1 : 0;
-  const int rr = style_ == kTabStyleRoundRectangle ? 1 : 0;
-  const int c = cut ? 0 : rr;
+  if (selected) GrowSelectedTab(rect);
+  const bool side_row = axes.IsSideRow();
+  const int sunk = selected ? 1 : 0;
+  const int round = style_ == kTabStyleRoundRectangle ? 1 : 0;
+  const int corner = cut ? 0 : round;
   const bool first = selected || index == first_visible_;
+  // A tab at the right is laid out one pixel short of the window's edge, and its outline
+  // takes that pixel back.
+  Rect outline = rect;
+  if (side_row && !axes.PageLiesAfter()) axes.OuterEdge(outline) += 1;
+  const int length = axes.AlongLength(outline);
+  const int across = axes.AcrossLength(outline);
   const COLORREF pen = VisualManager::Current().TabFrame().dark_shadow;
-  Rect face;
-  auto line = [&](int x0, int y0, int x1, int y1) { dc.Line({x0, y0}, {x1, y1}, pen); };
-  switch (location_) {
-    case kTabLocationBottom:
-      line(R, T - s, R, B - 1);
-      if (first) {
-        line(R - c, B - 1, L, B - 1);
-        line(L, B - 1 - rr, L, T - 1 - s);
-        face = Rect{L + 1, T - 1, R, B - 1};
-      } else {
-        line(R - c, B - 1, L - 1, B - 1);
-        face = Rect{L, T, R, B - 1};
-      }
-      break;
-    case kTabLocationTop:
-      line(R, B - 1 + s, R, T);
-      if (first) {
-        line(R - c, T, L, T);
-        line(L, T + rr, L, B + s);
-        face = Rect{L + 1, T + 1, R, B + 1};
-      } else {
-        line(R - c, T, L - 1, T);
-        face = Rect{L, T + 1, R, B};
-      }
-      break;
-    case kTabLocationLeft:
-      line(R - 1 + s, B, L, B);
-      line(L, B - c, L, T);
-      if (first) line(L + rr, T, R + s, T);
-      face = Rect{L + 1, T + 1, R + 1, B};
-      break;
-    case kTabLocationRight:
-      line(L - s, B, R, B);
-      line(R, B - c, R, T);
-      if (first) {
-        line(R - rr, T, L - 1 - s, T);
-        face = Rect{L - 1, T + 1, R, B};
-      } else {
-        face = Rect{L, T + 1, R, B};
-      }
-      break;
-    case kTabLocationLeftVertical:
-      line(R - 1 + s, B, L, B);
-      if (first) {
-        line(L, B - c, L, T);
-        line(L + rr, T, R + s, T);
-        face = Rect{L + 1, T + 1, R + 1, B};
-      } else {
-        line(L, B - c, L, T - 1);
-        face = Rect{L + 1, T, R, B};
-      }
-      break;
-    default:
-      line(L - s, B, R - 1, B);
-      if (first) {
-        line(R - 1, B - c, R - 1, T);
-        line(R - 1 - rr, T, L - 1 - s, T);
-        face = Rect{L - 1, T + 1, R - 1, B};
-      } else {
-        line(R - 1, B - c, R - 1, T - 1);
-        face = Rect{L, T, R - 1, B};
-      }
-      break;
-  }
-  FillFace(dc, face, FaceColour(index, selected, nullptr));
-  DrawTabContent(dc, r, index, selected, LabelColour(index, selected));
+  auto line = [&](int along_from, int depth_from, int along_to, int depth_to) {
+    dc.Line(axes.ShapePoint(outline, along_from, depth_from),
+            axes.ShapePoint(outline, along_to, depth_to), pen);
+  };
+  // The outer edge of a tab that is not first runs on under the tab before it; side-row tabs do
+  // not overlap and keep a face of the same size whatever their place.
+  line(length, across - 1 + sunk, length, 0);
+  line(length - corner, 0, (first || side_row) ? 0 : -1, 0);
+  if (first) line(0, round, 0, across + sunk);
+  const bool face_reaches_page = first || axes.location() == kTabLocationLeft;
+  Rect face = axes.ShapeRect(outline, (first || side_row) ? 1 : 0, length, 1,
+                             across + (face_reaches_page ? 1 : 0));
+  FillFace(dc, face, FaceColour(index, selected));
+  DrawTabContent(dc, rect, index, LabelColour(index, selected));
 }
 
-void CCtrlTabEx::DrawTabContent(Canvas& dc, const Rect& rect, int index, bool selected,
-                                COLORREF colour) {
-  (void)selected;
+void CCtrlTabEx::DrawTabContent(Canvas& dc, const Rect& rect, int index, COLORREF colour) {
   const CCtrlTabExInfo& tab = *tabs_[index];
-  const Point img = GetTabImageSize(index);
-  const bool has_image = img.x != 0 || img.y != 0;
-  const int pos = ImagePositionOf(tab);
+  const int location = Axes().location();
+  const Point image = GetTabImageSize(index);
+  const bool has_image = image.x != 0 || image.y != 0;
+  const int position = ImagePositionOf(tab);
   const bool enabled = (tab.state & kTabStateImageEnabled) != 0;
-  const bool horizontal = location_ <= kTabLocationTop;
+  const bool horizontal = !Axes().RunsDown();
   if (has_image) {
-    if (horizontal ? rect.Width() < img.x + 4 : rect.Height() < img.y + 4) return;
+    if (horizontal ? rect.Width() < image.x + 4 : rect.Height() < image.y + 4) return;
   }
 
   // The font of this tab: bold for the selected one, underlined under the mouse.
@@ -657,29 +521,30 @@ void CCtrlTabEx::DrawTabContent(Canvas& dc, const Rect& rect, int index, bool se
     font = NormalFont();
 
   if (has_image) {
-    int ix = rect.left + (rect.Width() - img.x) / 2;
-    int iy = rect.top + (rect.Height() - img.y) / 2;
+    int image_x = rect.left + (rect.Width() - image.x) / 2;
+    int image_y = rect.top + (rect.Height() - image.y) / 2;
     if (!tab.icon_only) {
-      int p = pos;
-      if (location_ >= kTabLocationLeftVertical) {
+      int flat_position = position;
+      if (location >= kTabLocationLeftVertical) {
         // Positions follow the reading direction: at 4 the label's left is the bottom, at 5
         // the top. The tables give the flat-row position that lands in the same place.
         static const int kAt4[5] = {0, 4, 3, 1, 2};
         static const int kAt5[5] = {0, 3, 4, 2, 1};
-        p = (location_ == kTabLocationLeftVertical ? kAt4 : kAt5)[(p >= 0 && p <= 4) ? p : 0];
+        const int* table = location == kTabLocationLeftVertical ? kAt4 : kAt5;
+        flat_position = table[(position >= 0 && position <= 4) ? position : 0];
       }
-      switch (p) {
+      switch (flat_position) {
         case 1:
-          ix = rect.left + kTabContentMargin + (location_ == kTabLocationLeft ? 1 : 0);
+          image_x = rect.left + kTabContentMargin + (location == kTabLocationLeft ? 1 : 0);
           break;
         case 2:
-          ix = rect.right - kTabContentMargin - img.x;
+          image_x = rect.right - kTabContentMargin - image.x;
           break;
         case 3:
-          iy = rect.top + kTabContentMargin;
+          image_y = rect.top + kTabContentMargin;
           break;
         case 4:
-          iy = rect.bottom - kTabContentMargin - img.y;
+          image_y = rect.bottom - kTabContentMargin - image.y;
           break;
         default:
           break;
@@ -687,17 +552,18 @@ void CCtrlTabEx::DrawTabContent(Canvas& dc, const Rect& rect, int index, bool se
     }
     switch (tab.image_kind) {
       case kTabImageIcon:
-        dc.DrawImage(tab.icon, ix, iy, !enabled);
+        dc.DrawImage(tab.icon, image_x, image_y, !enabled);
         break;
       case kTabImageBitmap:
-        dc.DrawImage(tab.bitmap, ix, iy, !enabled);
+        dc.DrawImage(tab.bitmap, image_x, image_y, !enabled);
         break;
       case kTabImageListIndex:
-        if (image_list_) dc.DrawImage(image_list_->Get(tab.image_index), ix, iy, !enabled);
+        if (image_list_)
+          dc.DrawImage(image_list_->Get(tab.image_index), image_x, image_y, !enabled);
         break;
       case kTabImageOwnerDrawn:
         if (image_draw_)
-          image_draw_(this, image_user_, tab.owner_image_id, dc, ix, iy,
+          image_draw_(this, image_user_, tab.owner_image_id, dc, image_x, image_y,
                       tab.state & kTabStateImageEnabled, image_mode_);
         break;
       default:
@@ -710,44 +576,44 @@ void CCtrlTabEx::DrawTabContent(Canvas& dc, const Rect& rect, int index, bool se
   Rect space = rect;
   TextAlign align = TextAlign::kCenter;
   int angle = 0;
-  if (location_ <= kTabLocationRight) {
-    if (pos == 1 || pos == 2) {
+  if (location <= kTabLocationRight) {
+    if (position == 1 || position == 2) {
       if (has_image) {
-        if (pos == 1)
-          space.left += img.x + 2 * kTabContentMargin;
+        if (position == 1)
+          space.left += image.x + 2 * kTabContentMargin;
         else
-          space.right -= img.x + 2 * kTabContentMargin;
+          space.right -= image.x + 2 * kTabContentMargin;
       } else {
         space.left += 2;
         space.right -= 2;
       }
     } else if (has_image) {
-      if (pos == 3)
-        space.top += img.y + (horizontal ? kTabContentMargin : 2 * kTabContentMargin);
+      if (position == 3)
+        space.top += image.y + (horizontal ? kTabContentMargin : 2 * kTabContentMargin);
       else
-        space.bottom -= img.y + (horizontal ? kTabContentMargin : 2 * kTabContentMargin);
+        space.bottom -= image.y + (horizontal ? kTabContentMargin : 2 * kTabContentMargin);
     }
     if (!horizontal && text_align_ != TA_CENTER) {
       bool left = text_align_ == TA_LEFT;
       align = left ? TextAlign::kLeft : TextAlign::kRight;
       space = Rect{rect.left, space.top, rect.right, space.bottom};
       if (left)
-        space.left = rect.left +
-                     ((has_image && pos == 1) ? img.x + 2 * kTabContentMargin : kTabContentMargin);
+        space.left = rect.left + ((has_image && position == 1) ? image.x + 2 * kTabContentMargin
+                                                               : kTabContentMargin);
       else
-        space.right = rect.right -
-                      ((has_image && pos == 2) ? img.x + 2 * kTabContentMargin : kTabContentMargin);
+        space.right = rect.right - ((has_image && position == 2) ? image.x + 2 * kTabContentMargin
+                                                                 : kTabContentMargin);
     }
   } else {
-    angle = location_ == kTabLocationLeftVertical ? 90 : 270;
-    if (pos == 1 || pos == 2) {
+    angle = location == kTabLocationLeftVertical ? 90 : 270;
+    if (position == 1 || position == 2) {
       // At 4 position 1 is at the bottom, at 5 at the top.
-      bool image_at_bottom = (location_ == kTabLocationLeftVertical) == (pos == 1);
+      bool image_at_bottom = (location == kTabLocationLeftVertical) == (position == 1);
       if (has_image) {
         if (image_at_bottom)
-          space.bottom -= img.y + 2 * kTabContentMargin;
+          space.bottom -= image.y + 2 * kTabContentMargin;
         else
-          space.top += img.y + 2 * kTabContentMargin;
+          space.top += image.y + 2 * kTabContentMargin;
       } else {
         space.top += 2;
         space.bottom -= 2;
