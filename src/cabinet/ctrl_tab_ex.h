@@ -227,6 +227,9 @@ class CCtrlTabEx : public TabRowHandler {
   // The client area from one pixel before the row's start on.
   Rect FromRowStart() const;
   void DrawTab(Canvas& dc, int index, bool selected);
+  // Fills, outlines and labels a tab of a shaped style and joins a selected one to the page.
+  struct ShapedTab;
+  void PaintShapedTab(Canvas& dc, int index, bool selected, const ShapedTab& shape);
   void DrawTabOneNote(Canvas& dc, int index, bool selected);
   void DrawTabPageTab(Canvas& dc, int index, bool selected);
   void DrawTabRectangle(Canvas& dc, int index, bool selected);

@@ -317,35 +317,28 @@ bool CCtrlTabEx::SetTabSelectedBkColor(int index, COLORREF colour) {
 }
 
 COLORREF CCtrlTabEx::GetTabColor(int index, unsigned which, bool use_default) const {
+  // Each colour of a tab, and the control's colour that stands in for its default.
+  struct ColourPair {
+    unsigned which;
+    COLORREF CCtrlTabExInfo::*own;
+    COLORREF CtrlTabExSettings::*control;
+  };
+  static constexpr ColourPair kPairs[] = {
+      {CTIF_CLRTAB, &CCtrlTabExInfo::bk_colour, &CtrlTabExSettings::clrTab},
+      {CTIF_CLRTEXT, &CCtrlTabExInfo::text_colour, &CtrlTabExSettings::clrText},
+      {CTIF_CLRSELTAB, &CCtrlTabExInfo::selected_bk_colour, &CtrlTabExSettings::clrSelectedTab},
+      {CTIF_CLRSELTEXT, &CCtrlTabExInfo::selected_text_colour, &CtrlTabExSettings::clrSelectedText},
+      {CTIF_CLRFLYBY, &CCtrlTabExInfo::flyby_colour, &CtrlTabExSettings::clrFlyby},
+  };
   const CCtrlTabExInfo* tab = GetTabInfo(index);
   if (!tab) return kDefaultColor;
-  COLORREF own, control;
-  switch (which) {
-    case CTIF_CLRTAB:
-      own = tab->bk_colour;
-      control = look_.clrTab;
-      break;
-    case CTIF_CLRTEXT:
-      own = tab->text_colour;
-      control = look_.clrText;
-      break;
-    case CTIF_CLRSELTAB:
-      own = tab->selected_bk_colour;
-      control = look_.clrSelectedTab;
-      break;
-    case CTIF_CLRSELTEXT:
-      own = tab->selected_text_colour;
-      control = look_.clrSelectedText;
-      break;
-    case CTIF_CLRFLYBY:
-      own = tab->flyby_colour;
-      control = look_.clrFlyby;
-      break;
-    default:
-      return kDefaultColor;
+  for (const ColourPair& pair : kPairs) {
+    if (pair.which != which) continue;
+    COLORREF own = tab->*pair.own;
+    if (own == kDefaultColor && use_default) return look_.*pair.control;
+    return own;
   }
-  if (own == kDefaultColor && use_default) return control;
-  return own;
+  return kDefaultColor;
 }
 
 void CCtrlTabEx::SetImageList(std::shared_ptr<TabImageList> list) {

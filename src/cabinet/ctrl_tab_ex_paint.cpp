@@ -325,135 +325,118 @@ Rect BoundsOf(const std::vector<Point>& points) {
 
 }  // namespace
 
+// What the One Note and the Page-Tab painters work out for one tab.
+struct CCtrlTabEx::ShapedTab {
+  std::vector<Point> outline;
+  Rect rect;          // the tab, grown when selected, which the strip to the page joins
+  Rect content;       // where the image and the label go
+  Rect outline_clip;  // what the outline, the strip and the label may cover
+  int bridge_inset;   // see DrawSelectedBridge
+  bool label_in_row;  // whether the label is kept inside the row as well
+};
+
+void CCtrlTabEx::PaintShapedTab(Canvas& dc, int index, bool selected, const ShapedTab& shape) {
+  // The strip to the page and the label sit one pixel higher on a bottom row.
+  Rect rect = shape.rect, content = shape.content;
+  if (Axes().location() == kTabLocationBottom) {
+    rect.Offset(0, -1);
+    content.Offset(0, -1);
+  }
+  COLORREF face = FaceColour(index, selected);
+  dc.Save();
+  dc.ClipRect(FromRowStart());
+  FillFace(dc, BoundsOf(shape.outline), face, shape.outline);
+  dc.Restore();
+
+  dc.Save();
+  dc.ClipRect(shape.outline_clip);
+  dc.PolygonOutline(shape.outline, VisualManager::Current().TabFrame().dark_shadow);
+  if (selected) DrawSelectedBridge(dc, face, rect, tab_area_, shape.bridge_inset);
+  if (shape.label_in_row) dc.ClipRect(tab_area_);
+  DrawTabContent(dc, content, index, LabelColour(index, selected));
+  dc.Restore();
+}
+
 // A One Note tab: a slanted head at its start, rounded corners at its end, and each tab laid
 // over the next one's head. At the left and the right the tabs are plain with rounded corners.
 void CCtrlTabEx::DrawTabOneNote(Canvas& dc, int index, bool selected) {
   const TabRowAxes axes = Axes();
   const bool side_row = axes.IsSideRow();
   const Rect& area = tab_area_;
-  const Rect& tab_rect = tabs_[index]->rect;
-  {
-    // Nothing is drawn of a tab whose visible part (past the head of the tab before) is less
-    // than ten pixels.
-    int head = (!selected && index != 0 && !side_row) ? axes.AcrossLength(tab_rect) : 0;
-    int slack = side_row ? 0 : 10;
-    if (!(axes.AlongEnd(area) >= axes.AlongStart(tab_rect) + head + slack &&
-          axes.AlongStart(area) < axes.AlongEnd(tab_rect) - slack))
-      return;
-  }
-  Rect outline = tab_rect;
-  if (selected && side_row) GrowSelectedTab(outline);
-  // The strip to the page and the label sit one pixel higher on a bottom row.
-  Rect placed = outline;
-  if (axes.location() == kTabLocationBottom) placed.Offset(0, -1);
-  const int length = axes.AlongLength(outline);
-  const int across = axes.AcrossLength(outline);
+  Rect rect = tabs_[index]->rect;
+  // Nothing is drawn of a tab that shows less than ten pixels past the head of the tab before.
+  const int head = (!selected && index != 0 && !side_row) ? axes.AcrossLength(rect) : 0;
+  const int slack = side_row ? 0 : 10;
+  if (!(axes.AlongEnd(area) >= axes.AlongStart(rect) + head + slack &&
+        axes.AlongStart(area) < axes.AlongEnd(rect) - slack))
+    return;
+  if (selected && side_row) GrowSelectedTab(rect);
+  ShapedTab shape{{}, rect, rect, FromRowStart(), 2, false};
+  const int length = axes.AlongLength(rect);
+  const int across = axes.AcrossLength(rect);
   const int sunk = selected ? 1 : 0;
-  std::vector<Point> points;
   if (!side_row) {
-    points = ShapeOutline(outline, {{0, across},
-                                    {2, across - 1},
-                                    {4, across - 2},
-                                    {across, 2},
-                                    {across + 4, 0},
-                                    {length - 2, 0},
-                                    {length, 2},
-                                    {length, across + sunk}});
+    shape.outline = ShapeOutline(rect, {{0, across},
+                                        {2, across - 1},
+                                        {4, across - 2},
+                                        {across, 2},
+                                        {across + 4, 0},
+                                        {length - 2, 0},
+                                        {length, 2},
+                                        {length, across + sunk}});
+    // What the tab before covers of this tab's head is left alone.
+    if (!selected && index != first_visible_) {
+      Rect covered = area;
+      axes.AlongEnd(covered) = axes.AlongStart(rect) + across - 10;
+      if (!covered.IsEmpty())
+        axes.AlongStart(shape.outline_clip) =
+            std::max(axes.AlongStart(shape.outline_clip), axes.AlongEnd(covered));
+    }
+    axes.AlongStart(shape.content) = axes.AlongStart(rect) + across;
+    axes.AlongEnd(shape.content) = std::min(axes.AlongEnd(rect), axes.AlongEnd(area) - 2);
   } else {
     // A tab at the right is laid out one pixel short of the window's edge, and its outline
     // takes that pixel back.
-    if (!axes.PageLiesAfter()) axes.OuterEdge(outline) += 1;
-    const int wide = axes.AcrossLength(outline);
-    points = ShapeOutline(outline, {{0, wide - 1 + sunk},
-                                    {0, 2},
-                                    {1, 1},
-                                    {2, 0},
-                                    {length - 2, 0},
-                                    {length - 1, 1},
-                                    {length, 2},
-                                    {length, wide + sunk}});
+    Rect frame = rect;
+    if (!axes.PageLiesAfter()) axes.OuterEdge(frame) += 1;
+    const int wide = axes.AcrossLength(frame);
+    shape.outline = ShapeOutline(frame, {{0, wide - 1 + sunk},
+                                         {0, 2},
+                                         {1, 1},
+                                         {2, 0},
+                                         {length - 2, 0},
+                                         {length - 1, 1},
+                                         {length, 2},
+                                         {length, wide + sunk}});
   }
-
-  Rect from_start = FromRowStart();
-  // Past the tab before lies this tab's head, which that tab covers.
-  Rect covered;
-  if (!selected && index != first_visible_ && !side_row) {
-    covered = area;
-    axes.AlongEnd(covered) = axes.AlongStart(outline) + across - 10;
-  }
-
-  COLORREF face = FaceColour(index, selected);
-  dc.Save();
-  dc.ClipRect(from_start);
-  FillFace(dc, BoundsOf(points), face, points);
-  dc.Restore();
-
-  dc.Save();
-  if (!covered.IsEmpty())
-    axes.AlongStart(from_start) = std::max(axes.AlongStart(from_start), axes.AlongEnd(covered));
-  dc.ClipRect(from_start);
-  dc.PolygonOutline(points, VisualManager::Current().TabFrame().dark_shadow);
-  if (selected) DrawSelectedBridge(dc, face, placed, area, 2);
-  Rect content = placed;
-  if (!side_row) {
-    axes.AlongStart(content) = axes.AlongStart(placed) + across;
-    axes.AlongEnd(content) = std::min(axes.AlongEnd(placed), axes.AlongEnd(area) - 2);
-  }
-  DrawTabContent(dc, content, index, LabelColour(index, selected));
-  dc.Restore();
+  PaintShapedTab(dc, index, selected, shape);
 }
 
 // A Page-Tab: rounded corners at both ends, tabs side by side.
 void CCtrlTabEx::DrawTabPageTab(Canvas& dc, int index, bool selected) {
   const TabRowAxes axes = Axes();
   const Rect& area = tab_area_;
-  Rect outline = tabs_[index]->rect;
-  if (!(axes.AlongEnd(area) >= axes.AlongStart(outline) + 5 &&
-        axes.AlongStart(area) < axes.AlongEnd(outline)))
+  Rect rect = tabs_[index]->rect;
+  if (!(axes.AlongEnd(area) >= axes.AlongStart(rect) + 5 &&
+        axes.AlongStart(area) < axes.AlongEnd(rect)))
     return;
-  if (selected) GrowSelectedTab(outline);
-  // The strip to the page and the label sit one pixel higher on a bottom row.
-  Rect placed = outline;
-  if (axes.location() == kTabLocationBottom) placed.Offset(0, -1);
-  // Tabs at both right locations are drawn one pixel wider at the window's edge.
-  if (axes.RunsDown() && !axes.PageLiesAfter()) axes.OuterEdge(outline) += 1;
-  const int length = axes.AlongLength(outline);
-  const int across = axes.AcrossLength(outline);
-  const int sunk = selected ? 1 : 0;
-  const std::vector<Point> points = ShapeOutline(outline, {{0, across - 1 + sunk},
-                                                           {0, 5},
-                                                           {1, 4},
-                                                           {1, 3},
-                                                           {3, 1},
-                                                           {4, 1},
-                                                           {5, 0},
-                                                           {6, 0},
-                                                           {length - 5, 0},
-                                                           {length - 4, 1},
-                                                           {length - 3, 1},
-                                                           {length - 2, 2},
-                                                           {length - 1, 3},
-                                                           {length - 1, 4},
-                                                           {length, 5},
-                                                           {length, across + sunk}});
-
-  const Rect from_start = FromRowStart();
-  COLORREF face = FaceColour(index, selected);
-  dc.Save();
-  dc.ClipRect(from_start);
-  FillFace(dc, BoundsOf(points), face, points);
-  dc.Restore();
-
-  dc.Save();
-  dc.ClipRect(from_start);
-  dc.PolygonOutline(points, VisualManager::Current().TabFrame().dark_shadow);
-  if (selected) DrawSelectedBridge(dc, face, placed, area, 1);
+  if (selected) GrowSelectedTab(rect);
   // The label uses the whole tab: the rounded corners take only a few pixels.
-  Rect content = placed;
-  axes.AlongEnd(content) = std::min(axes.AlongEnd(placed), axes.AlongEnd(area) - 2);
-  dc.ClipRect(area);
-  DrawTabContent(dc, content, index, LabelColour(index, selected));
-  dc.Restore();
+  ShapedTab shape{{}, rect, rect, FromRowStart(), 1, true};
+  axes.AlongEnd(shape.content) = std::min(axes.AlongEnd(rect), axes.AlongEnd(area) - 2);
+  // Tabs at both right locations are drawn one pixel wider at the window's edge.
+  Rect frame = rect;
+  if (axes.RunsDown() && !axes.PageLiesAfter()) axes.OuterEdge(frame) += 1;
+  const int length = axes.AlongLength(frame);
+  const int across = axes.AcrossLength(frame);
+  const int sunk = selected ? 1 : 0;
+  // clang-format off
+  shape.outline = ShapeOutline(frame, {
+      {0, across - 1 + sunk}, {0, 5}, {1, 4}, {1, 3}, {3, 1}, {4, 1}, {5, 0}, {6, 0},
+      {length - 5, 0}, {length - 4, 1}, {length - 3, 1}, {length - 2, 2}, {length - 1, 3},
+      {length - 1, 4}, {length, 5}, {length, across + sunk}});
+  // clang-format on
+  PaintShapedTab(dc, index, selected, shape);
 }
 
 // A Rectangle or Round Rectangle tab: lines along its far end and its outer edge and, on the
