@@ -846,28 +846,14 @@ int CCtrlTab2DEx::GetSectionRowThickness() const {
 
 Rect CCtrlTab2DEx::PageWindowRect() const {
   Rect r = page_rect_;
-  int left = frame_margin_h_, right = frame_margin_h_, top = frame_margin_v_,
-      bottom = frame_margin_v_;
-  if (frame_joins_row_ && section_visible_) {
-    switch (SideOf(section_position_)) {
-      case kTop:
-        top = 0;
-        break;
-      case kBottom:
-        bottom = 0;
-        break;
-      case kLeft:
-        left = 0;
-        break;
-      case kRight:
-        right = 0;
-        break;
-    }
-  }
-  r.left += left;
-  r.right -= right;
-  r.top += top;
-  r.bottom -= bottom;
+  // The frame's margins on the four sides; a frame that joins the Section row has none on the
+  // row's side.
+  Rect margins{frame_margin_h_, frame_margin_v_, frame_margin_h_, frame_margin_v_};
+  if (frame_joins_row_ && section_visible_) TabRowAxes(section_position_).OuterEdge(margins) = 0;
+  r.left += margins.left;
+  r.right -= margins.right;
+  r.top += margins.top;
+  r.bottom -= margins.bottom;
   if (r.right < r.left) r.right = r.left;
   if (r.bottom < r.top) r.bottom = r.top;
   return r;
@@ -1252,21 +1238,10 @@ void CCtrlTab2DEx::Paint(Canvas& dc) {
 void CCtrlTab2DEx::PaintSectionRowBackground(CCtrlTabEx* row, Canvas& dc, const Rect& rect,
                                              void* user) {
   auto* self = static_cast<CCtrlTab2DEx*>(user);
+  // Everything of the control beyond the Drawer row.
+  const TabRowAxes drawer_axes(self->drawer_position_);
   Rect band = self->GetClientRect();
-  switch (SideOf(self->drawer_position_)) {
-    case kTop:
-      band.top = self->drawer_rect_.bottom;
-      break;
-    case kBottom:
-      band.bottom = self->drawer_rect_.top;
-      break;
-    case kLeft:
-      band.left = self->drawer_rect_.right;
-      break;
-    case kRight:
-      band.right = self->drawer_rect_.left;
-      break;
-  }
+  drawer_axes.OuterEdge(band) = drawer_axes.InnerEdge(self->drawer_rect_);
   const Rect& origin = row->WindowRect();
   band.Offset(-origin.left, -origin.top);
   COLORREF c = self->DrawerTabColour();
