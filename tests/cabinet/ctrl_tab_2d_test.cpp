@@ -11,17 +11,10 @@
 #include <random>
 #include <vector>
 
+#include "cabinet/fake_metrics.h"
 #include "support/test_profile.h"
 
 namespace {
-
-class FakeMetrics : public TextMetrics {
- public:
-  int TextHeight(const LOGFONT&) override { return 8; }
-  int TextWidth(const LOGFONT&, std::string_view text) override {
-    return 6 * static_cast<int>(Utf8Length(text));
-  }
-};
 
 struct Call {
   int code, drawer, section;
@@ -57,7 +50,8 @@ class TwoRowTest : public ::testing::Test {
     return item;
   }
 
-  // Drawers "Drawer0".."DrawerN-1" with `sections` Sections each, Section data 100 * drawer + section.
+  // Drawers "Drawer0".."DrawerN-1" with `sections` Sections each, Section data 100 * drawer +
+  // section.
   void Fill(int drawers, int sections) {
     for (int d = 0; d < drawers; ++d) {
       ctrl.InsertItem(-1, Item("Drawer" + std::to_string(d)));

@@ -10,18 +10,10 @@
 #include <cstring>
 #include <vector>
 
+#include "cabinet/fake_metrics.h"
 #include "support/test_profile.h"
 
 namespace {
-
-// Every character is 6 pixels wide and the font's cell is 8 pixels high, so a row is 18 high.
-class FakeMetrics : public TextMetrics {
- public:
-  int TextHeight(const LOGFONT&) override { return 8; }
-  int TextWidth(const LOGFONT&, std::string_view text) override {
-    return 6 * static_cast<int>(Utf8Length(text));
-  }
-};
 
 // Draws each label as a solid box of its measured size, centred in its space, so that label
 // colours can be read from pixels without font rendering.
