@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "support/key_events.h"
 #include "support/test_profile.h"
 #include "support/wait.h"
 
@@ -38,18 +39,6 @@ class RecordingHandler : public TabRowHandler {
   std::vector<Point> sizes, moves, downs, menus;
 };
 
-GdkEventButton* ButtonEvent(GtkWidget* widget, GdkEventType type, int button, double x, double y) {
-  GdkEvent* e = gdk_event_new(type);
-  e->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
-  e->button.button = button;
-  e->button.x = x;
-  e->button.y = y;
-  e->button.send_event = TRUE;
-  gdk_event_set_device(
-      e, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
-  return &e->button;
-}
-
 TEST(TabRowWidgetTest, HandsEventsToItsHandler) {
   BRENVO_REQUIRE_DISPLAY();
   Gtk::Main::init_gtkmm_internals();
@@ -69,18 +58,15 @@ TEST(TabRowWidgetTest, HandsEventsToItsHandler) {
     ++seen;
     return swallow;
   });
-  GdkEventButton* press = ButtonEvent(GTK_WIDGET(row.gobj()), GDK_BUTTON_PRESS, 1, 12, 7);
-  gtk_widget_event(GTK_WIDGET(row.gobj()), reinterpret_cast<GdkEvent*>(press));
+  GtkWidget* widget = GTK_WIDGET(row.gobj());
+  brenvo_test::SendPointerEvent(widget, GDK_BUTTON_PRESS, 12, 7);
   EXPECT_EQ(handler.downs, (std::vector<Point>{{12, 7}}));
-  GdkEventButton* right = ButtonEvent(GTK_WIDGET(row.gobj()), GDK_BUTTON_PRESS, 3, 30, 5);
-  gtk_widget_event(GTK_WIDGET(row.gobj()), reinterpret_cast<GdkEvent*>(right));
+  brenvo_test::SendPointerEvent(widget, GDK_BUTTON_PRESS, 30, 5, 3);
   EXPECT_EQ(handler.menus, (std::vector<Point>{{30, 5}}));
   swallow = true;
-  gtk_widget_event(GTK_WIDGET(row.gobj()), reinterpret_cast<GdkEvent*>(press));
+  brenvo_test::SendPointerEvent(widget, GDK_BUTTON_PRESS, 12, 7);
   EXPECT_EQ(handler.downs.size(), 1u) << "the pre-filter took the click";
   EXPECT_EQ(seen, 3);
-  gdk_event_free(reinterpret_cast<GdkEvent*>(press));
-  gdk_event_free(reinterpret_cast<GdkEvent*>(right));
 }
 
 TEST(PlacementContainerTest, AllocatesChildrenToTheirRectangles) {

@@ -19,6 +19,7 @@
 #include "browser/address_bar.h"
 #include "cabinet/cabinet_controller.h"
 #include "cabinet/ctrl_tab_ex.h"
+#include "support/key_events.h"
 #include "support/loopback_server.h"
 
 namespace brenvo_test {
@@ -136,19 +137,9 @@ class MainRoadTest : public AppTest {
     const Rect r = row.GetTabRect(index);
     GtkWidget* widget = GTK_WIDGET(row.widget()->gobj());
     ASSERT_TRUE(gtk_widget_get_realized(widget)) << "the tab row has no window yet";
-    for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
-      GdkEvent* event = gdk_event_new(type);
-      event->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
-      event->button.send_event = TRUE;
-      event->button.time = GDK_CURRENT_TIME;
-      event->button.x = (r.left + r.right) / 2.0;
-      event->button.y = (r.top + r.bottom) / 2.0;
-      event->button.button = 1;
-      GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(widget));
-      if (seat) gdk_event_set_device(event, gdk_seat_get_pointer(seat));
-      gtk_widget_event(widget, event);
-      gdk_event_free(event);
-    }
+    for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE})
+      brenvo_test::SendPointerEvent(widget, type, (r.left + r.right) / 2.0,
+                                    (r.top + r.bottom) / 2.0);
   }
 
   // The labels of a tab row, in order.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/main_loop.h"
+#include "support/key_events.h"
 #include "support/test_profile.h"
 #include "support/wait.h"
 
@@ -152,39 +153,10 @@ TEST_F(ProgressMonitor, DestructionClearsTheCreatorsPointer) {
   EXPECT_EQ(kept, nullptr);
 }
 
-// Puts a pointer event for `button` into the display's event queue, as the display server
-// would deliver it: it waits there until the main loop (or a pump) dispatches it.
-void PutButtonEvent(Gtk::Button& button, GdkEventType type) {
-  GdkWindow* window = gtk_button_get_event_window(button.gobj());
-  ASSERT_NE(window, nullptr);
-  GdkDevice* pointer =
-      gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window)));
-  GdkEvent* event = gdk_event_new(type);
-  const double x = button.get_allocated_width() / 2.0, y = button.get_allocated_height() / 2.0;
-  if (type == GDK_ENTER_NOTIFY) {
-    event->crossing.window = GDK_WINDOW(g_object_ref(window));
-    event->crossing.x = x;
-    event->crossing.y = y;
-    event->crossing.mode = GDK_CROSSING_NORMAL;
-    event->crossing.detail = GDK_NOTIFY_NONLINEAR;
-    event->crossing.time = GDK_CURRENT_TIME;
-  } else {
-    event->button.window = GDK_WINDOW(g_object_ref(window));
-    event->button.x = x;
-    event->button.y = y;
-    event->button.button = 1;
-    event->button.time = GDK_CURRENT_TIME;
-    event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : GdkModifierType(0);
-  }
-  gdk_event_set_device(event, pointer);
-  gdk_event_put(event);
-  gdk_event_free(event);
-}
-
+// Queues the pointer's entry, a press and a release for `button`.
 void Click(Gtk::Button& button) {
-  PutButtonEvent(button, GDK_ENTER_NOTIFY);
-  PutButtonEvent(button, GDK_BUTTON_PRESS);
-  PutButtonEvent(button, GDK_BUTTON_RELEASE);
+  for (GdkEventType type : {GDK_ENTER_NOTIFY, GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE})
+    brenvo_test::PutButtonEvent(button, type);
 }
 
 // While a long operation holds the main window's input guard, the monitor's pumping keeps the

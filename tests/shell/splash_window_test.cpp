@@ -13,6 +13,7 @@
 #include "platform/dialogs.h"
 #include "platform/string_table.h"
 #include "shell/progress_monitor.h"
+#include "support/key_events.h"
 #include "support/test_profile.h"
 #include "support/wait.h"
 
@@ -187,30 +188,6 @@ TEST_F(SplashWindow, HostedMonitorOverThePicture) {
   EXPECT_EQ(held, nullptr);
 }
 
-void PutButtonEvent(Gtk::Button& button, GdkEventType type) {
-  GdkWindow* window = gtk_button_get_event_window(button.gobj());
-  ASSERT_NE(window, nullptr);
-  GdkEvent* event = gdk_event_new(type);
-  const double x = button.get_allocated_width() / 2.0, y = button.get_allocated_height() / 2.0;
-  if (type == GDK_ENTER_NOTIFY) {
-    event->crossing.window = GDK_WINDOW(g_object_ref(window));
-    event->crossing.x = x;
-    event->crossing.y = y;
-    event->crossing.mode = GDK_CROSSING_NORMAL;
-    event->crossing.detail = GDK_NOTIFY_NONLINEAR;
-  } else {
-    event->button.window = GDK_WINDOW(g_object_ref(window));
-    event->button.x = x;
-    event->button.y = y;
-    event->button.button = 1;
-    event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : GdkModifierType(0);
-  }
-  gdk_event_set_device(
-      event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window))));
-  gdk_event_put(event);
-  gdk_event_free(event);
-}
-
 // Opening a Library: the splash made for the main window, the monitor in it; the user presses
 // Cancel and the reader, polling the monitor, asks the load-cancel question.
 TEST_F(SplashWindow, CancelDuringALoadAsksTheLoadPrompt) {
@@ -237,7 +214,7 @@ TEST_F(SplashWindow, CancelDuringALoadAsksTheLoadPrompt) {
   ASSERT_TRUE(WaitUntil([&] { return monitor.CancelButton().get_mapped(); }));
 
   for (GdkEventType type : {GDK_ENTER_NOTIFY, GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
-    PutButtonEvent(monitor.CancelButton(), type);
+    brenvo_test::PutButtonEvent(monitor.CancelButton(), type);
   }
 
   // The reader's side: report, poll, and ask when cancelled.

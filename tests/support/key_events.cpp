@@ -1,5 +1,6 @@
 #include "support/key_events.h"
 
+#include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
 namespace brenvo_test {
@@ -32,6 +33,46 @@ void PutKeyPress(GdkWindow* window, guint keyval, GdkModifierType state) {
 
 void PutKeyPress(Gtk::Window& window, guint keyval) {
   PutKeyPress(window.get_window()->gobj(), keyval);
+}
+
+GdkEvent* NewPointerEvent(GdkWindow* window, GdkEventType type, double x, double y, guint button) {
+  GdkEvent* event = gdk_event_new(type);
+  if (type == GDK_ENTER_NOTIFY || type == GDK_LEAVE_NOTIFY) {
+    event->crossing.window = GDK_WINDOW(g_object_ref(window));
+    event->crossing.send_event = TRUE;
+    event->crossing.time = GDK_CURRENT_TIME;
+    event->crossing.x = x;
+    event->crossing.y = y;
+    event->crossing.mode = GDK_CROSSING_NORMAL;
+    event->crossing.detail = GDK_NOTIFY_NONLINEAR;
+  } else {
+    event->button.window = GDK_WINDOW(g_object_ref(window));
+    event->button.send_event = TRUE;
+    event->button.time = GDK_CURRENT_TIME;
+    event->button.x = x;
+    event->button.y = y;
+    event->button.button = button;
+    if (type == GDK_BUTTON_RELEASE && button >= 1 && button <= 5)
+      event->button.state = static_cast<GdkModifierType>(GDK_BUTTON1_MASK << (button - 1));
+  }
+  if (GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window)))
+    gdk_event_set_device(event, gdk_seat_get_pointer(seat));
+  return event;
+}
+
+void SendPointerEvent(GtkWidget* widget, GdkEventType type, double x, double y, guint button) {
+  GdkEvent* event = NewPointerEvent(gtk_widget_get_window(widget), type, x, y, button);
+  gtk_widget_event(widget, event);
+  gdk_event_free(event);
+}
+
+void PutButtonEvent(Gtk::Button& button, GdkEventType type) {
+  GdkWindow* window = gtk_button_get_event_window(button.gobj());
+  ASSERT_NE(window, nullptr) << "the button has no input window yet";
+  GdkEvent* event = NewPointerEvent(window, type, button.get_allocated_width() / 2.0,
+                                    button.get_allocated_height() / 2.0);
+  gdk_event_put(event);
+  gdk_event_free(event);
 }
 
 Gtk::Dialog* FindDialog(const std::string& title) {

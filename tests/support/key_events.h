@@ -1,6 +1,10 @@
 #pragma once
 
+// Input events for tests, made as the display would make them: key events, and the pointer's
+// button and crossing events.
+
 #include <gdk/gdk.h>
+#include <gtkmm/button.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/window.h>
 
@@ -17,6 +21,19 @@ GdkEvent* NewKeyEvent(GdkWindow* window, GdkEventType type, guint keyval,
 // dialogs and accelerators included, when the main loop next runs.
 void PutKeyPress(GdkWindow* window, guint keyval, GdkModifierType state = GdkModifierType(0));
 void PutKeyPress(Gtk::Window& window, guint keyval);
+
+// A pointer event for `window` as the display would make it, with the pointer device, at (x, y)
+// in the window: a press or release of `button` (a release with the button held in its state),
+// or an enter or leave crossing. The caller frees it with gdk_event_free.
+GdkEvent* NewPointerEvent(GdkWindow* window, GdkEventType type, double x, double y,
+                          guint button = 1);
+
+// Hands such an event to `widget` at once, through its own window.
+void SendPointerEvent(GtkWidget* widget, GdkEventType type, double x, double y, guint button = 1);
+
+// Queues such an event for the middle of `button`'s input window, as the display server would
+// deliver it: it waits there until the main loop (or a pump) dispatches it.
+void PutButtonEvent(Gtk::Button& button, GdkEventType type);
 
 // The visible top-level dialog titled `title`, or null.
 Gtk::Dialog* FindDialog(const std::string& title);
