@@ -1,6 +1,6 @@
 // A demonstration of the two-row tab control in real windows: 3 Drawers with 4 Sections each,
 // in every style and in several position pairs of the two rows, drawn under the virtual display
-// and saved as PNG files in /tmp/brenvo-shots/ to be looked at.
+// and saved as PNG files to be looked at (see ScreenshotPath).
 
 #include <gdk/gdk.h>
 #include <glib/gstdio.h>
@@ -17,8 +17,6 @@
 
 namespace {
 
-const char* kShotsDir = "/tmp/brenvo-shots";
-
 struct DemoCase {
   int style;
   int drawer_position;
@@ -28,9 +26,9 @@ struct DemoCase {
 };
 
 std::string ShotName(const DemoCase& c) {
-  return std::string(kShotsDir) + "/tabs-style" + std::to_string(c.style) + "-drawer" +
-         std::to_string(c.drawer_position) + "-section" + std::to_string(c.section_position) +
-         (c.coloured ? "-coloured" : "") + (c.office2003 ? "-2003" : "") + ".png";
+  return "tabs-style" + std::to_string(c.style) + "-drawer" + std::to_string(c.drawer_position) +
+         "-section" + std::to_string(c.section_position) + (c.coloured ? "-coloured" : "") +
+         (c.office2003 ? "-2003" : "") + ".png";
 }
 
 class TabDemo : public ::testing::TestWithParam<DemoCase> {};
@@ -41,7 +39,6 @@ TEST_P(TabDemo, RendersTheTwoRowControl) {
   const DemoCase& c = GetParam();
   VisualManager::Current().SetStyle(c.office2003 ? VisualManager::Style::kOffice2003
                                                  : VisualManager::Style::kXP);
-  g_mkdir_with_parents(kShotsDir, 0755);
 
   Gtk::Window window;
   window.set_default_size(520, 340);
@@ -123,8 +120,9 @@ TEST_P(TabDemo, RendersTheTwoRowControl) {
     auto cr = Cairo::Context::create(surface);
     gtk_widget_draw(ctrl.widget()->gobj(), cr->cobj());
   }
-  surface->write_to_png(ShotName(c));
-  EXPECT_TRUE(g_file_test(ShotName(c).c_str(), G_FILE_TEST_EXISTS));
+  const std::string shot = brenvo_test::ScreenshotPath(ShotName(c));
+  surface->write_to_png(shot);
+  EXPECT_TRUE(g_file_test(shot.c_str(), G_FILE_TEST_EXISTS));
 
   // The shown page is the current Section's, inside the page rectangle.
   EXPECT_EQ(ctrl.GetCurrentDrawer(), 1);
@@ -153,7 +151,7 @@ TEST_P(TabDemo, RendersTheTwoRowControl) {
   if (c.style != 4 || c.drawer_position <= 1) {  // gradients run across vertical One Note heads
     EXPECT_LE(
         std::abs(GetRValue(got) - GetRValue(want)) + std::abs(GetBValue(got) - GetBValue(want)), 60)
-        << ShotName(c) << " at " << x << "," << y;
+        << shot << " at " << x << "," << y;
   }
   VisualManager::Current().SetStyle(VisualManager::Style::kXP);
 }
@@ -175,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(Styles, TabDemo, ::testing::ValuesIn(Cases()),
                            return "Style" + std::to_string(c.style) + "Drawer" +
                                   std::to_string(c.drawer_position) + "Section" +
                                   std::to_string(c.section_position) +
-                                  (c.coloured ? "Coloured" : "") + (c.office2003 ? "Office2003" : "");
+                                  (c.coloured ? "Coloured" : "") +
+                                  (c.office2003 ? "Office2003" : "");
                          });
 
 }  // namespace

@@ -90,10 +90,9 @@ struct BarWindow {
   }
 
   void Save(const std::string& name) {
-    mkdir("/tmp/brenvo-shots", 0755);
     const auto a = window.get_allocation();
     auto shot = Grab(0, 0, a.get_width(), a.get_height());
-    shot->save("/tmp/brenvo-shots/" + name, "png");
+    shot->save(brenvo_test::ScreenshotPath(name), "png");
   }
 };
 

@@ -3,6 +3,7 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -51,6 +52,22 @@ TestProfile::~TestProfile() {
   }
   std::error_code ignored;
   std::filesystem::remove_all(root_, ignored);
+}
+
+std::string ScreenshotPath(const std::string& name) {
+  std::string folder;
+  if (const char* kept = std::getenv("BRENVO_SCREENSHOT_DIR"); kept && *kept) {
+    folder = kept;
+  } else {
+    // Every test runs with a private profile whose home folder HOME names.
+    const char* home = std::getenv("HOME");
+    folder = std::string(home ? home : g_get_tmp_dir()) + "/screenshots";
+  }
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  const std::string path = folder + "/" + name;
+  std::printf("screenshot: %s\n", path.c_str());
+  return path;
 }
 
 }  // namespace brenvo_test

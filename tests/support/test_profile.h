@@ -29,6 +29,12 @@ class TestProfile {
   Saved saved_[4];
 };
 
+// Where a test saves a picture called `name` for people to look at: in the folder that
+// BRENVO_SCREENSHOT_DIR names, where it stays, or else in the running test's private profile,
+// which goes with the test. The folder is made, and the path printed so that a run tells where
+// to look.
+std::string ScreenshotPath(const std::string& name);
+
 // Whether GTK could open a display when the suite started. GUI tests call RequireDisplay().
 void SetDisplayAvailable(bool available);
 bool DisplayAvailable();
