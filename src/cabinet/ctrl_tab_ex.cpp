@@ -80,10 +80,11 @@ void CCtrlTabEx::SetRedraw(bool on) {
 
 void CCtrlTabEx::Invalidate(const Rect& rect) {
   if (!created_ || redraw_lock_ > 0) return;
-  Rect r = Intersect(rect, GetClientRect());
-  if (r.IsEmpty()) return;
-  if (invalidated_.size() < 256) invalidated_.push_back(r);
-  if (widget_) widget_->queue_draw_area(r.left, r.top, r.Width(), r.Height());
+  Rect visible = Intersect(rect, GetClientRect());
+  if (visible.IsEmpty()) return;
+  if (invalidated_.size() < 256) invalidated_.push_back(visible);
+  if (widget_)
+    widget_->queue_draw_area(visible.left, visible.top, visible.Width(), visible.Height());
 }
 
 std::vector<Rect> CCtrlTabEx::TakeInvalidated() {
@@ -119,19 +120,19 @@ void CCtrlTabEx::OnSize(int width, int height) {
 void CCtrlTabEx::RedrawTab(int index) {
   const CCtrlTabExInfo* tab = GetTabInfo(index);
   if (!tab) return;
-  Rect r = tab->rect;
-  r.Inflate(3, 3);
-  Invalidate(r);
+  Rect around = tab->rect;
+  around.Inflate(3, 3);
+  Invalidate(around);
 }
 
 void CCtrlTabEx::OnMouseMove(int x, int y) {
   if (has_buttons_) {
-    for (CCtrlTabExButton* b : {&back_, &forward_}) {
-      bool over = b->enabled && b->rect.Contains(x, y);
-      if (over != b->highlighted) {
-        b->highlighted = over;
-        if (!over) b->pushed = false;
-        Invalidate(b->rect);
+    for (CCtrlTabExButton* button : {&back_, &forward_}) {
+      bool over = button->enabled && button->rect.Contains(x, y);
+      if (over != button->highlighted) {
+        button->highlighted = over;
+        if (!over) button->pushed = false;
+        Invalidate(button->rect);
       }
     }
   }
@@ -158,10 +159,10 @@ void CCtrlTabEx::OnMouseMove(int x, int y) {
 }
 
 void CCtrlTabEx::OnMouseLeave() {
-  for (CCtrlTabExButton* b : {&back_, &forward_}) {
-    if (b->highlighted) {
-      b->highlighted = b->pushed = false;
-      Invalidate(b->rect);
+  for (CCtrlTabExButton* button : {&back_, &forward_}) {
+    if (button->highlighted) {
+      button->highlighted = button->pushed = false;
+      Invalidate(button->rect);
     }
   }
   if (hot_ >= 0 && !dragging_) {
@@ -173,12 +174,12 @@ void CCtrlTabEx::OnMouseLeave() {
 
 void CCtrlTabEx::OnLeftButtonDown(int x, int y) {
   if (has_buttons_) {
-    for (CCtrlTabExButton* b : {&back_, &forward_}) {
-      if (!b->rect.IsEmpty() && b->rect.Contains(x, y)) {
-        if (b->enabled) {
-          b->pushed = true;
-          Invalidate(b->rect);
-          ScrollTabs(b == &back_);
+    for (CCtrlTabExButton* button : {&back_, &forward_}) {
+      if (!button->rect.IsEmpty() && button->rect.Contains(x, y)) {
+        if (button->enabled) {
+          button->pushed = true;
+          Invalidate(button->rect);
+          ScrollTabs(button == &back_);
         }
         return;
       }
@@ -199,10 +200,10 @@ void CCtrlTabEx::OnLeftButtonDown(int x, int y) {
 }
 
 void CCtrlTabEx::OnLeftButtonUp(int, int) {
-  for (CCtrlTabExButton* b : {&back_, &forward_}) {
-    if (b->pushed) {
-      b->pushed = false;
-      Invalidate(b->rect);
+  for (CCtrlTabExButton* button : {&back_, &forward_}) {
+    if (button->pushed) {
+      button->pushed = false;
+      Invalidate(button->rect);
     }
   }
   if (dragging_) {
@@ -214,10 +215,10 @@ void CCtrlTabEx::OnLeftButtonUp(int, int) {
 void CCtrlTabEx::OnContextMenu(int x, int y) { context_menu_.emit(x, y); }
 
 bool CCtrlTabEx::QueryTooltip(int x, int y, std::string& text, Rect& area) {
-  for (const CCtrlTabExButton* b : {&back_, &forward_}) {
-    if (has_buttons_ && !b->rect.IsEmpty() && b->rect.Contains(x, y)) {
-      text = b->tooltip;
-      area = b->rect;
+  for (const CCtrlTabExButton* button : {&back_, &forward_}) {
+    if (has_buttons_ && !button->rect.IsEmpty() && button->rect.Contains(x, y)) {
+      text = button->tooltip;
+      area = button->rect;
       return !text.empty();
     }
   }

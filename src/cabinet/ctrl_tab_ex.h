@@ -4,6 +4,11 @@
 // styles, with its own layout, scrolling, hit testing, painting and scroll buttons. Every row of
 // tabs in the program is one of these. The core works without a display ("headless"), which is
 // how the layout and the painters are tested; with a display it owns a TabRowWidget.
+//
+// Its code lies in three files, one concern each: ctrl_tab_ex_layout.cpp holds the model (the
+// tabs, their records and the appearance) with the layout, scrolling and hit testing;
+// ctrl_tab_ex_paint.cpp the painters; ctrl_tab_ex.cpp the window, its widget and its events.
+// Where the row lies is mapped to x and y by TabRowAxes alone.
 
 #include <cstdint>
 #include <initializer_list>

@@ -135,11 +135,11 @@ bool CCtrlTabEx::SetActiveTab(int index) {
   if (index == -1) {
     active_ = -1;
     if (const CCtrlTabExInfo* old = GetTabInfo(previous)) {
-      Rect r = old->rect;
-      r.Inflate(3, 3);
+      Rect around = old->rect;
+      around.Inflate(3, 3);
       Rect limit = tab_area_;
       limit.Inflate(1, 1);
-      Invalidate(Intersect(r, limit));
+      Invalidate(Intersect(around, limit));
     }
   } else {
     active_ = index;
