@@ -37,20 +37,20 @@ void PutKeyPress(Gtk::Window& window, guint keyval) {
 
 GdkEvent* NewPointerEvent(GdkWindow* window, GdkEventType type, double x, double y, guint button) {
   GdkEvent* event = gdk_event_new(type);
+  // Crossing and button events keep these fields in different places.
+  auto place = [&](auto& fields) {
+    fields.window = GDK_WINDOW(g_object_ref(window));
+    fields.send_event = TRUE;
+    fields.time = GDK_CURRENT_TIME;
+    fields.x = x;
+    fields.y = y;
+  };
   if (type == GDK_ENTER_NOTIFY || type == GDK_LEAVE_NOTIFY) {
-    event->crossing.window = GDK_WINDOW(g_object_ref(window));
-    event->crossing.send_event = TRUE;
-    event->crossing.time = GDK_CURRENT_TIME;
-    event->crossing.x = x;
-    event->crossing.y = y;
+    place(event->crossing);
     event->crossing.mode = GDK_CROSSING_NORMAL;
     event->crossing.detail = GDK_NOTIFY_NONLINEAR;
   } else {
-    event->button.window = GDK_WINDOW(g_object_ref(window));
-    event->button.send_event = TRUE;
-    event->button.time = GDK_CURRENT_TIME;
-    event->button.x = x;
-    event->button.y = y;
+    place(event->button);
     event->button.button = button;
     if (type == GDK_BUTTON_RELEASE && button >= 1 && button <= 5)
       event->button.state = static_cast<GdkModifierType>(GDK_BUTTON1_MASK << (button - 1));
