@@ -8,6 +8,7 @@
 #include <gdkmm/pixbuf.h>
 #include <glibmm/refptr.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,13 +95,12 @@ class CQV_URLHistory {
   void SetRecording(bool on) { recording_ = on ? 1 : 0; }
   bool IsRecording() const { return recording_ != 0; }
   int GetMaxEntries() const { return max_entries_; }
-  const CComboMRUList* list() const { return list_; }
+  const CComboMRUList* list() const { return list_.get(); }
 
  private:
-  CComboMRUList* list_ = nullptr;
+  std::unique_ptr<CComboMRUList> list_;
   int max_entries_ = kStartSize;
   int recording_ = 0;
-  int unused_ = 0;
 };
 
 // The name of the small icon shown for a history entry: an existing local file's or folder's

@@ -13,6 +13,7 @@
 
 #include "cabinet/web_options.h"
 #include "browser/page_tab_view.h"
+#include "platform/text_helpers.h"
 
 namespace {
 
@@ -113,15 +114,6 @@ Glib::RefPtr<Gdk::Pixbuf> GetPageStateIcon(int state, bool large) {
   return slot;
 }
 
-std::string LocalPathOfFileAddress(const std::string& address) {
-  if (!StartsWithNoCase(address, "file:")) return {};
-  gchar* path = g_filename_from_uri(address.c_str(), nullptr, nullptr);
-  if (!path) return {};
-  std::string out = path;
-  g_free(path);
-  return out;
-}
-
 std::string PageTabLabel(const std::string& title, const std::string& address, int length) {
   std::string text = title;
   while (!text.empty() && g_ascii_isspace(text.back())) text.pop_back();
@@ -144,10 +136,8 @@ std::string PageTabLabel(const std::string& title, const std::string& address, i
 }
 
 std::string PageTabTip(const std::string& label, const std::string& title, std::string& address) {
-  if (address.rfind("file:///", 0) == 0) {
-    std::string path = LocalPathOfFileAddress(address);
-    if (!path.empty()) address = path;
-  }
+  std::string path = LocalPathOfFileUri(address);
+  if (!path.empty()) address = path;
   std::string tip;
   bool shortened = label.size() >= 3 && label.compare(label.size() - 3, 3, "...") == 0;
   if (shortened && !IsExistingFile(address)) {

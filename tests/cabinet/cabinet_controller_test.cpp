@@ -399,7 +399,7 @@ TEST_F(CabinetControllerTest, MainRoadPageTabsAndTeardownLeaveNoViewsOrProcesses
   CQV_SectionPages* section = controller_.CurrentSectionPages();
 
   // A link opened as a new Page-Tab appears in the bar.
-  int index = section->NewPageTab(-1, 3, server_.Url("/other"));
+  int index = section->NewPageTab(-1, NewPageTabKind::kAddress, server_.Url("/other"));
   ASSERT_EQ(index, 1);
   EXPECT_EQ(controller_.Bar()->TabWindow().GetTabsNum(), 2);
   ASSERT_TRUE(WaitUntil([&] { return section->PageTabs()[1]->title == "Other"; }));
@@ -410,10 +410,10 @@ TEST_F(CabinetControllerTest, MainRoadPageTabsAndTeardownLeaveNoViewsOrProcesses
   Snapshot("2-new-page-tab-selected");
 
   // With the other Page-Tabs locked the maximum refuses one more with the warning.
-  section->NewPageTab(-1, 0, {});
+  section->NewPageTab(-1, NewPageTabKind::kBlank, {});
   section->SetLocked(1, 1);
   section->SetLocked(2, 1);
-  EXPECT_EQ(section->NewPageTab(-1, 0, {}), -1);
+  EXPECT_EQ(section->NewPageTab(-1, NewPageTabKind::kBlank, {}), -1);
   ASSERT_EQ(host_.warnings.size(), 1u);
   EXPECT_EQ(host_.warnings[0], LoadString(IDS_TOO_MANY_LOCKED_PAGETABS));
   // Three live views: the count of web processes sees them.
