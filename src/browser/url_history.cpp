@@ -225,12 +225,9 @@ void CQV_URLHistory::SetMaxEntries(int count) {
 }
 
 std::string CQV_URLHistory::StoredForm(const std::string& text) {
-  // Local paths are kept as typed: the web form below would turn them into addresses that
-  // open nothing.
-  if (text[0] == '/' || g_ascii_strncasecmp(text.c_str(), "file:", 5) == 0 ||
-      g_file_test(text.c_str(), G_FILE_TEST_EXISTS)) {
-    return text;
-  }
+  // What the loader opens as a local file is kept as typed: the web form below would turn it
+  // into an address that opens nothing.
+  if (text.empty() || !LocalPathOfEnteredText(text).empty()) return text;
   std::string work = text;
   std::size_t search_start;
   std::size_t colon = work.find(':');

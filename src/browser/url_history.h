@@ -89,7 +89,8 @@ class CQV_URLHistory {
   // Saves the list to the profile and deletes it.
   void Close();
 
-  // The form in which typed text is stored.
+  // The form in which typed text is stored: what the loader opens as a local file
+  // (LocalPathOfEnteredText) as typed, anything else as a web address.
   static std::string StoredForm(const std::string& text);
 
   void SetRecording(bool on) { recording_ = on ? 1 : 0; }
