@@ -13,6 +13,7 @@
 
 #include "cabinet/web_options.h"
 #include "browser/page_tab_view.h"
+#include "platform/drawing.h"
 #include "platform/text_helpers.h"
 
 namespace {
@@ -26,14 +27,7 @@ bool IsExistingFile(const std::string& path) {
   return !path.empty() && g_file_test(path.c_str(), G_FILE_TEST_EXISTS);
 }
 
-// At most `bytes` bytes of `text`, cut at a character boundary.
-std::string CutBytes(const std::string& text, std::size_t bytes) {
-  if (text.size() <= bytes) return text;
-  std::size_t end = bytes;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return text.substr(0, end);
-}
-
+// The most characters of a Page-Tab's label or tooltip.
 constexpr std::size_t kMaxItemText = 259;
 
 int TabTextLength() {
@@ -132,7 +126,7 @@ std::string PageTabLabel(const std::string& title, const std::string& address, i
     g_free(base);
   }
   if (length != -1) text = CCtrlTabEx::TruncateWithEllipsis(text, length);
-  return CutBytes(text, kMaxItemText);
+  return Utf8Prefix(text, kMaxItemText);
 }
 
 std::string PageTabTip(const std::string& label, const std::string& title, std::string& address) {
@@ -148,7 +142,7 @@ std::string PageTabTip(const std::string& label, const std::string& title, std::
     tip = address;
   }
   if (tip.empty()) tip = title;
-  return CutBytes(tip, kMaxItemText);
+  return Utf8Prefix(tip, kMaxItemText);
 }
 
 // ---------------------------------------------------------------------------------------------

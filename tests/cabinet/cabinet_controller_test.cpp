@@ -230,6 +230,46 @@ TEST_F(CabinetControllerTest, TabsTakeTheColourCycleAndTheLimits) {
   EXPECT_EQ(store.GetTabSelectedBkColor(1), 0x9F9EF0u);
 }
 
+// A Drawer's caption names its tab only when it is shorter than 259 characters, however many
+// bytes each takes.
+TEST_F(CabinetControllerTest, TabTextsAreUsedBelowTheLimitInCharacters) {
+  auto repeat = [](const std::string& text, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += text;
+    return out;
+  };
+  const std::string cyrillic = "\xD0\xB6";       // two bytes
+  const std::string smile = "\xF0\x9F\x98\x80";  // four bytes
+  const struct {
+    const char* what;
+    std::string caption;
+    bool used;
+  } cases[] = {
+      {"258 ASCII", repeat("a", 258), true},
+      {"259 ASCII", repeat("a", 259), false},
+      {"130 Cyrillic", repeat(cyrillic, 130), true},
+      {"258 Cyrillic", repeat(cyrillic, 258), true},
+      {"259 Cyrillic", repeat(cyrillic, 259), false},
+      {"4-byte character as the 258th", repeat("a", 257) + smile, true},
+      {"4-byte character as the 259th", repeat("a", 258) + smile, false},
+  };
+  std::string xml = "<LIBRARY><BOOK>";
+  int number = 0;
+  for (const auto& c : cases) {
+    xml += "<CHAPTER name=\"D" + std::to_string(number++) + "\" caption=\"" + c.caption +
+           "\"><PAGE/></CHAPTER>";
+  }
+  xml += "</BOOK></LIBRARY>";
+  Start(xml);
+  ASSERT_EQ(control_.GetDrawerCount(), static_cast<int>(std::size(cases)));
+  for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+    CtrlTabExItem item;
+    item.uMask = CTIF_TEXT;
+    ASSERT_TRUE(control_.DrawerRow().GetItem(i, item)) << cases[i].what;
+    EXPECT_EQ(item.text, cases[i].used ? cases[i].caption : "") << cases[i].what;
+  }
+}
+
 TEST_F(CabinetControllerTest, HeldSectionWindowsComeForTheSectionCurrentAtRelease) {
   ASSERT_TRUE(library_->LoadXml(cabinet_test::LibraryXml(server_, 1, 2, 2), nullptr));
   window_ = std::make_unique<Gtk::Window>();
