@@ -1,12 +1,12 @@
 #include "browser/address_bar.h"
 
-#include <utility>
-#include <vector>
-
 #include <gdk/gdkkeysyms.h>
 #include <gtkmm/cellrendererpixbuf.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/window.h>
+
+#include <utility>
+#include <vector>
 
 #include "platform/commands.h"
 #include "platform/main_loop.h"
@@ -19,6 +19,27 @@ namespace {
 Lifeline& PostOwner() {
   static Lifeline lifeline;
   return lifeline;
+}
+
+// The keys that move in the drop-down list.
+bool IsListKey(guint keyval) {
+  switch (keyval) {
+    case GDK_KEY_Up:
+    case GDK_KEY_KP_Up:
+    case GDK_KEY_Down:
+    case GDK_KEY_KP_Down:
+    case GDK_KEY_Page_Up:
+    case GDK_KEY_KP_Page_Up:
+    case GDK_KEY_Page_Down:
+    case GDK_KEY_KP_Page_Down:
+    case GDK_KEY_Home:
+    case GDK_KEY_KP_Home:
+    case GDK_KEY_End:
+    case GDK_KEY_KP_End:
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -74,6 +95,13 @@ bool CQV_AddressEdit::on_key_press_event(GdkEventKey* event) {
     }
     default:
       break;
+  }
+  if (!ctrl_or_alt && IsListKey(event->keyval)) {
+    // The dropped-down list holds the keyboard, so these keys reach it and move its selection.
+    // With the list closed they are the edit's alone (Home and End move the caret); the combo's
+    // own handling would put a history entry into the edit and send it.
+    if (!button_->IsDroppedDown()) Gtk::Entry::on_key_press_event(event);
+    return true;
   }
   if (!ctrl_or_alt) {
     gunichar character = gdk_keyval_to_unicode(event->keyval);

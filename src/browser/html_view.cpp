@@ -10,11 +10,6 @@ std::function<bool()>& NoticeSwitch() {
   return is_on;
 }
 
-std::function<void(const ScriptErrorInfo&)>& NoticeHandler() {
-  static std::function<void(const ScriptErrorInfo&)> show;
-  return show;
-}
-
 void FillStates(const std::vector<EncodingMenuItem>& items,
                 std::unordered_map<unsigned, unsigned>& states) {
   for (const EncodingMenuItem& item : items) {
@@ -118,20 +113,14 @@ void CQVH_HTMLView::OnOpenInNewWindowCommand() {
   site_.Exec(SiteCommandGroup::kExplorer, kExplorerOpenInNewWindow);
 }
 
-void CQVH_HTMLView::SetScriptErrorNoticeHandler(std::function<void(const ScriptErrorInfo&)> show) {
-  NoticeHandler() = std::move(show);
-}
-
 void CQVH_HTMLView::OnScriptError(const ScriptErrorInfo& error) {
   bool continue_scripts = true;
   if (site_.Exec(SiteCommandGroup::kDocHostCommandHandler, kDocHostScriptError,
                  &continue_scripts) == kSiteOk) {
     return;  // The notice is off: the error passes silently.
   }
-  if (NoticeHandler()) {
-    NoticeHandler()(error);
-    return;
-  }
+  // The engine has no notice of its own: the program shows a non-modal message window over the
+  // view's top-level window.
   auto* top = dynamic_cast<Gtk::Window*>(get_toplevel());
   // Text from the page goes in as plain text, never as markup.
   auto* dialog = new Gtk::MessageDialog("An error has occurred in the script on this page.", false,

@@ -42,8 +42,9 @@ class CQVH_HTMLControlSite {
   long Exec(SiteCommandGroup group, unsigned id, bool* continue_scripts = nullptr);
   long QueryStatus() const { return kSiteNotSupported; }
 
-  // Whether the script-error notice is on (the desktop's switch). The desktop installs the
-  // function; without one the notice is off.
+  // Whether the script-error notice is on (the desktop's switch); without a function the notice
+  // is off. The seam waits for the desktop to install its switch here, which the settings
+  // sheet sets.
   static void SetScriptErrorNoticeSwitch(std::function<bool()> is_on);
   static bool ScriptErrorNoticeOn();
 
@@ -80,10 +81,6 @@ class CQVH_HTMLView : public Gtk::EventBox, protected WebBrowserEvents {
 
   // A token that expires with the view, for work that may outlive it.
   std::weak_ptr<const void> Watch() const { return alive_; }
-
-  // Shows a script-error notice of the program's own (the engine has none). Tests may replace
-  // it; the default shows a non-modal message window over the view's top-level window.
-  static void SetScriptErrorNoticeHandler(std::function<void(const ScriptErrorInfo&)> show);
 
  protected:
   // The base's handlers; derived views call them first.

@@ -8,7 +8,6 @@
 
 #include "platform/registry.h"
 #include "platform/security_zone.h"
-#include "platform/system_services.h"
 #include "platform/text_codec.h"
 #include "platform/text_helpers.h"
 
@@ -20,11 +19,6 @@ constexpr const char* kFontSizeKey =
 std::function<CQV_WEBView::ZoomDefaults()>& ZoomDefaultsProvider() {
   static std::function<CQV_WEBView::ZoomDefaults()> provider;
   return provider;
-}
-
-std::function<void(CQV_WEBView*, bool)>& ActiveViewHandler() {
-  static std::function<void(CQV_WEBView*, bool)> handler;
-  return handler;
 }
 
 std::function<CQVH_HTMLView*(CQV_WEBView*, WebBrowser**)>& PopupFactory() {
@@ -107,98 +101,12 @@ std::string AddressOrigin(const std::string& url) {
   return origin;
 }
 
-void OwnTravelList::Update(bool same_address, int history_length, const std::string& text,
-                           const std::string& title) {
-  if (same_address) {
-    if (HistoryIndex >= 0 && HistoryIndex < static_cast<int>(HistoryTitles.size()) &&
-        !title.empty() && HistoryTitles[HistoryIndex] != title) {
-      HistoryTitles[HistoryIndex] = title;
-    }
-    return;
-  }
-  if (HistoryMovePending) {
-    HistoryMovePending = false;
-  } else {
-    if (history_length == LastHistoryLength) {
-      if (history_length == 0) {
-        HistoryTitles.clear();
-      } else if (history_length < static_cast<int>(HistoryTitles.size())) {
-        HistoryTitles.erase(HistoryTitles.begin() + history_length);
-      }
-    } else if (HistoryIndex + 1 < static_cast<int>(HistoryTitles.size())) {
-      HistoryTitles.erase(HistoryTitles.begin() + (HistoryIndex + 1), HistoryTitles.end());
-    }
-    HistoryTitles.push_back(text);
-    HistoryIndex = static_cast<int>(HistoryTitles.size()) - 1;
-  }
-  LastHistoryLength = history_length;
-}
-
-bool OwnTravelList::Move(int offset) {
-  int target = HistoryIndex + offset;
-  if (target >= 0 && target < static_cast<int>(HistoryTitles.size())) {
-    HistoryIndex = target;
-    HistoryMovePending = true;
-    return true;
-  }
-  HistoryMovePending = false;
-  return false;
-}
-
-std::vector<std::string> OwnTravelList::Back() const {
-  if (HistoryIndex <= 0) return {};
-  int end = std::min<int>(HistoryIndex, static_cast<int>(HistoryTitles.size()));
-  return {HistoryTitles.begin(), HistoryTitles.begin() + end};
-}
-
-std::vector<std::string> OwnTravelList::Forward() const {
-  if (HistoryIndex + 1 >= static_cast<int>(HistoryTitles.size())) return {};
-  return {HistoryTitles.begin() + (HistoryIndex + 1), HistoryTitles.end()};
-}
-
-namespace {
-int g_own_list_override = -1;
-}  // namespace
-
-bool CQV_WEBView::UsesOwnTravelList() {
-  static const bool older = GetIEVersion() <= 0x50031;
-  return g_own_list_override >= 0 ? g_own_list_override != 0 : older;
-}
-
-void CQV_WEBView::OverrideOwnTravelList(int use) { g_own_list_override = use; }
-
 void CQV_WEBView::HistoryGo(int offset) {
-  if (UsesOwnTravelList()) own_list_.Move(offset);
   if (browser()) browser()->GoToHistoryOffset(offset);
-}
-
-void CQV_WEBView::UpdateOwnList(const std::string& address) {
-  if (!browser()) return;
-  bool same = EqualsNoCase(address, LastUrl);
-  std::weak_ptr<const void> alive = Watch();
-  browser()->CallFunction(
-      "return String(history.length) + '\u0001' + document.title + '\u0001' + document.URL;", {},
-      [this, alive, same, address](bool ok, const std::string& result) {
-        if (alive.expired() || !ok) return;  // The history length cannot be read: stop.
-        std::size_t first = result.find('\x01');
-        std::size_t second = first == std::string::npos ? first : result.find('\x01', first + 1);
-        if (second == std::string::npos) return;
-        int length = std::atoi(result.substr(0, first).c_str());
-        std::string title = result.substr(first + 1, second - first - 1);
-        std::string url = result.substr(second + 1);
-        std::string text = !title.empty()            ? title
-                           : !url.empty()            ? url
-                           : !GetPageTitle().empty() ? GetPageTitle()
-                                                     : address;
-        own_list_.Update(same, length, text, title);
-      });
 }
 
 void CQV_WEBView::SetZoomDefaultsProvider(std::function<ZoomDefaults()> provider) {
   ZoomDefaultsProvider() = std::move(provider);
-}
-void CQV_WEBView::SetActiveViewHandler(std::function<void(CQV_WEBView*, bool)> handler) {
-  ActiveViewHandler() = std::move(handler);
 }
 void CQV_WEBView::SetPopupFactory(
     std::function<CQVH_HTMLView*(CQV_WEBView*, WebBrowser**)> factory) {
@@ -213,7 +121,6 @@ CQV_WEBView::CQV_WEBView() {
 CQV_WEBView::~CQV_WEBView() {
   Closed = true;
   timers_.KillAll();
-  if (ActiveViewHandler()) ActiveViewHandler()(this, false);
 }
 
 CQV_WEBView* CQV_WEBView::CreateView(IQV_WEBViewOwner* owner, Gtk::Container& parent,
@@ -262,7 +169,6 @@ void CQV_WEBView::UpdateZoneAndSecure(const std::string& url) {
 void CQV_WEBView::NavigateLink(const std::string& url, const std::string& script,
                                const std::string& frames) {
   PendingScript = script;
-  script_origin_ = AddressOrigin(MakeLoadableUri(url));
   PendingFrames.clear();
   std::size_t start = 0;
   while (true) {
@@ -274,7 +180,9 @@ void CQV_WEBView::NavigateLink(const std::string& url, const std::string& script
     PendingFrames.push_back(frames.substr(start, end - start));
     start = end + 2;
   }
-  CQVH_HTMLView::Navigate2(url);
+  // The base's navigation, with the address the browser made loadable: the script is later
+  // compared against that address's origin.
+  script_origin_ = browser() ? AddressOrigin(browser()->Navigate2(url)) : std::string();
 }
 
 void CQV_WEBView::Navigate2(const std::string& url, unsigned flags, const std::string& target,
@@ -309,9 +217,7 @@ void CQV_WEBView::Activate(bool active) {
     State(kViewStateBusy, Busy);
     if (alive.expired()) return;
     State(kViewStateZone, Zone);
-    if (alive.expired()) return;
   }
-  if (ActiveViewHandler()) ActiveViewHandler()(this, active);
 }
 
 bool CQV_WEBView::OnCommand(unsigned id, int source) {
@@ -343,10 +249,6 @@ bool CQV_WEBView::IsBlank() const {
 bool CQV_WEBView::GetTravelList(int kind, std::vector<std::string>* titles) const {
   if (!titles || (kind != 1 && kind != 2)) return false;
   titles->clear();
-  if (UsesOwnTravelList()) {
-    *titles = kind == 1 ? own_list_.Back() : own_list_.Forward();
-    return true;
-  }
   if (!browser()) return true;
   *titles = kind == 1 ? browser()->BackTitles() : browser()->ForwardTitles();
   return true;
@@ -412,12 +314,7 @@ void CQV_WEBView::OnDocumentComplete(const std::string& url) {
   if (alive.expired()) return;
   UpdateZoneAndSecure(url);
   if (alive.expired()) return;
-  std::string current = browser() ? browser()->LocationURL() : url;
-  if (UsesOwnTravelList()) {
-    DecodeUrlSpaces(current);
-    UpdateOwnList(current);
-  }
-  LastUrl = current;
+  LastUrl = browser() ? browser()->LocationURL() : url;
   RestoreFrames();
   if (!url.empty() && url != "about:blank") ApplyZoom(0);
   State(kViewStateComplete, 0, url);
@@ -440,7 +337,6 @@ void CQV_WEBView::OnDownloadComplete() {
   if (alive.expired()) return;
   SetBusy(0);
   if (alive.expired()) return;
-  if (UsesOwnTravelList()) UpdateOwnList(url);
   LastUrl = url;
   if (Owner && !InNavigation) {
     Owner->OnURLChanged(this, url);

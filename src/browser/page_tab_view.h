@@ -50,26 +50,6 @@ class IQV_WEBViewOwner {
                            long extra) = 0;
 };
 
-// The view's own back and forward list of page titles, kept when the browser is older than
-// version 5.50 and has no travel log of its own.
-class OwnTravelList {
- public:
-  // A completed page: `same_address` when its address equals the last one (ignoring case),
-  // `history_length` the page's history length, `text` the entry's text, `title` the page
-  // title.
-  void Update(bool same_address, int history_length, const std::string& text,
-              const std::string& title);
-  // Moves by `offset` entries when the target lies inside the list; false otherwise.
-  bool Move(int offset);
-  std::vector<std::string> Back() const;     // Entries before the current one, in list order.
-  std::vector<std::string> Forward() const;  // Entries after it.
-
-  int HistoryIndex = -1;
-  int LastHistoryLength = 0;
-  bool HistoryMovePending = false;
-  std::vector<std::string> HistoryTitles;
-};
-
 class CQV_WEBView : public CQVH_HTMLView, public CommandTarget {
  public:
   // The class library's standard commands the view answers itself.
@@ -110,14 +90,8 @@ class CQV_WEBView : public CQVH_HTMLView, public CommandTarget {
   // its print preview. Other commands are not the view's.
   bool OnCommand(unsigned id, int source) override;
 
-  // Moves `offset` entries back (negative) or forward in the history: the own list, when the
-  // view keeps one, and the browser.
+  // Moves `offset` entries back (negative) or forward in the browser's history.
   void HistoryGo(int offset);
-  // Whether the views keep their own back and forward lists (a browser older than 5.50),
-  // decided once for the process; tests may override the decision.
-  static bool UsesOwnTravelList();
-  static void OverrideOwnTravelList(int use);  // 1 on, 0 off, -1 back to the browser version.
-  const OwnTravelList& own_list() const { return own_list_; }
 
   // Applies a page zoom in percent (0: the default); false when nothing was written.
   void ApplyZoom(int percent, std::function<void(bool written)> done = {});
@@ -146,15 +120,15 @@ class CQV_WEBView : public CQVH_HTMLView, public CommandTarget {
   int Secure = 0;
   int Zone = -1;
 
-  // The desktop's zoom defaults, read each time a default zoom is applied.
+  // The desktop's zoom defaults, read each time a default zoom is applied; the seam waits for
+  // the desktop to install its zoom settings here, and until then every page gets 100 %.
   struct ZoomDefaults {
     int factor = 100;
     bool use_previous = false;
   };
   static void SetZoomDefaultsProvider(std::function<ZoomDefaults()> provider);
-  // Who becomes the active view of its frame (the desktop installs it).
-  static void SetActiveViewHandler(std::function<void(CQV_WEBView*, bool active)> handler);
-  // Opens a new-window request of a view that has no owner (the popup manager installs it).
+  // Opens a new-window request of a view that has no owner; the seam waits for the popup
+  // manager, which installs its popup-window factory here.
   static void SetPopupFactory(std::function<CQVH_HTMLView*(CQV_WEBView*, WebBrowser**)> factory);
 
   // True once the page's web process has died (until the next load).
@@ -182,14 +156,12 @@ class CQV_WEBView : public CQVH_HTMLView, public CommandTarget {
   void RunPendingScript();
   void RestoreFrames();
   void State(int code, long value = 0, const std::string& text = {}, long extra = 0);
-  void UpdateOwnList(const std::string& address);
 
   TimerSet timers_;
   Lifeline lifeline_;
   std::string script_origin_;  // Origin of the link whose script is pending.
   bool process_gone_ = false;
   bool restoring_frames_ = false;
-  OwnTravelList own_list_;
 };
 
 // The origin ("scheme://host:port") of an address, or empty when it has none.

@@ -9,27 +9,15 @@
 #include "platform/icons.h"
 #include "platform/string_table.h"
 #include "platform/text_codec.h"
+#include "platform/web_browser.h"
 
 namespace {
 
 constexpr const char* kSection = "URL History";
 constexpr const char* kEntryFormat = "URL%d";
 
-// The local path that `entry` names, or empty.
-std::string LocalPathOf(const std::string& entry) {
-  if (entry.empty()) return {};
-  if (g_ascii_strncasecmp(entry.c_str(), "file:", 5) == 0) {
-    char* path = g_filename_from_uri(entry.c_str(), nullptr, nullptr);
-    std::string result = path ? path : "";
-    g_free(path);
-    return result;
-  }
-  if (entry[0] == '/') return entry;
-  return {};
-}
-
 bool NamesExistingPath(const std::string& entry) {
-  std::string path = LocalPathOf(entry);
+  std::string path = LocalPathOfEnteredText(entry);
   return !path.empty() && g_file_test(path.c_str(), G_FILE_TEST_EXISTS);
 }
 
@@ -60,7 +48,7 @@ std::string ContentTypeIconName(const char* content_type, const char* fallback) 
 
 std::string HistoryEntryIconName(const std::string& entry) {
   if (NamesExistingPath(entry)) {
-    std::string path = LocalPathOf(entry);
+    std::string path = LocalPathOfEnteredText(entry);
     if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) {
       return ContentTypeIconName("inode/directory", "folder");
     }
@@ -205,21 +193,19 @@ void CComboMRUList::Save() {
   }
 }
 
-CQV_URLHistory::CQV_URLHistory() { (void)unused_; }
+CQV_URLHistory::CQV_URLHistory() = default;
 
-CQV_URLHistory::~CQV_URLHistory() { delete list_; }
+CQV_URLHistory::~CQV_URLHistory() = default;
 
 bool CQV_URLHistory::Create() {
-  delete list_;
-  list_ = nullptr;
+  list_.reset();
   try {
-    list_ = new CComboMRUList(kSection, kEntryFormat);
+    list_ = std::make_unique<CComboMRUList>(kSection, kEntryFormat);
   } catch (const std::bad_alloc&) {
     return false;
   }
   if (!list_->SetSize(max_entries_)) {
-    delete list_;
-    list_ = nullptr;
+    list_.reset();
     return false;
   }
   list_->Load();
@@ -239,12 +225,9 @@ void CQV_URLHistory::SetMaxEntries(int count) {
 }
 
 std::string CQV_URLHistory::StoredForm(const std::string& text) {
-  // Local paths are kept as typed: the web form below would turn them into addresses that
-  // open nothing.
-  if (text[0] == '/' || g_ascii_strncasecmp(text.c_str(), "file:", 5) == 0 ||
-      g_file_test(text.c_str(), G_FILE_TEST_EXISTS)) {
-    return text;
-  }
+  // What the loader opens as a local file is kept as typed: the web form below would turn it
+  // into an address that opens nothing.
+  if (text.empty() || !LocalPathOfEnteredText(text).empty()) return text;
   std::string work = text;
   std::size_t search_start;
   std::size_t colon = work.find(':');
@@ -285,6 +268,5 @@ void CQV_URLHistory::FillAddressCombo(AddressComboItems* combo, bool with_icons)
 void CQV_URLHistory::Close() {
   if (!list_) return;
   list_->Save();
-  delete list_;
-  list_ = nullptr;
+  list_.reset();
 }

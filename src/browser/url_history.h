@@ -8,6 +8,7 @@
 #include <gdkmm/pixbuf.h>
 #include <glibmm/refptr.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,19 +89,19 @@ class CQV_URLHistory {
   // Saves the list to the profile and deletes it.
   void Close();
 
-  // The form in which typed text is stored.
+  // The form in which typed text is stored: what the loader opens as a local file
+  // (LocalPathOfEnteredText) as typed, anything else as a web address.
   static std::string StoredForm(const std::string& text);
 
   void SetRecording(bool on) { recording_ = on ? 1 : 0; }
   bool IsRecording() const { return recording_ != 0; }
   int GetMaxEntries() const { return max_entries_; }
-  const CComboMRUList* list() const { return list_; }
+  const CComboMRUList* list() const { return list_.get(); }
 
  private:
-  CComboMRUList* list_ = nullptr;
+  std::unique_ptr<CComboMRUList> list_;
   int max_entries_ = kStartSize;
   int recording_ = 0;
-  int unused_ = 0;
 };
 
 // The name of the small icon shown for a history entry: an existing local file's or folder's

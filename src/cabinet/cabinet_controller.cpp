@@ -11,6 +11,7 @@
 #include "library/chapter.h"
 #include "library/library.h"
 #include "library/page.h"
+#include "platform/drawing.h"
 #include "platform/icons.h"
 #include "platform/main_loop.h"
 #include "platform/warning_dialog.h"
@@ -19,8 +20,8 @@ namespace {
 
 constexpr std::size_t kMaxTabText = 259;
 
-// A text used for a tab only when it is shorter than the tab's limit.
-std::string TabText(const std::string& text) { return text.size() < kMaxTabText ? text : ""; }
+// A text used for a tab only when it is shorter than the tab's limit, in characters.
+std::string TabText(const std::string& text) { return Utf8Length(text) < kMaxTabText ? text : ""; }
 
 // The item of a Drawer or Section tab: texts and the object's own colours (-1 where unset).
 CtrlTabExItem TabItemOf(const CQVO_BaseObject* object) {

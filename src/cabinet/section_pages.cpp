@@ -11,6 +11,7 @@
 #include "library/link.h"
 #include "library/page.h"
 #include "platform/string_table.h"
+#include "platform/text_helpers.h"
 #include "res/string_ids.h"
 
 namespace {
@@ -28,11 +29,8 @@ bool IsExistingFile(const std::string& path) {
 
 // The text kept as the current address: a "file:" address becomes its local path.
 std::string StoredAddress(const std::string& address) {
-  if (address.rfind("file:///", 0) == 0) {
-    std::string path = LocalPathOfFileAddress(address);
-    if (!path.empty()) return path;
-  }
-  return address;
+  std::string path = LocalPathOfFileUri(address);
+  return path.empty() ? address : path;
 }
 
 bool CtrlHeld() {
@@ -330,7 +328,7 @@ int CQV_SectionPages::AddPageTab(int position, CQV_WEBView* view) {
   return IndexOfView(view);
 }
 
-int CQV_SectionPages::NewPageTab(int position, int kind, const std::string& address) {
+int CQV_SectionPages::NewPageTab(int position, NewPageTabKind kind, const std::string& address) {
   if (owner_ && !owner_->PageTabsEnabled()) return -1;
   CQV_WebOptions* options = GetWebOptions();
   int maximum = options ? options->maxPageTabs : 10;
@@ -346,24 +344,24 @@ int CQV_SectionPages::NewPageTab(int position, int kind, const std::string& addr
   int where = options && options->insertNextToCurrent ? current_ + 1 : -1;
   std::string target;
   switch (kind) {
-    case 0:
+    case NewPageTabKind::kBlank:
       view->Navigate2("about:blank");
       break;
-    case 1:
+    case NewPageTabKind::kHome:
       if (view->browser()) view->Navigate2(view->HomeUrl.empty() ? "about:blank" : view->HomeUrl);
       break;
-    case 2: {
+    case NewPageTabKind::kCopyOfTargeted: {
       int targeted = owner_ ? owner_->TargetedPageTab() : -1;
       int from = targeted >= 0 ? targeted : current_;
       CQV_WEBView* source = ViewAt(from);
       target = source ? AddressOf(source) : "about:blank";
       break;
     }
-    default:
+    case NewPageTabKind::kAddress:
       target = address;
       break;
   }
-  if ((kind == 2 || kind == 3) && !target.empty()) {
+  if (!target.empty()) {
     view->Navigate2(target);
     if (!IsBlankAddress(target)) {
       view->HomeUrl = target;
@@ -387,7 +385,7 @@ int CQV_SectionPages::NewPageTab(int position, int kind, const std::string& addr
       SetPageInfo(view, name, path, GetPageStateIcon(kPageIconPage, true),
                   GetPageStateIcon(kPageIconPage, false));
     } else {
-      SetTitle(view, kind == 3 ? address : std::string());
+      SetTitle(view, kind == NewPageTabKind::kAddress ? address : std::string());
     }
   }
   // Found again by its view: selecting may have closed other Page-Tabs.
@@ -678,7 +676,7 @@ void CQV_SectionPages::OnURLChanged(CQV_WEBView* view, const std::string& url) {
   }
   if (view != CurrentView()) return;
   std::string text = url;
-  bool file = text.rfind("file:///", 0) == 0;
+  bool file = IsFileUri(text);
   if (file) text = StoredAddress(text);
   bool changed = text != current_address_;
   current_address_ = text;

@@ -22,6 +22,15 @@ class CCtrlWEBBar;
 class CQVO_Page;
 class CQV_SectionPages;
 
+// What a new Page-Tab shows. The values are those of the three New Tab commands, in their order,
+// and the given address.
+enum class NewPageTabKind {
+  kBlank = 0,           // about:blank
+  kHome = 1,            // the new view's home page
+  kCopyOfTargeted = 2,  // the address of the targeted Page-Tab (else the current one)
+  kAddress = 3,         // the address given
+};
+
 // What a Section needs of the object that shows it. The cabinet controller implements it.
 class CQV_SectionOwner {
  public:
@@ -101,8 +110,7 @@ class CQV_SectionPages : public IQV_WEBViewOwner, public CQV_QueuedSection {
 
   // ---- Page-Tabs ----
   int AddPageTab(int position, CQV_WEBView* view);
-  // Kinds: 0 blank, 1 home page, 2 copy of the targeted Page-Tab, 3 the given address.
-  int NewPageTab(int position, int kind, const std::string& address);
+  int NewPageTab(int position, NewPageTabKind kind, const std::string& address);
   void SelectPageTab(int index);
   bool ClosePageTab(int index);
   void CloseAll(bool keep_current, bool show_list, bool confirm);

@@ -13,6 +13,8 @@
 
 #include "cabinet/web_options.h"
 #include "browser/page_tab_view.h"
+#include "platform/drawing.h"
+#include "platform/text_helpers.h"
 
 namespace {
 
@@ -25,14 +27,7 @@ bool IsExistingFile(const std::string& path) {
   return !path.empty() && g_file_test(path.c_str(), G_FILE_TEST_EXISTS);
 }
 
-// At most `bytes` bytes of `text`, cut at a character boundary.
-std::string CutBytes(const std::string& text, std::size_t bytes) {
-  if (text.size() <= bytes) return text;
-  std::size_t end = bytes;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return text.substr(0, end);
-}
-
+// The most characters of a Page-Tab's label or tooltip.
 constexpr std::size_t kMaxItemText = 259;
 
 int TabTextLength() {
@@ -113,15 +108,6 @@ Glib::RefPtr<Gdk::Pixbuf> GetPageStateIcon(int state, bool large) {
   return slot;
 }
 
-std::string LocalPathOfFileAddress(const std::string& address) {
-  if (!StartsWithNoCase(address, "file:")) return {};
-  gchar* path = g_filename_from_uri(address.c_str(), nullptr, nullptr);
-  if (!path) return {};
-  std::string out = path;
-  g_free(path);
-  return out;
-}
-
 std::string PageTabLabel(const std::string& title, const std::string& address, int length) {
   std::string text = title;
   while (!text.empty() && g_ascii_isspace(text.back())) text.pop_back();
@@ -140,14 +126,12 @@ std::string PageTabLabel(const std::string& title, const std::string& address, i
     g_free(base);
   }
   if (length != -1) text = CCtrlTabEx::TruncateWithEllipsis(text, length);
-  return CutBytes(text, kMaxItemText);
+  return Utf8Prefix(text, kMaxItemText);
 }
 
 std::string PageTabTip(const std::string& label, const std::string& title, std::string& address) {
-  if (address.rfind("file:///", 0) == 0) {
-    std::string path = LocalPathOfFileAddress(address);
-    if (!path.empty()) address = path;
-  }
+  std::string path = LocalPathOfFileUri(address);
+  if (!path.empty()) address = path;
   std::string tip;
   bool shortened = label.size() >= 3 && label.compare(label.size() - 3, 3, "...") == 0;
   if (shortened && !IsExistingFile(address)) {
@@ -158,7 +142,7 @@ std::string PageTabTip(const std::string& label, const std::string& title, std::
     tip = address;
   }
   if (tip.empty()) tip = title;
-  return CutBytes(tip, kMaxItemText);
+  return Utf8Prefix(tip, kMaxItemText);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -163,8 +163,6 @@ Glib::RefPtr<Gdk::Pixbuf> GetPageStateIcon(int state, bool large);
 
 // The Page-Tab label for a title and address with a tab text length (-1 for no limit).
 std::string PageTabLabel(const std::string& title, const std::string& address, int length);
-// The tooltip for a label, title and address; `address` loses a leading "file:" scheme (it
-// becomes the local path), which is why it is taken by reference.
+// The tooltip for a label, title and address; a "file:" address of this computer becomes its
+// local path, which is why it is taken by reference.
 std::string PageTabTip(const std::string& label, const std::string& title, std::string& address);
-// The local path of a "file:" address, or empty when it is not one.
-std::string LocalPathOfFileAddress(const std::string& address);

@@ -120,7 +120,11 @@ std::string_view TrimBlanks(std::string_view text) {
 std::string ReadInternetShortcutUrl(const std::string& path) {
   std::vector<std::uint8_t> bytes;
   if (!ReadWholeFile(path, kMaxShortcutFileBytes, bytes)) return {};
-  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return ParseInternetShortcutUrl(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+std::string ParseInternetShortcutUrl(std::string_view text) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
 
   bool in_section = false;

@@ -3,6 +3,7 @@
 // The user's Favorites folder.
 
 #include <string>
+#include <string_view>
 
 // Sets `folder` to the "Favorites" value of HKEY_CURRENT_USER
 // "Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders" with its references to
@@ -18,7 +19,11 @@ std::string DefaultFavoritesFolder();
 
 // The address an Internet shortcut file (".url") points at: the value "URL" of its section
 // "InternetShortcut", read the way the old private-profile functions did (section and key names
-// compared without case, the first match wins, blanks around names and values trimmed, lines
-// ending in CRLF or LF, a UTF-8 byte-order mark allowed). The value is cut to 2047 bytes. Empty
-// when the file cannot be read, is larger than 1 MiB, or has no such value.
+// compared without case, the first match wins, blanks around names, '=' and values trimmed,
+// lines ending in CRLF or LF, a UTF-8 byte-order mark allowed, ';' lines taken as comments). The
+// value is cut to 2047 bytes. Empty when the file cannot be read, is larger than 1 MiB, or has
+// no such value. This is the program's one reader of the format: the command line, dropped
+// files and the Favorites all go through it.
 std::string ReadInternetShortcutUrl(const std::string& path);
+// The same reading of a shortcut file's bytes.
+std::string ParseInternetShortcutUrl(std::string_view bytes);

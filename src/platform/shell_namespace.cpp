@@ -11,6 +11,7 @@
 
 #include "platform/favorites.h"
 #include "platform/file_io.h"
+#include "platform/text_helpers.h"
 
 namespace {
 
@@ -232,22 +233,7 @@ bool BindParentFolder(const ItemIdList* list, std::shared_ptr<ShellFolder>* fold
 
 ItemIdList* PathToItemIdList(const char* path) {
   if (!path) return nullptr;
-  std::string local;
-  if (g_str_has_prefix(path, "file:")) {
-    gchar* host = nullptr;
-    gchar* name = g_filename_from_uri(path, &host, nullptr);
-    bool local_host = !host || g_ascii_strcasecmp(host, "localhost") == 0;
-    g_free(host);
-    if (!name || !local_host) {
-      g_free(name);
-      errno = EINVAL;
-      return nullptr;
-    }
-    local = name;
-    g_free(name);
-  } else {
-    local = path;
-  }
+  std::string local = IsFileUri(path) ? LocalPathOfFileUri(path) : std::string(path);
   if (local.empty() || local[0] != '/') {
     errno = EINVAL;
     return nullptr;

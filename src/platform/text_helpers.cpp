@@ -1,5 +1,7 @@
 #include "platform/text_helpers.h"
 
+#include <glib.h>
+
 std::string EscapeMenuAmpersands(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 4);
@@ -26,4 +28,29 @@ void DecodeUrlSpaces(std::string& text) {
     }
   }
   text = std::move(out);
+}
+
+bool IsFileUri(std::string_view text) {
+  return text.size() >= 5 && g_ascii_strncasecmp(text.data(), "file:", 5) == 0;
+}
+
+std::string LocalPathOfFileUri(std::string_view uri) {
+  if (!IsFileUri(uri)) return {};
+  std::string text(uri);
+  gchar* host = nullptr;
+  gchar* path = g_filename_from_uri(text.c_str(), &host, nullptr);
+  bool local = path && (!host || g_ascii_strcasecmp(host, "localhost") == 0);
+  std::string result = local ? path : "";
+  g_free(host);
+  g_free(path);
+  return result;
+}
+
+std::string FileUriOfLocalPath(std::string_view path) {
+  if (path.empty() || path.front() != '/') return {};
+  std::string text(path);
+  gchar* uri = g_filename_to_uri(text.c_str(), nullptr, nullptr);
+  std::string result = uri ? uri : "";
+  g_free(uri);
+  return result;
 }

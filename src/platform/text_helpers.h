@@ -12,3 +12,15 @@ std::string EscapeMenuAmpersands(std::string_view text);
 // Replaces every "%20" in `text` by a blank; no other escape is decoded, so "%2%200" becomes
 // "%2 0" and "%2520" stays as it is.
 void DecodeUrlSpaces(std::string& text);
+
+// Whether `text` begins with the "file:" scheme, in any letter case.
+bool IsFileUri(std::string_view text);
+
+// The local path that a "file:" URI names, its percent escapes decoded. Empty when the text is
+// not a "file:" URI, when it names a host other than this computer (none, or "localhost" in any
+// case), or when it is not a plain absolute path (a fragment, an invalid escape).
+std::string LocalPathOfFileUri(std::string_view uri);
+
+// The "file://" URI of an absolute local path, with the bytes that need it percent-escaped;
+// empty for a relative path.
+std::string FileUriOfLocalPath(std::string_view path);

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/file_io.h"
-#include "platform/web_engine.h"
+#include "platform/web_browser.h"
 
 namespace {
 
@@ -23,12 +23,6 @@ std::string Canonical(const char* path) {
   char resolved[PATH_MAX];
   if (realpath(path, resolved)) return resolved;
   return path;
-}
-
-std::string WebKitVersion() {
-  return std::to_string(webkit_get_major_version()) + "." +
-         std::to_string(webkit_get_minor_version()) + "." +
-         std::to_string(webkit_get_micro_version());
 }
 
 std::string ValueOf(std::string_view name) {
@@ -53,7 +47,7 @@ std::string ValueOf(std::string_view name) {
                kPatch);
     return text;
   }
-  if (is("Comments")) return "WebKitGTK " + WebKitVersion();
+  if (is("Comments")) return "WebKitGTK " + GetWebEngineVersion();
   return {};
 }
 

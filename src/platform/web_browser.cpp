@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/favorites.h"
 #include "platform/file_io.h"
 #include "platform/history_store.h"
 #include "platform/registry.h"
+#include "platform/text_helpers.h"
 #include "platform/web_engine.h"
 
 namespace {
@@ -43,33 +45,6 @@ constexpr const char* kScriptErrorScript = R"JS(
   });
 })();
 )JS";
-
-// The address of a ".url" file: the "URL=" entry of its "[InternetShortcut]" section (names
-// without regard to case), or empty.
-std::string ReadShortcutTarget(const std::string& path) {
-  std::vector<std::uint8_t> bytes;
-  constexpr std::size_t kMaxShortcutBytes = 64 * 1024;
-  if (!ReadWholeFile(path, kMaxShortcutBytes, bytes)) return {};
-  std::string text(bytes.begin(), bytes.end());
-  bool in_section = false;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    start = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    char* stripped = g_strstrip(g_strdup(line.c_str()));
-    line = stripped;
-    g_free(stripped);
-    if (!line.empty() && line[0] == '[') {
-      in_section = g_ascii_strcasecmp(line.c_str(), "[InternetShortcut]") == 0;
-    } else if (in_section && g_ascii_strncasecmp(line.c_str(), "URL=", 4) == 0) {
-      return line.substr(4);
-    }
-  }
-  return {};
-}
 
 std::string JsValueText(JSCValue* value) {
   if (!value || jsc_value_is_undefined(value) || jsc_value_is_null(value)) return {};
@@ -384,13 +359,12 @@ gboolean OnDecideDestination(WebKitDownload* download, const char* suggested, gp
     return TRUE;
   }
   webkit_download_set_allow_overwrite(download, TRUE);  // The chooser asked already.
-  char* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
-  if (uri) {
-    webkit_download_set_destination(download, uri);
+  std::string uri = FileUriOfLocalPath(path);
+  if (!uri.empty()) {
+    webkit_download_set_destination(download, uri.c_str());
   } else {
     webkit_download_cancel(download);
   }
-  g_free(uri);
   return TRUE;
 }
 
@@ -450,62 +424,60 @@ WebKitWebContext* TheWebContext() {
 }
 
 std::string GetWebEngineVersion() {
-  return std::to_string(webkit_get_major_version()) + "." +
-         std::to_string(webkit_get_minor_version()) + "." +
-         std::to_string(webkit_get_micro_version());
+  static const std::string version = std::to_string(webkit_get_major_version()) + "." +
+                                     std::to_string(webkit_get_minor_version()) + "." +
+                                     std::to_string(webkit_get_micro_version());
+  return version;
+}
+
+namespace {
+
+// The text without the blanks around it, which come from pasting and never belong to an
+// address.
+std::string_view TrimAddressBlanks(std::string_view text) {
+  while (!text.empty() && g_ascii_isspace(text.back())) text.remove_suffix(1);
+  while (!text.empty() && g_ascii_isspace(text.front())) text.remove_prefix(1);
+  return text;
+}
+
+}  // namespace
+
+std::string LocalPathOfEnteredText(std::string_view text_in) {
+  std::string_view text = TrimAddressBlanks(text_in);
+  if (text.empty()) return {};
+  if (text[0] == '/') return std::string(text);
+  if (text[0] == '~' && (text.size() == 1 || text[1] == '/')) {
+    const char* home = std::getenv("HOME");
+    return std::string(home && home[0] == '/' ? home : g_get_home_dir()) +
+           std::string(text.substr(1));
+  }
+  return LocalPathOfFileUri(text);
 }
 
 std::string MakeLoadableUri(std::string_view text_in) {
-  std::string text(text_in);
-  // Surrounding blanks come from pasting and never belong to an address.
-  while (!text.empty() && g_ascii_isspace(text.back())) text.pop_back();
-  std::size_t start = 0;
-  while (start < text.size() && g_ascii_isspace(text[start])) ++start;
-  text.erase(0, start);
+  std::string text(TrimAddressBlanks(text_in));
   if (text.empty()) return "about:blank";
 
-  std::string local;
-  if (text[0] == '/' || text[0] == '~') {
-    local = text[0] == '~' ? std::string(g_get_home_dir()) + text.substr(1) : text;
-  } else if (g_ascii_strncasecmp(text.c_str(), "file:", 5) == 0) {
-    char* path = g_filename_from_uri(text.c_str(), nullptr, nullptr);
-    if (path) local = path;
-    g_free(path);
-  }
-  if (!local.empty() && g_file_test(local.c_str(), G_FILE_TEST_EXISTS)) {
+  std::string local = LocalPathOfEnteredText(text);
+  if (!local.empty()) {
     std::size_t dot = local.rfind('.');
     if (dot != std::string::npos && g_ascii_strcasecmp(local.c_str() + dot, ".url") == 0 &&
         g_file_test(local.c_str(), G_FILE_TEST_IS_REGULAR)) {
-      std::string target = ReadShortcutTarget(local);
-      // A shortcut never leads to another shortcut file: that could loop.
+      std::string target = ReadInternetShortcutUrl(local);
+      // Only an address with a scheme is taken: it is loaded as it is, so a shortcut never
+      // leads on to the reading of another shortcut, which could loop.
       if (!target.empty() && HasScheme(target)) return target;
     }
-    char* uri = g_filename_to_uri(local.c_str(), nullptr, nullptr);
-    std::string result = uri ? uri : "about:blank";
-    g_free(uri);
-    return result;
-  }
-  if (text[0] == '/') {
-    char* uri = g_filename_to_uri(text.c_str(), nullptr, nullptr);
-    std::string result = uri ? uri : "about:blank";
-    g_free(uri);
-    return result;
+    std::string uri = FileUriOfLocalPath(local);
+    return uri.empty() ? "about:blank" : uri;
   }
   if (HasScheme(text)) return text;
   return "http://" + text;
 }
 
 std::string DisplayTextForUri(std::string_view uri) {
-  std::string text(uri);
-  if (g_ascii_strncasecmp(text.c_str(), "file:", 5) == 0) {
-    char* path = g_filename_from_uri(text.c_str(), nullptr, nullptr);
-    if (path) {
-      std::string result = path;
-      g_free(path);
-      return result;
-    }
-  }
-  return text;
+  std::string path = LocalPathOfFileUri(uri);
+  return path.empty() ? std::string(uri) : path;
 }
 
 std::unique_ptr<WebBrowser> WebBrowser::Create(const WebBrowser* related) {
@@ -579,15 +551,16 @@ GtkWidget* WebBrowser::widget() const { return GTK_WIDGET(view_); }
 
 WebKitWebView* EngineViewOf(const WebBrowser& browser) { return browser.view_; }
 
-void WebBrowser::Navigate2(std::string_view text, std::string_view headers) {
+std::string WebBrowser::Navigate2(std::string_view text, std::string_view headers) {
   if (g_ascii_strncasecmp(std::string(text).c_str(), "javascript:", 11) == 0) {
-    webkit_web_view_load_uri(view_, std::string(text).c_str());
-    return;
+    std::string script(text);
+    webkit_web_view_load_uri(view_, script.c_str());
+    return script;
   }
   std::string uri = MakeLoadableUri(text);
   if (headers.empty()) {
     webkit_web_view_load_uri(view_, uri.c_str());
-    return;
+    return uri;
   }
   WebKitURIRequest* request = webkit_uri_request_new(uri.c_str());
   SoupMessageHeaders* http = webkit_uri_request_get_http_headers(request);
@@ -609,6 +582,7 @@ void WebBrowser::Navigate2(std::string_view text, std::string_view headers) {
   }
   webkit_web_view_load_request(view_, request);
   g_object_unref(request);
+  return uri;
 }
 
 void WebBrowser::GoBack() { webkit_web_view_go_back(view_); }
@@ -853,9 +827,7 @@ void WebBrowser::PrintToPdf(const std::string& path, std::function<void(bool ok)
   GtkPrintSettings* settings = gtk_print_settings_new();
   gtk_print_settings_set_printer(settings, "Print to File");
   gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-  char* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
-  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri ? uri : "");
-  g_free(uri);
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, FileUriOfLocalPath(path).c_str());
   webkit_print_operation_set_print_settings(operation, settings);
   g_object_unref(settings);
   auto* call = new BoolCall{alive_, std::move(done), nullptr, 0, 0};

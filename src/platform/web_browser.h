@@ -108,12 +108,20 @@ using DownloadProgressListener =
     std::function<void(const std::string& uri, double progress, bool finished)>;
 void SetDownloadProgressListener(DownloadProgressListener listener);
 
-// The engine's version as "major.minor.micro".
+// The engine's version as "major.minor.micro", the one text every version display shows.
 std::string GetWebEngineVersion();
 
-// Turns text as the user entered it into an address to load: an existing local path becomes a
-// file:// URI, a local ".url" file gives the address it holds, text with a scheme stays, and
-// anything else gets "http://" in front. Empty text gives "about:blank".
+// The local path that text as the user entered it names, or empty when the text is an address
+// on the web. The loader opens as a local file what starts with '/', "~" alone or what starts
+// with "~/" (the home folder), and a "file:" URI of this computer; the blanks around the text do
+// not count. This is the one decision of what is local: the typed-address history keeps such
+// text as it was typed.
+std::string LocalPathOfEnteredText(std::string_view text);
+
+// Turns text as the user entered it into an address to load: a local path (see
+// LocalPathOfEnteredText) becomes a file:// URI, or, for an existing ".url" file, the address
+// the shortcut holds; text with a scheme stays, and anything else gets "http://" in front. Empty
+// text gives "about:blank".
 std::string MakeLoadableUri(std::string_view text);
 
 // The text an address bar shows for an address: local files as paths, other addresses as they
@@ -136,9 +144,10 @@ class WebBrowser {
   // The receiver of the events; null silences them. Not owned.
   void SetEvents(WebBrowserEvents* events) { events_ = events; }
 
-  // Loads text as entered (see MakeLoadableUri). A "javascript:" address runs its script in the
-  // current page instead. `headers` are extra HTTP request headers ("Name: value" lines).
-  void Navigate2(std::string_view text, std::string_view headers = {});
+  // Loads text as entered (see MakeLoadableUri) and returns the address it loads. A
+  // "javascript:" address runs its script in the current page instead. `headers` are extra HTTP
+  // request headers ("Name: value" lines).
+  std::string Navigate2(std::string_view text, std::string_view headers = {});
   void GoBack();
   void GoForward();
   // The home page ("Start Page") and the search page ("Search Page") of the program's options.

@@ -7,6 +7,7 @@
 
 #include "platform/file_io.h"
 #include "platform/registry.h"
+#include "platform/text_helpers.h"
 #include "platform/web_engine.h"
 #include "platform/web_browser.h"
 
@@ -179,9 +180,10 @@ bool ExecWB(WebBrowser& browser, int id, int input, void* parent_window) {
       std::string path = folder + "/preview-" + std::to_string(g_get_monotonic_time()) + ".pdf";
       browser.PrintToPdf(path, [path](bool ok) {
         if (!ok) return;
-        char* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
-        if (uri) g_app_info_launch_default_for_uri_async(uri, nullptr, nullptr, nullptr, nullptr);
-        g_free(uri);
+        std::string uri = FileUriOfLocalPath(path);
+        if (!uri.empty()) {
+          g_app_info_launch_default_for_uri_async(uri.c_str(), nullptr, nullptr, nullptr, nullptr);
+        }
       });
       return true;
     }

@@ -52,8 +52,6 @@ constexpr unsigned kOpenCauseAddressBar = 0x1;
 constexpr unsigned kOpenCauseExternalShortcut = 0x4;
 constexpr unsigned kOpenCauseHistoryLink = 0x200;
 constexpr unsigned kOpenCauseMakeCurrent = 0x40000000;
-// The kind of new Page-Tab that shows a given address.
-constexpr int kNewPageTabAddress = 3;
 
 // The reserved image id -n: all bytes 0xFF but the first 32-bit word, which holds -n.
 ObjectUid ReservedImageId(int n) { return ObjectUid::Make(-n); }
@@ -603,7 +601,7 @@ void CQVO_Desktop::NavigateToAddress(const char* text) {
     if (view && view->IsBlank()) {
       view->NavigateLink(address, std::string(), std::string());
     } else if (section) {
-      section->NewPageTab(-1, kNewPageTabAddress, address);
+      section->NewPageTab(-1, NewPageTabKind::kAddress, address);
     }
     return;
   }
@@ -629,7 +627,7 @@ void CQVO_Desktop::OpenAddress(const std::string& text, unsigned cause) {
   CQV_WebOptions* options = m_pOptions.get();
   const bool lend_switch = (cause & kOpenCauseMakeCurrent) && options && !options->switchToNewTab;
   if (lend_switch) options->switchToNewTab = 1;
-  section->NewPageTab(-1, kNewPageTabAddress, text);
+  section->NewPageTab(-1, NewPageTabKind::kAddress, text);
   if (lend_switch) options->switchToNewTab = 0;
 }
 

@@ -4,13 +4,14 @@
 #include "browser/address_bar.h"
 
 #include <glib/gstdio.h>
-#include <functional>
-#include <set>
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/clipboard.h>
 #include <gtkmm/window.h>
+
+#include <functional>
+#include <set>
 
 #include "browser/page_tab_view.h"
 #include "platform/app_services.h"
@@ -214,6 +215,42 @@ TEST_F(AddressBarTest, DropDownCommandTogglesAndEscReturnsFocusToTheFrame) {
   SendKey(*window_, GDK_KEY_Escape);
   EXPECT_EQ(window_->get_focus(), nullptr);
   EXPECT_TRUE(chain_.ids.empty());
+}
+
+TEST_F(AddressBarTest, ListKeysReachTheListOnlyWhileItIsDroppedDown) {
+  history_.AddURL("http://first.example/");
+  history_.AddURL("http://second.example/");
+  // The list holds entries that a key could choose, as after it was once dropped down.
+  history_.FillAddressCombo(button_, true);
+  ASSERT_EQ(button_->GetComboBox().get_model()->children().size(), 2u);
+
+  Type(*window_, "typed.example");
+  ASSERT_EQ(edit().get_text(), "typed.example");
+  for (guint key : {GDK_KEY_Down, GDK_KEY_Up, GDK_KEY_Page_Down, GDK_KEY_Page_Up, GDK_KEY_Down,
+                    GDK_KEY_End, GDK_KEY_Home}) {
+    SendKey(*window_, key);
+    EXPECT_EQ(std::string(edit().get_text()), "typed.example") << gdk_keyval_name(key);
+    EXPECT_FALSE(button_->IsDroppedDown()) << gdk_keyval_name(key);
+  }
+  EXPECT_TRUE(edit().has_focus());
+  EXPECT_TRUE(edit().IsTyped());
+  EXPECT_EQ(button_->GetText(), "typed.example");
+  brenvo_test::DrainEvents();
+  EXPECT_TRUE(chain_.ids.empty());
+  EXPECT_EQ(button_->PostedCommands(), 0);
+
+  // Dropped down, the keys move in the list, and Enter chooses the entry: one address command
+  // with that entry's text.
+  ASSERT_TRUE(button_->OnClick());
+  ASSERT_TRUE(WaitUntil([&] { return button_->IsDroppedDown(); }));
+  brenvo_test::DrainEvents();
+  SendKey(*window_, GDK_KEY_Down);
+  SendKey(*window_, GDK_KEY_Return);
+  ASSERT_TRUE(WaitUntil([&] { return !chain_.ids.empty(); }));
+  brenvo_test::DrainEvents();
+  EXPECT_EQ(chain_.ids, std::vector<unsigned>{ID_ADDRESS_COMBO});
+  EXPECT_NE(button_->GetText(), "typed.example");
+  EXPECT_EQ(edit().get_text(), button_->GetText());
 }
 
 TEST_F(AddressBarTest, TabMovesTheFocusOn) {

@@ -5,10 +5,11 @@
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/messagedialog.h>
 #include <gtkmm/window.h>
-#include "platform/web_engine.h"
 
 #include "platform/history_store.h"
+#include "platform/web_engine.h"
 #include "support/loopback_server.h"
 #include "support/test_profile.h"
 #include "support/wait.h"
@@ -65,6 +66,17 @@ class RecordingOwner : public IQV_WEBViewOwner {
   }
 };
 
+// The script-error notice the view shows, or null.
+Gtk::MessageDialog* ScriptErrorNotice() {
+  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+    auto* dialog = dynamic_cast<Gtk::MessageDialog*>(window);
+    if (dialog && dialog->get_visible() &&
+        dialog->property_text().get_value() == "An error has occurred in the script on this page.")
+      return dialog;
+  }
+  return nullptr;
+}
+
 class WEBViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -79,9 +91,7 @@ class WEBViewTest : public ::testing::Test {
     alive_ = view_->Watch();
   }
   void TearDown() override {
-    CQVH_HTMLView::SetScriptErrorNoticeHandler({});
     CQVH_HTMLControlSite::SetScriptErrorNoticeSwitch({});
-    CQV_WEBView::OverrideOwnTravelList(-1);
     window_.reset();
   }
 
@@ -295,16 +305,13 @@ TEST_F(WEBViewTest, ActivatingReplaysFiveStatesInOrder) {
   view_->Navigate2(server_.Url("/a"));
   ASSERT_TRUE(WaitComplete(0));
   owner_.states.clear();
-  bool activated = false;
-  CQV_WEBView::SetActiveViewHandler([&](CQV_WEBView* view, bool active) {
-    if (view == view_ && active) activated = true;
-  });
   view_->Activate(true);
-  CQV_WEBView::SetActiveViewHandler({});
   EXPECT_EQ(owner_.Codes(), (std::vector<int>{1, 2, 4, 3, 6}));
   EXPECT_EQ(owner_.states[1].value, -1);  // The last progress report of the load.
   EXPECT_EQ(owner_.states[4].value, 1);   // Intranet.
-  EXPECT_TRUE(activated);
+  owner_.states.clear();
+  view_->Activate(false);
+  EXPECT_TRUE(owner_.states.empty());
 }
 
 TEST_F(WEBViewTest, SecureStateFollowsTheAddressScheme) {
@@ -403,21 +410,26 @@ TEST_F(WEBViewTest, PageZoomIsAppliedAndReadBack) {
 TEST_F(WEBViewTest, ScriptErrorNoticeFollowsTheSwitch) {
   server_.AddPage("/err", "<body><script>missingFunction();</script></body>");
   server_.AddPage("/after", "<body><script>document.title = 'scripts ran';</script></body>");
-  std::vector<std::string> notices;
-  CQVH_HTMLView::SetScriptErrorNoticeHandler(
-      [&](const ScriptErrorInfo& error) { notices.push_back(error.message); });
   bool on = false;
   CQVH_HTMLControlSite::SetScriptErrorNoticeSwitch([&] { return on; });
 
   view_->Navigate2(server_.Url("/err"));
   ASSERT_TRUE(WaitComplete(0));
+  view_->Navigate2(server_.Url("/after"));
+  ASSERT_TRUE(WaitUntil([&] { return owner_.title == "scripts ran"; }));
   brenvo_test::DrainEvents();
-  EXPECT_TRUE(notices.empty());
+  EXPECT_EQ(ScriptErrorNotice(), nullptr);
 
   on = true;
   view_->Navigate2(server_.Url("/err") + "?2");
-  ASSERT_TRUE(WaitUntil([&] { return !notices.empty(); }));
-  EXPECT_NE(notices[0].find("missingFunction"), std::string::npos);
+  ASSERT_TRUE(WaitUntil([&] { return ScriptErrorNotice() != nullptr; }));
+  Gtk::MessageDialog* notice = ScriptErrorNotice();
+  EXPECT_NE(std::string(notice->property_secondary_text().get_value()).find("missingFunction"),
+            std::string::npos);
+  EXPECT_EQ(notice->get_transient_for(), window_.get());
+  notice->response(Gtk::RESPONSE_CLOSE);  // Deletes it.
+  brenvo_test::DrainEvents();
+  EXPECT_EQ(ScriptErrorNotice(), nullptr);
   bool keep_running = false;
   EXPECT_EQ(view_->ControlSite()->Exec(SiteCommandGroup::kDocHostCommandHandler,
                                        kDocHostScriptError, &keep_running),
@@ -454,43 +466,7 @@ TEST_F(WEBViewTest, FileOpenIsSwallowedAndOtherCommandsPassOn) {
   EXPECT_TRUE(owner_.states.empty());
 }
 
-TEST(OwnTravelListTest, EntriesFollowTheHistoryLength) {
-  OwnTravelList list;
-  list.Update(false, 1, "A", "A");
-  list.Update(false, 2, "B", "B");
-  list.Update(false, 3, "C", "C");
-  EXPECT_EQ(list.Back(), (std::vector<std::string>{"A", "B"}));
-  EXPECT_TRUE(list.Forward().empty());
-  // The same address again only retitles the current entry.
-  list.Update(true, 3, "ignored", "C2");
-  EXPECT_EQ(list.HistoryTitles, (std::vector<std::string>{"A", "B", "C2"}));
-
-  // A move inside the list is kept when the page it led to completes.
-  EXPECT_TRUE(list.Move(-2));
-  list.Update(false, 3, "A", "A");
-  EXPECT_FALSE(list.HistoryMovePending);
-  EXPECT_TRUE(list.Back().empty());
-  EXPECT_EQ(list.Forward(), (std::vector<std::string>{"B", "C2"}));
-  EXPECT_FALSE(list.Move(-1));
-  EXPECT_FALSE(list.HistoryMovePending);
-
-  // A new page after going back: the history grew, so the forward entries go.
-  list.Update(false, 2, "D", "D");
-  EXPECT_EQ(list.HistoryTitles, (std::vector<std::string>{"A", "D"}));
-  EXPECT_EQ(list.HistoryIndex, 1);
-  // The length stayed: the entry at that position goes before the new one is added.
-  list.Update(false, 2, "E", "E");
-  EXPECT_EQ(list.HistoryTitles, (std::vector<std::string>{"A", "D", "E"}));
-  list.Update(false, 2, "F", "F");
-  EXPECT_EQ(list.HistoryTitles, (std::vector<std::string>{"A", "D", "F"}));
-  // A length of 0 empties the list first.
-  list.LastHistoryLength = 0;
-  list.Update(false, 0, "G", "G");
-  EXPECT_EQ(list.HistoryTitles, (std::vector<std::string>{"G"}));
-}
-
-TEST_F(WEBViewTest, AnOlderBrowserKeepsTheViewsOwnTravelList) {
-  CQV_WEBView::OverrideOwnTravelList(1);
+TEST_F(WEBViewTest, TravelListsAndHistoryMovesComeFromTheBrowser) {
   server_.AddPage("/a", "<title>Alpha</title>a");
   server_.AddPage("/b", "<title>Beta</title>b");
   server_.AddPage("/c", "<title>Gamma</title>c");
@@ -499,18 +475,19 @@ TEST_F(WEBViewTest, AnOlderBrowserKeepsTheViewsOwnTravelList) {
     view_->Navigate2(server_.Url(path));
     ASSERT_TRUE(WaitComplete(loads++));
   }
-  ASSERT_TRUE(WaitUntil([&] { return view_->own_list().HistoryTitles.size() == 3; }));
   std::vector<std::string> back;
   ASSERT_TRUE(view_->GetTravelList(1, &back));
-  EXPECT_EQ(back, (std::vector<std::string>{"Alpha", "Beta"}));
-  view_->HistoryGo(-1);
-  ASSERT_TRUE(WaitUntil([&] { return view_->browser()->LocationURL() == server_.Url("/b"); }));
+  EXPECT_EQ(back, (std::vector<std::string>{"Beta", "Alpha"}));
+  view_->HistoryGo(-2);
+  ASSERT_TRUE(WaitUntil([&] { return view_->browser()->LocationURL() == server_.Url("/a"); }));
   ASSERT_TRUE(WaitComplete(loads++));
-  ASSERT_TRUE(WaitUntil([&] { return !view_->own_list().HistoryMovePending; }));
   std::vector<std::string> forward;
   ASSERT_TRUE(view_->GetTravelList(2, &forward));
-  EXPECT_EQ(forward, std::vector<std::string>{"Gamma"});
+  EXPECT_EQ(forward, (std::vector<std::string>{"Beta", "Gamma"}));
+  ASSERT_TRUE(view_->GetTravelList(1, &back));
+  EXPECT_TRUE(back.empty());
   EXPECT_FALSE(view_->GetTravelList(3, &forward));
+  EXPECT_FALSE(view_->GetTravelList(1, nullptr));
 }
 
 TEST_F(WEBViewTest, AKilledWebProcessEndsBusyAndTheViewLoadsAgain) {

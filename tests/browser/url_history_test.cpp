@@ -6,9 +6,12 @@
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 
 #include "platform/app_services.h"
+#include "platform/text_helpers.h"
+#include "platform/web_browser.h"
 
 namespace {
 
@@ -59,6 +62,39 @@ TEST(URLHistoryStoredFormTest, TypedTextIsNormalisedExceptLocalPaths) {
   for (const Case& c : cases) {
     EXPECT_EQ(CQV_URLHistory::StoredForm(c.typed), c.stored) << c.typed;
   }
+}
+
+// The history keeps as typed exactly what the loader opens as a local file, so that the entry
+// opens the same file again.
+TEST(URLHistoryStoredFormTest, WhatTheLoaderOpensAsALocalFileIsKeptAsTyped) {
+  std::string home = std::getenv("HOME");
+  ASSERT_TRUE(g_file_set_contents((home + "/notes.html").c_str(), "notes", -1, nullptr));
+  struct Case {
+    const char* typed;
+    bool local;
+  } cases[] = {
+      {"~/notes.html", true},
+      {" ~/notes.html", true},
+      {"~/missing.html", true},
+      {"~", true},
+      {"/home/user/page.html", true},
+      {"FILE:///home/user/page.html", true},
+      {"file://localhost/tmp/page.html", true},
+      {"~user/page.html", false},
+      {"notes.html", false},
+      {"intranet", false},
+      {"http://example.com/~/notes.html", false},
+  };
+  for (const Case& c : cases) {
+    std::string loaded = MakeLoadableUri(c.typed);
+    EXPECT_EQ(IsFileUri(loaded), c.local) << c.typed << " loads " << loaded;
+    if (c.local) {
+      EXPECT_EQ(CQV_URLHistory::StoredForm(c.typed), c.typed);
+    } else {
+      EXPECT_EQ(CQV_URLHistory::StoredForm(c.typed).rfind("http", 0), 0u) << c.typed;
+    }
+  }
+  EXPECT_EQ(MakeLoadableUri("~/notes.html"), "file://" + home + "/notes.html");
 }
 
 TEST_F(URLHistoryTest, StartUpReadsTwentyAndSaveRenumbersWhatIsKept) {

@@ -230,6 +230,46 @@ TEST_F(CabinetControllerTest, TabsTakeTheColourCycleAndTheLimits) {
   EXPECT_EQ(store.GetTabSelectedBkColor(1), 0x9F9EF0u);
 }
 
+// A Drawer's caption names its tab only when it is shorter than 259 characters, however many
+// bytes each takes.
+TEST_F(CabinetControllerTest, TabTextsAreUsedBelowTheLimitInCharacters) {
+  auto repeat = [](const std::string& text, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += text;
+    return out;
+  };
+  const std::string cyrillic = "\xD0\xB6";       // two bytes
+  const std::string smile = "\xF0\x9F\x98\x80";  // four bytes
+  const struct {
+    const char* what;
+    std::string caption;
+    bool used;
+  } cases[] = {
+      {"258 ASCII", repeat("a", 258), true},
+      {"259 ASCII", repeat("a", 259), false},
+      {"130 Cyrillic", repeat(cyrillic, 130), true},
+      {"258 Cyrillic", repeat(cyrillic, 258), true},
+      {"259 Cyrillic", repeat(cyrillic, 259), false},
+      {"4-byte character as the 258th", repeat("a", 257) + smile, true},
+      {"4-byte character as the 259th", repeat("a", 258) + smile, false},
+  };
+  std::string xml = "<LIBRARY><BOOK>";
+  int number = 0;
+  for (const auto& c : cases) {
+    xml += "<CHAPTER name=\"D" + std::to_string(number++) + "\" caption=\"" + c.caption +
+           "\"><PAGE/></CHAPTER>";
+  }
+  xml += "</BOOK></LIBRARY>";
+  Start(xml);
+  ASSERT_EQ(control_.GetDrawerCount(), static_cast<int>(std::size(cases)));
+  for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+    CtrlTabExItem item;
+    item.uMask = CTIF_TEXT;
+    ASSERT_TRUE(control_.DrawerRow().GetItem(i, item)) << cases[i].what;
+    EXPECT_EQ(item.text, cases[i].used ? cases[i].caption : "") << cases[i].what;
+  }
+}
+
 TEST_F(CabinetControllerTest, HeldSectionWindowsComeForTheSectionCurrentAtRelease) {
   ASSERT_TRUE(library_->LoadXml(cabinet_test::LibraryXml(server_, 1, 2, 2), nullptr));
   window_ = std::make_unique<Gtk::Window>();
@@ -399,7 +439,7 @@ TEST_F(CabinetControllerTest, MainRoadPageTabsAndTeardownLeaveNoViewsOrProcesses
   CQV_SectionPages* section = controller_.CurrentSectionPages();
 
   // A link opened as a new Page-Tab appears in the bar.
-  int index = section->NewPageTab(-1, 3, server_.Url("/other"));
+  int index = section->NewPageTab(-1, NewPageTabKind::kAddress, server_.Url("/other"));
   ASSERT_EQ(index, 1);
   EXPECT_EQ(controller_.Bar()->TabWindow().GetTabsNum(), 2);
   ASSERT_TRUE(WaitUntil([&] { return section->PageTabs()[1]->title == "Other"; }));
@@ -410,10 +450,10 @@ TEST_F(CabinetControllerTest, MainRoadPageTabsAndTeardownLeaveNoViewsOrProcesses
   Snapshot("2-new-page-tab-selected");
 
   // With the other Page-Tabs locked the maximum refuses one more with the warning.
-  section->NewPageTab(-1, 0, {});
+  section->NewPageTab(-1, NewPageTabKind::kBlank, {});
   section->SetLocked(1, 1);
   section->SetLocked(2, 1);
-  EXPECT_EQ(section->NewPageTab(-1, 0, {}), -1);
+  EXPECT_EQ(section->NewPageTab(-1, NewPageTabKind::kBlank, {}), -1);
   ASSERT_EQ(host_.warnings.size(), 1u);
   EXPECT_EQ(host_.warnings[0], LoadString(IDS_TOO_MANY_LOCKED_PAGETABS));
   // Three live views: the count of web processes sees them.

@@ -109,7 +109,7 @@ class SectionPagesTest : public ::testing::Test {
     return pages;
   }
   // Adds a blank Page-Tab and returns its index.
-  int AddBlank(CQV_SectionPages* s) { return s->NewPageTab(-1, 0, {}); }
+  int AddBlank(CQV_SectionPages* s) { return s->NewPageTab(-1, NewPageTabKind::kBlank, {}); }
   bool Alive(const std::weak_ptr<const void>& token) { return !token.expired(); }
 
   cabinet_test::Environment env_;
@@ -276,7 +276,7 @@ TEST_F(SectionPagesTest, NewPageTabOnALocalFileIsNamedAfterIt) {
   std::string address = uri;
   g_free(uri);
   CQV_SectionPages* s = Open(0);
-  int i = s->NewPageTab(-1, 3, address);
+  int i = s->NewPageTab(-1, NewPageTabKind::kAddress, address);
   ASSERT_EQ(i, 1);
   EXPECT_EQ(s->PageTabs()[1]->title, "notes.html");
   EXPECT_EQ(s->PageTabs()[1]->address, path);

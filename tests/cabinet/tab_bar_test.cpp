@@ -57,6 +57,35 @@ TEST(PageTabLabel, CutsWholeCharactersAndNamesExistingFilesByTheirName) {
   EXPECT_EQ(PageTabLabel(path, "", 16), "a page.html");
 }
 
+std::string Repeat(const std::string& text, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += text;
+  return out;
+}
+
+// Labels and tooltips hold at most 259 characters, however many bytes each takes, and are never
+// cut inside a character.
+TEST(PageTabLabel, TheLimitCountsCharactersNotBytes) {
+  const std::string cyrillic = "\xD0\xB6";       // two bytes
+  const std::string smile = "\xF0\x9F\x98\x80";  // four bytes
+  const struct {
+    const char* what;
+    std::string text;
+    std::string kept;
+  } cases[] = {
+      {"300 ASCII", Repeat("a", 300), Repeat("a", 259)},
+      {"130 Cyrillic", Repeat(cyrillic, 130), Repeat(cyrillic, 130)},
+      {"300 Cyrillic", Repeat(cyrillic, 300), Repeat(cyrillic, 259)},
+      {"4-byte character as the 259th", Repeat("a", 258) + smile + "b", Repeat("a", 258) + smile},
+      {"4-byte character as the 260th", Repeat("a", 259) + smile, Repeat("a", 259)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PageTabLabel(c.text, "", -1), c.kept) << c.what;
+    std::string address = c.text;
+    EXPECT_EQ(PageTabTip("Short", "Short", address), c.kept) << c.what;
+  }
+}
+
 TEST(PageTabTip, ShortenedLabelsShowTitleAndAddress) {
   std::string address = "http://example.org/long";
   EXPECT_EQ(PageTabTip("Twenty charac...", "Twenty characters ab", address),

@@ -92,7 +92,7 @@ TEST_F(DesktopGoTest, GoOpensTheAddressWhereTheOptionsSay) {
     ASSERT_NO_FATAL_FAILURE(StartShowing(home));
     const std::string first = home.empty() ? "about:blank" : home;
     Options().switchToNewTab = 0;
-    ASSERT_EQ(Section()->NewPageTab(-1, 3, server_.Url("/other.html")), 1);
+    ASSERT_EQ(Section()->NewPageTab(-1, NewPageTabKind::kAddress, server_.Url("/other.html")), 1);
     ASSERT_TRUE(PageTabShows(1, server_.Url("/other.html")));
     ASSERT_EQ(Section()->CurrentIndex(), 0);
 
@@ -133,7 +133,7 @@ TEST_F(DesktopGoTest, GoIsRefusedWhenTheLockedPageTabsAreAtTheMaximum) {
   const std::string home = server_.Url("/home.html");
   ASSERT_NO_FATAL_FAILURE(StartShowing(home));
   Options().switchToNewTab = 0;
-  ASSERT_EQ(Section()->NewPageTab(-1, 3, server_.Url("/other.html")), 1);
+  ASSERT_EQ(Section()->NewPageTab(-1, NewPageTabKind::kAddress, server_.Url("/other.html")), 1);
   Section()->SetLocked(1, 1);
   const int locked = Section()->CountLocked();
   ASSERT_GE(locked, 1);

@@ -14,8 +14,6 @@ namespace brenvo_test {
 namespace {
 
 constexpr auto kPageDeadline = std::chrono::seconds(30);
-// The kind of new Page-Tab that shows a given address.
-constexpr int kNewPageTabAddress = 3;
 
 TEST_F(MainRoadTest, LibraryTabsSectionsPageTabsQueueAndTeardown) {
   BRENVO_REQUIRE_DISPLAY();
@@ -81,7 +79,7 @@ TEST_F(MainRoadTest, LibraryTabsSectionsPageTabsQueueAndTeardown) {
   Desktop().m_pOptions->maxPageTabs = 3;
   Controller().ApplyPageTabOptions();
   const std::set<int> before_page_tabs = WebProcessIds();
-  ASSERT_EQ(section->NewPageTab(-1, kNewPageTabAddress, server_.Url("/other")), 1);
+  ASSERT_EQ(section->NewPageTab(-1, NewPageTabKind::kAddress, server_.Url("/other")), 1);
   EXPECT_EQ(bar->TabWindow().GetTabsNum(), 2);
   EXPECT_TRUE(WaitUntil([&] { return bar->TabWindow().GetTabLabel(1) == "Other"; }, kPageDeadline))
       << bar->TabWindow().GetTabLabel(1);
@@ -91,11 +89,11 @@ TEST_F(MainRoadTest, LibraryTabsSectionsPageTabsQueueAndTeardown) {
   Snapshot("04-link-in-new-page-tab");
 
   // Step 5: with the other Page-Tabs locked, the maximum refuses one more with the warning.
-  ASSERT_EQ(section->NewPageTab(-1, kNewPageTabAddress, server_.Url("/other")), 2);
+  ASSERT_EQ(section->NewPageTab(-1, NewPageTabKind::kAddress, server_.Url("/other")), 2);
   section->SetLocked(1, 1);
   section->SetLocked(2, 1);
   prompts_.shown.clear();
-  EXPECT_EQ(section->NewPageTab(-1, kNewPageTabAddress, server_.Url("/other")), -1);
+  EXPECT_EQ(section->NewPageTab(-1, NewPageTabKind::kAddress, server_.Url("/other")), -1);
   ASSERT_EQ(prompts_.shown.size(), 1u);
   EXPECT_EQ(prompts_.shown[0].kind, ShownMessage::kWarning);
   EXPECT_EQ(prompts_.shown[0].text, LoadString(IDS_TOO_MANY_LOCKED_PAGETABS));
