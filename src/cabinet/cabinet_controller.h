@@ -11,6 +11,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "cabinet/cabinet_host.h"
 #include "cabinet/ctrl_tab_2d.h"
@@ -72,11 +73,14 @@ class CQV_CabinetController : public CQV_SectionOwner {
   std::string GetCurrentAddress(Glib::RefPtr<Gdk::Pixbuf>* icon) const;
   bool IsCurrentPageBlank() const;
   void NavigateCurrent(const std::string& address);
+  // The runtime of a Section tab, for use within the caller's own call: whoever keeps it across
+  // a call that may release it holds a SectionRef (RefAt).
   CQV_SectionPages* SectionAt(int drawer, int section) const;
+  SectionRef RefAt(int drawer, int section) const;
   // (-1, -1) when the Section is not one of the shown Cabinet's.
   bool FindSection(const CQV_SectionPages* section, int* drawer, int* index) const;
-  CQV_SectionPages* CurrentSectionPages() const { return current_pages_; }
-  CQV_SectionPages* BarHolder() const { return bar_holder_; }
+  CQV_SectionPages* CurrentSectionPages() const { return current_pages_.lock().get(); }
+  CQV_SectionPages* BarHolder() const { return bar_holder_.lock().get(); }
   CCtrlWEBBar* Bar() const { return bar_.get(); }
   CQV_ActiveSectionsQueue* SectionQueue() const { return queue_.get(); }
   CQVO_Book* ShownCabinet() const { return shown_; }
@@ -96,7 +100,7 @@ class CQV_CabinetController : public CQV_SectionOwner {
   int TargetedPageTab() const override { return targeted_page_tab; }
   void SetTargetedPageTab(int index) override { targeted_page_tab = index; }
   bool IsCurrentSection(const CQV_SectionPages* section) const override {
-    return section && section == current_pages_;
+    return section && section == CurrentSectionPages();
   }
   bool IsClosing() const override;
   void RelayAddress(CQV_SectionPages* section, const std::string& address) override;
@@ -155,7 +159,7 @@ class CQV_CabinetController : public CQV_SectionOwner {
   void SetControlEnabled(bool on);
   int SectionCountOf(int drawer) const;
   bool IsCurrentCaller(const CQV_SectionPages* section) const {
-    return section && section == current_pages_;
+    return section && section == CurrentSectionPages();
   }
 
   CabinetHost* host_ = nullptr;
@@ -164,7 +168,12 @@ class CQV_CabinetController : public CQV_SectionOwner {
   Gtk::Container* main_frame_ = nullptr;
   ObjectUid shown_uid_{};
   CQVO_Book* shown_ = nullptr;
-  CQV_SectionPages* current_pages_ = nullptr;
+  // The runtimes of the shown Cabinet's Section tabs, by the key each tab keeps as its data.
+  // Keys are never used twice in a run, so a stale key finds nothing.
+  std::unordered_map<intptr_t, SectionRef> sections_;
+  intptr_t next_section_key_ = 1;
+  // The current Section and the one that holds the Page-Tab bar: borrowed from the table.
+  std::weak_ptr<CQV_SectionPages> current_pages_;
   int current_drawer_ = -1;
   int current_section_ = -1;
   std::unique_ptr<CQV_ActiveSectionsQueue> queue_;
@@ -175,5 +184,5 @@ class CQV_CabinetController : public CQV_SectionOwner {
   int drawer_color_ = -1;
   int section_color_ = -1;
   std::unique_ptr<CCtrlWEBBar> bar_;
-  CQV_SectionPages* bar_holder_ = nullptr;
+  std::weak_ptr<CQV_SectionPages> bar_holder_;
 };
