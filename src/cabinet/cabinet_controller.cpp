@@ -221,8 +221,8 @@ CQV_SectionPages* CQV_CabinetController::InsertSectionTab(int drawer, int positi
 void CQV_CabinetController::ShowSavedCabinet() {
   if (!control_) return;
   CQVO_Library* library = host_->GetLibrary();
-  if (saved_cabinet > 0 && library) {
-    shown_ = dynamic_cast<CQVO_Book*>(library->GetChildAt(saved_cabinet));
+  if (view_state_.savedCabinet > 0 && library) {
+    shown_ = dynamic_cast<CQVO_Book*>(library->GetChildAt(view_state_.savedCabinet));
   }
   if (!shown_) {
     shown_uid_ = ObjectUid{};
@@ -244,8 +244,8 @@ void CQV_CabinetController::ShowSavedCabinet() {
     current_section_ = sections > 0 ? 0 : -1;
   EnableTabEvents(true);
   bool loaded = host_->IsLibraryLoaded();
-  control_->ShowDrawerRow(drawer_row_visible && loaded);
-  control_->ShowSectionRow(section_row_visible && loaded);
+  control_->ShowDrawerRow(view_state_.drawerRowVisible && loaded);
+  control_->ShowSectionRow(view_state_.sectionRowVisible && loaded);
   if (SectionRef current = current_pages_.lock())
     if (CQV_WEBView* view = current->CurrentView()) view->grab_focus();
 }
@@ -450,7 +450,7 @@ int CQV_CabinetController::OnSectionChanging(int a, int b) {
   } else {
     if (a != current_drawer_)
       result = 0;
-    else if (page_tabs_shown)
+    else if (view_state_.pageTabsShown)
       DetachBar();
   }
   // A refused change leaves the control usable.
@@ -492,7 +492,7 @@ void CQV_CabinetController::OnSectionChanged(int a, int b) {
 void CQV_CabinetController::AttachBarTo(CQV_SectionPages* section) {
   if (!bar_ || !section || !section->HasWindows()) return;
   bar_holder_ = section->weak_from_this();
-  section->AttachBar(bar_.get(), page_tabs_shown && page_tabs_enabled);
+  section->AttachBar(bar_.get(), view_state_.pageTabsShown && view_state_.pageTabsEnabled);
 }
 
 void CQV_CabinetController::DetachBar() {
@@ -709,6 +709,36 @@ bool CQV_CabinetController::ChoosePageTabsToClose(CQV_SectionPages*, const PageT
 
 void CQV_CabinetController::ShowPageTabMenu(CQV_SectionPages*, int index, int x, int y) {
   host_->ShowPageTabMenu(index, x, y);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The command chain
+
+bool CQV_CabinetController::OnCommand(unsigned id, int source) {
+  SectionRef current = current_pages_.lock();
+  CQV_WEBView* view = current ? current->CurrentView() : nullptr;
+  return view && view->OnCommand(id, source);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The saved block
+
+void CQV_CabinetController::CaptureViewState() {
+  CQVO_Library* library = host_->GetLibrary();
+  if (!shown_ || !library) return;
+  const auto& cabinets = library->GetChildren();
+  const auto at = std::find(cabinets.begin(), cabinets.end(), shown_);
+  view_state_.savedCabinet =
+      at == cabinets.end() ? -1 : static_cast<int32_t>(at - cabinets.begin());
+  view_state_.currentDrawer = current_drawer_;
+  view_state_.currentSection = current_section_;
+}
+
+void CQV_CabinetController::SetRowSwitches(int drawer_row_visible, int section_row_visible,
+                                           int page_tabs_shown) {
+  view_state_.drawerRowVisible = drawer_row_visible;
+  view_state_.sectionRowVisible = section_row_visible;
+  view_state_.pageTabsShown = page_tabs_shown;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -14,11 +14,13 @@
 #include <unordered_map>
 
 #include "cabinet/cabinet_host.h"
+#include "cabinet/cabinet_view_state.h"
 #include "cabinet/ctrl_tab_2d.h"
 #include "cabinet/page_queue.h"
 #include "cabinet/section_pages.h"
 #include "cabinet/tab_bar.h"
 #include "library/object_uid.h"
+#include "platform/commands.h"
 
 class CQVO_BaseObject;
 class CQVO_Book;
@@ -28,7 +30,7 @@ class CQVO_Page;
 inline constexpr int kMaxDrawerTabs = 30;
 inline constexpr int kMaxSectionTabs = 30;
 
-class CQV_CabinetController : public CQV_SectionOwner {
+class CQV_CabinetController : public CQV_SectionOwner, public CommandTarget {
  public:
   static constexpr std::array<COLORREF, 12> kColorCycle = {0xE6AF94, 0x75DBFF, 0x9FCDBD, 0x9F9EF0,
                                                            0xE1A6BA, 0xB4BF9A, 0x83B6F7, 0xBBA4D5,
@@ -94,9 +96,25 @@ class CQV_CabinetController : public CQV_SectionOwner {
   // The next colour of a cycle index (which it advances, wrapping after the last colour).
   static COLORREF NextCycleColor(int& index);
 
+  // ---- the command chain ----
+  // The controller's link, after the desktop's: a command it does not take goes on to the
+  // current Section's current view.
+  bool OnCommand(unsigned id, int source) override;
+
+  // ---- the saved block ----
+  // The controller's part of the desktop state, read and written in place.
+  CQV_CabinetViewState& ViewState() { return view_state_; }
+  const CQV_CabinetViewState& ViewState() const { return view_state_; }
+  // Brings the block's saved place up to date: the shown Cabinet's position in the Library and
+  // the current Drawer and Section. A run that shows no Cabinet keeps the place it read, so a
+  // start that failed does not lose the user's place.
+  void CaptureViewState();
+  // The switches of the two tab rows and of the Page-Tab bar, as full screen sets them.
+  void SetRowSwitches(int drawer_row_visible, int section_row_visible, int page_tabs_shown);
+
   // ---- CQV_SectionOwner ----
-  bool PageTabsEnabled() const override { return page_tabs_enabled != 0; }
-  bool PageTabsShown() const override { return page_tabs_shown != 0; }
+  bool PageTabsEnabled() const override { return view_state_.pageTabsEnabled != 0; }
+  bool PageTabsShown() const override { return view_state_.pageTabsShown != 0; }
   int TargetedPageTab() const override { return targeted_page_tab; }
   void SetTargetedPageTab(int index) override { targeted_page_tab = index; }
   bool IsCurrentSection(const CQV_SectionPages* section) const override {
@@ -127,18 +145,7 @@ class CQV_CabinetController : public CQV_SectionOwner {
   static void DrawPageTabImage(CCtrlTabEx* wnd, void* user, intptr_t key, Canvas& dc, int x, int y,
                                unsigned enabled, int large);
 
-  // Switches and flags kept in the saved state.
-  int confirm_close_section = 1;
-  int confirm_close_drawer_sections = 1;
-  int confirm_close_cabinet_sections = 1;
-  int confirm_in_section_list = 1;
-  int saved_cabinet = -1;
-  int drawer_row_visible = 1;
-  int section_row_visible = 1;
-  int reserved_a = 6;
-  int page_tabs_shown = 1;
-  int page_tabs_enabled = 1;
-  int reserved_b = 0;
+  // Targets of the context menus and mouse shortcuts.
   int targeted_page_tab = -1;
   int clicked_drawer = -1;
   int clicked_section = -1;
@@ -164,6 +171,7 @@ class CQV_CabinetController : public CQV_SectionOwner {
 
   CabinetHost* host_ = nullptr;
   CabinetHost default_host_;
+  CQV_CabinetViewState view_state_;
   CCtrlTab2DEx* control_ = nullptr;
   Gtk::Container* main_frame_ = nullptr;
   ObjectUid shown_uid_{};

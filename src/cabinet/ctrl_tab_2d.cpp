@@ -39,25 +39,14 @@ bool HasDisplay() { return gdk_display_get_default() != nullptr; }
 
 namespace {
 
-// The values a stored field may take; a value outside them goes back to the default record's.
-struct StoredRange {
-  int32_t low;
-  int32_t high;
-};
-
-template <typename... Visitors>
-struct Overloaded : Visitors... {
-  using Visitors::operator()...;
-};
-
-// The record's fields in stored order, each with what the control accepts. Writing, reading and
-// checking all walk this one list, so the three can never disagree on the layout. Colours, the
-// frame option and the image modes are taken as stored: every value of them can be shown.
+// The record's fields in stored order, each with what the control accepts; a value outside it
+// goes back to the default record's. Colours, the frame option and the image modes are taken as
+// stored: every value of them can be shown.
 template <typename Visit>
 constexpr void ForEachStoredField(Visit&& visit) {
   using S = CCtrlTab2DSettings;
-  constexpr StoredRange kAny{INT32_MIN, INT32_MAX};
-  constexpr StoredRange kSwitch{0, 1};
+  constexpr StoredRange kAny = kAnyStoredValue;
+  constexpr StoredRange kSwitch = kStoredSwitch;
   constexpr StoredRange kMargin{0, 64};
   constexpr StoredRange kStyle{4, 7};
   constexpr StoredRange kPosition{0, 5};
@@ -169,7 +158,7 @@ void SanitizeTab2DSettings(CCtrlTab2DSettings& s) {
   const S defaults;
   ForEachStoredField(Overloaded{
       [&](int32_t S::*field, StoredRange range) {
-        if (s.*field < range.low || s.*field > range.high) s.*field = defaults.*field;
+        if (!range.Holds(s.*field)) s.*field = defaults.*field;
       },
       [](COLORREF S::*) {},
       [&](LOGFONT S::*field) { SanitizeFont(s.*field); },
