@@ -408,11 +408,11 @@ int CQV_CabinetController::OnDrawerChanging(int a) {
              pages && !pages->HasWindows() && !windows_held_) {
     if (EnsureWindows(a, b)) LoadLink(a, b);
   }
-  CQV_SectionPages* pages = SectionAt(a, b);
+  SectionRef pages = RefAt(a, b);
   // The bar only goes to a Section that has its windows.
-  if (pages && pages->HasWindows() && pages != BarHolder()) {
+  if (pages && pages->HasWindows() && pages.get() != BarHolder()) {
     DetachBar();
-    AttachBarTo(pages);
+    AttachBarTo(pages.get());
   }
   SetControlEnabled(true);
   return 1;
@@ -433,7 +433,7 @@ int CQV_CabinetController::OnSectionChanging(int a, int b) {
   SetControlEnabled(false);
   int result = 1;
   if (b >= 0) {
-    CQV_SectionPages* pages = SectionAt(a, b);
+    SectionRef pages = RefAt(a, b);
     if (!pages) {
       result = 0;
     } else if (!pages->HasWindows() && !windows_held_) {
@@ -443,9 +443,9 @@ int CQV_CabinetController::OnSectionChanging(int a, int b) {
         pages->ClosePages();
       }
     }
-    if (result && pages && pages->HasWindows() && pages != BarHolder()) {
+    if (result && pages && pages->HasWindows() && pages.get() != BarHolder()) {
       DetachBar();
-      AttachBarTo(pages);
+      AttachBarTo(pages.get());
     }
   } else {
     if (a != current_drawer_)
