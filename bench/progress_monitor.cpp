@@ -19,7 +19,7 @@ using bench::StartGtk;
 
 // A monitor on the screen, as during a Library read, with or without an owner (pumping).
 std::unique_ptr<CQV_ProgressMonitorDlg> ShownMonitor(bool pumping) {
-  auto monitor = std::make_unique<CQV_ProgressMonitorDlg>(nullptr, nullptr, false);
+  auto monitor = std::make_unique<CQV_ProgressMonitorDlg>(nullptr);
   monitor->Create(nullptr);
   monitor->SetRange(0, 1'000'000);
   monitor->ResetBar(true);

@@ -14,7 +14,7 @@ CWnd_BrowserFrame::~CWnd_BrowserFrame() {
   // The bar belongs to the cabinet controller: it leaves before the window takes its children
   // down with it.
   if (CCtrlTabBar* bar = DropBar(false)) bar->Reparent(bar->Home());
-  shown_ = nullptr;
+  shown_.reset();
 }
 
 bool CWnd_BrowserFrame::Create(const std::string& window_name, int id) {
@@ -34,7 +34,7 @@ void CWnd_BrowserFrame::on_remove(Gtk::Widget* widget) {
     bar_->relayout_parent = nullptr;
     bar_ = nullptr;
   }
-  if (shown_ && widget == shown_) shown_ = nullptr;
+  if (CQV_WEBView* shown = shown_.get(); shown && widget == shown) shown_.reset();
   PlacementContainer::on_remove(widget);
 }
 
@@ -70,15 +70,15 @@ CCtrlTabBar* CWnd_BrowserFrame::DropBar(bool relayout) {
 bool CWnd_BrowserFrame::HasVisibleBar() const { return bar_ && bar_->IsVisible(); }
 
 CQV_WEBView* CWnd_BrowserFrame::ShownView() const {
-  return shown_ && !shown_alive_.expired() && !shown_->Closed ? shown_ : nullptr;
+  CQV_WEBView* view = shown_.get();
+  return view && !view->Closed ? view : nullptr;
 }
 
 void CWnd_BrowserFrame::ShowView(CQV_WEBView* view) {
   CQV_WEBView* old = ShownView();
   if (view == old) return;
   if (old) old->hide();
-  shown_ = view;
-  shown_alive_ = view ? view->Watch() : std::weak_ptr<const void>();
+  shown_.reset(view);
   Layout(-1, -1);
 }
 
@@ -107,9 +107,7 @@ void CWnd_BrowserFrame::Layout(int cx, int cy) {
         break;
     }
     if (bar_->GetItemCount() > 0) {
-      CQV_WEBView* active = bar_->GetActiveItemWindow();
-      shown_ = active;
-      shown_alive_ = active ? active->Watch() : std::weak_ptr<const void>();
+      shown_.reset(bar_->GetActiveItemWindow());
     }
   }
   view_rect_ = rect;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/tab_window.h"
+#include "platform/weak_ref.h"
 
 class CCtrlTabBar;
 class CQV_SectionPages;
@@ -58,7 +59,6 @@ class CWnd_BrowserFrame : public PlacementContainer {
   CQV_SectionPages* section_;
   int id_ = kFirstPaneId;
   CCtrlTabBar* bar_ = nullptr;
-  CQV_WEBView* shown_ = nullptr;
-  std::weak_ptr<const void> shown_alive_;
+  WeakRef<CQV_WEBView> shown_;
   Rect view_rect_;
 };

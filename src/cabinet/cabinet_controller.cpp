@@ -62,6 +62,8 @@ CQV_CabinetController::CQV_CabinetController() : host_(&default_host_) {}
 
 CQV_CabinetController::~CQV_CabinetController() {
   DetachAll();
+  // Whatever the tabs no longer named goes before the bar and the queue it may still refer to.
+  sections_.clear();
   if (control_ && control_->user_data == this) {
     control_->callback = nullptr;
     control_->user_data = nullptr;
@@ -189,36 +191,39 @@ CQV_SectionPages* CQV_CabinetController::InsertSectionTab(int drawer, int positi
   int count = control_->GetSectionCount(drawer);
   if (count >= kMaxSectionTabs) return nullptr;
   if (position < 0 || position > count) position = count;
-  CQV_SectionPages* pages = nullptr;
+  SectionRef pages;
+  const intptr_t key = next_section_key_++;
   try {
-    pages = new CQV_SectionPages(this);
-    pages->AddRef();
+    pages = std::make_shared<CQV_SectionPages>(this);
     pages->Bind(section);
     CtrlTabExItem item = TabItemOf(section);
     if (item.clrTab == kDefaultColor) item.clrTab = NextCycleColor(section_color_);
     if (item.clrSelectedTab == kDefaultColor) item.clrSelectedTab = NextCycleColor(section_color_);
+    // The tab keeps the key only; the runtime stays in the table, so a tab can never hand out
+    // a Section that is gone.
     item.uMask |= CTIF_PARAM;
-    item.lParam = reinterpret_cast<intptr_t>(pages);
+    item.lParam = key;
+    sections_[key] = pages;
     int at = control_->InsertSubItem(drawer, position, item, nullptr);
     if (at != position) {
-      pages->Release();
+      sections_.erase(key);
       return nullptr;
     }
   } catch (const std::bad_alloc&) {
-    if (pages) pages->Release();
+    sections_.erase(key);
     return nullptr;
   }
   if (drawer == current_drawer_ && current_section_ >= position &&
       current_section_ < control_->GetSectionCount(drawer) - 1)
     ++current_section_;
-  return pages;
+  return pages.get();
 }
 
 void CQV_CabinetController::ShowSavedCabinet() {
   if (!control_) return;
   CQVO_Library* library = host_->GetLibrary();
-  if (saved_cabinet > 0 && library) {
-    shown_ = dynamic_cast<CQVO_Book*>(library->GetChildAt(saved_cabinet));
+  if (view_state_.savedCabinet > 0 && library) {
+    shown_ = dynamic_cast<CQVO_Book*>(library->GetChildAt(view_state_.savedCabinet));
   }
   if (!shown_) {
     shown_uid_ = ObjectUid{};
@@ -240,10 +245,10 @@ void CQV_CabinetController::ShowSavedCabinet() {
     current_section_ = sections > 0 ? 0 : -1;
   EnableTabEvents(true);
   bool loaded = host_->IsLibraryLoaded();
-  control_->ShowDrawerRow(drawer_row_visible && loaded);
-  control_->ShowSectionRow(section_row_visible && loaded);
-  if (current_pages_)
-    if (CQV_WEBView* view = current_pages_->CurrentView()) view->grab_focus();
+  control_->ShowDrawerRow(view_state_.drawerRowVisible && loaded);
+  control_->ShowSectionRow(view_state_.sectionRowVisible && loaded);
+  if (SectionRef current = current_pages_.lock())
+    if (CQV_WEBView* view = current->CurrentView()) view->grab_focus();
 }
 
 bool CQV_CabinetController::ShowObject(CQVO_BaseObject* object) {
@@ -300,7 +305,7 @@ void CQV_CabinetController::EnableTabEvents(bool on) {
   if (current_section_ >= sections || current_section_ < 0)
     current_section_ = sections > 0 ? 0 : -1;
   if (control_->GetCurrentDrawer() == current_drawer_ &&
-      control_->GetCurrentSection() == current_section_ && current_pages_)
+      control_->GetCurrentSection() == current_section_ && !current_pages_.expired())
     return;
   int drawer = current_drawer_, section = current_section_;
   current_drawer_ = current_section_ = -1;
@@ -319,18 +324,17 @@ void CQV_CabinetController::HoldSectionWindows(bool hold) {
   }
   if (!windows_held_) return;
   windows_held_ = false;
-  if (!control_ || tab_events_off_ || !current_pages_ || current_pages_->HasWindows()) return;
-  CQV_SectionPages* pages = current_pages_;
-  SectionRef keep(pages);
+  SectionRef pages = current_pages_.lock();
+  if (!control_ || tab_events_off_ || !pages || pages->HasWindows()) return;
   if (!EnsureWindows(current_drawer_, current_section_)) return;
   if (!LoadLink(current_drawer_, current_section_)) {
     // A Section that cannot show its link keeps no windows, as when it is selected.
     pages->ClosePages();
     return;
   }
-  if (pages != bar_holder_) {
+  if (pages != bar_holder_.lock()) {
     DetachBar();
-    AttachBarTo(pages);
+    AttachBarTo(pages.get());
   }
   pages->Activate(true);
   host_->StartAddressSync();
@@ -405,11 +409,11 @@ int CQV_CabinetController::OnDrawerChanging(int a) {
              pages && !pages->HasWindows() && !windows_held_) {
     if (EnsureWindows(a, b)) LoadLink(a, b);
   }
-  CQV_SectionPages* pages = SectionAt(a, b);
+  SectionRef pages = RefAt(a, b);
   // The bar only goes to a Section that has its windows.
-  if (pages && pages->HasWindows() && pages != bar_holder_) {
+  if (pages && pages->HasWindows() && pages.get() != BarHolder()) {
     DetachBar();
-    AttachBarTo(pages);
+    AttachBarTo(pages.get());
   }
   SetControlEnabled(true);
   return 1;
@@ -425,11 +429,12 @@ void CQV_CabinetController::OnDrawerChanged(int a) {
 int CQV_CabinetController::OnSectionChanging(int a, int b) {
   if (refilling_) return 1;
   if (tab_events_off_) return 0;
-  if (a == current_drawer_ && b == current_section_ && (b < 0 || current_pages_)) return 1;
+  if (a == current_drawer_ && b == current_section_ && (b < 0 || !current_pages_.expired()))
+    return 1;
   SetControlEnabled(false);
   int result = 1;
   if (b >= 0) {
-    CQV_SectionPages* pages = SectionAt(a, b);
+    SectionRef pages = RefAt(a, b);
     if (!pages) {
       result = 0;
     } else if (!pages->HasWindows() && !windows_held_) {
@@ -439,14 +444,14 @@ int CQV_CabinetController::OnSectionChanging(int a, int b) {
         pages->ClosePages();
       }
     }
-    if (result && pages && pages->HasWindows() && pages != bar_holder_) {
+    if (result && pages && pages->HasWindows() && pages.get() != BarHolder()) {
       DetachBar();
-      AttachBarTo(pages);
+      AttachBarTo(pages.get());
     }
   } else {
     if (a != current_drawer_)
       result = 0;
-    else if (page_tabs_shown)
+    else if (view_state_.pageTabsShown)
       DetachBar();
   }
   // A refused change leaves the control usable.
@@ -456,21 +461,21 @@ int CQV_CabinetController::OnSectionChanging(int a, int b) {
 
 void CQV_CabinetController::OnSectionChanged(int a, int b) {
   if (refilling_ || tab_events_off_) return;
-  CQV_SectionPages* before = current_pages_;
+  SectionRef before = current_pages_.lock();
   if (a == current_drawer_ || current_drawer_ < 0) {
     if (current_drawer_ < 0) current_drawer_ = a;
     current_section_ = b;
-    current_pages_ = b >= 0 ? SectionAt(a, b) : nullptr;
+    current_pages_ = b >= 0 ? RefAt(a, b) : SectionRef();
   } else {
-    current_pages_ = SectionAt(current_drawer_, current_section_);
+    current_pages_ = RefAt(current_drawer_, current_section_);
   }
-  SectionRef keep(current_pages_);
-  if (current_pages_ != before) {
+  SectionRef current = current_pages_.lock();
+  if (current != before) {
     if (before) {
       int d = -1, s = -1;
-      if (FindSection(before, &d, &s)) before->Activate(false);
+      if (FindSection(before.get(), &d, &s)) before->Activate(false);
     }
-    if (current_pages_) current_pages_->Activate(true);
+    if (current) current->Activate(true);
   }
   host_->StartAddressSync();
   RefreshTitle();
@@ -487,15 +492,14 @@ void CQV_CabinetController::OnSectionChanged(int a, int b) {
 
 void CQV_CabinetController::AttachBarTo(CQV_SectionPages* section) {
   if (!bar_ || !section || !section->HasWindows()) return;
-  bar_holder_ = section;
-  section->AttachBar(bar_.get(), page_tabs_shown && page_tabs_enabled);
+  bar_holder_ = section->weak_from_this();
+  section->AttachBar(bar_.get(), view_state_.pageTabsShown && view_state_.pageTabsEnabled);
 }
 
 void CQV_CabinetController::DetachBar() {
-  if (bar_holder_) {
-    CQV_SectionPages* holder = bar_holder_;
+  if (SectionRef holder = bar_holder_.lock()) {
     bool had_focus = bar_ && bar_->HasFocus();
-    bar_holder_ = nullptr;
+    bar_holder_.reset();
     if (had_focus)
       if (CQV_WEBView* view = holder->CurrentView()) view->grab_focus();
     holder->ReleaseBar();
@@ -505,7 +509,7 @@ void CQV_CabinetController::DetachBar() {
 }
 
 void CQV_CabinetController::DetachBarFrom(CQV_SectionPages* section) {
-  if (section && section == bar_holder_) DetachBar();
+  if (section && section == BarHolder()) DetachBar();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -515,15 +519,17 @@ void CQV_CabinetController::ReleaseAllSections(bool close_windows) {
   if (!control_) return;
   for (int d = control_->GetDrawerCount() - 1; d >= 0; --d) {
     for (int s = control_->GetSectionCount(d) - 1; s >= 0; --s) {
-      CQV_SectionPages* pages = SectionAt(d, s);
+      SectionRef pages = RefAt(d, s);
       if (!pages) continue;
       if (close_windows) pages->ClosePages();
       pages->DestroyHost();
       control_->SetPageWindow(d, s, nullptr);
-      queue_->Remove(pages);
-      pages->Release();
+      queue_->Remove(pages.get());
+      sections_.erase(control_->GetSectionData(d, s));
     }
   }
+  // Every runtime went with its tab; none may outlive the Cabinet it was made for.
+  sections_.clear();
 }
 
 void CQV_CabinetController::ClearTabs() {
@@ -536,7 +542,7 @@ void CQV_CabinetController::ClearTabs() {
   refilling_ = 1;
   tab_events_off_ = 1;
   current_drawer_ = current_section_ = -1;
-  current_pages_ = nullptr;
+  current_pages_.reset();
   ReleaseAllSections(true);
   bool closing = host_->IsClosing();
   if (closing) control_->SetRedraw(false);
@@ -557,7 +563,7 @@ void CQV_CabinetController::DetachCabinet() {
 }
 
 void CQV_CabinetController::DetachAll() {
-  current_pages_ = nullptr;
+  current_pages_.reset();
   DetachBar();
   if (control_ && shown_) {
     refilling_ = 1;
@@ -573,9 +579,14 @@ void CQV_CabinetController::DetachAll() {
 // ---------------------------------------------------------------------------------------------
 // Queries
 
-CQV_SectionPages* CQV_CabinetController::SectionAt(int drawer, int section) const {
+SectionRef CQV_CabinetController::RefAt(int drawer, int section) const {
   if (!control_ || drawer < 0 || section < 0) return nullptr;
-  return reinterpret_cast<CQV_SectionPages*>(control_->GetSectionData(drawer, section));
+  auto found = sections_.find(control_->GetSectionData(drawer, section));
+  return found == sections_.end() ? nullptr : found->second;
+}
+
+CQV_SectionPages* CQV_CabinetController::SectionAt(int drawer, int section) const {
+  return RefAt(drawer, section).get();
 }
 
 bool CQV_CabinetController::FindSection(const CQV_SectionPages* section, int* drawer,
@@ -593,7 +604,8 @@ bool CQV_CabinetController::FindSection(const CQV_SectionPages* section, int* dr
 }
 
 CQVO_Page* CQV_CabinetController::GetCurrentSection() const {
-  return current_pages_ ? current_pages_->Section() : nullptr;
+  SectionRef current = current_pages_.lock();
+  return current ? current->Section() : nullptr;
 }
 
 CQVO_Chapter* CQV_CabinetController::GetCurrentDrawer() const {
@@ -603,9 +615,10 @@ CQVO_Chapter* CQV_CabinetController::GetCurrentDrawer() const {
 
 std::string CQV_CabinetController::GetCurrentAddress(Glib::RefPtr<Gdk::Pixbuf>* icon) const {
   if (icon) icon->reset();
-  if (!current_pages_) return {};
-  std::string address = current_pages_->CurrentAddress();
-  if (!current_pages_->CurrentView() || !icon) return address;
+  SectionRef current = current_pages_.lock();
+  if (!current) return {};
+  std::string address = current->CurrentAddress();
+  if (!current->CurrentView() || !icon) return address;
   if (!address.empty() && g_file_test(address.c_str(), G_FILE_TEST_EXISTS)) {
     GFile* file = g_file_new_for_path(address.c_str());
     GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_ICON,
@@ -628,15 +641,16 @@ std::string CQV_CabinetController::GetCurrentAddress(Glib::RefPtr<Gdk::Pixbuf>* 
 }
 
 bool CQV_CabinetController::IsCurrentPageBlank() const {
-  if (!current_pages_) return false;
-  CQV_WEBView* view = current_pages_->CurrentView();
+  SectionRef current = current_pages_.lock();
+  if (!current) return false;
+  CQV_WEBView* view = current->CurrentView();
   if (!view) return false;
   std::string address = view->browser() ? view->browser()->LocationURL() : std::string();
   return address.empty() || g_ascii_strcasecmp(address.c_str(), "about:blank") == 0;
 }
 
 void CQV_CabinetController::NavigateCurrent(const std::string& address) {
-  if (current_pages_) current_pages_->Navigate(address);
+  if (SectionRef current = current_pages_.lock()) current->Navigate(address);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -677,7 +691,7 @@ void CQV_CabinetController::ForgetSection(CQV_SectionPages* section) {
   int d = -1, s = -1;
   if (FindSection(section, &d, &s)) control_->SetPageWindow(d, s, nullptr);
   if (queue_) queue_->Remove(section);
-  if (section == bar_holder_) DetachBar();
+  if (section && section == BarHolder()) DetachBar();
 }
 
 void CQV_CabinetController::RefreshTitle() { host_->UpdateTitle(nullptr); }
@@ -696,6 +710,36 @@ bool CQV_CabinetController::ChoosePageTabsToClose(CQV_SectionPages*, const PageT
 
 void CQV_CabinetController::ShowPageTabMenu(CQV_SectionPages*, int index, int x, int y) {
   host_->ShowPageTabMenu(index, x, y);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The command chain
+
+bool CQV_CabinetController::OnCommand(unsigned id, int source) {
+  SectionRef current = current_pages_.lock();
+  CQV_WEBView* view = current ? current->CurrentView() : nullptr;
+  return view && view->OnCommand(id, source);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The saved block
+
+void CQV_CabinetController::CaptureViewState() {
+  CQVO_Library* library = host_->GetLibrary();
+  if (!shown_ || !library) return;
+  const auto& cabinets = library->GetChildren();
+  const auto at = std::find(cabinets.begin(), cabinets.end(), shown_);
+  view_state_.savedCabinet =
+      at == cabinets.end() ? -1 : static_cast<int32_t>(at - cabinets.begin());
+  view_state_.currentDrawer = current_drawer_;
+  view_state_.currentSection = current_section_;
+}
+
+void CQV_CabinetController::SetRowSwitches(int drawer_row_visible, int section_row_visible,
+                                           int page_tabs_shown) {
+  view_state_.drawerRowVisible = drawer_row_visible;
+  view_state_.sectionRowVisible = section_row_visible;
+  view_state_.pageTabsShown = page_tabs_shown;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -729,8 +773,9 @@ void CQV_CabinetController::GetPageTabImageSize(CCtrlTabEx* wnd, void* user, int
   *cx = *cy = 0;
   if (!self || !self->bar_ || wnd != &self->bar_->TabWindow()) return;
   bool answer = key == 0;
-  if (!answer && self->bar_holder_)
-    for (const auto& entry : self->bar_holder_->PageTabs())
+  SectionRef holder = self->bar_holder_.lock();
+  if (!answer && holder)
+    for (const auto& entry : holder->PageTabs())
       if (static_cast<intptr_t>(entry->id) == key && entry->small_icon) answer = true;
   if (answer) *cx = *cy = large ? 32 : 16;
 }
@@ -738,8 +783,10 @@ void CQV_CabinetController::GetPageTabImageSize(CCtrlTabEx* wnd, void* user, int
 void CQV_CabinetController::DrawPageTabImage(CCtrlTabEx* wnd, void* user, intptr_t key, Canvas& dc,
                                              int x, int y, unsigned enabled, int large) {
   auto* self = static_cast<CQV_CabinetController*>(user);
-  if (!self || !self->bar_ || wnd != &self->bar_->TabWindow() || !self->bar_holder_) return;
-  for (const auto& entry : self->bar_holder_->PageTabs()) {
+  if (!self || !self->bar_ || wnd != &self->bar_->TabWindow()) return;
+  SectionRef holder = self->bar_holder_.lock();
+  if (!holder) return;
+  for (const auto& entry : holder->PageTabs()) {
     if (static_cast<intptr_t>(entry->id) != key) continue;
     const auto& image = large ? entry->large_icon : entry->small_icon;
     if (image) dc.DrawImage(image, x, y, enabled == 0);

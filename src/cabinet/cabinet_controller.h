@@ -11,13 +11,16 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "cabinet/cabinet_host.h"
+#include "cabinet/cabinet_view_state.h"
 #include "cabinet/ctrl_tab_2d.h"
 #include "cabinet/page_queue.h"
 #include "cabinet/section_pages.h"
 #include "cabinet/tab_bar.h"
 #include "library/object_uid.h"
+#include "platform/commands.h"
 
 class CQVO_BaseObject;
 class CQVO_Book;
@@ -27,7 +30,7 @@ class CQVO_Page;
 inline constexpr int kMaxDrawerTabs = 30;
 inline constexpr int kMaxSectionTabs = 30;
 
-class CQV_CabinetController : public CQV_SectionOwner {
+class CQV_CabinetController : public CQV_SectionOwner, public CommandTarget {
  public:
   static constexpr std::array<COLORREF, 12> kColorCycle = {0xE6AF94, 0x75DBFF, 0x9FCDBD, 0x9F9EF0,
                                                            0xE1A6BA, 0xB4BF9A, 0x83B6F7, 0xBBA4D5,
@@ -72,11 +75,14 @@ class CQV_CabinetController : public CQV_SectionOwner {
   std::string GetCurrentAddress(Glib::RefPtr<Gdk::Pixbuf>* icon) const;
   bool IsCurrentPageBlank() const;
   void NavigateCurrent(const std::string& address);
+  // The runtime of a Section tab, for use within the caller's own call: whoever keeps it across
+  // a call that may release it holds a SectionRef (RefAt).
   CQV_SectionPages* SectionAt(int drawer, int section) const;
+  SectionRef RefAt(int drawer, int section) const;
   // (-1, -1) when the Section is not one of the shown Cabinet's.
   bool FindSection(const CQV_SectionPages* section, int* drawer, int* index) const;
-  CQV_SectionPages* CurrentSectionPages() const { return current_pages_; }
-  CQV_SectionPages* BarHolder() const { return bar_holder_; }
+  CQV_SectionPages* CurrentSectionPages() const { return current_pages_.lock().get(); }
+  CQV_SectionPages* BarHolder() const { return bar_holder_.lock().get(); }
   CCtrlWEBBar* Bar() const { return bar_.get(); }
   CQV_ActiveSectionsQueue* SectionQueue() const { return queue_.get(); }
   CQVO_Book* ShownCabinet() const { return shown_; }
@@ -90,13 +96,29 @@ class CQV_CabinetController : public CQV_SectionOwner {
   // The next colour of a cycle index (which it advances, wrapping after the last colour).
   static COLORREF NextCycleColor(int& index);
 
+  // ---- the command chain ----
+  // The controller's link, after the desktop's: a command it does not take goes on to the
+  // current Section's current view.
+  bool OnCommand(unsigned id, int source) override;
+
+  // ---- the saved block ----
+  // The controller's part of the desktop state, read and written in place.
+  CQV_CabinetViewState& ViewState() { return view_state_; }
+  const CQV_CabinetViewState& ViewState() const { return view_state_; }
+  // Brings the block's saved place up to date: the shown Cabinet's position in the Library and
+  // the current Drawer and Section. A run that shows no Cabinet keeps the place it read, so a
+  // start that failed does not lose the user's place.
+  void CaptureViewState();
+  // The switches of the two tab rows and of the Page-Tab bar, as full screen sets them.
+  void SetRowSwitches(int drawer_row_visible, int section_row_visible, int page_tabs_shown);
+
   // ---- CQV_SectionOwner ----
-  bool PageTabsEnabled() const override { return page_tabs_enabled != 0; }
-  bool PageTabsShown() const override { return page_tabs_shown != 0; }
+  bool PageTabsEnabled() const override { return view_state_.pageTabsEnabled != 0; }
+  bool PageTabsShown() const override { return view_state_.pageTabsShown != 0; }
   int TargetedPageTab() const override { return targeted_page_tab; }
   void SetTargetedPageTab(int index) override { targeted_page_tab = index; }
   bool IsCurrentSection(const CQV_SectionPages* section) const override {
-    return section && section == current_pages_;
+    return section && section == CurrentSectionPages();
   }
   bool IsClosing() const override;
   void RelayAddress(CQV_SectionPages* section, const std::string& address) override;
@@ -123,18 +145,7 @@ class CQV_CabinetController : public CQV_SectionOwner {
   static void DrawPageTabImage(CCtrlTabEx* wnd, void* user, intptr_t key, Canvas& dc, int x, int y,
                                unsigned enabled, int large);
 
-  // Switches and flags kept in the saved state.
-  int confirm_close_section = 1;
-  int confirm_close_drawer_sections = 1;
-  int confirm_close_cabinet_sections = 1;
-  int confirm_in_section_list = 1;
-  int saved_cabinet = -1;
-  int drawer_row_visible = 1;
-  int section_row_visible = 1;
-  int reserved_a = 6;
-  int page_tabs_shown = 1;
-  int page_tabs_enabled = 1;
-  int reserved_b = 0;
+  // Targets of the context menus and mouse shortcuts.
   int targeted_page_tab = -1;
   int clicked_drawer = -1;
   int clicked_section = -1;
@@ -155,16 +166,22 @@ class CQV_CabinetController : public CQV_SectionOwner {
   void SetControlEnabled(bool on);
   int SectionCountOf(int drawer) const;
   bool IsCurrentCaller(const CQV_SectionPages* section) const {
-    return section && section == current_pages_;
+    return section && section == CurrentSectionPages();
   }
 
   CabinetHost* host_ = nullptr;
   CabinetHost default_host_;
+  CQV_CabinetViewState view_state_;
   CCtrlTab2DEx* control_ = nullptr;
   Gtk::Container* main_frame_ = nullptr;
   ObjectUid shown_uid_{};
   CQVO_Book* shown_ = nullptr;
-  CQV_SectionPages* current_pages_ = nullptr;
+  // The runtimes of the shown Cabinet's Section tabs, by the key each tab keeps as its data.
+  // Keys are never used twice in a run, so a stale key finds nothing.
+  std::unordered_map<intptr_t, SectionRef> sections_;
+  intptr_t next_section_key_ = 1;
+  // The current Section and the one that holds the Page-Tab bar: borrowed from the table.
+  std::weak_ptr<CQV_SectionPages> current_pages_;
   int current_drawer_ = -1;
   int current_section_ = -1;
   std::unique_ptr<CQV_ActiveSectionsQueue> queue_;
@@ -175,5 +192,5 @@ class CQV_CabinetController : public CQV_SectionOwner {
   int drawer_color_ = -1;
   int section_color_ = -1;
   std::unique_ptr<CCtrlWEBBar> bar_;
-  CQV_SectionPages* bar_holder_ = nullptr;
+  std::weak_ptr<CQV_SectionPages> bar_holder_;
 };

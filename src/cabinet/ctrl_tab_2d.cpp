@@ -5,6 +5,7 @@
 #include <gtkmm/main.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -36,96 +37,106 @@ bool HasDisplay() { return gdk_display_get_default() != nullptr; }
 // ---------------------------------------------------------------------------------------------
 // The appearance record
 
+namespace {
+
+// The record's fields in stored order, each with what the control accepts; a value outside it
+// goes back to the default record's. Colours, the frame option and the image modes are taken as
+// stored: every value of them can be shown.
+template <typename Visit>
+constexpr void ForEachStoredField(Visit&& visit) {
+  using S = CCtrlTab2DSettings;
+  constexpr StoredRange kAny = kAnyStoredValue;
+  constexpr StoredRange kSwitch = kStoredSwitch;
+  constexpr StoredRange kMargin{0, 64};
+  constexpr StoredRange kStyle{4, 7};
+  constexpr StoredRange kPosition{0, 5};
+  constexpr StoredRange kImagePosition{1, 4};
+  visit(&S::nFrameMarginH, kMargin);
+  visit(&S::nFrameMarginV, kMargin);
+  visit(&S::nFrameColorMode, StoredRange{0, 2});
+  visit(&S::clrFrame);
+  visit(&S::nFrameOption, kAny);
+  visit(&S::clrDrawerRowBk);
+  visit(&S::clrDrawerTabBk);
+  visit(&S::clrDrawerText);
+  visit(&S::clrDrawerSelTabBk);
+  visit(&S::clrDrawerSelText);
+  visit(&S::clrDrawerFlyby);
+  visit(&S::bDrawerGradientBk, kSwitch);
+  visit(&S::bDrawerGradientTabs, kSwitch);
+  visit(&S::nDrawerStyle, kStyle);
+  visit(&S::nDrawerPosition, kPosition);
+  visit(&S::bDrawerVisible, kSwitch);
+  visit(&S::nDrawerMargin, kMargin);
+  visit(&S::bDrawerBold, kSwitch);
+  visit(&S::bDrawerUnderline, kSwitch);
+  visit(&S::lfDrawerFont);
+  visit(&S::nDrawerImageMode, kAny);
+  visit(&S::nDrawerImagePosition, kImagePosition);
+  visit(&S::clrSectionRowBk);
+  visit(&S::clrSectionTabBk);
+  visit(&S::clrSectionText);
+  visit(&S::clrSectionSelTabBk);
+  visit(&S::clrSectionSelText);
+  visit(&S::clrSectionFlyby);
+  visit(&S::bSectionGradientBk, kSwitch);
+  visit(&S::bSectionGradientTabs, kSwitch);
+  visit(&S::nSectionStyle, kStyle);
+  visit(&S::nSectionPosition, kPosition);
+  visit(&S::bSectionVisible, kSwitch);
+  visit(&S::nSectionMargin, kMargin);
+  visit(&S::bSectionBold, kSwitch);
+  visit(&S::bSectionUnderline, kSwitch);
+  visit(&S::lfSectionFont);
+  visit(&S::nSectionImageMode, kAny);
+  visit(&S::nSectionImagePosition, kImagePosition);
+}
+
+constexpr std::size_t StoredRecordBytes() {
+  using S = CCtrlTab2DSettings;
+  std::size_t bytes = 0;
+  ForEachStoredField(Overloaded{
+      [&](int32_t S::*, StoredRange) { bytes += 4; },
+      [&](COLORREF S::*) { bytes += 4; },
+      [&](LOGFONT S::*) { bytes += kLogFontBytes; },
+  });
+  return bytes;
+}
+static_assert(StoredRecordBytes() == kTab2DSettingsBytes, "the stored record is 268 bytes");
+
+// A font whose face name is terminated valid text with a sensible size is kept; any other is
+// "no font set".
+void SanitizeFont(LOGFONT& font) {
+  std::string face = FaceNameOf(font);
+  bool terminated = std::memchr(font.lfFaceName, '\0', LF_FACESIZE) != nullptr;
+  bool valid = g_utf8_validate(face.data(), static_cast<gssize>(face.size()), nullptr);
+  bool sized = font.lfHeight >= -200 && font.lfHeight <= 200 && font.lfWidth >= -200 &&
+               font.lfWidth <= 200 && font.lfWeight >= 0 && font.lfWeight <= 1000;
+  if (!terminated || !valid || !sized) font = LOGFONT{};
+}
+
+}  // namespace
+
 void WriteTab2DSettingsRecord(ArchiveWriter& out, const CCtrlTab2DSettings& s) {
-  auto i32 = [&](int32_t v) { out.WriteInt32(v); };
-  auto clr = [&](COLORREF v) { out.WriteUInt32(v); };
-  i32(s.nFrameMarginH);
-  i32(s.nFrameMarginV);
-  i32(s.nFrameColorMode);
-  clr(s.clrFrame);
-  i32(s.nFrameOption);
-  clr(s.clrDrawerRowBk);
-  clr(s.clrDrawerTabBk);
-  clr(s.clrDrawerText);
-  clr(s.clrDrawerSelTabBk);
-  clr(s.clrDrawerSelText);
-  clr(s.clrDrawerFlyby);
-  i32(s.bDrawerGradientBk);
-  i32(s.bDrawerGradientTabs);
-  i32(s.nDrawerStyle);
-  i32(s.nDrawerPosition);
-  i32(s.bDrawerVisible);
-  i32(s.nDrawerMargin);
-  i32(s.bDrawerBold);
-  i32(s.bDrawerUnderline);
-  out.WriteLogFont(s.lfDrawerFont);
-  i32(s.nDrawerImageMode);
-  i32(s.nDrawerImagePosition);
-  clr(s.clrSectionRowBk);
-  clr(s.clrSectionTabBk);
-  clr(s.clrSectionText);
-  clr(s.clrSectionSelTabBk);
-  clr(s.clrSectionSelText);
-  clr(s.clrSectionFlyby);
-  i32(s.bSectionGradientBk);
-  i32(s.bSectionGradientTabs);
-  i32(s.nSectionStyle);
-  i32(s.nSectionPosition);
-  i32(s.bSectionVisible);
-  i32(s.nSectionMargin);
-  i32(s.bSectionBold);
-  i32(s.bSectionUnderline);
-  out.WriteLogFont(s.lfSectionFont);
-  i32(s.nSectionImageMode);
-  i32(s.nSectionImagePosition);
+  using S = CCtrlTab2DSettings;
+  ForEachStoredField(Overloaded{
+      [&](int32_t S::*field, StoredRange) { out.WriteInt32(s.*field); },
+      [&](COLORREF S::*field) { out.WriteUInt32(s.*field); },
+      [&](LOGFONT S::*field) { out.WriteLogFont(s.*field); },
+  });
 }
 
 CCtrlTab2DSettings ReadTab2DSettingsRecord(ArchiveReader& in) {
   // The length is checked first, so a short record consumes nothing.
   if (in.remaining() < kTab2DSettingsBytes)
     throw ArchiveShortReadError(kTab2DSettingsBytes, in.remaining());
-  CCtrlTab2DSettings s;
-  auto i32 = [&](int32_t& v) { v = in.ReadInt32(); };
-  auto clr = [&](COLORREF& v) { v = in.ReadUInt32(); };
-  i32(s.nFrameMarginH);
-  i32(s.nFrameMarginV);
-  i32(s.nFrameColorMode);
-  clr(s.clrFrame);
-  i32(s.nFrameOption);
-  clr(s.clrDrawerRowBk);
-  clr(s.clrDrawerTabBk);
-  clr(s.clrDrawerText);
-  clr(s.clrDrawerSelTabBk);
-  clr(s.clrDrawerSelText);
-  clr(s.clrDrawerFlyby);
-  i32(s.bDrawerGradientBk);
-  i32(s.bDrawerGradientTabs);
-  i32(s.nDrawerStyle);
-  i32(s.nDrawerPosition);
-  i32(s.bDrawerVisible);
-  i32(s.nDrawerMargin);
-  i32(s.bDrawerBold);
-  i32(s.bDrawerUnderline);
-  s.lfDrawerFont = in.ReadLogFont();
-  i32(s.nDrawerImageMode);
-  i32(s.nDrawerImagePosition);
-  clr(s.clrSectionRowBk);
-  clr(s.clrSectionTabBk);
-  clr(s.clrSectionText);
-  clr(s.clrSectionSelTabBk);
-  clr(s.clrSectionSelText);
-  clr(s.clrSectionFlyby);
-  i32(s.bSectionGradientBk);
-  i32(s.bSectionGradientTabs);
-  i32(s.nSectionStyle);
-  i32(s.nSectionPosition);
-  i32(s.bSectionVisible);
-  i32(s.nSectionMargin);
-  i32(s.bSectionBold);
-  i32(s.bSectionUnderline);
-  s.lfSectionFont = in.ReadLogFont();
-  i32(s.nSectionImageMode);
-  i32(s.nSectionImagePosition);
+  using S = CCtrlTab2DSettings;
+  S s;
+  ForEachStoredField(Overloaded{
+      [&](int32_t S::*field, StoredRange) { s.*field = in.ReadInt32(); },
+      [&](COLORREF S::*field) { s.*field = in.ReadUInt32(); },
+      [&](LOGFONT S::*field) { s.*field = in.ReadLogFont(); },
+  });
   return s;
 }
 
@@ -142,47 +153,16 @@ bool UnarchiveTab2DSettings(ArchiveReader& in, CCtrlTab2DSettings& s) {
   return true;
 }
 
-namespace {
-
-void SanitizeFont(LOGFONT& font) {
-  std::string face = FaceNameOf(font);
-  bool terminated = std::memchr(font.lfFaceName, '\0', LF_FACESIZE) != nullptr;
-  bool valid = g_utf8_validate(face.data(), static_cast<gssize>(face.size()), nullptr);
-  bool sized = font.lfHeight >= -200 && font.lfHeight <= 200 && font.lfWidth >= -200 &&
-               font.lfWidth <= 200 && font.lfWeight >= 0 && font.lfWeight <= 1000;
-  if (!terminated || !valid || !sized) font = LOGFONT{};
-}
-
-}  // namespace
-
 void SanitizeTab2DSettings(CCtrlTab2DSettings& s) {
-  const CCtrlTab2DSettings d;
-  auto range = [](int32_t& v, int lo, int hi, int32_t def) {
-    if (v < lo || v > hi) v = def;
-  };
-  range(s.nFrameMarginH, 0, 64, d.nFrameMarginH);
-  range(s.nFrameMarginV, 0, 64, d.nFrameMarginV);
-  range(s.nFrameColorMode, 0, 2, d.nFrameColorMode);
-  range(s.bDrawerGradientBk, 0, 1, d.bDrawerGradientBk);
-  range(s.bDrawerGradientTabs, 0, 1, d.bDrawerGradientTabs);
-  range(s.nDrawerStyle, 4, 7, d.nDrawerStyle);
-  range(s.nDrawerPosition, 0, 5, d.nDrawerPosition);
-  range(s.bDrawerVisible, 0, 1, d.bDrawerVisible);
-  range(s.nDrawerMargin, 0, 64, d.nDrawerMargin);
-  range(s.bDrawerBold, 0, 1, d.bDrawerBold);
-  range(s.bDrawerUnderline, 0, 1, d.bDrawerUnderline);
-  range(s.nDrawerImagePosition, 1, 4, d.nDrawerImagePosition);
-  range(s.bSectionGradientBk, 0, 1, d.bSectionGradientBk);
-  range(s.bSectionGradientTabs, 0, 1, d.bSectionGradientTabs);
-  range(s.nSectionStyle, 4, 7, d.nSectionStyle);
-  range(s.nSectionPosition, 0, 5, d.nSectionPosition);
-  range(s.bSectionVisible, 0, 1, d.bSectionVisible);
-  range(s.nSectionMargin, 0, 64, d.nSectionMargin);
-  range(s.bSectionBold, 0, 1, d.bSectionBold);
-  range(s.bSectionUnderline, 0, 1, d.bSectionUnderline);
-  range(s.nSectionImagePosition, 1, 4, d.nSectionImagePosition);
-  SanitizeFont(s.lfDrawerFont);
-  SanitizeFont(s.lfSectionFont);
+  using S = CCtrlTab2DSettings;
+  const S defaults;
+  ForEachStoredField(Overloaded{
+      [&](int32_t S::*field, StoredRange range) {
+        if (!range.Holds(s.*field)) s.*field = defaults.*field;
+      },
+      [](COLORREF S::*) {},
+      [&](LOGFONT S::*field) { SanitizeFont(s.*field); },
+  });
 }
 
 COLORREF GetVisualStyleTabColor(bool second) {

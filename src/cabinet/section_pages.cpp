@@ -56,14 +56,11 @@ PageTabEntry::PageTabEntry(CQV_SectionPages* owner_section)
 PageTabEntry::~PageTabEntry() = default;
 
 CQV_WEBView* PageTabEntry::View() const {
-  if (!view_ || view_alive_.expired() || view_->Closed) return nullptr;
-  return view_;
+  CQV_WEBView* view = view_.get();
+  return view && !view->Closed ? view : nullptr;
 }
 
-void PageTabEntry::SetView(CQV_WEBView* view) {
-  view_ = view;
-  view_alive_ = view ? view->Watch() : std::weak_ptr<const void>();
-}
+void PageTabEntry::SetView(CQV_WEBView* view) { view_.reset(view); }
 
 bool PageTabEntry::Close() {
   if (!owner) return false;
@@ -89,12 +86,6 @@ CQV_SectionPages::~CQV_SectionPages() {
   host_.reset();
 }
 
-int CQV_SectionPages::Release() {
-  int left = --refs_;
-  if (left <= 0) delete this;
-  return left;
-}
-
 bool CQV_SectionPages::Bind(CQVO_Page* section) {
   section_ = section;
   CQV_WebOptions* options = GetWebOptions();
@@ -109,14 +100,11 @@ std::string CQV_SectionPages::AddressOf(const CQV_WEBView* view) {
 }
 
 CQV_WEBView* CQV_SectionPages::CurrentView() const {
-  if (!current_view_ || current_view_alive_.expired() || current_view_->Closed) return nullptr;
-  return current_view_;
+  CQV_WEBView* view = current_view_.get();
+  return view && !view->Closed ? view : nullptr;
 }
 
-void CQV_SectionPages::SetCurrentView(CQV_WEBView* view) {
-  current_view_ = view;
-  current_view_alive_ = view ? view->Watch() : std::weak_ptr<const void>();
-}
+void CQV_SectionPages::SetCurrentView(CQV_WEBView* view) { current_view_.reset(view); }
 
 // ---------------------------------------------------------------------------------------------
 // Windows
@@ -168,7 +156,7 @@ bool CQV_SectionPages::LoadSectionLink() {
 }
 
 void CQV_SectionPages::ClosePages() {
-  SectionRef keep(this);
+  SectionRef keep = Keep();
   // The bar leaves first: it must never go down with the host window.
   if (bar_ && owner_) owner_->DetachBarFrom(this);
   if (bar_) ReleaseBar();
@@ -266,7 +254,7 @@ void CQV_SectionPages::OnBarEvent(void* user, int code, int index, intptr_t extr
 }
 
 void CQV_SectionPages::OnBarChanged(int index) {
-  SectionRef keep(this);
+  SectionRef keep = Keep();
   current_ = index;
   // The view comes from this Section's own array, never from the bar's tab: while the bar's
   // updates are suspended its tabs may still name a Page-Tab that has just been closed.
@@ -412,7 +400,7 @@ void CQV_SectionPages::SelectPageTab(int index) {
 
 bool CQV_SectionPages::ClosePageTab(int index) {
   if (index <= 0 || index >= PageTabCount()) return false;
-  SectionRef keep(this);
+  SectionRef keep = Keep();
   PageTabRef entry = pages_[index];
   if (entry->closing) return false;
   entry->closing = true;
@@ -433,7 +421,7 @@ bool CQV_SectionPages::ClosePageTab(int index) {
   CQV_WEBView* view = entry->View();
   entry->SetView(nullptr);
   if (host_ && view && host_->ShownView() == view) host_->ShowView(nullptr);
-  if (view && view == current_view_) SetCurrentView(nullptr);
+  if (view && view == current_view_.get()) SetCurrentView(nullptr);
   if (view) view->ClosePage();
   pages_.erase(pages_.begin() + index);
   if (current_ > index) --current_;
@@ -449,7 +437,7 @@ void CQV_SectionPages::CloseAll(bool keep_current, bool show_list, bool confirm)
     if (dont_show) options->confirmCloseAllPageTabs = 0;
     if (!yes) return;
   }
-  SectionRef keep(this);
+  SectionRef keep = Keep();
   for (int i = 0; i < PageTabCount(); ++i) pages_[i]->close_mark = i > 0;
   if (keep_current && current_ >= 0 && current_ < PageTabCount()) pages_[current_]->close_mark = 0;
   if (show_list && !(owner_ && owner_->ChoosePageTabsToClose(this, pages_))) {
@@ -647,7 +635,7 @@ void CQV_SectionPages::SetPageIcon(CQV_WEBView* view, int kind) {
 void CQV_SectionPages::OnPageIcons(std::unique_ptr<PageIconRequest> request,
                                    Glib::RefPtr<Gdk::Pixbuf> large,
                                    Glib::RefPtr<Gdk::Pixbuf> small) {
-  if (!request || request->owner_alive.expired() || request->owner != this) return;
+  if (!request || request->owner.lock().get() != this) return;
   if (!large || !small) return;
   for (int i = PageTabCount() - 1; i >= 0; --i) {
     PageTabEntry& entry = *pages_[i];
@@ -745,7 +733,7 @@ int CQV_SectionPages::ProgressIconKind(long value, long maximum) {
 void CQV_SectionPages::OnViewState(CQV_WEBView* view, int code, long value, const std::string& text,
                                    long extra) {
   if (owner_ && owner_->IsClosing()) return;
-  SectionRef keep(this);
+  SectionRef keep = Keep();
   bool current = view && view == CurrentView();
   bool file_page = IsExistingFile(StoredAddress(AddressOf(view)));
   switch (code) {

@@ -5,6 +5,10 @@
 // shared PageTabEntry with one web view. Page-Tab 0 shows the Section's link and is never
 // closed. The Section is the owner of its views, and relays what concerns the current Page-Tab
 // to whoever shows it (the cabinet controller).
+//
+// The cabinet controller owns every Section runtime through a shared pointer (SectionRef); code
+// that makes a call which may release the Section holds a SectionRef of its own until the call
+// is over, and whatever must find a Section later keeps a weak pointer or the controller's key.
 
 #include <gdkmm/pixbuf.h>
 
@@ -16,7 +20,7 @@
 #include "cabinet/browser_frame.h"
 #include "cabinet/page_queue.h"
 #include "cabinet/section_pages_entry.h"
-#include "platform/main_loop.h"
+#include "platform/weak_ref.h"
 
 class CCtrlWEBBar;
 class CQVO_Page;
@@ -71,25 +75,23 @@ class CQV_SectionOwner {
   }
 };
 
-// A page-icon request: which Section and which Page-Tab the icons are for. The Section is found
-// again through its lifetime token, never trusted as a bare pointer.
+// A page-icon request: which Section and which Page-Tab the icons are for. The Section may be
+// gone by the time the icons arrive, so it is named by a weak pointer.
 struct PageIconRequest {
-  std::weak_ptr<const void> owner_alive;
-  CQV_SectionPages* owner = nullptr;
+  std::weak_ptr<CQV_SectionPages> owner;
   uint64_t entry_id = 0;
 };
 
-class CQV_SectionPages : public IQV_WEBViewOwner, public CQV_QueuedSection {
+class CQV_SectionPages : public IQV_WEBViewOwner,
+                         public CQV_QueuedSection,
+                         public std::enable_shared_from_this<CQV_SectionPages> {
  public:
+  // Made with std::make_shared: the Section keeps itself alive through its own calls that may
+  // release it, which needs the shared pointer it is held by.
   explicit CQV_SectionPages(CQV_SectionOwner* owner);
   ~CQV_SectionPages() override;
   CQV_SectionPages(const CQV_SectionPages&) = delete;
   CQV_SectionPages& operator=(const CQV_SectionPages&) = delete;
-
-  // Reference counting: the object is deleted when the count drops from 1.
-  int AddRef() { return ++refs_; }
-  int Release();
-  int RefCount() const { return refs_; }
 
   // Keeps the Section and sets the page queue up, chained to the global page queue.
   bool Bind(CQVO_Page* section);
@@ -158,7 +160,8 @@ class CQV_SectionPages : public IQV_WEBViewOwner, public CQV_QueuedSection {
   // The icon kind for a progress report (`value` of `maximum`).
   static int ProgressIconKind(long value, long maximum);
 
-  std::weak_ptr<const void> Watch() const { return lifeline_.Watch(); }
+  // Expires when the Section runtime is gone.
+  std::weak_ptr<const void> Watch() const { return weak_from_this(); }
 
  private:
   void OnBarChanged(int index);
@@ -171,8 +174,10 @@ class CQV_SectionPages : public IQV_WEBViewOwner, public CQV_QueuedSection {
   void UpdateBarLabel(int index);
   void SetCurrentView(CQV_WEBView* view);
   static std::string AddressOf(const CQV_WEBView* view);
+  // A reference that keeps this Section alive until the caller's work is done (null while the
+  // Section is being destroyed).
+  std::shared_ptr<CQV_SectionPages> Keep() { return weak_from_this().lock(); }
 
-  int refs_ = 0;
   CQV_SectionOwner* owner_;
   CQVO_Page* section_ = nullptr;
   std::unique_ptr<CWnd_BrowserFrame> host_;
@@ -180,28 +185,10 @@ class CQV_SectionPages : public IQV_WEBViewOwner, public CQV_QueuedSection {
   PageTabList pages_;
   CCtrlWEBBar* bar_ = nullptr;
   int current_ = -1;
-  CQV_WEBView* current_view_ = nullptr;
-  std::weak_ptr<const void> current_view_alive_;
+  WeakRef<CQV_WEBView> current_view_;
   std::string current_address_;
-  Lifeline lifeline_;
 };
 
-// Keeps a Section alive across calls that may close it.
-class SectionRef {
- public:
-  SectionRef() = default;
-  explicit SectionRef(CQV_SectionPages* s) : s_(s) {
-    if (s_) s_->AddRef();
-  }
-  ~SectionRef() {
-    if (s_) s_->Release();
-  }
-  SectionRef(const SectionRef&) = delete;
-  SectionRef& operator=(const SectionRef&) = delete;
-  CQV_SectionPages* get() const { return s_; }
-  CQV_SectionPages* operator->() const { return s_; }
-  explicit operator bool() const { return s_ != nullptr; }
-
- private:
-  CQV_SectionPages* s_ = nullptr;
-};
+// A counted reference to a Section runtime: the cabinet controller's own, or one held across a
+// call that may release the Section.
+using SectionRef = std::shared_ptr<CQV_SectionPages>;

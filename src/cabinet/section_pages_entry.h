@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cabinet/page_queue.h"
+#include "platform/weak_ref.h"
 
 class CQV_SectionPages;
 class CQV_WEBView;
@@ -64,8 +65,7 @@ class PageTabEntry final : public CQV_QueuedPage {
   bool closing = false;
 
  private:
-  CQV_WEBView* view_ = nullptr;
-  std::weak_ptr<const void> view_alive_;
+  WeakRef<CQV_WEBView> view_;
 };
 
 using PageTabRef = std::shared_ptr<PageTabEntry>;

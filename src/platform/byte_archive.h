@@ -55,6 +55,26 @@ class ArchiveShortReadError : public std::runtime_error {
   std::size_t left_;
 };
 
+// Stored records are described by one list of their fields, which writing, reading and the
+// range checks all walk, so that the three never disagree on the layout. A list names each
+// 32-bit field with the values it may take: a reader keeps a value inside the range bit for bit
+// and puts the field's default in place of one outside it. Stored state may have been damaged
+// or edited by hand, and one value out of range could size a loop or index a table.
+struct StoredRange {
+  int32_t low = INT32_MIN;
+  int32_t high = INT32_MAX;
+  constexpr bool Holds(int32_t value) const { return value >= low && value <= high; }
+};
+// A field every value of which is meaningful, and a switch.
+inline constexpr StoredRange kAnyStoredValue{};
+inline constexpr StoredRange kStoredSwitch{0, 1};
+
+// One visitor for a field list made of one handler per kind of field.
+template <typename... Handlers>
+struct Overloaded : Handlers... {
+  using Handlers::operator()...;
+};
+
 // Appends values to a growing byte buffer.
 class ArchiveWriter {
  public:

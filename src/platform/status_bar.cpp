@@ -390,3 +390,18 @@ int CXBCGPStatusBar::SetWindowText(const char* text) {
   if (index < 0) return -1;
   return SetPaneText(index, text ? text : "") ? 0 : -1;
 }
+
+void SetUpMainFramePanes(CXBCGPStatusBar& bar, const Glib::RefPtr<Gdk::Pixbuf>& idle_picture) {
+  bar.SetPaneStyle(0, SBPS_NOBORDERS);
+  bar.SetPaneIcon(0, idle_picture);
+  bar.SetPaneText(0, "");
+  bar.SetPaneWidth(0, 0);
+  bar.SetPaneStyle(1, SBPS_STRETCH | SBPS_NOBORDERS);
+  bar.SetPaneTextColor(1, RGB(0, 0, 112));
+  bar.SetPaneStyle(2, SBPS_NOBORDERS);
+  bar.SetPaneWidth(2, 80);
+  bar.SetPaneWidth(3, 20);
+  bar.SetPaneWidth(4, 20);
+  bar.SetPaneWidth(5, 100);
+  bar.SetPaneTextColor(5, RGB(0, 0, 160));
+}

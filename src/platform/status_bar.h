@@ -114,3 +114,12 @@ class CXBCGPStatusBar : public CBCGPStatusBar {
   std::string fullWidthText_;
   Gtk::Label fullWidthLabel_;
 };
+
+// The panes of the program's main window, by indicator id in pane order: the busy animation,
+// the page's status text (stretching), the download progress, the secure-page icon, a spare
+// indicator and the security zone.
+inline constexpr unsigned kMainFrameIndicators[] = {103, 0, 104, 106, 105, 107};
+
+// Gives a bar set up with kMainFrameIndicators the main window's pane styles, widths and text
+// colours, with `idle_picture` in the busy pane.
+void SetUpMainFramePanes(CXBCGPStatusBar& bar, const Glib::RefPtr<Gdk::Pixbuf>& idle_picture);

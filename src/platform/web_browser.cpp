@@ -11,6 +11,7 @@
 #include "platform/history_store.h"
 #include "platform/registry.h"
 #include "platform/text_helpers.h"
+#include "platform/weak_ref.h"
 #include "platform/web_engine.h"
 
 namespace {
@@ -255,15 +256,14 @@ struct WebBrowserSignals {
 
   // The link of a replaced "Open Link in New Window" item; the menu may outlive the browser.
   struct MenuLink {
-    WebBrowser* browser;
-    std::weak_ptr<const void> alive;
+    WeakRef<WebBrowser> browser;
     std::string uri;
   };
 
   static void OpenInNewWindow(GSimpleAction*, GVariant*, gpointer data) {
     auto* link = static_cast<MenuLink*>(data);
-    if (link->alive.expired()) return;
-    WebBrowser* self = link->browser;
+    WebBrowser* self = link->browser.get();
+    if (!self) return;
     if (self->events_) self->events_->OnOpenInNewWindowCommand();
     // A script call counts as a user gesture, so the engine opens the window through the
     // ordinary new-window path, which OnNewWindow2 answers.
@@ -285,7 +285,7 @@ struct WebBrowserSignals {
         continue;
       }
       GSimpleAction* action = g_simple_action_new("open-link-in-new-window", nullptr);
-      auto* payload = new MenuLink{self, self->Watch(), link};
+      auto* payload = new MenuLink{WeakRef<WebBrowser>(self), link};
       g_signal_connect_data(
           action, "activate", G_CALLBACK(OpenInNewWindow), payload,
           [](gpointer p, GClosure*) { delete static_cast<MenuLink*>(p); }, GConnectFlags(0));

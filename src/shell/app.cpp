@@ -8,7 +8,6 @@
 
 #include <algorithm>
 
-#include "cabinet/cabinet_controller.h"
 #include "library/library.h"
 #include "platform/crypto_engine.h"
 #include "platform/dialogs.h"
@@ -195,8 +194,8 @@ void CQV_App::ReleaseSectionWindows() {
   first_draw_.disconnect();
   release_idle_.disconnect();
   release_timer_.disconnect();
-  if (m_bClosing || !m_pDesktop || !m_pDesktop->m_pCabinetController) return;
-  m_pDesktop->m_pCabinetController->HoldSectionWindows(false);
+  if (m_bClosing || !m_pDesktop) return;
+  m_pDesktop->HoldSectionWindows(false);
 }
 
 bool CQV_App::CheckEncryptionEngine() {
@@ -208,40 +207,32 @@ bool CQV_App::CheckEncryptionEngine() {
 }
 
 bool CQV_App::CreateMonitorWindow() {
-  if (m_pProgressMonitor) return true;
+  if (m_pProgressMonitor && m_pProgressMonitor->IsWindowCreated()) return true;
+  m_pProgressMonitor.reset();
   EnableSplash(true);
   if (!TheSplash) CreateSplash(m_pMainFrame.get(), false);
   Gtk::Window* parent = TheSplash ? static_cast<Gtk::Window*>(TheSplash) : m_pMainFrame.get();
-  auto* monitor = new CQV_ProgressMonitorDlg(parent, &m_pProgressMonitor, true);
-  m_pProgressMonitor = monitor;
+  auto monitor = std::make_unique<CQV_ProgressMonitorDlg>(parent);
   monitor->SetTextColor(RGB(0, 0, 128));
   if (!monitor->Create(m_pMainFrame.get())) {
     DestroySplash();
-    delete monitor;
-    m_pProgressMonitor = nullptr;
+    monitor.reset();
     Prompts().Message(nullptr, LoadString(53103), LoadString(57344), MB_ICONWARNING);
     return false;
   }
-  if (TheSplash) TheSplash->HostChild(*monitor);
+  m_pProgressMonitor = std::move(monitor);
+  if (TheSplash) TheSplash->HostChild(*m_pProgressMonitor);
   return true;
 }
 
 void CQV_App::DestroyMonitorWindow() {
-  if (m_pProgressMonitor) {
-    // With auto-delete the monitor clears our pointer as it goes.
-    CQV_ProgressMonitorDlg* monitor = m_pProgressMonitor;
-    if (monitor->IsWindowCreated()) {
-      monitor->DestroyWindow();
-    } else {
-      delete monitor;
-    }
-    m_pProgressMonitor = nullptr;
-  }
+  // The monitor takes itself out of the splash window or its own window as it goes.
+  m_pProgressMonitor.reset();
 }
 
 bool CQV_App::LoadStartupLibrary() {
   if (!CreateMonitorWindow()) return false;
-  CQV_ProgressSink* sink = m_pProgressMonitor;
+  CQV_ProgressSink* sink = m_pProgressMonitor.get();
   sink->SetTitleText(44049);
   sink->SetStatusText(44050);
   sink->SetDetailText("");
@@ -256,13 +247,13 @@ bool CQV_App::LoadStartupLibrary() {
   bool cancelled = false;
   {
     LoadingScope loading(this);
-    loaded = OpenLibrary(m_pProgressMonitor, &cancelled);
+    loaded = OpenLibrary(m_pProgressMonitor.get(), &cancelled);
   }
   if (!loaded) {
     // When the last Library fails, the next start must not fail on the same file again. A
     // Library named on the command line that fails leaves the last good one to be opened next
     // time, and a cancelled password is no failure of the file: neither clears anything.
-    if (!cancelled && !m_bLibraryFromCommandLine) m_pDesktop->m_bLibraryOpen = 0;
+    if (!cancelled && !m_bLibraryFromCommandLine) m_pDesktop->ForgetOpenLibrary();
     return false;
   }
   if (!m_strLibraryPath.empty()) {
@@ -285,7 +276,7 @@ void CQV_App::ChooseStartupLibraryPath() {
   }
   m_bLibraryFromCommandLine = !m_strLibraryPath.empty() && FileExists(m_strLibraryPath);
   if (m_bLibraryFromCommandLine) return;
-  const bool library_was_open = m_pDesktop && m_pDesktop->m_bLibraryOpen;
+  const bool library_was_open = m_pDesktop && m_pDesktop->IsLibraryLoaded();
   if (m_bFirstRun || (library_was_open && RegReadDword(HKEY_CURRENT_USER, kOptionsKeyPath,
                                                        "Open Last Library", 1) != 0)) {
     if (RecentFileList* recent = GetRecentFileList(); recent && !(*recent)[0].empty()) {
@@ -305,15 +296,13 @@ bool CQV_App::OpenLibrary(CQV_ProgressSink* sink, bool* cancelled) {
   *cancelled = false;
   if (!m_pDesktop) return false;
   if (!m_strLibraryPath.empty()) return m_pDesktop->OpenLibrary(m_strLibraryPath, sink, cancelled);
-  m_pDesktop->m_bLibraryOpen = 0;
-  return m_pDesktop->m_pLibrary && m_pDesktop->m_pLibrary->LoadEmptyLibrary(sink);
+  return m_pDesktop->OpenEmptyLibrary(sink);
 }
 
 void CQV_App::ActivateAfterLoad() {
   // The main window comes up before the first Section's web view is made (see
   // WatchFirstDraw). An address from the command line needs that view at once.
-  if (m_cmdInfo.text.empty() && m_pDesktop->m_pCabinetController)
-    m_pDesktop->m_pCabinetController->HoldSectionWindows(true);
+  if (m_cmdInfo.text.empty()) m_pDesktop->HoldSectionWindows(true);
   m_pDesktop->OnLibraryLoaded();
   if (!m_cmdInfo.text.empty()) m_pDesktop->OpenAddress(m_cmdInfo.text, 0x4);
   DestroyMonitorWindow();
@@ -373,7 +362,7 @@ void CQV_App::UpdateCommandUI(CCmdUI& ui) {
     return;
   }
   // Close Library needs a Library file; the other ids are the command manager's to answer.
-  if (id == ID_LIBRARY_CLOSE) ui.Enable(m_pDesktop->m_bLibraryOpen != 0);
+  if (id == ID_LIBRARY_CLOSE) ui.Enable(m_pDesktop->IsLibraryLoaded());
 }
 
 bool CQV_App::OpenLibraryDialog() {
@@ -382,7 +371,7 @@ bool CQV_App::OpenLibraryDialog() {
   LoadingScope loading(this);
   PumpPendingMessages(100);
   if (!FileExists(path) || !CreateMonitorWindow()) return false;
-  const bool loaded = m_pDesktop->OpenLibrary(path, m_pProgressMonitor);
+  const bool loaded = m_pDesktop->OpenLibrary(path, m_pProgressMonitor.get());
   if (loaded) {
     // The path changes only with a successful load, so the title and the recent list never
     // name a file that is not shown.
@@ -418,7 +407,7 @@ bool CQV_App::OpenRecentLibrary(int index) {
   }
   LoadingScope loading(this);
   if (!CreateMonitorWindow()) return false;
-  const bool loaded = m_pDesktop->OpenLibrary(entry, m_pProgressMonitor);
+  const bool loaded = m_pDesktop->OpenLibrary(entry, m_pProgressMonitor.get());
   if (loaded) {
     m_strLibraryPath = entry;
     m_pDesktop->OnLibraryLoaded();
@@ -461,7 +450,7 @@ bool CQV_App::BuildRecentLibrariesMenu(Gtk::Menu* menu, unsigned firstId, unsign
     Gtk::MenuItem* item = AppendCommandItem(*menu, firstId, LoadString(44116));
     item->set_sensitive(false);
   } else if (auto* first = dynamic_cast<Gtk::CheckMenuItem*>(items.front())) {
-    first->set_active(m_pDesktop && m_pDesktop->m_bLibraryOpen);
+    first->set_active(m_pDesktop && m_pDesktop->IsLibraryLoaded());
   }
   return true;
 }

@@ -97,7 +97,8 @@ class CQV_App : public CommandTarget {
   std::unique_ptr<CQVO_Desktop> m_pDesktop;
   std::unique_ptr<CQV_MainFrame> m_pMainFrame;
   bool m_bClosing = false;
-  CQV_ProgressMonitorDlg* m_pProgressMonitor = nullptr;
+  // Exists while a Library loads at start-up or from a command.
+  std::unique_ptr<CQV_ProgressMonitorDlg> m_pProgressMonitor;
   std::string m_strLibraryPath;
   bool m_bCloseConfirmed = false;
   int m_nOpenWindows = 0;

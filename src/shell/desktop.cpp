@@ -8,11 +8,12 @@
 #include <algorithm>
 
 #include "browser/address_bar.h"
-#include "browser/url_history.h"
 #include "browser/page_tab_view.h"
+#include "browser/url_history.h"
 #include "cabinet/cabinet_controller.h"
 #include "cabinet/section_pages.h"
 #include "cabinet/skins.h"
+#include "cabinet/web_options.h"
 #include "library/book.h"
 #include "library/chapter.h"
 #include "library/images.h"
@@ -31,13 +32,15 @@
 #include "res/command_ids.h"
 #include "shell/app.h"
 #include "shell/main_frame.h"
-#include "cabinet/web_options.h"
 
 CQVO_Desktop* TheDesktop = nullptr;
-int ScriptErrorNoticeSwitch = 0;
-int NewPopupContentSwitch = 0;
 
-CQVO_SkinManager* GetSkinManager() { return TheDesktop ? TheDesktop->m_pSkinManager : nullptr; }
+int ScriptErrorNoticeSwitch() { return TheDesktop ? TheDesktop->State().scriptErrorNotice : 0; }
+int NewPopupContentSwitch() { return TheDesktop ? TheDesktop->State().newPopupContent : 0; }
+
+CQVO_SkinManager* GetSkinManager() {
+  return TheDesktop ? TheDesktop->m_pSkinManager.get() : nullptr;
+}
 
 namespace {
 
@@ -127,17 +130,16 @@ constexpr KeyCommand kKeyTable[] = {
 CQVO_Desktop::CQVO_Desktop() {
   Rename(LoadString(49802), true);
   TheDesktop = this;
-  m_nSectionsQueueSize = 10;
-  m_nTreeNavigationMode = 1;
-  m_nActiveSideBarPage = -1;
-  m_nZoomFactor = 100;
-  m_bUsePreviousZoom = 0;
+  // The defaults of the state's values (Sections-queue size 10, library-tree navigation 1, no
+  // active side-bar page, zoom 100 without the previous zoom) are those of the state record.
   // The clipboard formats of drops are registered by the drag-and-drop layer when it exists.
 }
 
 CQVO_Desktop::~CQVO_Desktop() {
   DeleteObjects();
+  m_pNextCommandTarget = nullptr;
   m_pCabinetController.reset();
+  BindStateRecords();
   m_pImages.reset();
   SetImages(nullptr);
   if (m_pChildFrame && m_pTabControl &&
@@ -178,6 +180,9 @@ bool CQVO_Desktop::Init(CQV_App* app, CQV_MainFrame* frame, CQV_ProgressSink* si
     m_pTabControl.reset();
     return false;
   }
+  BindStateRecords();
+  // Commands the desktop does not take go on to the cabinet controller.
+  m_pNextCommandTarget = m_pCabinetController.get();
   // The popup browser's template joins here once it exists.
   LoadState();
   return true;
@@ -202,20 +207,7 @@ bool CQVO_Desktop::CreateSystemImageLists() {
 }
 
 void CQVO_Desktop::SetupStatusBar() {
-  if (!m_pStatusBar) return;
-  CXBCGPStatusBar& bar = *m_pStatusBar;
-  bar.SetPaneStyle(0, SBPS_NOBORDERS);
-  bar.SetPaneIcon(0, StatusPicture(158));
-  bar.SetPaneText(0, "");
-  bar.SetPaneWidth(0, 0);
-  bar.SetPaneStyle(1, SBPS_STRETCH | SBPS_NOBORDERS);
-  bar.SetPaneTextColor(1, RGB(0, 0, 112));
-  bar.SetPaneStyle(2, SBPS_NOBORDERS);
-  bar.SetPaneWidth(2, 80);
-  bar.SetPaneWidth(3, 20);
-  bar.SetPaneWidth(4, 20);
-  bar.SetPaneWidth(5, 100);
-  bar.SetPaneTextColor(5, RGB(0, 0, 160));
+  if (m_pStatusBar) SetUpMainFramePanes(*m_pStatusBar, StatusPicture(158));
 }
 
 bool CQVO_Desktop::CreateTabControl() {
@@ -276,17 +268,15 @@ bool CQVO_Desktop::CreateDesktopObjects(CQV_ProgressSink* sink) {
     }
     // Undo in the order the objects depend on each other: the Library's objects hold images.
     m_pUrlHistory.reset();
-    delete m_pLibrary;
-    m_pLibrary = nullptr;
-    delete m_pLinkManager;
-    m_pLinkManager = nullptr;
+    m_pLibrary.reset();
+    m_pLinkManager.reset();
     SetLinkManager(nullptr);
-    delete m_pSkinManager;
-    m_pSkinManager = nullptr;
+    m_pSkinManager.reset();
     SetImages(nullptr);
     m_pImages.reset();
     SetWebOptionsInstance(nullptr);
     m_pOptions.reset();
+    BindStateRecords();
     prompts.Message(nullptr, LoadString(53115), LoadString(57344), MB_ICONWARNING);
     return false;
   };
@@ -296,16 +286,17 @@ bool CQVO_Desktop::CreateDesktopObjects(CQV_ProgressSink* sink) {
       !(SetImages(m_pImages.get()), AddBuiltInImages())) {
     return fail(53116);
   }
-  m_pSkinManager = new CQVO_SkinManager();
+  m_pSkinManager = std::make_unique<CQVO_SkinManager>();
   if (!m_pSkinManager->CreateDefaultSkin(this)) return fail(0);
-  m_pLinkManager = new CQVO_LinkManager();
+  m_pLinkManager = std::make_unique<CQVO_LinkManager>();
   if (!m_pLinkManager->AttachToParent(this)) return fail(0);
-  SetLinkManager(m_pLinkManager);
+  SetLinkManager(m_pLinkManager.get());
   // The command manager joins here once it exists.
   m_pOptions = std::make_unique<CQV_WebOptions>();
   m_pOptions->Init(this);
   SetWebOptionsInstance(m_pOptions.get());
-  m_pLibrary = new CQVO_Library(nullptr);
+  BindStateRecords();
+  m_pLibrary = std::make_unique<CQVO_Library>(nullptr);
   if (!m_pLibrary->AttachToRoot(this)) return fail(0);
   m_pUrlHistory = std::make_unique<CQV_URLHistory>();
   if (!m_pUrlHistory->Create()) return fail(53114);
@@ -340,113 +331,44 @@ bool CQVO_Desktop::SaveState() {
                                        bytes.size())) == ERROR_SUCCESS;
 }
 
+void CQVO_Desktop::BindStateRecords() {
+  m_state.Bind(m_pOptions.get(),
+               m_pCabinetController ? &m_pCabinetController->ViewState() : nullptr);
+}
+
 void CQVO_Desktop::Serialize(ArchiveWriter& archive) {
-  CaptureCabinetViewState();
-  CQV_DesktopState state(m_pOptions.get());
-  state.cabinet = m_cabinetViewState;
-  state.sectionsQueueSize = m_nSectionsQueueSize;
-  state.zoomFactor = m_nZoomFactor;
-  state.usePreviousZoom = m_bUsePreviousZoom;
-  state.treeNavigationMode = m_nTreeNavigationMode;
-  state.libraryOpen = m_bLibraryOpen;
-  if (m_pTabControl) m_pTabControl->GetSettings(state.appearance);
-  state.scriptErrorNotice = ScriptErrorNoticeSwitch;
-  state.newPopupContent = NewPopupContentSwitch;
-  state.storedText = m_strStoredText;
+  if (m_pCabinetController) m_pCabinetController->CaptureViewState();
+  if (m_pTabControl) m_pTabControl->GetSettings(m_state.appearance);
   // The side bar's current page when it has one; otherwise the page read at start-up goes back
   // unchanged, so a run that never showed the side bar does not lose the user's choice.
-  state.activeSideBarPage =
-      m_nCurrentSideBarPage >= 0 ? m_nCurrentSideBarPage : m_nActiveSideBarPage;
-  state.Write(archive);
+  const int32_t read_page = m_state.activeSideBarPage;
+  if (m_nCurrentSideBarPage >= 0) m_state.activeSideBarPage = m_nCurrentSideBarPage;
+  m_state.Write(archive);
+  m_state.activeSideBarPage = read_page;
 }
 
 bool CQVO_Desktop::Serialize(ArchiveReader& archive) {
-  CQV_DesktopState state(m_pOptions.get());
-  state.cabinet = m_cabinetViewState;
-  state.sectionsQueueSize = m_nSectionsQueueSize;
-  state.zoomFactor = m_nZoomFactor;
-  state.usePreviousZoom = m_bUsePreviousZoom;
-  state.treeNavigationMode = m_nTreeNavigationMode;
-  state.libraryOpen = m_bLibraryOpen;
-  state.scriptErrorNotice = ScriptErrorNoticeSwitch;
-  state.newPopupContent = NewPopupContentSwitch;
-  state.storedText = m_strStoredText;
-  state.activeSideBarPage = m_nActiveSideBarPage;
-  const bool whole = state.Read(archive);
-  m_cabinetViewState = state.cabinet;
-  m_nSectionsQueueSize = state.sectionsQueueSize;
-  m_nZoomFactor = state.zoomFactor;
-  m_bUsePreviousZoom = state.usePreviousZoom;
-  m_nTreeNavigationMode = state.treeNavigationMode;
-  m_bLibraryOpen = state.libraryOpen;
-  if (state.appearanceRead && m_pTabControl) {
-    m_pTabControl->SetSettings(state.appearance, false, false);
+  const bool whole = m_state.Read(archive);
+  if (m_state.appearanceRead && m_pTabControl) {
+    m_pTabControl->SetSettings(m_state.appearance, false, false);
   }
-  ScriptErrorNoticeSwitch = state.scriptErrorNotice;
-  NewPopupContentSwitch = state.newPopupContent;
-  m_strStoredText = state.storedText;
-  m_nActiveSideBarPage = state.activeSideBarPage;
-  ApplyCabinetViewState();
+  if (m_pCabinetController && m_pCabinetController->SectionQueue()) {
+    m_pCabinetController->SectionQueue()->SetLimit(m_state.sectionsQueueSize);
+  }
   return whole;
-}
-
-void CQVO_Desktop::ApplyCabinetViewState() {
-  CQV_CabinetController* controller = m_pCabinetController.get();
-  if (!controller) return;
-  const CQV_CabinetViewState& v = m_cabinetViewState;
-  controller->drawer_row_visible = v.drawerRowVisible;
-  controller->section_row_visible = v.sectionRowVisible;
-  controller->saved_cabinet = v.savedCabinet;
-  controller->page_tabs_enabled = v.pageTabsEnabled;
-  controller->page_tabs_shown = v.pageTabsShown;
-  controller->reserved_a = v.reservedA;
-  controller->reserved_b = v.reservedB;
-  controller->confirm_close_section = v.confirmCloseSection;
-  controller->confirm_close_drawer_sections = v.confirmCloseDrawerSections;
-  controller->confirm_close_cabinet_sections = v.confirmCloseCabinetSections;
-  controller->confirm_in_section_list = v.confirmSectionList;
-  if (controller->SectionQueue()) controller->SectionQueue()->SetLimit(m_nSectionsQueueSize);
-}
-
-void CQVO_Desktop::CaptureCabinetViewState() {
-  CQV_CabinetController* controller = m_pCabinetController.get();
-  if (!controller) return;
-  CQV_CabinetViewState& v = m_cabinetViewState;
-  v.drawerRowVisible = controller->drawer_row_visible;
-  v.sectionRowVisible = controller->section_row_visible;
-  v.pageTabsEnabled = controller->page_tabs_enabled;
-  v.pageTabsShown = controller->page_tabs_shown;
-  v.reservedA = controller->reserved_a;
-  v.reservedB = controller->reserved_b;
-  v.confirmCloseSection = controller->confirm_close_section;
-  v.confirmCloseDrawerSections = controller->confirm_close_drawer_sections;
-  v.confirmCloseCabinetSections = controller->confirm_close_cabinet_sections;
-  v.confirmSectionList = controller->confirm_in_section_list;
-  // The shown Cabinet's place; a run that showed none gives back what it read, so a start
-  // that failed does not lose the user's place.
-  if (CQVO_Book* shown = controller->ShownCabinet(); shown && m_pLibrary) {
-    const auto& cabinets = m_pLibrary->GetChildren();
-    const auto at = std::find(cabinets.begin(), cabinets.end(), shown);
-    v.savedCabinet = at == cabinets.end() ? -1 : static_cast<int32_t>(at - cabinets.begin());
-    v.currentDrawer = controller->CurrentDrawerIndex();
-    v.currentSection = controller->CurrentSectionIndex();
-  }
 }
 
 void CQVO_Desktop::DeleteObjects() {
   timers_.KillAll();
   m_nAddressSyncTimer = 0;
   if (m_pCabinetController) m_pCabinetController->DetachAll();
-  delete m_pLibrary;
-  m_pLibrary = nullptr;
-  delete m_pLinkManager;
-  m_pLinkManager = nullptr;
+  m_pLibrary.reset();
+  m_pLinkManager.reset();
   SetLinkManager(nullptr);
   SetWebOptionsInstance(nullptr);
   m_pOptions.reset();
   // Skins hold images, so the image store goes last.
-  delete m_pSkinManager;
-  m_pSkinManager = nullptr;
+  m_pSkinManager.reset();
   SetImages(nullptr);
   m_pImages.reset();
   // The typed addresses are written to the profile as the history goes.
@@ -490,10 +412,14 @@ CQVO_Book* CQVO_Desktop::FindCabinetByUid(const ObjectUid& uid, bool first) cons
 }
 
 void CQVO_Desktop::SetSectionsQueueSize(int size) {
-  m_nSectionsQueueSize = CheckedSectionsQueueSize(size);
+  m_state.sectionsQueueSize = CheckedSectionsQueueSize(size);
   if (m_pCabinetController && m_pCabinetController->SectionQueue()) {
-    m_pCabinetController->SectionQueue()->SetLimit(m_nSectionsQueueSize);
+    m_pCabinetController->SectionQueue()->SetLimit(m_state.sectionsQueueSize);
   }
+}
+
+void CQVO_Desktop::HoldSectionWindows(bool hold) {
+  if (m_pCabinetController) m_pCabinetController->HoldSectionWindows(hold);
 }
 
 void CQVO_Desktop::ApplyVisualStyle() {
@@ -664,11 +590,12 @@ void CQVO_Desktop::UpdateTitle(const char* page_title) {
   if (!m_pMainFrame) return;
   CQV_CabinetController* controller = m_pCabinetController.get();
   std::string title;
-  if (m_bLibraryOpen && m_pApp) {
+  if (IsLibraryLoaded() && m_pApp) {
     CQVO_Book* cabinet = controller ? controller->ShownCabinet() : nullptr;
     if (cabinet) {
       title = FormatText(44125, m_pApp->GetLibraryDisplayName(), cabinet->GetTitle());
-      if (!(controller->drawer_row_visible && controller->section_row_visible)) {
+      const CQV_CabinetViewState& view = controller->ViewState();
+      if (!(view.drawerRowVisible && view.sectionRowVisible)) {
         if (CQVO_Chapter* drawer = controller->GetCurrentDrawer()) {
           title += " / " + drawer->GetCaptionOrName();
           if (CQVO_Page* section = controller->GetCurrentSection()) {
@@ -756,21 +683,14 @@ void CQVO_Desktop::ToggleFullScreen() {
   std::array<int, 8>& current = m_barLayouts[m_nFullScreen];
   const unsigned bars[] = {kMenuBarId, kWebToolbarId, kAddressBarId, kStatusBarId, kSideBarId};
   for (int i = 0; i < 5; ++i) current[i] = m_pMainFrame->IsControlBarVisible(bars[i]) ? 1 : 0;
-  CaptureCabinetViewState();
-  current[5] = m_cabinetViewState.drawerRowVisible;
-  current[6] = m_cabinetViewState.sectionRowVisible;
-  current[7] = m_cabinetViewState.pageTabsShown;
+  const CQV_CabinetViewState& view = *m_state.cabinet;
+  current[5] = view.drawerRowVisible;
+  current[6] = view.sectionRowVisible;
+  current[7] = view.pageTabsShown;
   m_nFullScreen = m_nFullScreen ? 0 : 1;
   const std::array<int, 8>& next = m_barLayouts[m_nFullScreen];
   // The tab rows and the Page-Tab bar follow the record of the new state.
-  m_cabinetViewState.drawerRowVisible = next[5];
-  m_cabinetViewState.sectionRowVisible = next[6];
-  m_cabinetViewState.pageTabsShown = next[7];
-  if (m_pCabinetController) {
-    m_pCabinetController->drawer_row_visible = next[5];
-    m_pCabinetController->section_row_visible = next[6];
-    m_pCabinetController->page_tabs_shown = next[7];
-  }
+  if (m_pCabinetController) m_pCabinetController->SetRowSwitches(next[5], next[6], next[7]);
   if (m_pTabControl && m_pTabControl->HasWindow()) {
     m_pTabControl->ShowDrawerRow(next[5] != 0);
     m_pTabControl->ShowSectionRow(next[6] != 0);
@@ -801,12 +721,12 @@ bool CQVO_Desktop::OpenLibrary(const std::string& path, CQV_ProgressSink* sink,
   {
     RedrawOff redraw(m_pTabControl.get());
     UnloadLibrary(sink);
-    m_bLibraryOpen = m_pLibrary->LoadFromText(reinterpret_cast<const char*>(file.GetText()),
-                                              file.GetTextSize(), sink, path)
-                         ? 1
-                         : 0;
+    m_state.libraryOpen = m_pLibrary->LoadFromText(reinterpret_cast<const char*>(file.GetText()),
+                                                   file.GetTextSize(), sink, path)
+                              ? 1
+                              : 0;
   }
-  if (m_bLibraryOpen) return true;
+  if (m_state.libraryOpen) return true;
   return m_pLibrary->LoadEmptyLibrary(sink);
 }
 
@@ -821,11 +741,18 @@ void CQVO_Desktop::UnloadLibrary(CQV_ProgressSink* sink) {
   if (m_pLibrary) m_pLibrary->UnloadAll(sink);
 }
 
+bool CQVO_Desktop::OpenEmptyLibrary(CQV_ProgressSink* sink) {
+  m_state.libraryOpen = 0;
+  return m_pLibrary && m_pLibrary->LoadEmptyLibrary(sink);
+}
+
+void CQVO_Desktop::ForgetOpenLibrary() { m_state.libraryOpen = 0; }
+
 void CQVO_Desktop::CloseLibrary() {
   {
     RedrawOff redraw(m_pTabControl.get());
     UnloadLibrary(nullptr);
-    m_bLibraryOpen = 0;
+    m_state.libraryOpen = 0;
     if (m_pLibrary) m_pLibrary->LoadEmptyLibrary(nullptr);
   }
   OnLibraryLoaded();
@@ -840,5 +767,5 @@ void CQVO_Desktop::OnLibraryLoaded() {
     if (m_pAddressCombo) m_pAddressCombo->SetHistory(m_pUrlHistory.get());
   }
   UpdateTitle(nullptr);
-  if (m_nActiveSideBarPage >= 0) m_nCurrentSideBarPage = m_nActiveSideBarPage;
+  if (m_state.activeSideBarPage >= 0) m_nCurrentSideBarPage = m_state.activeSideBarPage;
 }

@@ -41,8 +41,6 @@ inline constexpr const char* kDesktopValueName = "Desktop";
 
 class CQVO_Desktop : public CQVO_BaseObject, public CabinetHost {
  public:
-  // Status-bar indicators, in pane order.
-  static constexpr unsigned kIndicators[] = {103, 0, 104, 106, 105, 107};
   // The one-shot address-bar refresh.
   static constexpr unsigned kAddressSyncMs = 100;
 
@@ -69,6 +67,8 @@ class CQVO_Desktop : public CQVO_BaseObject, public CabinetHost {
   static ObjectUid GetDefaultImageId(const CQVO_BaseObject* object);
   CQVO_Book* FindCabinetByUid(const ObjectUid& uid, bool first) const;
   void SetSectionsQueueSize(int size);
+  // While held, selecting a Section makes no windows for it (see the cabinet controller).
+  void HoldSectionWindows(bool hold);
   void ApplyVisualStyle();
   void OnSysColorChange();
 
@@ -91,12 +91,16 @@ class CQVO_Desktop : public CQVO_BaseObject, public CabinetHost {
   // The rest of what the cabinet controller asks of its host.
   void SetStatusText(const std::string& text) override;
   void SetProgress(long position, long maximum) override;
-  bool IsLibraryLoaded() const override { return m_bLibraryOpen != 0; }
-  int SectionsQueueSize() const override { return m_nSectionsQueueSize; }
-  CQVO_Library* GetLibrary() const override { return m_pLibrary; }
+  bool IsLibraryLoaded() const override { return m_state.libraryOpen != 0; }
+  int SectionsQueueSize() const override { return m_state.sectionsQueueSize; }
+  CQVO_Library* GetLibrary() const override { return m_pLibrary.get(); }
   void ShowWarning(const std::string& text) override;
   void ToggleFullScreen();
   bool OpenLibrary(const std::string& path, CQV_ProgressSink* sink, bool* cancelled = nullptr);
+  // Shows the built-in Library that has no file; the Library no longer counts as open.
+  bool OpenEmptyLibrary(CQV_ProgressSink* sink);
+  // The Library that was open no longer counts as open, so the next start does not open it.
+  void ForgetOpenLibrary();
   void UnloadLibrary(CQV_ProgressSink* sink);
   void CloseLibrary();
   void OnLibraryLoaded();
@@ -107,9 +111,12 @@ class CQVO_Desktop : public CQVO_BaseObject, public CabinetHost {
   CWnd_DesktopChildFrame* m_pChildFrame = nullptr;
   std::unique_ptr<CCtrlTab2DEx> m_pTabControl;
   std::unique_ptr<CQV_Images> m_pImages;
-  CQVO_Library* m_pLibrary = nullptr;          // a child of the desktop, deleted by DeleteObjects
-  CQVO_LinkManager* m_pLinkManager = nullptr;  // likewise
-  CQVO_SkinManager* m_pSkinManager = nullptr;  // likewise
+  // Children of the desktop in the object tree. The desktop deletes them itself (DeleteObjects),
+  // in the order their objects depend on each other, before the tree would; deleting one takes
+  // it out of the tree.
+  std::unique_ptr<CQVO_Library> m_pLibrary;
+  std::unique_ptr<CQVO_LinkManager> m_pLinkManager;
+  std::unique_ptr<CQVO_SkinManager> m_pSkinManager;
   std::unique_ptr<CQV_WebOptions> m_pOptions;
   std::unique_ptr<CQV_CabinetController> m_pCabinetController;
   CXBCGPStatusBar* m_pStatusBar = nullptr;
@@ -118,34 +125,30 @@ class CQVO_Desktop : public CQVO_BaseObject, public CabinetHost {
   CImageList m_smallSystemImages;
   CImageList m_largeSystemImages;
   int m_nUrlHistorySize = 30;
-  int m_bLibraryOpen = 0;
   int m_bSideBarPagesPending = 1;
-  std::string m_strStoredText;
-  int m_nSectionsQueueSize = 10;
-  int m_nTreeNavigationMode = 1;
-  int m_nActiveSideBarPage = -1;
-  int m_nZoomFactor = 100;
-  int m_bUsePreviousZoom = 0;
   int m_nFullScreen = 0;
   std::array<std::array<int, 8>, 2> m_barLayouts{};
   int m_nSecurityZone = -2;
-  // The saved block of the cabinet view, kept whole until the cabinet controller owns it.
-  CQV_CabinetViewState m_cabinetViewState;
 
-  // The next link of the command chain after the desktop, where the cabinet controller's
-  // commands join. Not owned.
+  // The next link of the command chain after the desktop: the cabinet controller, set when the
+  // controller is made. Not owned.
   CommandTarget* m_pNextCommandTarget = nullptr;
 
   // The index of the side bar's current page (-1 none); the side bar keeps it once it exists.
   int m_nCurrentSideBarPage = -1;
 
+  // What the desktop keeps between runs: the values of the "Desktop" value that are the
+  // desktop's own (library open, Sections-queue size, zoom, ...) live here and nowhere else.
+  const CQV_DesktopState& State() const { return m_state; }
+
  private:
   // Whether the options' new-Page-Tab switch of a single-bit new-page cause is on.
   bool NewPageTabSwitchOn(unsigned cause) const;
-  // The cabinet view's saved block and the cabinet controller's switches, both ways.
-  void ApplyCabinetViewState();
-  void CaptureCabinetViewState();
+  // Points the state at the live options record and the cabinet controller's block.
+  void BindStateRecords();
   void OnAddressSyncTimer();
+
+  CQV_DesktopState m_state;
 
   unsigned m_nAddressSyncTimer = 0;
   TimerSet timers_;
@@ -157,7 +160,8 @@ extern CQVO_Desktop* TheDesktop;
 // The desktop's skin manager, or null.
 CQVO_SkinManager* GetSkinManager();
 
-// Program-wide switches kept in the desktop state: every web view reports script errors, and
-// what a new popup window shows first (1 the home page, anything else a blank page).
-extern int ScriptErrorNoticeSwitch;
-extern int NewPopupContentSwitch;
+// Program-wide switches kept in the desktop state (0 while there is no desktop): every web view
+// reports script errors, and what a new popup window shows first (1 the home page, anything
+// else a blank page).
+int ScriptErrorNoticeSwitch();
+int NewPopupContentSwitch();

@@ -12,48 +12,30 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
+#include "cabinet/cabinet_view_state.h"
 #include "cabinet/ctrl_tab_2d.h"
-#include "platform/byte_archive.h"
 #include "cabinet/web_options.h"
+#include "platform/byte_archive.h"
 
-// The cabinet controller's block: a flag byte 1 and 13 integers. The desktop keeps it whole so
-// that what the user left is written back unchanged while nothing else owns it.
-struct CQV_CabinetViewState {
-  static constexpr int kArchiveSize = 53;
-
-  int32_t drawerRowVisible = 1;
-  int32_t sectionRowVisible = 1;
-  int32_t savedCabinet = -1;  // position of the shown Cabinet in the Library, -1 none
-  int32_t currentDrawer = -1;
-  int32_t currentSection = -1;
-  int32_t pageTabsEnabled = 1;
-  int32_t pageTabsShown = 1;
-  int32_t reservedA = 6;
-  int32_t reservedB = 0;
-  int32_t confirmCloseSection = 1;
-  int32_t confirmCloseDrawerSections = 1;
-  int32_t confirmCloseCabinetSections = 1;
-  int32_t confirmSectionList = 1;
-
-  bool operator==(const CQV_CabinetViewState&) const = default;
-
-  void Write(ArchiveWriter& ar) const;
-  // A flag byte 0 keeps every value. Values read before a short read are kept; values outside
-  // what the program can set go back to their defaults. Throws ArchiveShortReadError.
-  void Read(ArchiveReader& ar);
-};
-
-// Everything the "Desktop" value holds. The options record is the live one of the desktop (or
-// a scratch record when none is given), so reading fills it directly.
+// Everything the "Desktop" value holds. The desktop owns one and keeps its own values in it;
+// the options record and the cabinet view block are the live ones of their owners (the desktop
+// and the cabinet controller), so reading fills them in place. Without them the state uses
+// records of its own.
 struct CQV_DesktopState {
   static constexpr uint8_t kVersion = 3;
 
-  explicit CQV_DesktopState(CQV_WebOptions* live_options = nullptr);
+  explicit CQV_DesktopState(CQV_WebOptions* live_options = nullptr,
+                            CQV_CabinetViewState* live_cabinet = nullptr);
+  // The record points into itself while it has no live records, so it is never copied.
+  CQV_DesktopState(const CQV_DesktopState&) = delete;
+  CQV_DesktopState& operator=(const CQV_DesktopState&) = delete;
+
+  // Points the state at the live records; null gives it back its own.
+  void Bind(CQV_WebOptions* live_options, CQV_CabinetViewState* live_cabinet);
 
   CQV_WebOptions* options;
-  CQV_CabinetViewState cabinet;
+  CQV_CabinetViewState* cabinet;
   int32_t sectionsQueueSize = 10;
   int32_t zoomFactor = 100;
   int32_t usePreviousZoom = 0;
@@ -70,12 +52,14 @@ struct CQV_DesktopState {
   uint8_t versionRead = 0;
 
   void Write(ArchiveWriter& ar) const;
-  // Reads what the version byte promises. Returns true when the whole of it was there; a
-  // short or damaged value gives false and keeps what was read before the damage.
+  // Reads what the version byte promises, checking each value as it comes. Returns true when
+  // the whole of it was there; a short or damaged value gives false and keeps what was read
+  // before the damage.
   bool Read(ArchiveReader& ar);
 
  private:
   CQV_WebOptions scratch_options_;
+  CQV_CabinetViewState scratch_cabinet_;
 };
 
 // Range checks of the desktop's own values; each value out of range goes back to its default.

@@ -125,7 +125,7 @@ bool CQV_MainFrame::LoadFrame() {
   }
 
   if (!m_wndStatusBar.SetIndicators(
-          {std::begin(CQVO_Desktop::kIndicators), std::end(CQVO_Desktop::kIndicators)})) {
+          {std::begin(kMainFrameIndicators), std::end(kMainFrameIndicators)})) {
     return false;
   }
   SetStatusBar(m_wndStatusBar, kStatusBarId);

@@ -12,13 +12,9 @@ constexpr unsigned kSaveCancelPrompt = 44046;
 
 }  // namespace
 
-CQV_ProgressMonitorDlg::CQV_ProgressMonitorDlg(Gtk::Window* parent,
-                                               CQV_ProgressMonitorDlg** creatorPointer,
-                                               bool autoDelete)
+CQV_ProgressMonitorDlg::CQV_ProgressMonitorDlg(Gtk::Window* parent)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 2),
       parent_(parent),
-      creatorPointer_(creatorPointer),
-      autoDelete_(autoDelete),
       cancelButton_("_Cancel", true),
       // Pumping is on until an operation says whose it is.
       owner_(this) {
@@ -47,13 +43,7 @@ CQV_ProgressMonitorDlg::CQV_ProgressMonitorDlg(Gtk::Window* parent,
   });
 }
 
-CQV_ProgressMonitorDlg::~CQV_ProgressMonitorDlg() {
-  if (TheSplash != nullptr && TheSplash->GetHostedChild() == this) TheSplash->ReleaseChild();
-  if (Gtk::Container* holder = get_parent()) holder->remove(*this);
-  timers_.KillAll();
-  ownWindow_.reset();
-  if (creatorPointer_ != nullptr && *creatorPointer_ == this) *creatorPointer_ = nullptr;
-}
+CQV_ProgressMonitorDlg::~CQV_ProgressMonitorDlg() { DestroyWindow(); }
 
 bool CQV_ProgressMonitorDlg::Create(Gtk::Window* parent) {
   if (ownWindow_) return false;
@@ -97,7 +87,6 @@ void CQV_ProgressMonitorDlg::DestroyWindow() {
   if (Gtk::Container* holder = get_parent()) holder->remove(*this);
   timers_.KillAll();
   ownWindow_.reset();
-  if (autoDelete_) delete this;
 }
 
 bool CQV_ProgressMonitorDlg::IsHostedInSplash() const {

@@ -41,16 +41,16 @@ class CQV_ProgressMonitorDlg : public Gtk::Box, public CQV_ProgressSink {
   // for every element read; once a millisecond keeps the windows as alive as every time.
   static constexpr std::int64_t kPositionPumpIntervalUs = 1'000;
 
-  // `creatorPointer` (may be null) is cleared when the monitor is destroyed. With `autoDelete`
-  // the monitor deletes itself when its window is destroyed.
-  CQV_ProgressMonitorDlg(Gtk::Window* parent, CQV_ProgressMonitorDlg** creatorPointer,
-                         bool autoDelete);
+  // The monitor belongs to whoever makes it (the application holds it by a unique pointer);
+  // `parent` is the window it first shows over.
+  explicit CQV_ProgressMonitorDlg(Gtk::Window* parent);
+  // Takes the monitor out of the splash window or its own window, whichever holds it.
   ~CQV_ProgressMonitorDlg() override;
 
   // Makes the monitor's window (hidden) over `parent`, the main window; false when it exists.
   // Hosting it in the splash window afterwards is the caller's step (CQV_SplashWnd::HostChild).
   bool Create(Gtk::Window* parent);
-  // Destroys the window; with auto-delete the object goes too, so nothing may touch it after.
+  // Destroys the window; the object stays with its owner, and Create may make a new window.
   void DestroyWindow();
   bool IsWindowCreated() const { return ownWindow_ != nullptr; }
 
@@ -102,8 +102,6 @@ class CQV_ProgressMonitorDlg : public Gtk::Box, public CQV_ProgressSink {
   void Invalidate();
 
   Gtk::Window* parent_;
-  CQV_ProgressMonitorDlg** creatorPointer_;
-  bool autoDelete_;
 
   CQV_SplashLabel titleLine_, statusLine_, detailLine_;
   Gtk::ProgressBar bar_;

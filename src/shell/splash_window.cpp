@@ -5,12 +5,17 @@
 #include <pangomm/attributes.h>
 #include <pangomm/layout.h>
 
+#include <memory>
+
 #include "platform/image_lists.h"
 #include "shell/progress_monitor.h"
 
 CQV_SplashWnd* TheSplash = nullptr;
 
 namespace {
+
+// The one splash window while it exists; TheSplash names it for everyone else.
+std::unique_ptr<CQV_SplashWnd> ownedSplash;
 
 bool splashEnabled = true;
 SplashPictureLoader pictureLoader;
@@ -74,7 +79,8 @@ Glib::RefPtr<Gdk::Pixbuf> LoadSplashPicture() {
 bool MakeSplash(Gtk::Window* parent) {
   auto picture = LoadSplashPicture();
   if (!picture) return false;  // No picture, no splash window; nothing else changes.
-  TheSplash = new CQV_SplashWnd(parent, std::move(picture));
+  ownedSplash = std::make_unique<CQV_SplashWnd>(parent, std::move(picture));
+  TheSplash = ownedSplash.get();
   return true;
 }
 
@@ -201,11 +207,12 @@ void CreateSplash(Gtk::Window* parent, bool show) {
 }
 
 void DestroySplash() {
-  CQV_SplashWnd* splash = TheSplash;
+  std::unique_ptr<CQV_SplashWnd> splash = std::move(ownedSplash);
   if (splash == nullptr) return;
   TheSplash = nullptr;
   Gtk::Window* owner = splash->get_transient_for();
-  // The hosted child goes with the window, as a child window does.
+  // The hosted child's window goes with the splash, as a child window does; the monitor itself
+  // stays with its owner.
   if (Gtk::Widget* child = splash->GetHostedChild()) {
     if (auto* monitor = dynamic_cast<CQV_ProgressMonitorDlg*>(child)) {
       monitor->DestroyWindow();
@@ -214,7 +221,7 @@ void DestroySplash() {
     }
   }
   splash->hide();
-  delete splash;
+  splash.reset();
   if (owner) owner->queue_draw();
 }
 

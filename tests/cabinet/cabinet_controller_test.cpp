@@ -188,7 +188,7 @@ TEST_F(CabinetControllerTest, SavedCabinetIndexPicksTheCabinetOrTheFirst) {
     ASSERT_TRUE(control.Create(Rect{0, 0, 400, 300}, 1));
     CQV_CabinetController controller;
     ASSERT_TRUE(controller.Attach(&host_, &control, nullptr));
-    controller.saved_cabinet = c.saved;
+    controller.ViewState().savedCabinet = c.saved;
     controller.SetSavedSelection(c.drawer, c.section);
     controller.ShowSavedCabinet();
     EXPECT_EQ(controller.ShownCabinet(), Cabinet(c.shown)) << c.saved;

@@ -87,10 +87,10 @@ class SectionPagesTest : public ::testing::Test {
     window_->show_all();
   }
   void TearDown() override {
-    for (CQV_SectionPages* s : sections_) {
+    for (const SectionRef& s : sections_) {
       if (s->Host() && s->Host()->get_parent()) s->Host()->get_parent()->remove(*s->Host());
-      s->Release();
     }
+    sections_.clear();
     window_.reset();
     library_.reset();
   }
@@ -99,14 +99,13 @@ class SectionPagesTest : public ::testing::Test {
   }
   // An opened Section, shown in the window.
   CQV_SectionPages* Open(int s) {
-    auto* pages = new CQV_SectionPages(&owner_);
-    pages->AddRef();
+    auto pages = std::make_shared<CQV_SectionPages>(&owner_);
     sections_.push_back(pages);
     pages->Bind(Section(s));
     EXPECT_TRUE(pages->CreateWindows());
     box_.pack_start(*pages->Host(), true, true);
     pages->Host()->show();
-    return pages;
+    return pages.get();
   }
   // Adds a blank Page-Tab and returns its index.
   int AddBlank(CQV_SectionPages* s) { return s->NewPageTab(-1, NewPageTabKind::kBlank, {}); }
@@ -119,7 +118,7 @@ class SectionPagesTest : public ::testing::Test {
   FakeOwner owner_;
   std::unique_ptr<Gtk::Window> window_;
   Gtk::Box& box_ = *Gtk::manage(new Gtk::Box);
-  std::vector<CQV_SectionPages*> sections_;
+  std::vector<SectionRef> sections_;
 };
 
 TEST_F(SectionPagesTest, OpensOnItsLinkAndRelaysOnlyWhileCurrent) {
@@ -244,14 +243,13 @@ TEST_F(SectionPagesTest, PageIconsReachOnlyTheirOwnPageTab) {
   AddBlank(s);
   auto large = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, true, 8, 32, 32);
   auto small = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, true, 8, 16, 16);
-  auto request = [&](uint64_t id, std::weak_ptr<const void> alive) {
+  auto request = [&](uint64_t id, std::weak_ptr<CQV_SectionPages> owner) {
     auto r = std::make_unique<PageIconRequest>();
-    r->owner = s;
-    r->owner_alive = alive;
+    r->owner = std::move(owner);
     r->entry_id = id;
     return r;
   };
-  s->OnPageIcons(request(s->PageTabs()[2]->id, s->Watch()), large, small);
+  s->OnPageIcons(request(s->PageTabs()[2]->id, s->weak_from_this()), large, small);
   EXPECT_EQ(s->PageTabs()[2]->small_icon, small);
   EXPECT_EQ(s->PageTabs()[2]->owns_icons, 1);
   EXPECT_EQ(s->PageTabs()[2]->icon_kind, kPageIconPage);
@@ -260,9 +258,9 @@ TEST_F(SectionPagesTest, PageIconsReachOnlyTheirOwnPageTab) {
   // A Page-Tab that is gone, a missing icon or a request from another lifetime change nothing.
   const uint64_t gone = s->PageTabs()[1]->id;
   ASSERT_TRUE(s->ClosePageTab(1));
-  s->OnPageIcons(request(gone, s->Watch()), large, small);
-  s->OnPageIcons(request(s->PageTabs()[0]->id, s->Watch()), large, {});
-  std::weak_ptr<const void> expired;
+  s->OnPageIcons(request(gone, s->weak_from_this()), large, small);
+  s->OnPageIcons(request(s->PageTabs()[0]->id, s->weak_from_this()), large, {});
+  std::weak_ptr<CQV_SectionPages> expired;
   s->OnPageIcons(request(s->PageTabs()[0]->id, expired), large, small);
   EXPECT_NE(s->PageTabs()[0]->small_icon, small);
   EXPECT_EQ(s->PageTabs()[0]->owns_icons, 0);

@@ -15,7 +15,9 @@ namespace {
 
 using brenvo_test::WaitUntil;
 
-const std::vector<unsigned> kMainFrameIndicators = {103, 0, 104, 106, 105, 107};
+// The main window's panes, as the main window sets its bar up.
+const std::vector<unsigned> kMainFramePanes(std::begin(kMainFrameIndicators),
+                                            std::end(kMainFrameIndicators));
 
 Glib::RefPtr<Gdk::Pixbuf> Solid(uint32_t rgba, int size = 16) {
   auto p = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, true, 8, size, size);
@@ -103,7 +105,7 @@ class StatusBar : public ::testing::Test {
 
 TEST_F(StatusBar, WindowTextGoesToTheStretchingPaneOrAcrossTheBar) {
   CXBCGPStatusBar bar;
-  ASSERT_TRUE(bar.SetIndicators(kMainFrameIndicators));
+  ASSERT_TRUE(bar.SetIndicators(kMainFramePanes));
   EXPECT_EQ(bar.CommandToIndex(0), 1);
   EXPECT_EQ(bar.CommandToIndex(999), -1);
 
@@ -133,7 +135,7 @@ TEST_F(StatusBar, WindowTextGoesToTheStretchingPaneOrAcrossTheBar) {
 TEST_F(StatusBar, FullWidthModeHidesThePanesAndAnEmptyTextLeavesTheBarBlank) {
   BRENVO_REQUIRE_DISPLAY();
   BarWindow w;
-  w.bar.SetIndicators(kMainFrameIndicators);
+  w.bar.SetIndicators(kMainFramePanes);
   w.bar.SetPaneStyle(1, SBPS_STRETCH | SBPS_NOBORDERS);
   w.bar.SetPaneText(1, "Done");
   w.bar.SetPaneIcon(0, Solid(0xFF0000FF));
@@ -167,7 +169,7 @@ TEST_F(StatusBar, FullWidthModeHidesThePanesAndAnEmptyTextLeavesTheBarBlank) {
 TEST_F(StatusBar, AnimationStepsThroughItsFramesOnItsTimer) {
   BRENVO_REQUIRE_DISPLAY();
   BarWindow w;
-  w.bar.SetIndicators(kMainFrameIndicators);
+  w.bar.SetIndicators(kMainFramePanes);
   const std::vector<uint32_t> colours = {0xFF0000, 0x00FF00, 0x0000FF};
   std::vector<Glib::RefPtr<Gdk::Pixbuf>> frames;
   for (uint32_t c : colours) frames.push_back(Solid((c << 8) | 0xFF));
@@ -196,7 +198,7 @@ TEST_F(StatusBar, AnimationStepsThroughItsFramesOnItsTimer) {
 
 TEST_F(StatusBar, ProgressStaysWithinItsTotal) {
   CXBCGPStatusBar bar;
-  bar.SetIndicators(kMainFrameIndicators);
+  bar.SetIndicators(kMainFramePanes);
   bar.SetPaneProgress(2, 10);  // No bar yet: nothing.
   EXPECT_EQ(bar.GetPaneProgress(2), 0);
   bar.EnablePaneProgressBar(2, 200, false, 0x800000, 0xFF0000);
@@ -216,17 +218,9 @@ TEST_F(StatusBar, BusyMainFrameBarOnScreen) {
   BRENVO_REQUIRE_DISPLAY();
   BarWindow w;
   auto& bar = w.bar;
-  bar.SetIndicators(kMainFrameIndicators);
-  bar.SetPaneStyle(0, SBPS_NOBORDERS);
-  bar.SetPaneWidth(0, 0);
-  bar.SetPaneStyle(1, SBPS_STRETCH | SBPS_NOBORDERS);
-  bar.SetPaneTextColor(1, RGB(0, 0, 112));
-  bar.SetPaneStyle(2, SBPS_NOBORDERS);
-  bar.SetPaneWidth(2, 80);
-  bar.SetPaneWidth(3, 20);
-  bar.SetPaneWidth(4, 20);
-  bar.SetPaneWidth(5, 100);
-  bar.SetPaneTextColor(5, RGB(0, 0, 160));
+  bar.SetIndicators(kMainFramePanes);
+  SetUpMainFramePanes(bar, Solid(0x808080FF));
+  EXPECT_TRUE(bar.GetPaneStyle(1) & SBPS_STRETCH);
 
   // A spinner strip: a dark quarter that moves round a light square.
   std::vector<Glib::RefPtr<Gdk::Pixbuf>> frames;

@@ -88,7 +88,7 @@ TEST_F(AppLibraryCommandsTest, CloseLibraryReturnsToTheBuiltInLibrary) {
   ASSERT_TRUE(Start({WriteLibrary("Open.bvl")}));
   EXPECT_TRUE(Dispatch(ID_LIBRARY_CLOSE, kCommandFromMenu));
   EXPECT_TRUE(app_->m_strLibraryPath.empty());
-  EXPECT_FALSE(app_->m_pDesktop->m_bLibraryOpen);
+  EXPECT_FALSE(app_->m_pDesktop->IsLibraryLoaded());
   EXPECT_EQ(FirstCabinetName(), "Empty");
   EXPECT_TRUE(TitleBecomes("Brenvo - about:blank")) << Title();
   // Without a Library file there is nothing to close.

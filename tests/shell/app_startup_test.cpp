@@ -15,7 +15,7 @@ TEST_F(AppStartupTest, CommandLineLibraryOpensAndHeadsTheRecentList) {
   ASSERT_TRUE(Start({path}));
   EXPECT_TRUE(prompts_.shown.empty());
   EXPECT_EQ(app_->m_strLibraryPath, path);
-  EXPECT_TRUE(app_->m_pDesktop->m_bLibraryOpen);
+  EXPECT_TRUE(app_->m_pDesktop->IsLibraryLoaded());
   EXPECT_EQ(FirstCabinetName(), "Cab");
   EXPECT_TRUE(TitleBecomes("Brenvo - Travel - Shelf - about:blank")) << Title();
   EXPECT_EQ(RecentEntry(0), path);
@@ -69,7 +69,7 @@ TEST_F(AppStartupTest, FirstRunWithoutLibraryShowsTheBuiltInLibrary) {
   EXPECT_TRUE(app_->m_bFirstRun);
   EXPECT_TRUE(prompts_.shown.empty());
   EXPECT_TRUE(app_->m_strLibraryPath.empty());
-  EXPECT_FALSE(app_->m_pDesktop->m_bLibraryOpen);
+  EXPECT_FALSE(app_->m_pDesktop->IsLibraryLoaded());
   EXPECT_EQ(FirstCabinetName(), "Empty");
   EXPECT_TRUE(TitleBecomes("Brenvo - about:blank")) << Title();
   EXPECT_EQ(app_->GetLibraryDisplayName(), "No Library");
@@ -121,7 +121,7 @@ TEST_F(AppStartupTest, StartupLibraryChoice) {
 
     ASSERT_TRUE(Start(arguments));
     EXPECT_EQ(app_->m_strLibraryPath, std::string(c.opened) == "good" ? good : "");
-    EXPECT_EQ(app_->m_pDesktop->m_bLibraryOpen != 0, std::string(c.opened) == "good");
+    EXPECT_EQ(app_->m_pDesktop->IsLibraryLoaded(), std::string(c.opened) == "good");
     if (*c.missing_notice) {
       ASSERT_EQ(prompts_.shown.size(), 1u);
       EXPECT_EQ(prompts_.shown[0].text, FormatText(44113, c.missing_notice));
@@ -163,7 +163,7 @@ TEST_F(AppStartupTest, UnreadableRememberedLibraryEndsTheStartAndIsNotTriedAgain
   prompts_.shown.clear();
   ASSERT_TRUE(Start());
   EXPECT_TRUE(prompts_.shown.empty());
-  EXPECT_FALSE(app_->m_pDesktop->m_bLibraryOpen);
+  EXPECT_FALSE(app_->m_pDesktop->IsLibraryLoaded());
 }
 
 TEST_F(AppStartupTest, CancelledPasswordEndsTheStartSilently) {
@@ -298,7 +298,7 @@ TEST_F(AppStartupTest, AFailedStartKeepsTheLastGoodLibrary) {
     prompts_.password = "secret";
     ASSERT_TRUE(Start()) << c.what;
     EXPECT_EQ(app_->m_strLibraryPath, c.last) << c.what;
-    EXPECT_TRUE(app_->m_pDesktop->m_bLibraryOpen) << c.what;
+    EXPECT_TRUE(app_->m_pDesktop->IsLibraryLoaded()) << c.what;
     app_->m_pMainFrame->DestroyWindow();
     app_->ExitInstance();
     app_.reset();

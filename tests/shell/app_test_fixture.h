@@ -176,7 +176,7 @@ class AppTest : public ::testing::Test {
   }
   // The name of the Library's first Cabinet ("Empty" for the built-in Library).
   std::string FirstCabinetName() const {
-    CQVO_Library* library = app_->m_pDesktop ? app_->m_pDesktop->m_pLibrary : nullptr;
+    CQVO_Library* library = app_->m_pDesktop ? app_->m_pDesktop->GetLibrary() : nullptr;
     if (!library || library->GetChildCount() == 0) return {};
     return library->GetChildAt(0)->GetName();
   }

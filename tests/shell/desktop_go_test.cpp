@@ -6,8 +6,8 @@
 #include "browser/page_tab_view.h"
 #include "cabinet/cabinet_controller.h"
 #include "cabinet/section_pages.h"
-#include "res/command_ids.h"
 #include "cabinet/web_options.h"
+#include "res/command_ids.h"
 #include "support/loopback_server.h"
 
 namespace brenvo_test {
@@ -96,7 +96,7 @@ TEST_F(DesktopGoTest, GoOpensTheAddressWhereTheOptionsSay) {
     ASSERT_TRUE(PageTabShows(1, server_.Url("/other.html")));
     ASSERT_EQ(Section()->CurrentIndex(), 0);
 
-    Controller().page_tabs_enabled = c.page_tabs_enabled ? 1 : 0;
+    Controller().ViewState().pageTabsEnabled = c.page_tabs_enabled ? 1 : 0;
     Options().newTabSwitches[0] = c.address_bar_switch ? 1 : 0;
     Options().insertNextToCurrent = c.insert_next ? 1 : 0;
     const std::string target = server_.Url("/go.html");

@@ -30,7 +30,7 @@ TEST(DesktopObjects, DefaultImageIdsByType) {
 TEST(DesktopObjects, CabinetsByUid) {
   CQVO_Desktop desktop;
   EXPECT_EQ(desktop.FindCabinetByUid(ObjectUid{}, true), nullptr);  // no Library yet
-  desktop.m_pLibrary = new CQVO_Library(nullptr);
+  desktop.m_pLibrary = std::make_unique<CQVO_Library>(nullptr);
   ASSERT_TRUE(desktop.m_pLibrary->AttachToRoot(&desktop));
   desktop.m_pLibrary->LoadXml(
       "<LIBRARY><BOOK name=\"One\" object_uid=\"0000000100000002000000030000000A\"/>"

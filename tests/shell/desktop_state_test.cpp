@@ -79,7 +79,7 @@ TEST(DesktopState, DistinctValuesSurviveWriteAndRead) {
   CQV_DesktopState written;
   written.options->maxPageTabs = 33;
   written.options->middleClick = 4;
-  written.cabinet = {0, 1, 7, 3, 29, 0, 1, 6, 9, 0, 1, 0, 1};
+  *written.cabinet = {0, 1, 7, 3, 29, 0, 1, 6, 9, 0, 1, 0, 1};
   written.sectionsQueueSize = 0;
   written.zoomFactor = 250;
   written.usePreviousZoom = 1;
@@ -102,7 +102,7 @@ TEST(DesktopState, DistinctValuesSurviveWriteAndRead) {
   EXPECT_EQ(read.versionRead, 3);
   EXPECT_EQ(read.options->maxPageTabs, 33);
   EXPECT_EQ(read.options->middleClick, 4);
-  EXPECT_EQ(read.cabinet, written.cabinet);
+  EXPECT_EQ(*read.cabinet, *written.cabinet);
   EXPECT_EQ(read.sectionsQueueSize, 0);
   EXPECT_EQ(read.zoomFactor, 250);
   EXPECT_EQ(read.usePreviousZoom, 1);
@@ -122,9 +122,36 @@ TEST(DesktopState, WithoutOpenLastPageTheNextLoadStartsAtTheFirstSection) {
   value.Byte(1).Ints({1, 1, 5, 4, 3, 1, 1, 6, 0, 1, 1, 1, 1});
   CQV_DesktopState read;
   EXPECT_FALSE(ReadInto(read, value.bytes));  // cut off after the cabinet view
-  EXPECT_EQ(read.cabinet.savedCabinet, -1);
-  EXPECT_EQ(read.cabinet.currentDrawer, 0);
-  EXPECT_EQ(read.cabinet.currentSection, 0);
+  EXPECT_EQ(read.cabinet->savedCabinet, -1);
+  EXPECT_EQ(read.cabinet->currentDrawer, 0);
+  EXPECT_EQ(read.cabinet->currentSection, 0);
+}
+
+// A cabinet view that ends early is checked field by field as far as it goes, and the saved
+// place still follows "Open Last Page".
+TEST(DesktopState, CabinetViewCutShortIsCheckedAsFarAsItGoes) {
+  struct Case {
+    uint32_t open_last_page;
+    int32_t saved_cabinet, current_drawer, current_section;
+  };
+  // Stored: the two row switches out of range, Cabinet 5, Drawer 40 (out of range), and the
+  // value ends inside the current Section.
+  const Case cases[] = {{1, 5, -1, -1}, {0, -1, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.open_last_page);
+    ASSERT_TRUE(RegWriteDword(HKEY_CURRENT_USER, "Software\\Corvanta\\Brenvo\\Options",
+                              "Open Last Page", c.open_last_page));
+    Layout value;
+    value.Byte(3).Raw(DefaultOptionsBlock().bytes);
+    value.Byte(1).Ints({7, 2, 5, 40}).Raw({0x01, 0x00});
+    CQV_DesktopState read;
+    EXPECT_FALSE(ReadInto(read, value.bytes));
+    EXPECT_EQ(read.cabinet->drawerRowVisible, 1);
+    EXPECT_EQ(read.cabinet->sectionRowVisible, 1);
+    EXPECT_EQ(read.cabinet->savedCabinet, c.saved_cabinet);
+    EXPECT_EQ(read.cabinet->currentDrawer, c.current_drawer);
+    EXPECT_EQ(read.cabinet->currentSection, c.current_section);
+  }
 }
 
 // Which fields each version brings: older values leave the later fields as they were.
@@ -208,7 +235,7 @@ TEST(DesktopState, CutOffValuesKeepWhatCameBefore) {
     EXPECT_EQ(read.appearance.nFrameMarginH, c.appearance_read ? 9 : 5);
     EXPECT_EQ(read.scriptErrorNotice, c.script_errors);
     EXPECT_EQ(read.activeSideBarPage, -1);
-    if (c.length > options_end + 5) EXPECT_EQ(read.cabinet.drawerRowVisible, c.drawer_row);
+    if (c.length > options_end + 5) EXPECT_EQ(read.cabinet->drawerRowVisible, c.drawer_row);
   }
 }
 
@@ -240,9 +267,9 @@ TEST(DesktopState, OutOfRangeValuesGoBackToDefaults) {
     EXPECT_EQ(read.libraryOpen, c.want_open);
     EXPECT_EQ(read.activeSideBarPage, c.want_page);
     // The cabinet view's switches are checked the same way (7, 2 and 3 were stored).
-    EXPECT_EQ(read.cabinet.drawerRowVisible, 1);
-    EXPECT_EQ(read.cabinet.confirmCloseSection, 1);
-    EXPECT_EQ(read.cabinet.pageTabsEnabled, 1);
+    EXPECT_EQ(read.cabinet->drawerRowVisible, 1);
+    EXPECT_EQ(read.cabinet->confirmCloseSection, 1);
+    EXPECT_EQ(read.cabinet->pageTabsEnabled, 1);
   }
 }
 

@@ -32,8 +32,8 @@ TEST_F(DesktopTitleTest, TitleNamesWhatTheTabRowsDoNotShow) {
       {1, 1, "Given", "Brenvo - Atlas - Europe - Given"},
   };
   for (const Case& c : cases) {
-    controller.drawer_row_visible = c.drawer_row;
-    controller.section_row_visible = c.section_row;
+    controller.ViewState().drawerRowVisible = c.drawer_row;
+    controller.ViewState().sectionRowVisible = c.section_row;
     app_->m_pDesktop->UpdateTitle(c.page_title);
     EXPECT_EQ(Title(), c.title) << c.drawer_row << c.section_row;
   }
@@ -45,7 +45,7 @@ TEST_F(DesktopTitleTest, TitleNamesWhatTheTabRowsDoNotShow) {
 TEST_F(DesktopTitleTest, LibraryWithoutCabinetsIsNamedAlone) {
   const std::string path = WriteLibrary("Plain.bvl", "this is not a Library text");
   ASSERT_TRUE(Start({path}));
-  EXPECT_TRUE(app_->m_pDesktop->m_bLibraryOpen);
+  EXPECT_TRUE(app_->m_pDesktop->IsLibraryLoaded());
   EXPECT_EQ(Title(), "Brenvo - Plain");
 }
 

@@ -1,8 +1,10 @@
-// The command chain from the main frame through the application and the desktop to the next
-// link, the update-UI answers by id range, the desktop's key table and full screen.
+// The command chain from the main frame through the application, the desktop and the cabinet
+// controller to the current view, the update-UI answers by id range, the desktop's key table and
+// full screen.
 #include <gdk/gdkkeysyms.h>
 
 #include "app_test_fixture.h"
+#include "cabinet/cabinet_controller.h"
 #include "platform/command_bars.h"
 #include "platform/drawing.h"
 #include "res/command_ids.h"
@@ -11,21 +13,16 @@
 namespace brenvo_test {
 namespace {
 
-// Stands where the cabinet controller joins the chain and records what reaches it.
-class RecordingLink : public CommandTarget {
- public:
-  bool OnCommand(unsigned id, int source) override {
-    reached.push_back({id, source});
-    return true;
-  }
-  std::vector<std::pair<unsigned, int>> reached;
-};
-
 class MainFrameRoutingTest : public AppTest {
  protected:
-  void StartWithLink() {
-    ASSERT_TRUE(Start());
-    app_->m_pDesktop->m_pNextCommandTarget = &link_;
+  // Starts on a Library whose one Section shows a blank page in its view.
+  void StartShowingASection() {
+    ASSERT_TRUE(Start({WriteLibrary("Routing.bvl")}));
+    CQV_CabinetController& controller = *app_->m_pDesktop->m_pCabinetController;
+    ASSERT_TRUE(WaitUntil([&] {
+      CQV_SectionPages* section = controller.CurrentSectionPages();
+      return section && section->CurrentView();
+    }));
   }
   CQV_MainFrame& Frame() { return *app_->m_pMainFrame; }
 
@@ -37,54 +34,49 @@ class MainFrameRoutingTest : public AppTest {
     gdk_event_free(event);
     return taken;
   }
-
-  RecordingLink link_;
 };
 
 TEST_F(MainFrameRoutingTest, CommandsStopAtTheFirstLinkThatTakesThem) {
-  StartWithLink();
+  StartShowingASection();
+  // The desktop passes what it does not take to the cabinet controller, which the program
+  // linked when it made them; the controller passes it to the current view.
+  CQVO_Desktop& desktop = *app_->m_pDesktop;
+  EXPECT_EQ(desktop.m_pNextCommandTarget,
+            static_cast<CommandTarget*>(desktop.m_pCabinetController.get()));
   struct Case {
     const char* what;
     unsigned id;
     int source;
     bool taken;
-    bool reaches_next;
   };
+  // The view swallows File Open, so it is taken exactly when it reaches the end of the chain.
   const Case cases[] = {
-      {"browser command from a menu", ID_WEB_REFRESH, kCommandFromMenu, true, true},
-      {"browser command from a key", ID_WEB_REFRESH, kCommandFromAccelerator, true, true},
-      {"control notification", ID_WEB_REFRESH, 2, false, false},
-      {"Go from the address combo's notification", ID_GO, 5, false, false},
-      {"Go from a menu: the desktop's", ID_GO, kCommandFromMenu, true, false},
-      {"bar switch: the frame's", ID_VIEW_STATUS_BAR, kCommandFromMenu, true, false},
-      {"text labels: taken, nothing else", ID_VIEW_TOOLBAR_TEXT_LABELS, kCommandFromMenu, true,
-       false},
-      {"look: the frame's, then passed on", ID_VIEW_LOOK_XP, kCommandFromMenu, true, true},
-      {"side-bar page: the desktop's, then passed on", ID_SIDE_BAR_HISTORY, kCommandFromMenu, true,
-       true},
-      {"address list: the desktop's", ID_ADDRESS_DROP_DOWN, kCommandFromAccelerator, true, false},
-      {"recent Library: the application's", ID_RECENT_LIBRARY_FIRST + 3, kCommandFromMenu, true,
-       false},
+      {"the view's command from a menu", ID_FILE_OPEN, kCommandFromMenu, true},
+      {"the view's command from a key", ID_FILE_OPEN, kCommandFromAccelerator, true},
+      {"control notification", ID_FILE_OPEN, 2, false},
+      {"Go from the address combo's notification", ID_GO, 5, false},
+      {"Go from a menu: the desktop's", ID_GO, kCommandFromMenu, true},
+      {"bar switch: the frame's", ID_VIEW_STATUS_BAR, kCommandFromMenu, true},
+      {"text labels: taken, nothing else", ID_VIEW_TOOLBAR_TEXT_LABELS, kCommandFromMenu, true},
+      {"address list: the desktop's", ID_ADDRESS_DROP_DOWN, kCommandFromAccelerator, true},
+      {"recent Library: the application's", ID_RECENT_LIBRARY_FIRST + 3, kCommandFromMenu, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    link_.reached.clear();
     EXPECT_EQ(Dispatch(c.id, c.source), c.taken);
-    ASSERT_EQ(link_.reached.size(), c.reaches_next ? 1u : 0u);
-    if (c.reaches_next) {
-      EXPECT_EQ(link_.reached[0].first, c.id);
-    }
   }
-  // What the frame and the desktop did on the way.
+  // Links that act on a command and pass it on.
+  Dispatch(ID_VIEW_LOOK_XP, kCommandFromMenu);
+  Dispatch(ID_SIDE_BAR_HISTORY, kCommandFromMenu);
   EXPECT_EQ(Frame().m_nVisualStyle, 0);
   EXPECT_EQ(VisualManager::Current().style(), VisualManager::Style::kXP);
   EXPECT_FALSE(Frame().IsControlBarVisible(kStatusBarId));
   EXPECT_TRUE(Frame().IsControlBarVisible(kSideBarId));
-  EXPECT_EQ(app_->m_pDesktop->m_nCurrentSideBarPage, 2);
+  EXPECT_EQ(desktop.m_nCurrentSideBarPage, 2);
 }
 
 TEST_F(MainFrameRoutingTest, UpdateUiReachesTheOwnerOfEachRange) {
-  StartWithLink();
+  ASSERT_TRUE(Start());
   Dispatch(ID_SIDE_BAR_FAVORITES, kCommandFromMenu);
   Frame().ShowControlBar(kAddressBarId, false);
   struct Case {
@@ -140,48 +132,46 @@ TEST_F(MainFrameRoutingTest, UpdateUiReachesTheOwnerOfEachRange) {
 }
 
 TEST_F(MainFrameRoutingTest, DesktopKeysSendTheirCommandsAsKeys) {
-  StartWithLink();
+  ASSERT_TRUE(Start());
   struct Case {
     const char* what;
     unsigned keyval;
     unsigned state;
     bool taken;
-    unsigned reaches;  // the id that reaches the next link, 0 none
   };
   const Case cases[] = {
-      {"Ctrl+N", GDK_KEY_n, GDK_CONTROL_MASK, true, ID_NEW_TAB_BLANK},
-      {"Ctrl+W", GDK_KEY_w, GDK_CONTROL_MASK, true, ID_TAB_CLOSE},
-      {"Ctrl+S", GDK_KEY_s, GDK_CONTROL_MASK, true, ID_WEB_SAVE_AS},
-      {"Ctrl+Shift+D", GDK_KEY_D, GDK_CONTROL_MASK | GDK_SHIFT_MASK, true, ID_TOGGLE_DRAWER_TABS},
-      {"Ctrl+keypad +", GDK_KEY_KP_Add, GDK_CONTROL_MASK, true, ID_WEB_ZOOM_IN},
-      {"Ctrl+Shift+S is the side bar", GDK_KEY_S, GDK_CONTROL_MASK | GDK_SHIFT_MASK, true, 0},
-      {"Ctrl+Alt+N is not in the table", GDK_KEY_n, GDK_CONTROL_MASK | GDK_MOD1_MASK, false, 0},
-      {"N alone", GDK_KEY_n, 0, false, 0},
-      {"Shift+Ctrl+N is not Ctrl+N", GDK_KEY_N, GDK_CONTROL_MASK | GDK_SHIFT_MASK, false, 0},
+      {"Ctrl+N", GDK_KEY_n, GDK_CONTROL_MASK, true},
+      {"Ctrl+W", GDK_KEY_w, GDK_CONTROL_MASK, true},
+      {"Ctrl+S", GDK_KEY_s, GDK_CONTROL_MASK, true},
+      {"Ctrl+Shift+D", GDK_KEY_D, GDK_CONTROL_MASK | GDK_SHIFT_MASK, true},
+      {"Ctrl+keypad +", GDK_KEY_KP_Add, GDK_CONTROL_MASK, true},
+      {"Ctrl+Alt+N is not in the table", GDK_KEY_n, GDK_CONTROL_MASK | GDK_MOD1_MASK, false},
+      {"N alone", GDK_KEY_n, 0, false},
+      {"Shift+Ctrl+N is not Ctrl+N", GDK_KEY_N, GDK_CONTROL_MASK | GDK_SHIFT_MASK, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    link_.reached.clear();
     EXPECT_EQ(PressKey(c.keyval, c.state), c.taken);
-    if (c.reaches) {
-      ASSERT_EQ(link_.reached.size(), 1u);
-      EXPECT_EQ(link_.reached[0], std::make_pair(c.reaches, kCommandFromAccelerator));
-    } else {
-      EXPECT_TRUE(link_.reached.empty());
-    }
   }
+  // The commands go down the chain as keys: the frame's bar switches act on them, and the
+  // application, which takes commands from menus and keys only, opens its Library dialog.
+  EXPECT_TRUE(PressKey(GDK_KEY_S, GDK_CONTROL_MASK | GDK_SHIFT_MASK));
   EXPECT_TRUE(Frame().IsControlBarVisible(kSideBarId));
+  EXPECT_TRUE(PressKey(GDK_KEY_a, GDK_CONTROL_MASK | GDK_SHIFT_MASK));
+  EXPECT_FALSE(Frame().IsControlBarVisible(kAddressBarId));
+  EXPECT_TRUE(PressKey(GDK_KEY_l, GDK_CONTROL_MASK));
+  EXPECT_EQ(prompts_.choose_calls, 1);
 
   // While a menu is open the keys are the menu's.
   {
     Gtk::Menu menu;
     gtk_grab_add(GTK_WIDGET(menu.gobj()));
-    link_.reached.clear();
     EXPECT_FALSE(PressKey(GDK_KEY_n, GDK_CONTROL_MASK));
+    EXPECT_FALSE(PressKey(GDK_KEY_l, GDK_CONTROL_MASK));
     EXPECT_FALSE(PressKey(GDK_KEY_F11, 0));
-    EXPECT_TRUE(link_.reached.empty());
     gtk_grab_remove(GTK_WIDGET(menu.gobj()));
   }
+  EXPECT_EQ(prompts_.choose_calls, 1);
   EXPECT_EQ(app_->m_pDesktop->m_nFullScreen, 0);
 
   // F4 with Ctrl held is still the address list, and it never reaches the accelerators.
@@ -192,7 +182,7 @@ TEST_F(MainFrameRoutingTest, DesktopKeysSendTheirCommandsAsKeys) {
 }
 
 TEST_F(MainFrameRoutingTest, FullScreenHidesTheBarsAndBringsThemBack) {
-  StartWithLink();
+  ASSERT_TRUE(Start());
   CQVO_Desktop& desktop = *app_->m_pDesktop;
   Frame().ShowControlBar(kAddressBarId, false);
   desktop.ToggleFullScreen();
@@ -218,7 +208,7 @@ TEST_F(MainFrameRoutingTest, FullScreenHidesTheBarsAndBringsThemBack) {
 }
 
 TEST_F(MainFrameRoutingTest, MenuPromptsUseTheStatusBarsFullWidth) {
-  StartWithLink();
+  ASSERT_TRUE(Start());
   CXBCGPStatusBar& bar = Frame().GetStatusBar();
   Frame().OnSetMessageString(ID_LIBRARY_OPEN, nullptr);
   EXPECT_TRUE(bar.IsFullWidthMode());

@@ -133,7 +133,7 @@ TEST_F(MainRoadTest, LibraryTabsSectionsPageTabsQueueAndTeardown) {
   }
   EXPECT_EQ(old_views.size(), 2u) << "only the two queued Sections have views";
   const std::set<int> first_cabinet_processes = Without(WebProcessIds(), processes_at_start);
-  CQVO_Library* model = Desktop().m_pLibrary;
+  CQVO_Library* model = Desktop().GetLibrary();
   ASSERT_NE(model, nullptr);
   auto* second_cabinet = dynamic_cast<CQVO_Book*>(model->GetChildAt(1));
   ASSERT_NE(second_cabinet, nullptr);

@@ -7,6 +7,7 @@
 #include <gtkmm/window.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/main_loop.h"
@@ -59,7 +60,7 @@ TEST_F(ProgressMonitor, EveryChangeLetsWaitingMessagesThroughWhileAnOwnerIsSet) 
   for (bool owned : {true, false}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(testing::Message() << c.name << (owned ? " with owner" : " without owner"));
-      CQV_ProgressMonitorDlg monitor(nullptr, nullptr, false);
+      CQV_ProgressMonitorDlg monitor(nullptr);
       int marker = 0;
       monitor.SetOwner(owned ? static_cast<void*>(&marker) : nullptr);
       brenvo_test::DrainEvents();  // Only the posted calls are waiting now.
@@ -77,7 +78,7 @@ struct CountStep {
 };
 
 TEST_F(ProgressMonitor, CountLineAtMultiplesOfTheStep) {
-  CQV_ProgressMonitorDlg monitor(nullptr, nullptr, false);
+  CQV_ProgressMonitorDlg monitor(nullptr);
   monitor.SetOwner(nullptr);
   monitor.SetRange(0, 100);
   monitor.SetCountFormat("", 10);  // "%d" when empty
@@ -105,7 +106,7 @@ TEST_F(ProgressMonitor, CountLineAtMultiplesOfTheStep) {
 }
 
 TEST_F(ProgressMonitor, RangeResetAndCancelState) {
-  CQV_ProgressMonitorDlg monitor(nullptr, nullptr, false);
+  CQV_ProgressMonitorDlg monitor(nullptr);
   monitor.SetOwner(nullptr);
   monitor.SetRange(5, 50);
   EXPECT_EQ(monitor.GetPos(), 5);
@@ -133,24 +134,32 @@ TEST_F(ProgressMonitor, RangeResetAndCancelState) {
   EXPECT_EQ(monitor.GetTitleText(), "Cancel \"Load Library\"?");
 }
 
-TEST_F(ProgressMonitor, DestructionClearsTheCreatorsPointer) {
-  CQV_ProgressMonitorDlg* held = nullptr;
-  held = new CQV_ProgressMonitorDlg(nullptr, &held, true);
-  ASSERT_TRUE(held->Create(nullptr));
-  EXPECT_FALSE(held->Create(nullptr));
-  held->DestroyWindow();  // Auto-delete: the object is gone.
-  EXPECT_EQ(held, nullptr);
+// The monitor belongs to whoever made it: destroying its window, or the splash window that
+// hosts it, leaves the object to its owner, and the owner's delete takes it out of its host.
+TEST_F(ProgressMonitor, ItsWindowGoesWhileTheOwnerKeepsIt) {
+  BRENVO_REQUIRE_DISPLAY();
+  auto monitor = std::make_unique<CQV_ProgressMonitorDlg>(nullptr);
+  ASSERT_TRUE(monitor->Create(nullptr));
+  EXPECT_FALSE(monitor->Create(nullptr));
+  monitor->DestroyWindow();
+  EXPECT_FALSE(monitor->IsWindowCreated());
+  ASSERT_TRUE(monitor->Create(nullptr));  // A window again, for the same monitor.
 
-  CQV_ProgressMonitorDlg* kept = nullptr;
-  {
-    CQV_ProgressMonitorDlg monitor(nullptr, &kept, false);
-    kept = &monitor;
-    monitor.Create(nullptr);
-    monitor.DestroyWindow();  // Without auto-delete the object stays.
-    EXPECT_EQ(kept, &monitor);
-    EXPECT_FALSE(monitor.IsWindowCreated());
-  }
-  EXPECT_EQ(kept, nullptr);
+  CreateSplash(nullptr, false);
+  ASSERT_NE(TheSplash, nullptr);
+  TheSplash->HostChild(*monitor);
+  DestroySplash();
+  EXPECT_FALSE(monitor->IsWindowCreated());
+  EXPECT_EQ(monitor->get_parent(), nullptr);
+  monitor->SetTitleText("Still here");
+  EXPECT_EQ(monitor->GetTitleText(), "Still here");
+
+  ASSERT_TRUE(monitor->Create(nullptr));
+  CreateSplash(nullptr, false);
+  ASSERT_NE(TheSplash, nullptr);
+  TheSplash->HostChild(*monitor);
+  monitor.reset();
+  EXPECT_EQ(TheSplash->GetHostedChild(), nullptr);
 }
 
 // Queues the pointer's entry, a press and a release for `button`.
@@ -175,7 +184,7 @@ TEST_F(ProgressMonitor, PumpingKeepsCancelAliveButNotTheGuardedMainWindow) {
   main.show_all();
   ASSERT_TRUE(WaitUntil([&] { return main.get_mapped() && command.get_mapped(); }));
 
-  CQV_ProgressMonitorDlg monitor(&main, nullptr, false);
+  CQV_ProgressMonitorDlg monitor(&main);
   ASSERT_TRUE(monitor.Create(&main));
   monitor.EnableCancel(true);
   monitor.SetRange(0, 1'000'000);
@@ -205,7 +214,7 @@ TEST_F(ProgressMonitor, PumpingKeepsCancelAliveButNotTheGuardedMainWindow) {
 
 TEST_F(ProgressMonitor, ScreenCatchesUpWithoutAnUpdatePerCall) {
   BRENVO_REQUIRE_DISPLAY();
-  CQV_ProgressMonitorDlg monitor(nullptr, nullptr, false);
+  CQV_ProgressMonitorDlg monitor(nullptr);
   ASSERT_TRUE(monitor.Create(nullptr));
   monitor.SetRange(0, 100'000);
   monitor.ResetBar(true);

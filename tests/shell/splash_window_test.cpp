@@ -108,7 +108,7 @@ TEST_F(SplashWindow, WithoutAPictureThereIsNoSplashAndTheMonitorHasItsOwnWindow)
   ShowSplash(nullptr);
   EXPECT_EQ(TheSplash, nullptr);
 
-  CQV_ProgressMonitorDlg monitor(nullptr, nullptr, false);
+  CQV_ProgressMonitorDlg monitor(nullptr);
   ASSERT_TRUE(monitor.Create(nullptr));
   monitor.SetTitleText("Loading Library");
   monitor.Show(true);
@@ -123,10 +123,9 @@ TEST_F(SplashWindow, WithoutAPictureThereIsNoSplashAndTheMonitorHasItsOwnWindow)
 // makes the splash visible; its lines and bar are drawn over the picture.
 TEST_F(SplashWindow, HostedMonitorOverThePicture) {
   BRENVO_REQUIRE_DISPLAY();
-  CQV_ProgressMonitorDlg* held = nullptr;
   CreateSplash(nullptr, false);
   ASSERT_NE(TheSplash, nullptr);
-  held = new CQV_ProgressMonitorDlg(nullptr, &held, true);
+  auto held = std::make_unique<CQV_ProgressMonitorDlg>(nullptr);
   ASSERT_TRUE(held->Create(nullptr));
   held->SetTextColor(RGB(0, 0, 128));
   TheSplash->HostChild(*held);
@@ -184,8 +183,9 @@ TEST_F(SplashWindow, HostedMonitorOverThePicture) {
   held->Show(true);
   EXPECT_TRUE(TheSplash->get_visible());
 
-  DestroySplash();  // The auto-deleting monitor goes with it.
-  EXPECT_EQ(held, nullptr);
+  DestroySplash();  // The monitor's window goes with it; the monitor stays with its owner.
+  EXPECT_FALSE(held->IsWindowCreated());
+  EXPECT_EQ(held->get_parent(), nullptr);
 }
 
 // Opening a Library: the splash made for the main window, the monitor in it; the user presses
@@ -201,7 +201,7 @@ TEST_F(SplashWindow, CancelDuringALoadAsksTheLoadPrompt) {
 
   CreateSplash(&main, false);
   ASSERT_NE(TheSplash, nullptr);
-  CQV_ProgressMonitorDlg monitor(&main, nullptr, false);
+  CQV_ProgressMonitorDlg monitor(&main);
   ASSERT_TRUE(monitor.Create(&main));
   monitor.SetTextColor(RGB(0, 0, 128));
   TheSplash->HostChild(monitor);
