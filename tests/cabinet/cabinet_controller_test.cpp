@@ -114,8 +114,10 @@ class CabinetControllerTest : public ::testing::Test {
   void Snapshot(const std::string& name) {
     const char* dir = g_getenv("BRENVO_SCREENSHOT_DIR");
     if (!dir || !window_ || !window_->get_window()) return;
-    // Give the engine time to paint what it has loaded.
-    WaitUntil([] { return false; }, std::chrono::milliseconds(800));
+    // The engine paints what it has loaded a little after the load ends.
+    if (CQV_SectionPages* pages = controller_.CurrentSectionPages())
+      if (CQV_WEBView* view = pages->CurrentView(); view && view->browser())
+        brenvo_test::WaitForPageFrame(*view->browser());
     GdkWindow* gdk = window_->get_window()->gobj();
     GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk, 0, 0, gdk_window_get_width(gdk),
                                                  gdk_window_get_height(gdk));
@@ -477,8 +479,7 @@ TEST_F(CabinetControllerTest, MainRoadPageTabsAndTeardownLeaveNoViewsOrProcesses
       if (!v.expired()) return false;
     return true;
   }));
-  EXPECT_TRUE(
-      WaitUntil([&] { return WebProcessCount() <= processes_before; }, std::chrono::seconds(20)))
+  EXPECT_TRUE(WaitUntil([&] { return WebProcessCount() <= processes_before; }))
       << WebProcessCount() << " web processes left";
   EXPECT_TRUE(env_.options.globalPageQueue.Members().empty());
   EXPECT_TRUE(controller_.SectionQueue()->Members().empty());

@@ -1,6 +1,5 @@
 #include "platform/dialogs.h"
 
-#include <glibmm/main.h>
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 #include <gtkmm/dialog.h>
@@ -48,22 +47,11 @@ Gtk::Dialog* FindShownDialog(const char* name) {
 }
 
 // Runs `act` on the dialog named `name` as soon as it shows, from inside its modal loop. A dialog
-// that never shows makes the driver give up after a few seconds, so a broken test cannot hang.
+// that never shows fails the test at the deadline of every wait.
 void WhenShown(const char* name, std::function<void(Gtk::Dialog&)> act) {
-  auto tries = std::make_shared<int>(0);
-  Glib::signal_timeout().connect(
-      [name, act, tries] {
-        if (Gtk::Dialog* dialog = FindShownDialog(name)) {
-          act(*dialog);
-          return false;
-        }
-        if (++*tries > 500) {
-          ADD_FAILURE() << "the dialog never showed";
-          return false;
-        }
-        return true;
-      },
-      10);
+  brenvo_test::CallWhenReady([name] { return FindShownDialog(name) != nullptr; },
+                             [name, act] { act(*FindShownDialog(name)); },
+                             std::string("the dialog ") + name + " never showed");
 }
 
 void SendKey(Gtk::Window& window, guint keyval) { brenvo_test::PutKeyPress(window, keyval); }

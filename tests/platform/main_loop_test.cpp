@@ -44,9 +44,10 @@ class MainLoopTest : public ::testing::Test {
   }
 };
 
-// Lets time pass while the loop runs, without a fixed sleep.
-void RunLoopFor(std::chrono::milliseconds span) {
-  WaitUntil([] { return false; }, span);
+// Runs the loop until the program's 10 ms timers, had they still been running, would have
+// fired several times over.
+void RunPastTimers() {
+  ASSERT_TRUE(brenvo_test::WaitForTimerTicks(std::chrono::milliseconds(10), 5));
 }
 
 TEST_F(MainLoopTest, PumpLetsAtMostCountPlusOneWaitingMessagesThrough) {
@@ -180,7 +181,7 @@ TEST_F(MainLoopTest, TimersTickUntilKilledOrTheirOwnerGoes) {
   // The owner goes: nothing of it ticks any more.
   const int replacement_before = replacement;
   owner.reset();
-  RunLoopFor(std::chrono::milliseconds(80));
+  RunPastTimers();
   EXPECT_EQ(replacement, replacement_before);
 }
 
@@ -195,7 +196,7 @@ TEST_F(MainLoopTest, AnOwnerMayBeDestroyedByItsOwnTimer) {
     delete owner;  // The set goes while its callback runs.
   });
   ASSERT_TRUE(WaitUntil([&] { return fired; }));
-  RunLoopFor(std::chrono::milliseconds(40));
+  RunPastTimers();
 }
 
 TEST_F(MainLoopTest, WorkerCallsRunOnTheUiThreadLaterAndOnlyForLivingReceivers) {

@@ -1,6 +1,5 @@
 #include "platform/warning_dialog.h"
 
-#include <glibmm/main.h>
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 #include <gtkmm/dialog.h>
@@ -62,24 +61,28 @@ Gtk::Dialog* FindShownWarning() {
   return nullptr;
 }
 
-// Runs `act` on the warning dialog once it has shown and been drawn, from inside its modal
-// loop; gives up after a few seconds so that a broken test cannot hang.
+// Runs `act` on the warning dialog once it has shown and been drawn (so that its parts have
+// their sizes), from inside its modal loop. A dialog that never shows fails the test at the
+// deadline of every wait.
 void WhenShown(std::function<void(Gtk::Dialog&)> act) {
-  auto tries = std::make_shared<int>(0);
-  Glib::signal_timeout().connect(
-      [act, tries] {
+  auto drawn = std::make_shared<bool>(false);
+  auto watching = std::make_shared<bool>(false);
+  brenvo_test::CallWhenReady(
+      [drawn, watching] {
         Gtk::Dialog* dialog = FindShownWarning();
-        if (dialog && ++*tries > 5) {  // A few ticks after mapping, so it is drawn.
-          act(*dialog);
-          return false;
+        if (dialog && !*watching) {
+          *watching = true;
+          dialog->signal_draw().connect(
+              [drawn](const Cairo::RefPtr<Cairo::Context>&) {
+                *drawn = true;
+                return false;
+              },
+              true);
+          dialog->queue_draw();
         }
-        if (++*tries > 1000) {
-          ADD_FAILURE() << "the warning dialog never showed";
-          return false;
-        }
-        return true;
+        return dialog && *drawn;
       },
-      10);
+      [act] { act(*FindShownWarning()); }, "the warning dialog never showed");
 }
 
 void SendKey(Gtk::Window& window, guint keyval) { brenvo_test::PutKeyPress(window, keyval); }

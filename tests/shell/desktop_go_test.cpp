@@ -13,8 +13,6 @@
 namespace brenvo_test {
 namespace {
 
-constexpr auto kPageDeadline = std::chrono::seconds(30);
-
 class DesktopGoTest : public AppTest {
  protected:
   void SetUp() override {
@@ -45,13 +43,13 @@ class DesktopGoTest : public AppTest {
   std::string AddressAt(int index) { return Section() ? AddressOf(Section()->ViewAt(index)) : ""; }
   // Waits until Page-Tab `index` shows `address`.
   bool PageTabShows(int index, const std::string& address) {
-    return WaitUntil([&] { return AddressAt(index) == address; }, kPageDeadline);
+    return WaitUntil([&] { return AddressAt(index) == address; });
   }
 
   // Starts on a Library whose Section shows `link` and waits for its Page-Tab to show it.
   void StartShowing(const std::string& link) {
     ASSERT_TRUE(Start({LibraryShowing(link)}));
-    ASSERT_TRUE(WaitUntil([&] { return Section() && Section()->CurrentView(); }, kPageDeadline));
+    ASSERT_TRUE(WaitUntil([&] { return Section() && Section()->CurrentView(); }));
     ASSERT_TRUE(PageTabShows(0, link.empty() ? "about:blank" : link)) << AddressAt(0);
   }
 

@@ -24,10 +24,8 @@ TEST_F(DesktopPageTest, CurrentPageReachesTheAddressBarAndTheTitle) {
   g_free(uri);
   ASSERT_TRUE(Start({WriteLibrary("Pages.bvl", xml)}));
   CQV_AddressEdit& edit = app_->m_pMainFrame->GetAddressCombo()->GetEditCtrl();
-  EXPECT_TRUE(WaitUntil([&] { return edit.get_text() == page; }, std::chrono::seconds(30)))
-      << edit.get_text();
-  EXPECT_TRUE(WaitUntil([&] { return Title() == "Brenvo - Pages - Home - Hello There"; },
-                        std::chrono::seconds(30)))
+  EXPECT_TRUE(WaitUntil([&] { return edit.get_text() == page; })) << edit.get_text();
+  EXPECT_TRUE(WaitUntil([&] { return Title() == "Brenvo - Pages - Home - Hello There"; }))
       << Title();
 }
 

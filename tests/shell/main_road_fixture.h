@@ -155,7 +155,9 @@ class MainRoadTest : public AppTest {
     const char* dir = g_getenv("BRENVO_SCREENSHOT_DIR");
     if (!dir || !*dir || !app_ || !app_->m_pMainFrame) return;
     // The engine paints what it has loaded a little after the load ends.
-    WaitUntil([] { return false; }, std::chrono::milliseconds(700));
+    if (CQV_SectionPages* pages = Controller().CurrentSectionPages())
+      if (CQV_WEBView* view = pages->CurrentView(); view && view->browser())
+        WaitForPageFrame(*view->browser());
     GtkWidget* window = GTK_WIDGET(app_->m_pMainFrame->gobj());
     const int width = gtk_widget_get_allocated_width(window);
     const int height = gtk_widget_get_allocated_height(window);

@@ -13,8 +13,6 @@
 namespace brenvo_test {
 namespace {
 
-constexpr auto kPageDeadline = std::chrono::seconds(30);
-
 TEST_F(MainRoadTest, LibraryTabsSectionsPageTabsQueueAndTeardown) {
   BRENVO_REQUIRE_DISPLAY();
   const std::set<int> processes_at_start = WebProcessIds();
@@ -28,7 +26,7 @@ TEST_F(MainRoadTest, LibraryTabsSectionsPageTabsQueueAndTeardown) {
   // Waits until the window title and the address bar show Section (c, d, s).
   auto shows_section = [&](int c, int d, int s) {
     const std::string title = title_of(c, d, s), address = server_.Url(RoadPath(c, d, s));
-    return WaitUntil([&] { return Title() == title && AddressText() == address; }, kPageDeadline);
+    return WaitUntil([&] { return Title() == title && AddressText() == address; });
   };
 
   // Step 1: the first Cabinet's Drawers and the first Drawer's Sections are tabs, and the
@@ -65,7 +63,7 @@ TEST_F(MainRoadTest, LibraryTabsSectionsPageTabsQueueAndTeardown) {
   EXPECT_FALSE(Controller().SectionAt(0, 0)->HasWindows());
   EXPECT_TRUE(Controller().SectionAt(0, 1)->HasWindows());
   EXPECT_EQ(Controller().SectionQueue()->Members().size(), 2u);
-  EXPECT_TRUE(WaitUntil([&] { return AllEnded(first_section_processes); }, kPageDeadline))
+  EXPECT_TRUE(WaitUntil([&] { return AllEnded(first_section_processes); }))
       << "the released Section's web process is still running";
   Snapshot("03-third-section-oldest-released");
 
@@ -81,7 +79,7 @@ TEST_F(MainRoadTest, LibraryTabsSectionsPageTabsQueueAndTeardown) {
   const std::set<int> before_page_tabs = WebProcessIds();
   ASSERT_EQ(section->NewPageTab(-1, NewPageTabKind::kAddress, server_.Url("/other")), 1);
   EXPECT_EQ(bar->TabWindow().GetTabsNum(), 2);
-  EXPECT_TRUE(WaitUntil([&] { return bar->TabWindow().GetTabLabel(1) == "Other"; }, kPageDeadline))
+  EXPECT_TRUE(WaitUntil([&] { return bar->TabWindow().GetTabLabel(1) == "Other"; }))
       << bar->TabWindow().GetTabLabel(1);
   section->SelectPageTab(1);
   EXPECT_EQ(bar->TabWindow().GetActiveTab(), 1);
@@ -99,8 +97,7 @@ TEST_F(MainRoadTest, LibraryTabsSectionsPageTabsQueueAndTeardown) {
   EXPECT_EQ(prompts_.shown[0].text, LoadString(IDS_TOO_MANY_LOCKED_PAGETABS));
   EXPECT_EQ(section->PageTabCount(), 3);
   EXPECT_EQ(bar->TabWindow().GetTabsNum(), 3);
-  EXPECT_TRUE(WaitUntil([&] { return WebProcessIds().size() >= before_page_tabs.size() + 2; },
-                        kPageDeadline))
+  EXPECT_TRUE(WaitUntil([&] { return WebProcessIds().size() >= before_page_tabs.size() + 2; }))
       << "each new Page-Tab's view has a web process";
   const std::set<int> page_tab_processes = Without(WebProcessIds(), before_page_tabs);
   ASSERT_GE(page_tab_processes.size(), 2u);
@@ -115,7 +112,7 @@ TEST_F(MainRoadTest, LibraryTabsSectionsPageTabsQueueAndTeardown) {
   EXPECT_EQ(bar->TabWindow().GetTabsNum(), 1);
   EXPECT_TRUE(WaitUntil([&] { return extra_views[0].expired() && extra_views[1].expired(); }))
       << "a closed Page-Tab's view is still alive";
-  EXPECT_TRUE(WaitUntil([&] { return AllEnded(page_tab_processes); }, kPageDeadline))
+  EXPECT_TRUE(WaitUntil([&] { return AllEnded(page_tab_processes); }))
       << "a closed Page-Tab's web process is still running";
   ASSERT_TRUE(shows_section(0, 0, 2)) << Title() << " | " << AddressText();
   Snapshot("06-page-tabs-closed");
@@ -145,7 +142,7 @@ TEST_F(MainRoadTest, LibraryTabsSectionsPageTabsQueueAndTeardown) {
   EXPECT_EQ(tabs.GetCurrentDrawer(), 1);
   EXPECT_EQ(tabs.GetCurrentSection(), 3);
   ASSERT_TRUE(shows_section(1, 1, 3)) << Title() << " | " << AddressText();
-  EXPECT_TRUE(WaitUntil([&] { return AllEnded(first_cabinet_processes); }, kPageDeadline))
+  EXPECT_TRUE(WaitUntil([&] { return AllEnded(first_cabinet_processes); }))
       << "a web process of the first Cabinet is still running";
   Snapshot("07-second-cabinet");
 
@@ -167,7 +164,7 @@ TEST_F(MainRoadTest, LibraryTabsSectionsPageTabsQueueAndTeardown) {
   EXPECT_TRUE(last_view.expired());
   EXPECT_TRUE(Controller().SectionQueue()->Members().size() <= 1u)
       << "at most the empty Library's own Section is queued";
-  EXPECT_TRUE(WaitUntil([&] { return AllEnded(road_processes); }, kPageDeadline))
+  EXPECT_TRUE(WaitUntil([&] { return AllEnded(road_processes); }))
       << "a web process of the closed Library is still running";
   EXPECT_TRUE(WaitUntil([&] { return Title() == "Brenvo - about:blank"; })) << Title();
   Snapshot("09-library-closed");

@@ -1,5 +1,6 @@
 // Checks of the test support itself: a broken wait helper or server would make every GUI test
 // meaningless.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
 
@@ -22,8 +23,52 @@ TEST(TestProfile, EachTestHasPrivateXdgFolders) {
 TEST(WaitUntil, ReturnsFalseAtTheDeadlineAndTrueOnceDone) {
   EXPECT_FALSE(brenvo_test::WaitUntil([] { return false; }, std::chrono::milliseconds(30)));
   bool fired = false;
-  g_timeout_add(20, [](gpointer flag) { *static_cast<bool*>(flag) = true; return G_SOURCE_REMOVE; }, &fired);
-  EXPECT_TRUE(brenvo_test::WaitUntil([&] { return fired; }, std::chrono::seconds(5)));
+  g_timeout_add(
+      20,
+      [](gpointer flag) {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &fired);
+  EXPECT_TRUE(brenvo_test::WaitUntil([&] { return fired; }));
+}
+
+TEST(WaitForTimerTicks, AnEarlierTimerOfTheSamePeriodHasFiredAsOften) {
+  int earlier = 0;
+  const guint source = g_timeout_add(
+      10,
+      [](gpointer count) -> gboolean {
+        ++*static_cast<int*>(count);
+        return G_SOURCE_CONTINUE;
+      },
+      &earlier);
+  ASSERT_TRUE(brenvo_test::WaitForTimerTicks(std::chrono::milliseconds(10), 3));
+  EXPECT_GE(earlier, 3);
+  g_source_remove(source);
+}
+
+TEST(CallWhenReady, ActsOnceWhenReadyAndFailsTheTestAtTheDeadline) {
+  int checks = 0, acts = 0;
+  brenvo_test::CallWhenReady([&] { return ++checks >= 3; }, [&] { ++acts; }, "never ready");
+  ASSERT_TRUE(brenvo_test::WaitUntil([&] { return acts > 0; }));
+  ASSERT_TRUE(brenvo_test::WaitForTimerTicks(std::chrono::milliseconds(10), 3));
+  EXPECT_EQ(checks, 3);
+  EXPECT_EQ(acts, 1);
+
+  // The check that finds the deadline passed reports the failure.
+  std::chrono::steady_clock::time_point last_check{}, end{};
+  EXPECT_NONFATAL_FAILURE(
+      {
+        brenvo_test::CallWhenReady(
+            [&] {
+              last_check = std::chrono::steady_clock::now();
+              return false;
+            },
+            [] {}, "the thing never came", std::chrono::milliseconds(30));
+        end = std::chrono::steady_clock::now() + std::chrono::milliseconds(30);
+        brenvo_test::WaitUntil([&] { return last_check >= end; });
+      },
+      "the thing never came");
 }
 
 TEST(LoopbackServer, ServesPagesAndAnswers404ForOthers) {
@@ -43,7 +88,8 @@ TEST(LoopbackServer, ServesPagesAndAnswers404ForOthers) {
         session, message, G_PRIORITY_DEFAULT, nullptr,
         [](GObject* source, GAsyncResult* async_result, gpointer data) {
           auto* r = static_cast<Result*>(data);
-          GBytes* bytes = soup_session_send_and_read_finish(SOUP_SESSION(source), async_result, nullptr);
+          GBytes* bytes =
+              soup_session_send_and_read_finish(SOUP_SESSION(source), async_result, nullptr);
           if (bytes) {
             gsize size = 0;
             const char* raw = static_cast<const char*>(g_bytes_get_data(bytes, &size));

@@ -1,12 +1,14 @@
 // The GoogleTest main of every test suite. GTK starts inside a test environment rather than in
 // main(), so that listing the tests (which CTest does before running them) needs no display.
 #include <gtest/gtest.h>
-#include <gtkmm/main.h>
 #include <gtk/gtk.h>
+#include <gtkmm/main.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "support/test_profile.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -14,9 +16,11 @@ class GtkEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     // Many test processes and their web processes share one virtual display; under load the
-    // server can refuse a connection for a moment, so a failed start is tried again briefly.
+    // server can refuse a connection for a while, so a failed start is tried again until the
+    // deadline of every other wait.
     bool available = gtk_init_check(nullptr, nullptr);
-    for (int attempt = 0; !available && attempt < 20 && std::getenv("DISPLAY"); ++attempt) {
+    const auto end = std::chrono::steady_clock::now() + brenvo_test::kWaitDeadline;
+    while (!available && std::getenv("DISPLAY") && std::chrono::steady_clock::now() < end) {
       g_usleep(250 * 1000);
       available = gtk_init_check(nullptr, nullptr);
     }
@@ -31,7 +35,9 @@ class GtkEnvironment : public ::testing::Environment {
 // sees what another one left behind.
 class ProfileListener : public ::testing::EmptyTestEventListener {
  public:
-  void OnTestStart(const ::testing::TestInfo&) override { profile_ = std::make_unique<brenvo_test::TestProfile>(); }
+  void OnTestStart(const ::testing::TestInfo&) override {
+    profile_ = std::make_unique<brenvo_test::TestProfile>();
+  }
   void OnTestEnd(const ::testing::TestInfo&) override { profile_.reset(); }
 
  private:
@@ -41,6 +47,11 @@ class ProfileListener : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The toolkit keeps its own settings (the file chooser's, for one) in the desktop's settings
+  // service, which it reaches over a session bus. Tests must not write the settings of whoever
+  // runs them, and the virtual display has no session bus: without this, every file dialog
+  // warns many times that it cannot reach the service.
+  g_setenv("GSETTINGS_BACKEND", "memory", TRUE);
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::AddGlobalTestEnvironment(new GtkEnvironment);
   ::testing::UnitTest::GetInstance()->listeners().Append(new ProfileListener);

@@ -1,6 +1,12 @@
 #include "support/wait.h"
 
 #include <glib.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+
+#include "platform/web_browser.h"
 
 namespace brenvo_test {
 
@@ -12,7 +18,8 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds dead
     }
     // A short timeout source keeps the blocking iteration from sleeping past the deadline.
     GSource* tick = g_timeout_source_new(10);
-    g_source_set_callback(tick, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+    g_source_set_callback(
+        tick, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
     g_source_attach(tick, nullptr);
     g_main_context_iteration(nullptr, TRUE);
     g_source_destroy(tick);
@@ -25,6 +32,68 @@ void DrainEvents() {
   while (g_main_context_pending(nullptr)) {
     g_main_context_iteration(nullptr, FALSE);
   }
+}
+
+bool WaitForTimerTicks(std::chrono::milliseconds period, int ticks) {
+  int fired = 0;
+  // The same priority as the program's timers, so that both are dispatched in the same turns.
+  const guint witness = g_timeout_add(
+      static_cast<guint>(period.count()),
+      [](gpointer count) -> gboolean {
+        ++*static_cast<int*>(count);
+        return G_SOURCE_CONTINUE;
+      },
+      &fired);
+  const bool passed = WaitUntil([&] { return fired >= ticks; });
+  g_source_remove(witness);
+  return passed;
+}
+
+namespace {
+
+struct ReadyCall {
+  std::function<bool()> ready;
+  std::function<void()> act;
+  std::string what;
+  std::chrono::steady_clock::time_point end;
+};
+
+}  // namespace
+
+void CallWhenReady(std::function<bool()> ready, std::function<void()> act, std::string what,
+                   std::chrono::milliseconds deadline) {
+  auto* call = new ReadyCall{std::move(ready), std::move(act), std::move(what),
+                             std::chrono::steady_clock::now() + deadline};
+  // Below the toolkit's layout and drawing, so that on a busy machine, where every check comes
+  // late and is due at once, the checks never hold back the painting they may be waiting for.
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT_IDLE, 10,
+      [](gpointer data) -> gboolean {
+        auto* call = static_cast<ReadyCall*>(data);
+        if (call->ready()) {
+          call->act();
+          return G_SOURCE_REMOVE;
+        }
+        if (std::chrono::steady_clock::now() >= call->end) {
+          ADD_FAILURE() << call->what;
+          return G_SOURCE_REMOVE;
+        }
+        return G_SOURCE_CONTINUE;
+      },
+      call, [](gpointer data) { delete static_cast<ReadyCall*>(data); });
+}
+
+bool WaitForPageFrame(WebBrowser& browser) {
+  // Two animation frames: the first one's callbacks run before it is drawn, the second one's
+  // after it has been.
+  auto rendered = std::make_shared<bool>(false);
+  browser.CallFunction(
+      "if (document.visibilityState !== 'visible') return 1;"
+      "return new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(1))));",
+      {}, [rendered](bool, const std::string&) { *rendered = true; });
+  const bool done = WaitUntil([&] { return *rendered; });
+  DrainEvents();
+  return done;
 }
 
 }  // namespace brenvo_test
