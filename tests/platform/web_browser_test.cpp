@@ -227,7 +227,7 @@ TEST_F(WebBrowserTest, PrintsToPdfAndSavesSourceAndArchive) {
     ok = result;
     printed = true;
   });
-  ASSERT_TRUE(WaitUntil([&] { return printed; }, std::chrono::seconds(20)));
+  ASSERT_TRUE(WaitUntil([&] { return printed; }));
   EXPECT_TRUE(ok);
   std::ifstream pdf_file(pdf, std::ios::binary);
   std::string head(4, '\0');
@@ -356,11 +356,23 @@ TEST_F(WebBrowserTest, AResponseThatCannotBeShownIsSavedOnlyWhereTheUserChose) {
   std::string folder = g_get_tmp_dir() + std::string("/brenvo-download-XXXXXX");
   ASSERT_NE(g_mkdtemp(folder.data()), nullptr);
   std::string target = folder + "/chosen.bin";
+  // The engine's own end of every download, seen after the program's handlers have seen it:
+  // once it has come, the program has reported all it is going to report.
+  int engine_finished = 0;
+  const gulong started =
+      g_signal_connect(TheWebContext(), "download-started",
+                       G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, int* count) {
+                         g_signal_connect_swapped(download, "finished",
+                                                  G_CALLBACK(+[](int* count) { ++*count; }), count);
+                       }),
+                       &engine_finished);
 
   struct Case {
     bool accept;
-  } cases[] = {{false}, {true}};
+    double reported;  // 1 for a saved file, -1 for a download that failed or was refused.
+  } cases[] = {{false, -1.0}, {true, 1.0}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.accept ? "accepted" : "refused");
     std::vector<std::string> asked;
     std::vector<double> finished;
     SetDownloadDestinationChooser([&](const std::string& name) {
@@ -371,24 +383,24 @@ TEST_F(WebBrowserTest, AResponseThatCannotBeShownIsSavedOnlyWhereTheUserChose) {
       if (done) finished.push_back(value);
     });
     int hits = server_.HitCount("/files/data.bin");
+    int ends = engine_finished;
     browser_->Navigate2(server_.Url("/files/data.bin"));
-    ASSERT_TRUE(WaitUntil([&] { return !asked.empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return engine_finished > ends; }));
+    ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], "data.bin");
+    // Reported once: a refusal cancels the download, which the engine ends as failed and then
+    // as finished.
+    EXPECT_EQ(finished, std::vector<double>{c.reported});
     if (c.accept) {
-      ASSERT_TRUE(WaitUntil([&] { return !finished.empty(); }));
-      EXPECT_EQ(finished, std::vector<double>{1.0});
       std::stringstream saved;
       saved << std::ifstream(target, std::ios::binary).rdbuf();
       EXPECT_EQ(saved.str(), std::string("\x01\x02payload", 9));
     } else {
-      // A refusal cancels the download, which is reported once, as failed.
-      ASSERT_TRUE(WaitUntil([&] { return !finished.empty(); }));
-      brenvo_test::DrainEvents();
-      EXPECT_EQ(finished, std::vector<double>{-1.0});
       EXPECT_FALSE(g_file_test(target.c_str(), G_FILE_TEST_EXISTS));
     }
     EXPECT_GT(server_.HitCount("/files/data.bin"), hits);
   }
+  g_signal_handler_disconnect(TheWebContext(), started);
   SetDownloadDestinationChooser({});
   SetDownloadProgressListener({});
   g_unlink(target.c_str());
