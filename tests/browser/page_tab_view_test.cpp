@@ -294,7 +294,7 @@ TEST_F(WEBViewTest, AClosedViewIgnoresEventsAndGoesOneSecondLater) {
   EXPECT_EQ(view_->Owner, nullptr);
   std::size_t seen = owner_.states.size();
   EXPECT_FALSE(view_->get_visible());
-  ASSERT_TRUE(WaitUntil([&] { return alive_.expired(); }, std::chrono::seconds(5)));
+  ASSERT_TRUE(WaitUntil([&] { return alive_.expired(); }));
   EXPECT_EQ(owner_.states.size(), seen);
   EXPECT_TRUE(owner_.title.empty());
   view_ = nullptr;
@@ -367,9 +367,19 @@ TEST_F(WEBViewTest, AClosedViewsNewWindowGoesToThePopupFactory) {
     ++asked;
     return nullptr;
   });
-  // The owner link is gone once the view closes, so its Section is never asked again.
-  view_->ClosePage();
-  Eval("window.open('/x'); 1");
+  // The owner link is gone once the view closes, so its Section is never asked again. The view
+  // closes as its page opens a window: the page reports a script error just before it asks for
+  // the window, and the view closes on the report. (A closed view goes a second later, which on
+  // a busy machine may be less than the time a script takes to run: closed before the test runs
+  // the script, the view could go before the request for the window arrives.)
+  CQVH_HTMLControlSite::SetScriptErrorNoticeSwitch([] { return true; });
+  CQVH_HTMLView::SetScriptErrorNoticeHandler([&](const ScriptErrorInfo& error) {
+    if (error.message.find("closing") != std::string::npos) view_->ClosePage();
+  });
+  view_->browser()->RunScript(
+      "setTimeout(() => { throw new Error('closing'); }); setTimeout(() => window.open('/x'));",
+      {});
+  ASSERT_TRUE(WaitUntil([&] { return asked > 0 || alive_.expired(); }));
   CQV_WEBView::SetPopupFactory({});
   EXPECT_EQ(asked, 1);
   EXPECT_TRUE(owner_.causes.empty());
