@@ -2,8 +2,11 @@
 # Installs what Brenvo needs, builds it with its tests and runs the whole suite under a virtual
 # display. The last line is CTest's summary.
 set -euo pipefail
-# No accessibility bus runs under the virtual display; do not let every web process warn about it.
+# No accessibility bus runs under the virtual display; neither the toolkit nor the engine's web
+# processes should look for one and warn that it is missing. (The test programs set the same
+# themselves, for runs that do not come through this script.)
 export NO_AT_BRIDGE=1
+export WEBKIT_A11Y_BUS_ADDRESS=
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
 "$top/scripts/build.sh"

@@ -52,6 +52,10 @@ int main(int argc, char** argv) {
   // runs them, and the virtual display has no session bus: without this, every file dialog
   // warns many times that it cannot reach the service.
   g_setenv("GSETTINGS_BACKEND", "memory", TRUE);
+  // No accessibility bus runs under the virtual display either; unless one is named, neither the
+  // toolkit nor the engine's web processes look for it (each would warn that it is missing).
+  g_setenv("NO_AT_BRIDGE", "1", FALSE);
+  g_setenv("WEBKIT_A11Y_BUS_ADDRESS", "", FALSE);
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::AddGlobalTestEnvironment(new GtkEnvironment);
   ::testing::UnitTest::GetInstance()->listeners().Append(new ProfileListener);
