@@ -198,9 +198,10 @@ TEST_F(ProgressMonitor, PumpingKeepsCancelAliveButNotTheGuardedMainWindow) {
     Click(command);
     Click(monitor.CancelButton());
     // The operation: only the monitor's own pumping lets events through.
-    const gint64 deadline = g_get_monotonic_time() + 10'000'000;
+    const auto deadline = std::chrono::steady_clock::now() + brenvo_test::kWaitDeadline;
     int pos = 0;
-    while (!monitor.IsCancelled(false) && g_get_monotonic_time() < deadline) monitor.SetPos(++pos);
+    while (!monitor.IsCancelled(false) && std::chrono::steady_clock::now() < deadline)
+      monitor.SetPos(++pos);
     EXPECT_TRUE(monitor.IsCancelled(true));
     // Whatever else is waiting is let through while the guard still holds.
     for (int i = 0; i < 20; ++i) monitor.SetPos(++pos);
