@@ -144,7 +144,9 @@ int CQVO_BaseObject::CopyName(char* buffer, int size) const {
   const int length = static_cast<int>(std::min<std::size_t>(m_strName.size(), 0x7FFFFFFF));
   if (!buffer) return length;
   if (size <= 0 || length >= size) return -1;
-  std::memcpy(buffer, m_strName.data(), static_cast<std::size_t>(length));
+  // An empty name has no storage at all, and a copy from no storage is undefined even for no
+  // bytes.
+  if (length > 0) std::memcpy(buffer, m_strName.data(), static_cast<std::size_t>(length));
   buffer[length] = '\0';
   return length;
 }
@@ -394,9 +396,11 @@ std::int32_t CQVO_BaseObject::QueryInterface(const ObjectUid& iid, void** out) {
 std::uint32_t CQVO_BaseObject::AddRef() { return ++m_nRefCount; }
 
 std::uint32_t CQVO_BaseObject::Release() {
-  const std::uint32_t count = --m_nRefCount;
-  if (count == 0) delete this;
-  return count;
+  // The count owns nothing: an object is deleted by its parent, or a root by its owner, and
+  // never here, so a stray Release cannot free an object that a parent still lists. The count
+  // stops at 0.
+  if (m_nRefCount > 0) --m_nRefCount;
+  return m_nRefCount;
 }
 
 std::int32_t CQVO_BaseObject::GetName(char* buffer, int size) const {

@@ -40,7 +40,8 @@ class IQVO_TreeNode {
 
   virtual std::int32_t QueryInterface(const ObjectUid& iid, void** out) = 0;
   virtual std::uint32_t AddRef() = 0;
-  // At 0 the object is deleted.
+  // Returns the new count. The count does not own the object: it is never deleted here, only by
+  // its parent (a root by its owner).
   virtual std::uint32_t Release() = 0;
   virtual std::int32_t GetName(char* buffer, int size) const = 0;
   virtual std::int32_t GetUid(ObjectUid* out) const = 0;
