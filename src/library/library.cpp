@@ -311,6 +311,8 @@ void CQVO_Library::BuildFromDocument(CXmlDocument& document, CQV_ProgressSink* s
   const std::string section_name = LoadString(kSectionName);
 
   UnloadAll(nullptr);
+  // The generation of the tree this load builds; see still_in_tree below.
+  const std::uint64_t generation = m_nGeneration;
 
   if (document.FindElement("LIBRARY")) {
     // Every Section may need a link of its own: the link index makes room for them all at once.
@@ -329,13 +331,16 @@ void CQVO_Library::BuildFromDocument(CXmlDocument& document, CQV_ProgressSink* s
       sink->SetCountFormat(FormatText(kCreatedCount, "%d", total), kCountStep);
     }
 
-    // Progress steps may let waiting events through. Should one of them empty the Library, the
-    // Cabinet and Drawer being filled are gone, so each step checks that they are still in the
-    // tree (comparing pointers only) and the load stops when they are not.
+    // Progress steps may let waiting events through. Should one of them empty or replace the
+    // Library, the Cabinet and Drawer being filled are gone, so each step checks that the tree
+    // is still the one this load builds and the load stops when it is not. Addresses alone do
+    // not tell: the objects of a new tree are made in the memory the old one gave back, so a
+    // new Cabinet can stand where the old one stood. Every unload starts a new generation of
+    // the tree; the addresses still tell when a Cabinet or Drawer was deleted on its own.
     CQVO_Book* cabinet = nullptr;
     CQVO_Chapter* drawer = nullptr;
     auto still_in_tree = [&]() {
-      return (!cabinet || IndexOfChild(cabinet) >= 0) &&
+      return m_nGeneration == generation && (!cabinet || IndexOfChild(cabinet) >= 0) &&
              (!drawer || cabinet->IndexOfChild(drawer) >= 0);
     };
     bool stopped = false;
@@ -439,6 +444,9 @@ bool CQVO_Library::LoadEmptyLibrary(CQV_ProgressSink* sink) {
 }
 
 void CQVO_Library::UnloadAll(CQV_ProgressSink* sink) {
+  // A load under way, interrupted by a progress step that unloads, must not go on filling what
+  // comes next.
+  ++m_nGeneration;
   const int count = GetChildCount();
   if (count > 0) {
     if (sink) {

@@ -59,6 +59,8 @@ class CQVO_Library : public CQVO_BaseObject {
   void BuildFromDocument(CXmlDocument& document, CQV_ProgressSink* sink);
 
   std::string m_strPath;
+  // Counts the unloads, each of which starts a new tree.
+  std::uint64_t m_nGeneration = 0;
 };
 
 // Reads a COLORREF written as a hexadecimal number: optional blanks, an optional '-', an
