@@ -209,19 +209,23 @@ std::string CQVO_BaseObject::GetTitle() const { return GetCaptionOrName(); }
 
 CQVO_BaseObject* CQVO_BaseObject::InsertCloneOf(InsertPos position, const CQVO_BaseObject* templ) {
   if (!templ) return nullptr;
-  CQVO_BaseObject* clone = templ->Clone();
-  if (!clone) return nullptr;
   if (!position.IsHead() && !position.IsTail() && position.Sibling() == nullptr) {
     position = InsertPos::Head();
   }
-  if (FindChildByName(clone->m_strName)) {
-    clone->Rename(MakeUniqueChildName(CutUtf8(clone->m_strName, 259)), false);
-  }
-  if (!InsertChild(clone, position)) {
-    delete clone;
+  // Running out of memory while the clone is made or named gives no clone; the clone, with
+  // whatever part of its subtree was made, goes again and this object is left as it was.
+  std::unique_ptr<CQVO_BaseObject> clone;
+  try {
+    clone.reset(templ->Clone());
+    if (!clone) return nullptr;
+    if (FindChildByName(clone->m_strName)) {
+      clone->Rename(MakeUniqueChildName(CutUtf8(clone->m_strName, 259)), false);
+    }
+  } catch (const std::bad_alloc&) {
     return nullptr;
   }
-  return clone;
+  if (!InsertChild(clone.get(), position)) return nullptr;
+  return clone.release();
 }
 
 bool CQVO_BaseObject::InsertChild(CQVO_BaseObject* child, InsertPos position) {
@@ -466,7 +470,8 @@ void CQVO_BaseObject::FillClone(CQVO_BaseObject& clone, bool with_children) cons
   }
   if (!with_children) return;
   for (const CQVO_BaseObject* child : GetChildren()) {
-    CQVO_BaseObject* copy = child->Clone();
-    if (copy && !clone.AddChild(copy, false, false)) delete copy;
+    // Held until the clone takes it, so that running out of memory meanwhile loses nothing.
+    std::unique_ptr<CQVO_BaseObject> copy(child->Clone());
+    if (copy && clone.AddChild(copy.get(), false, false)) copy.release();
   }
 }

@@ -150,6 +150,9 @@ class CQVO_BaseObject : public IQVO_TreeNode, public IQVO_ItemDisplay {
   virtual CQVO_BaseObject* Clone() const { return nullptr; }
   virtual int GetTreeImage(bool selected) const;
   virtual std::string GetTitle() const;
+  // Clones the template and inserts the clone, named uniquely among the children, at the
+  // position. Null, with nothing changed, when there is no template or clone, the position's
+  // sibling is not a child, or memory runs out.
   virtual CQVO_BaseObject* InsertCloneOf(InsertPos position, const CQVO_BaseObject* templ);
 
   // ---- children ----
