@@ -22,6 +22,8 @@
 //   budget_MB                what the peak may reach: 1 KB per Section plus 3 times the text;
 //   unload_ms, unload_per_load
 //                            the time of unloading the tree, and its share of the load time.
+// BM_NewObjectId times the making of one new object id, which a load does for every object it
+// makes.
 
 #include <benchmark/benchmark.h>
 #include <glib.h>
@@ -41,6 +43,7 @@
 #include "library/library.h"
 #include "library/library_file.h"
 #include "library/link.h"
+#include "library/object_uid.h"
 
 namespace {
 
@@ -314,6 +317,20 @@ void LibrarySizes(benchmark::internal::Benchmark* benchmark) {
 }
 
 BENCHMARK(BM_LoadLibrary)->Apply(LibrarySizes)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Making new object ids, of which a load makes one for every object without a valid uid and one
+// for every clone: the cost of one id, random bytes included.
+void BM_NewObjectId(benchmark::State& state) {
+  ObjectUid id;
+  for (auto _ : state) {
+    if (!id.Init(ObjectUid::kNew)) {
+      state.SkipWithError("no random id could be had");
+      return;
+    }
+    benchmark::DoNotOptimize(id);
+  }
+}
+BENCHMARK(BM_NewObjectId);
 
 }  // namespace
 
