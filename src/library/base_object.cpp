@@ -469,6 +469,9 @@ void CQVO_BaseObject::FillClone(CQVO_BaseObject& clone, bool with_children) cons
     if (id.Init(ObjectUid::kNew)) clone.SetUid(id);
   }
   if (!with_children) return;
+  // Room for every child first: a clone is made whole or, when memory runs out, not at all
+  // (std::bad_alloc), never with children missing.
+  clone.m_children.reserve(m_children.size());
   for (const CQVO_BaseObject* child : GetChildren()) {
     // Held until the clone takes it, so that running out of memory meanwhile loses nothing.
     std::unique_ptr<CQVO_BaseObject> copy(child->Clone());

@@ -224,7 +224,8 @@ class CQVO_BaseObject : public IQVO_TreeNode, public IQVO_ItemDisplay {
   // Deletes the children one by one, always the first remaining.
   void DeleteChildren();
   // Makes the clone of a class: the fields copied, a new uid when this object has none, and,
-  // when `with_children` is set, a clone of every child that the clone accepts.
+  // when `with_children` is set, a clone of every child that the clone accepts. Throws
+  // std::bad_alloc when memory runs out.
   template <class T>
   CQVO_BaseObject* CloneAs(bool with_children) const {
     auto clone = std::make_unique<T>();

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "library/book.h"
 #include "library/chapter.h"
@@ -198,10 +199,15 @@ bool CQVO_Library::AttachToRoot(CQVO_BaseObject* root) {
 
 bool CQVO_Library::EnsureDefaultCabinet() {
   if (HasChildren()) return true;
-  CQVO_Book cabinet;
-  if (!cabinet.EnsureContent()) return false;
-  cabinet.SetDefaultNames();
-  return AddCabinet(InsertPos::Tail(), &cabinet) != nullptr;
+  try {
+    CQVO_Book cabinet;
+    if (!cabinet.EnsureContent()) return false;
+    cabinet.SetDefaultNames();
+    return AddCabinet(InsertPos::Tail(), &cabinet) != nullptr;
+  } catch (const std::bad_alloc&) {
+    // What was made goes with the template; the Library stays without Cabinets.
+    return false;
+  }
 }
 
 bool CQVO_Library::CanAddChild(const CQVO_BaseObject* object) {

@@ -27,7 +27,8 @@ class CQVO_Library : public CQVO_BaseObject {
   // Appends the Library to the desktop root and gives it its default Cabinet; true at once
   // without a root.
   bool AttachToRoot(CQVO_BaseObject* root);
-  // Only for a Library without Cabinets: adds "Private" > "System" > one unnamed Section.
+  // Only for a Library without Cabinets: adds "Private" > "System" > one unnamed Section. False,
+  // with nothing added, when memory runs out.
   bool EnsureDefaultCabinet();
 
   // Builds the tree from the bytes of a Library text: 8-bit (UTF-8 when valid, else

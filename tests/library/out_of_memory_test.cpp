@@ -220,9 +220,11 @@ TEST(TreeOutOfMemory, InsertingACloneGivesTheWholeCloneOrNothingAndLeaksNothing)
           EXPECT_EQ(library->GetChildAt(1), clone);
           EXPECT_EQ(clone->GetParentObject(), library);
           EXPECT_EQ(clone->GetName(), "Box(1)");
-          // Every object of the clone names its parent.
+          // Every object of the clone names its parent, and none is missing.
           std::vector<const CQVO_Page*> sections;
-          CollectSections(*library, sections);
+          CollectSections(*clone, sections);
+          EXPECT_EQ(clone->GetChildCount(), 2);
+          EXPECT_EQ(sections.size(), 4u);
         } else {
           EXPECT_EQ(library->GetChildCount(), 1);
           if (CQV_ObjectPool::kEnabled) {
@@ -230,9 +232,7 @@ TEST(TreeOutOfMemory, InsertingACloneGivesTheWholeCloneOrNothingAndLeaksNothing)
           }
         }
         if (!failed) {
-          ASSERT_NE(clone, nullptr);
-          EXPECT_EQ(clone->GetChildCount(), 2);
-          EXPECT_EQ(clone->GetChildAt(1)->GetChildCount(), 2);
+          EXPECT_NE(clone, nullptr);
           break;
         }
       }
@@ -242,6 +242,36 @@ TEST(TreeOutOfMemory, InsertingACloneGivesTheWholeCloneOrNothingAndLeaksNothing)
     EXPECT_EQ(PoolCounts(), before);
   }
   SetLinkManager(nullptr);
+}
+
+TEST(TreeOutOfMemory, TheDefaultCabinetIsMadeWholeOrNotAtAll) {
+  const PoolCounts before;
+  for (const Mode mode : kModes) {
+    for (long n = 0;; ++n) {
+      SCOPED_TRACE(std::string(ModeName(mode)) + ", allocation " + std::to_string(n));
+      CQVO_Library library;
+      bool made = false;
+      const bool failed =
+          allocation_failure::Run(n, mode, [&] { made = library.EnsureDefaultCabinet(); });
+      if (made) {
+        ASSERT_EQ(library.GetChildCount(), 1);
+        const CQVO_BaseObject* cabinet = library.GetChildAt(0);
+        EXPECT_EQ(cabinet->GetName(), "Private");
+        ASSERT_EQ(cabinet->GetChildCount(), 1);
+        EXPECT_EQ(cabinet->GetChildAt(0)->GetName(), "System");
+        EXPECT_EQ(cabinet->GetChildAt(0)->GetChildCount(), 1);
+      } else {
+        EXPECT_EQ(library.GetChildCount(), 0);
+        if (CQV_ObjectPool::kEnabled) {
+          EXPECT_EQ(PoolCounts(), before) << "what was made is gone";
+        }
+      }
+      if (!failed) {
+        EXPECT_TRUE(made);
+        break;
+      }
+    }
+  }
 }
 
 TEST(ImagesOutOfMemory, CreateMakesTheWholeStoreOrLeavesItAsItWas) {
