@@ -1,6 +1,9 @@
 // The cost of opening a Library: reading, summing, decrypting and expanding the file, parsing
 // its XML and building the tree, as the desktop opens one, for Libraries of 1,000 to 921,600
-// Sections (the most the format holds: 1024 Cabinets of 30 Drawers of 30 Sections).
+// Sections (the most the format holds: 1024 Cabinets of 30 Drawers of 30 Sections). The
+// Libraries carry the uids of their objects, as written Libraries do (second argument 1); one of
+// 100,000 Sections is also loaded without them (0), as Libraries written by hand come, so that
+// every object of it gets a new id.
 //
 // The Libraries are written once into a temporary folder by the test tool brenvo-libwrite,
 // which is looked for in $BRENVO_TEST_BINARY_DIR/tests and in the build's tests folder beside
@@ -22,6 +25,8 @@
 //   budget_MB                what the peak may reach: 1 KB per Section plus 3 times the text;
 //   unload_ms, unload_per_load
 //                            the time of unloading the tree, and its share of the load time.
+// BM_NewObjectId times the making of one new object id, which a load does for every object that
+// carries no uid.
 
 #include <benchmark/benchmark.h>
 #include <glib.h>
@@ -41,6 +46,7 @@
 #include "library/library.h"
 #include "library/library_file.h"
 #include "library/link.h"
+#include "library/object_uid.h"
 
 namespace {
 
@@ -50,33 +56,35 @@ constexpr int kFullSections = 1024 * kDrawersPerCabinet * kSectionsPerDrawer;
 
 // The XML text of a Library of `sections` Sections, Drawers and Cabinets filled in order. Names
 // and addresses have the length of real ones; every Section has its own address, a few have a
-// script address or frame addresses, and every object carries its uid as written Libraries do.
-std::string LibraryXml(int sections) {
+// script address or frame addresses. With `uids` every object carries its uid, as written
+// Libraries do; without, as in Libraries written by hand, every object gets a new one.
+std::string LibraryXml(int sections, bool uids) {
   std::string text = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<LIBRARY>\r\n";
   text.reserve(static_cast<std::size_t>(sections) * 200 + 64);
   char line[512];
   unsigned uid = 0x10000;
-  auto uidText = [&] {
+  auto uidText = [&]() -> std::string {
+    if (!uids) return {};
     ++uid;
-    std::snprintf(line, sizeof line, "%08X%08X%08X%08X", 0x5EC7104Eu, 0xB3A40000u | (uid >> 16),
-                  uid * 2654435761u, uid);
-    return std::string(line);
+    char text[64];
+    std::snprintf(text, sizeof text, " object_uid=\"%08X%08X%08X%08X\"", 0x5EC7104Eu,
+                  0xB3A40000u | (uid >> 16), uid * 2654435761u, uid);
+    return text;
   };
   const char* topics[] = {"news", "sports", "science", "travel", "finance", "culture"};
   int made = 0;
   for (int cabinet = 0; made < sections; ++cabinet) {
-    std::snprintf(line, sizeof line,
-                  " <BOOK name=\"Cabinet of projects %d\" object_uid=\"%s\">\r\n", cabinet + 1,
+    std::snprintf(line, sizeof line, " <BOOK name=\"Cabinet of projects %d\"%s>\r\n", cabinet + 1,
                   uidText().c_str());
     text += line;
     for (int drawer = 0; drawer < kDrawersPerCabinet && made < sections; ++drawer) {
-      std::snprintf(line, sizeof line, "  <CHAPTER name=\"Drawer %d of %d\" object_uid=\"%s\">\r\n",
-                    drawer + 1, cabinet + 1, uidText().c_str());
+      std::snprintf(line, sizeof line, "  <CHAPTER name=\"Drawer %d of %d\"%s>\r\n", drawer + 1,
+                    cabinet + 1, uidText().c_str());
       text += line;
       for (int section = 0; section < kSectionsPerDrawer && made < sections; ++section, ++made) {
         const char* topic = topics[made % 6];
         std::snprintf(line, sizeof line,
-                      "   <PAGE name=\"%s article %d\" object_uid=\"%s\"><LINK><PAGEURL>"
+                      "   <PAGE name=\"%s article %d\"%s><LINK><PAGEURL>"
                       "https://www.site%d.example.com/%s/2026/12/article-%d.html</PAGEURL>",
                       topic, made + 1, uidText().c_str(), made % 997, topic, made + 1);
         text += line;
@@ -122,14 +130,15 @@ std::string WriterTool() {
 class LibraryFiles {
  public:
   ~LibraryFiles() {
-    for (const auto& [sections, path] : files_) g_remove(path.c_str());
+    for (const auto& [key, path] : files_) g_remove(path.c_str());
     if (!folder_.empty()) g_rmdir(folder_.c_str());
   }
 
-  // The path of the Library of `sections` Sections, written on first use; empty with `error`
-  // set when it cannot be written.
-  std::string Get(int sections, std::string& error) {
-    if (auto found = files_.find(sections); found != files_.end()) return found->second;
+  // The path of the Library of `sections` Sections, with or without uids, written on first use;
+  // empty with `error` set when it cannot be written.
+  std::string Get(int sections, bool uids, std::string& error) {
+    const std::pair<int, bool> key(sections, uids);
+    if (auto found = files_.find(key); found != files_.end()) return found->second;
     const std::string tool = WriterTool();
     if (tool.empty()) {
       error = "brenvo-libwrite is not built (build the test tools first)";
@@ -145,10 +154,11 @@ class LibraryFiles {
       g_free(folder);
     }
     const std::string xml = folder_ + "/library.xml";
-    const std::string path = folder_ + "/library-" + std::to_string(sections) + ".bvl";
+    const std::string path =
+        folder_ + "/library-" + std::to_string(sections) + (uids ? "" : "-no-uids") + ".bvl";
     {
       std::ofstream out(xml, std::ios::binary);
-      out << LibraryXml(sections);
+      out << LibraryXml(sections, uids);
       if (!out.flush()) {
         error = "cannot write " + xml;
         return {};
@@ -163,13 +173,13 @@ class LibraryFiles {
       error = "brenvo-libwrite failed";
       return {};
     }
-    files_[sections] = path;
+    files_[key] = path;
     return path;
   }
 
  private:
   std::string folder_;
-  std::map<int, std::string> files_;
+  std::map<std::pair<int, bool>, std::string> files_;
 };
 
 LibraryFiles& Files() {
@@ -231,8 +241,9 @@ class Desktop {
 
 void BM_LoadLibrary(benchmark::State& state) {
   const int sections = static_cast<int>(state.range(0));
+  const bool uids = state.range(1) != 0;
   std::string error;
-  const std::string path = Files().Get(sections, error);
+  const std::string path = Files().Get(sections, uids, error);
   if (path.empty()) {
     state.SkipWithError(error.c_str());
     return;
@@ -307,13 +318,30 @@ void BM_LoadLibrary(benchmark::State& state) {
   state.counters["unload_per_load"] = unloadSum / loadSum;
 }
 
+// Arguments: the number of Sections, and whether the objects carry their uids (1) or each gets
+// a new one (0).
 void LibrarySizes(benchmark::internal::Benchmark* benchmark) {
-  for (int sections : {1'000, 10'000, 100'000}) benchmark->Arg(sections);
+  for (int sections : {1'000, 10'000, 100'000}) benchmark->Args({sections, 1});
+  benchmark->Args({100'000, 0});
   const char* full = std::getenv("BRENVO_BENCH_FULL");
-  if (full && std::string(full) == "1") benchmark->Arg(kFullSections);
+  if (full && std::string(full) == "1") benchmark->Args({kFullSections, 1});
 }
 
 BENCHMARK(BM_LoadLibrary)->Apply(LibrarySizes)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Making new object ids, of which a load makes one for every object that carries no valid uid:
+// the cost of one id, random bytes included.
+void BM_NewObjectId(benchmark::State& state) {
+  ObjectUid id;
+  for (auto _ : state) {
+    if (!id.Init(ObjectUid::kNew)) {
+      state.SkipWithError("no random id could be had");
+      return;
+    }
+    benchmark::DoNotOptimize(id);
+  }
+}
+BENCHMARK(BM_NewObjectId);
 
 }  // namespace
 

@@ -144,7 +144,9 @@ int CQVO_BaseObject::CopyName(char* buffer, int size) const {
   const int length = static_cast<int>(std::min<std::size_t>(m_strName.size(), 0x7FFFFFFF));
   if (!buffer) return length;
   if (size <= 0 || length >= size) return -1;
-  std::memcpy(buffer, m_strName.data(), static_cast<std::size_t>(length));
+  // An empty name has no storage at all, and a copy from no storage is undefined even for no
+  // bytes.
+  if (length > 0) std::memcpy(buffer, m_strName.data(), static_cast<std::size_t>(length));
   buffer[length] = '\0';
   return length;
 }
@@ -207,19 +209,23 @@ std::string CQVO_BaseObject::GetTitle() const { return GetCaptionOrName(); }
 
 CQVO_BaseObject* CQVO_BaseObject::InsertCloneOf(InsertPos position, const CQVO_BaseObject* templ) {
   if (!templ) return nullptr;
-  CQVO_BaseObject* clone = templ->Clone();
-  if (!clone) return nullptr;
   if (!position.IsHead() && !position.IsTail() && position.Sibling() == nullptr) {
     position = InsertPos::Head();
   }
-  if (FindChildByName(clone->m_strName)) {
-    clone->Rename(MakeUniqueChildName(CutUtf8(clone->m_strName, 259)), false);
-  }
-  if (!InsertChild(clone, position)) {
-    delete clone;
+  // Running out of memory while the clone is made or named gives no clone; the clone, with
+  // whatever part of its subtree was made, goes again and this object is left as it was.
+  std::unique_ptr<CQVO_BaseObject> clone;
+  try {
+    clone.reset(templ->Clone());
+    if (!clone) return nullptr;
+    if (FindChildByName(clone->m_strName)) {
+      clone->Rename(MakeUniqueChildName(CutUtf8(clone->m_strName, 259)), false);
+    }
+  } catch (const std::bad_alloc&) {
     return nullptr;
   }
-  return clone;
+  if (!InsertChild(clone.get(), position)) return nullptr;
+  return clone.release();
 }
 
 bool CQVO_BaseObject::InsertChild(CQVO_BaseObject* child, InsertPos position) {
@@ -394,9 +400,11 @@ std::int32_t CQVO_BaseObject::QueryInterface(const ObjectUid& iid, void** out) {
 std::uint32_t CQVO_BaseObject::AddRef() { return ++m_nRefCount; }
 
 std::uint32_t CQVO_BaseObject::Release() {
-  const std::uint32_t count = --m_nRefCount;
-  if (count == 0) delete this;
-  return count;
+  // The count owns nothing: an object is deleted by its parent, or a root by its owner, and
+  // never here, so a stray Release cannot free an object that a parent still lists. The count
+  // stops at 0.
+  if (m_nRefCount > 0) --m_nRefCount;
+  return m_nRefCount;
 }
 
 std::int32_t CQVO_BaseObject::GetName(char* buffer, int size) const {
@@ -461,8 +469,12 @@ void CQVO_BaseObject::FillClone(CQVO_BaseObject& clone, bool with_children) cons
     if (id.Init(ObjectUid::kNew)) clone.SetUid(id);
   }
   if (!with_children) return;
+  // Room for every child first: a clone is made whole or, when memory runs out, not at all
+  // (std::bad_alloc), never with children missing.
+  clone.m_children.reserve(m_children.size());
   for (const CQVO_BaseObject* child : GetChildren()) {
-    CQVO_BaseObject* copy = child->Clone();
-    if (copy && !clone.AddChild(copy, false, false)) delete copy;
+    // Held until the clone takes it, so that running out of memory meanwhile loses nothing.
+    std::unique_ptr<CQVO_BaseObject> copy(child->Clone());
+    if (copy && clone.AddChild(copy.get(), false, false)) copy.release();
   }
 }

@@ -40,7 +40,8 @@ class IQVO_TreeNode {
 
   virtual std::int32_t QueryInterface(const ObjectUid& iid, void** out) = 0;
   virtual std::uint32_t AddRef() = 0;
-  // At 0 the object is deleted.
+  // Returns the new count. The count does not own the object: it is never deleted here, only by
+  // its parent (a root by its owner).
   virtual std::uint32_t Release() = 0;
   virtual std::int32_t GetName(char* buffer, int size) const = 0;
   virtual std::int32_t GetUid(ObjectUid* out) const = 0;
@@ -149,6 +150,9 @@ class CQVO_BaseObject : public IQVO_TreeNode, public IQVO_ItemDisplay {
   virtual CQVO_BaseObject* Clone() const { return nullptr; }
   virtual int GetTreeImage(bool selected) const;
   virtual std::string GetTitle() const;
+  // Clones the template and inserts the clone, named uniquely among the children, at the
+  // position. Null, with nothing changed, when there is no template or clone, the position's
+  // sibling is not a child, or memory runs out.
   virtual CQVO_BaseObject* InsertCloneOf(InsertPos position, const CQVO_BaseObject* templ);
 
   // ---- children ----
@@ -220,7 +224,8 @@ class CQVO_BaseObject : public IQVO_TreeNode, public IQVO_ItemDisplay {
   // Deletes the children one by one, always the first remaining.
   void DeleteChildren();
   // Makes the clone of a class: the fields copied, a new uid when this object has none, and,
-  // when `with_children` is set, a clone of every child that the clone accepts.
+  // when `with_children` is set, a clone of every child that the clone accepts. Throws
+  // std::bad_alloc when memory runs out.
   template <class T>
   CQVO_BaseObject* CloneAs(bool with_children) const {
     auto clone = std::make_unique<T>();

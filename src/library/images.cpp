@@ -1,6 +1,9 @@
 #include "library/images.h"
 
 #include <algorithm>
+#include <new>
+#include <utility>
+#include <vector>
 
 namespace {
 CQV_Images* g_images = nullptr;
@@ -19,9 +22,23 @@ CQV_Images::~CQV_Images() {
 int CQV_Images::Create(int small_cx, int small_cy, int large_cx, int large_cy, unsigned flags,
                        int initial, int grow) {
   if (m_smallImages.IsCreated() || m_largeImages.IsCreated()) return 0;
-  if (!m_smallImages.Create(small_cx, small_cy, flags, initial, grow)) return 0;
-  if (!m_largeImages.Create(large_cx, large_cy, flags, initial, grow)) {
+  // Running out of memory while the lists or the groups are made leaves the store as it was,
+  // without lists, so that a later Create can still succeed.
+  try {
+    std::vector<ImageGroup> groups;
+    groups.reserve(3);
+    groups.push_back({ObjectUid::Make(ObjectUid::kNone), "All Images", {}});
+    groups.push_back({ObjectUid::Make(-1), "Not Assigned", {}});
+    groups.push_back({ObjectUid::Make(-2), "Assigned", {}});
+    if (!m_smallImages.Create(small_cx, small_cy, flags, initial, grow)) return 0;
+    if (!m_largeImages.Create(large_cx, large_cy, flags, initial, grow)) {
+      m_smallImages.Destroy();
+      return 0;
+    }
+    m_groups = std::move(groups);
+  } catch (const std::bad_alloc&) {
     m_smallImages.Destroy();
+    m_largeImages.Destroy();
     return 0;
   }
   m_nSmallWidth = small_cx;
@@ -31,10 +48,6 @@ int CQV_Images::Create(int small_cx, int small_cy, int large_cx, int large_cy, u
   m_nFlags = flags;
   m_nInitial = initial;
   m_nGrow = grow;
-  m_groups.clear();
-  m_groups.push_back({ObjectUid::Make(ObjectUid::kNone), "All Images", {}});
-  m_groups.push_back({ObjectUid::Make(-1), "Not Assigned", {}});
-  m_groups.push_back({ObjectUid::Make(-2), "Assigned", {}});
   return 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "library/book.h"
 #include "library/chapter.h"
@@ -198,10 +199,15 @@ bool CQVO_Library::AttachToRoot(CQVO_BaseObject* root) {
 
 bool CQVO_Library::EnsureDefaultCabinet() {
   if (HasChildren()) return true;
-  CQVO_Book cabinet;
-  if (!cabinet.EnsureContent()) return false;
-  cabinet.SetDefaultNames();
-  return AddCabinet(InsertPos::Tail(), &cabinet) != nullptr;
+  try {
+    CQVO_Book cabinet;
+    if (!cabinet.EnsureContent()) return false;
+    cabinet.SetDefaultNames();
+    return AddCabinet(InsertPos::Tail(), &cabinet) != nullptr;
+  } catch (const std::bad_alloc&) {
+    // What was made goes with the template; the Library stays without Cabinets.
+    return false;
+  }
 }
 
 bool CQVO_Library::CanAddChild(const CQVO_BaseObject* object) {
@@ -285,32 +291,71 @@ bool CQVO_Library::LoadFromText(const char* text, std::size_t size, CQV_Progress
   if (!text) return false;
   if (sink) sink->SetTitleText(kCreatingObjects);
   CXmlDocument document;
-  ParseLibraryText(document, text, size);
-  BuildFromDocument(document, sink);
-  m_strPath = path;
+  bool parsed = true;
+  try {
+    ParseLibraryText(document, text, size);
+  } catch (const std::bad_alloc&) {
+    parsed = false;
+  }
+  if (parsed) {
+    BuildFromDocument(document, sink);
+  } else {
+    // A text that cannot be parsed for want of memory loads like one that does not parse.
+    CXmlDocument empty;
+    BuildFromDocument(empty, sink);
+  }
+  try {
+    m_strPath = path;
+  } catch (const std::bad_alloc&) {
+    // The Library then counts as not loaded from a file, as after any unload.
+  }
   return true;
 }
 
 bool CQVO_Library::LoadXml(std::string_view text, CQV_ProgressSink* sink) {
   if (sink) sink->SetTitleText(kCreatingObjects);
   CXmlDocument document;
-  document.Parse(text);
-  BuildFromDocument(document, sink);
+  bool parsed = true;
+  try {
+    document.Parse(text);
+  } catch (const std::bad_alloc&) {
+    parsed = false;
+  }
+  if (parsed) {
+    BuildFromDocument(document, sink);
+  } else {
+    CXmlDocument empty;
+    BuildFromDocument(empty, sink);
+  }
   return true;
 }
 
 void CQVO_Library::BuildFromDocument(CXmlDocument& document, CQV_ProgressSink* sink) {
+  UnloadAll(nullptr);
+  try {
+    BuildTree(document, sink);
+  } catch (const std::bad_alloc&) {
+    // An object that cannot be made for want of memory is passed over where it is added (see
+    // InsertCloneOf and AcquireLink); running out anywhere else stops the load. Each step
+    // leaves the tree whole, so the Library keeps what was built so far.
+  }
+  if (sink) {
+    sink->SetCountFormat(std::string(), kCountStep);
+    sink->ResetBar(false);
+  }
+}
+
+void CQVO_Library::BuildTree(CXmlDocument& document, CQV_ProgressSink* sink) {
   // The parse result is not needed: a text that does not parse has no elements and yields a
   // Library without Cabinets.
-
   CQVO_Book cabinet_template;
   CQVO_Chapter drawer_template;
   CQVO_Page section_template;
   const std::string cabinet_name = LoadString(kCabinetName);
   const std::string drawer_name = LoadString(kDrawerName);
   const std::string section_name = LoadString(kSectionName);
-
-  UnloadAll(nullptr);
+  // The generation of the tree this load builds; see still_in_tree below.
+  const std::uint64_t generation = m_nGeneration;
 
   if (document.FindElement("LIBRARY")) {
     // Every Section may need a link of its own: the link index makes room for them all at once.
@@ -329,13 +374,16 @@ void CQVO_Library::BuildFromDocument(CXmlDocument& document, CQV_ProgressSink* s
       sink->SetCountFormat(FormatText(kCreatedCount, "%d", total), kCountStep);
     }
 
-    // Progress steps may let waiting events through. Should one of them empty the Library, the
-    // Cabinet and Drawer being filled are gone, so each step checks that they are still in the
-    // tree (comparing pointers only) and the load stops when they are not.
+    // Progress steps may let waiting events through. Should one of them empty or replace the
+    // Library, the Cabinet and Drawer being filled are gone, so each step checks that the tree
+    // is still the one this load builds and the load stops when it is not. Addresses alone do
+    // not tell: the objects of a new tree are made in the memory the old one gave back, so a
+    // new Cabinet can stand where the old one stood. Every unload starts a new generation of
+    // the tree; the addresses still tell when a Cabinet or Drawer was deleted on its own.
     CQVO_Book* cabinet = nullptr;
     CQVO_Chapter* drawer = nullptr;
     auto still_in_tree = [&]() {
-      return (!cabinet || IndexOfChild(cabinet) >= 0) &&
+      return m_nGeneration == generation && (!cabinet || IndexOfChild(cabinet) >= 0) &&
              (!drawer || cabinet->IndexOfChild(drawer) >= 0);
     };
     bool stopped = false;
@@ -400,14 +448,22 @@ void CQVO_Library::BuildFromDocument(CXmlDocument& document, CQV_ProgressSink* s
       document.LeaveElement();
     }
   }
-
-  if (sink) {
-    sink->SetCountFormat(std::string(), kCountStep);
-    sink->ResetBar(false);
-  }
 }
 
 bool CQVO_Library::LoadEmptyLibrary(CQV_ProgressSink* sink) {
+  std::string text;
+  try {
+    text = EmptyLibraryText();
+  } catch (const std::bad_alloc&) {
+    // Without memory for its text the empty Library has no Cabinets.
+    UnloadAll(nullptr);
+    return false;
+  }
+  LoadXml(text, sink);
+  return true;
+}
+
+std::string CQVO_Library::EmptyLibraryText() {
   CXmlDocument document;
   document.Parse("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n");
   document.AddElement("LIBRARY", {}, false);
@@ -433,12 +489,13 @@ bool CQVO_Library::LoadEmptyLibrary(CQV_ProgressSink* sink) {
   document.AddElement("LINK", {}, true);
   document.EnterElement();
   document.AddElement("PAGEURL", kBlankPage, true);
-
-  LoadXml(document.GetText(), sink);
-  return true;
+  return document.GetText();
 }
 
 void CQVO_Library::UnloadAll(CQV_ProgressSink* sink) {
+  // A load under way, interrupted by a progress step that unloads, must not go on filling what
+  // comes next.
+  ++m_nGeneration;
   const int count = GetChildCount();
   if (count > 0) {
     if (sink) {

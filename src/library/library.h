@@ -27,7 +27,8 @@ class CQVO_Library : public CQVO_BaseObject {
   // Appends the Library to the desktop root and gives it its default Cabinet; true at once
   // without a root.
   bool AttachToRoot(CQVO_BaseObject* root);
-  // Only for a Library without Cabinets: adds "Private" > "System" > one unnamed Section.
+  // Only for a Library without Cabinets: adds "Private" > "System" > one unnamed Section. False,
+  // with nothing added, when memory runs out.
   bool EnsureDefaultCabinet();
 
   // Builds the tree from the bytes of a Library text: 8-bit (UTF-8 when valid, else
@@ -38,7 +39,8 @@ class CQVO_Library : public CQVO_BaseObject {
   // Builds the tree from UTF-8 XML text; a text that does not parse gives a Library without
   // Cabinets. Always true.
   bool LoadXml(std::string_view text, CQV_ProgressSink* sink);
-  // Loads the built-in empty Library: "Empty" > "Default" > "Home" showing about:blank.
+  // Loads the built-in empty Library: "Empty" > "Default" > "Home" showing about:blank. False,
+  // with no Cabinets, when memory runs out before its text is made.
   bool LoadEmptyLibrary(CQV_ProgressSink* sink);
   // Deletes every Cabinet and empties the path.
   void UnloadAll(CQV_ProgressSink* sink);
@@ -57,8 +59,15 @@ class CQVO_Library : public CQVO_BaseObject {
  private:
   // Replaces the Cabinets with the tree of a parsed Library text.
   void BuildFromDocument(CXmlDocument& document, CQV_ProgressSink* sink);
+  // The XML text of the built-in empty Library. Throws std::bad_alloc.
+  static std::string EmptyLibraryText();
+  // Adds the tree of the document to the unloaded Library. Throws std::bad_alloc, leaving the
+  // tree whole with what was added so far.
+  void BuildTree(CXmlDocument& document, CQV_ProgressSink* sink);
 
   std::string m_strPath;
+  // Counts the unloads, each of which starts a new tree.
+  std::uint64_t m_nGeneration = 0;
 };
 
 // Reads a COLORREF written as a hexadecimal number: optional blanks, an optional '-', an

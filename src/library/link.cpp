@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -47,14 +48,28 @@ const std::string& CQVO_Link::EmptyText() {
 
 bool CQVO_Link::SetTarget(std::string_view text, std::string_view script, std::string_view frames) {
   if (!m_strText.empty() || text.empty()) return false;
-  m_nKind = KindOfText(text);
-  m_strText = text;
-  if (m_nKind == QVO_LINK_ADDRESS && (!script.empty() || !frames.empty())) {
-    m_pExtra = std::make_unique<ExtraTexts>();
-    m_pExtra->script = script;
-    m_pExtra->frames = frames;
+  // Everything that allocates is made before the link changes, and a registration that runs
+  // out of memory is undone, so that a link that cannot be completed stays without a target.
+  const int kind = KindOfText(text);
+  std::unique_ptr<ExtraTexts> extra;
+  if (kind == QVO_LINK_ADDRESS && (!script.empty() || !frames.empty())) {
+    extra = std::make_unique<ExtraTexts>();
+    extra->script = script;
+    extra->frames = frames;
   }
-  if (m_pManager) m_pManager->RegisterLink(this);
+  m_strText = text;
+  m_nKind = kind;
+  m_pExtra = std::move(extra);
+  if (m_pManager) {
+    try {
+      m_pManager->RegisterLink(this);
+    } catch (const std::bad_alloc&) {
+      m_strText = std::string_view();
+      m_nKind = QVO_LINK_NONE;
+      m_pExtra.reset();
+      throw;
+    }
+  }
   return true;
 }
 
@@ -229,15 +244,16 @@ void CQVO_LinkManager::GrowIndex(std::size_t size) {
   m_buckets = std::move(buckets);
 }
 
-void CQVO_LinkManager::IndexLink(CQVO_Link* link) {
+void CQVO_LinkManager::MakeIndexRoom() {
   // At most one link for every two buckets, so that most buckets a lookup meets hold none or
-  // one link. The link is already the last of the list; growing the index takes it in with the
-  // others.
-  ++m_nIndexed;
-  if (m_nIndexed * 2 > m_buckets.size()) {
+  // one link.
+  if ((m_nIndexed + 1) * 2 > m_buckets.size()) {
     GrowIndex(m_buckets.empty() ? 64 : m_buckets.size() * 2);
-    return;
   }
+}
+
+void CQVO_LinkManager::IndexLink(CQVO_Link* link) noexcept {
+  ++m_nIndexed;
   LinkBucket& bucket = m_buckets[link->m_nHash & (m_buckets.size() - 1)];
   link->m_pNextInBucket = bucket.head;
   bucket.head = link;
@@ -268,9 +284,13 @@ bool CQVO_LinkManager::RegisterLink(CQVO_Link* link) {
   if (link->m_nKind == QVO_LINK_FOLDER || link->m_nKind == QVO_LINK_FILE) {
     m_fileLinks.PushBack(link);
   } else if (link->m_nKind == QVO_LINK_ADDRESS) {
-    if (!link->m_bHashKnown) {
-      link->m_nHash = HashOf(link->m_strText, link->GetScript(), link->GetFrames());
-    }
+    // What may run out of memory comes first, so that a link is listed and indexed whole or
+    // not at all.
+    const std::size_t hash = link->m_bHashKnown
+                                 ? link->m_nHash
+                                 : HashOf(link->m_strText, link->GetScript(), link->GetFrames());
+    MakeIndexRoom();
+    link->m_nHash = hash;
     link->m_bHashKnown = false;
     m_addressLinks.PushBack(link);
     IndexLink(link);
@@ -315,29 +335,48 @@ CQVO_Link* CQVO_LinkManager::AcquireLink(std::string_view address, CQVO_Link* cu
 CQVO_Link* CQVO_LinkManager::AcquireLink(std::string_view address, CQVO_Link* current,
                                          const void* referrer, std::string_view script,
                                          std::string_view frames, const CQVO_LinkLookup& lookup) {
-  if (current && current->Matches(address, script, frames)) return current;
+  // Whatever happens, the referrer ends up registered on the link returned and on no other:
+  // when no link can be had, not even on `current`.
   if (current) {
+    bool matches = false;
+    try {
+      matches = current->Matches(address, script, frames);
+    } catch (const std::bad_alloc&) {
+      matches = false;
+    }
+    if (matches) return current;
     // Held while the referrer moves off it, so that it cannot go before this call is done.
     current->AddRef();
     current->ReleaseReferrer(referrer);
   }
-  const std::size_t hash = lookup.manager == this ? lookup.hash : HashOf(address, script, frames);
-  CQVO_Link* result = FindIndexed(hash, address, script, frames);
-  if (result) {
-    result->AddReferrer(referrer);
-  } else {
-    CQVO_Link* link = new (std::nothrow) CQVO_Link(this);
-    if (link) {
-      // The texts were just hashed; registering the new link need not hash them again.
-      link->m_nHash = hash;
-      link->m_bHashKnown = true;
-      if (link->SetTarget(address, script, frames) && link->AddReferrer(referrer)) {
-        result = link;
-      } else {
-        delete link;
-      }
-    }
+  CQVO_Link* result = nullptr;
+  try {
+    result = FindOrMakeLink(address, referrer, script, frames, lookup);
+  } catch (const std::bad_alloc&) {
+    // Running out of memory gives no link; a link made meanwhile has gone again.
+    result = nullptr;
   }
   if (current) current->Release();
   return result;
+}
+
+CQVO_Link* CQVO_LinkManager::FindOrMakeLink(std::string_view address, const void* referrer,
+                                            std::string_view script, std::string_view frames,
+                                            const CQVO_LinkLookup& lookup) {
+  const std::size_t hash = lookup.manager == this ? lookup.hash : HashOf(address, script, frames);
+  if (CQVO_Link* found = FindIndexed(hash, address, script, frames)) {
+    // A link the referrer could not be registered on is not handed to it: the referrer would
+    // not keep it alive.
+    if (found->HasReferrer(referrer) || found->AddReferrer(referrer)) return found;
+    return nullptr;
+  }
+  // Until it is complete the link is deleted on every way out, which also takes it off the
+  // lists when it got that far.
+  std::unique_ptr<CQVO_Link> link(new (std::nothrow) CQVO_Link(this));
+  if (!link) return nullptr;
+  // The texts were just hashed; registering the new link need not hash them again.
+  link->m_nHash = hash;
+  link->m_bHashKnown = true;
+  if (!link->SetTarget(address, script, frames) || !link->AddReferrer(referrer)) return nullptr;
+  return link.release();
 }

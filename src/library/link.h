@@ -37,6 +37,8 @@ class CQVO_Link : public CQV_Pooled<CQVO_Link> {
   // Sets the target once; false when it is already set or the text is empty. An absolute path
   // that names an existing folder or file becomes a folder or file link; anything else
   // (addresses, texts with "://", relative names, paths that do not exist) an address link.
+  // Throws std::bad_alloc, with the link left without a target and unlisted, when memory runs
+  // out.
   bool SetTarget(std::string_view text, std::string_view script = {}, std::string_view frames = {});
   // Compares without regard to case. An absent script or frames text matches only an empty one.
   bool Matches(std::string_view text, std::string_view script = {},
@@ -170,7 +172,8 @@ class CQVO_LinkManager : public CQVO_BaseObject {
 
   // The link for (address, script, frames) for `referrer`, which moves off `current` when that
   // does not match. A matching address link is shared; a file or folder link never is. Null
-  // when no link can be made.
+  // when no link can be made, also when memory runs out: the referrer is then registered
+  // nowhere, and no link made for it is left listed.
   CQVO_Link* AcquireLink(std::string_view address, CQVO_Link* current, const void* referrer,
                          std::string_view script = {}, std::string_view frames = {});
   // Hashes the texts of a link that is about to be acquired and starts fetching the part of the
@@ -188,6 +191,7 @@ class CQVO_LinkManager : public CQVO_BaseObject {
   // Makes room in the index for `count` more address links at once, so that listing them does
   // not rebuild the index again and again as it grows.
   void ReserveAddressLinks(std::size_t count);
+  // Throws std::bad_alloc, with the link unlisted, when memory runs out.
   bool RegisterLink(CQVO_Link* link);
   bool UnregisterLink(CQVO_Link* link);
 
@@ -201,7 +205,15 @@ class CQVO_LinkManager : public CQVO_BaseObject {
                      std::string_view frames) const;
   CQVO_Link* FindIndexed(std::size_t hash, std::string_view address, std::string_view script,
                          std::string_view frames) const;
-  void IndexLink(CQVO_Link* link);
+  // The part of AcquireLink after the referrer has left its old link. Throws std::bad_alloc,
+  // having left no new link behind.
+  CQVO_Link* FindOrMakeLink(std::string_view address, const void* referrer, std::string_view script,
+                            std::string_view frames, const CQVO_LinkLookup& lookup);
+  // Grows the index, when needed, so that one more link fits; throws std::bad_alloc with the
+  // index unchanged.
+  void MakeIndexRoom();
+  // Puts a listed link into the index, which has room for it.
+  void IndexLink(CQVO_Link* link) noexcept;
   void UnindexLink(CQVO_Link* link);
   // Rebuilds the index with at least `buckets` buckets (a power of two).
   void GrowIndex(std::size_t buckets);

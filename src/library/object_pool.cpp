@@ -25,7 +25,13 @@ namespace {
 std::size_t RoundUp(std::size_t value, std::size_t step) {
   return (value + step - 1) / step * step;
 }
+
+CQV_AllocationProbe g_allocationProbe = nullptr;
 }  // namespace
+
+void SetAllocationProbe(CQV_AllocationProbe probe) noexcept { g_allocationProbe = probe; }
+
+bool AllocationProbeFails() noexcept { return g_allocationProbe && g_allocationProbe(); }
 
 CQV_ObjectPool::CQV_ObjectPool(std::size_t slotSize)
     : slotSize_(RoundUp(std::max(slotSize, sizeof(FreeSlot)), CQV_ObjectPool::kSlotAlignment)),
@@ -98,6 +104,7 @@ void CQV_ObjectPool::UnlinkAvailable(Block* block) noexcept {
 }
 
 void* CQV_ObjectPool::Allocate() noexcept {
+  if (AllocationProbeFails()) return nullptr;
   Block* block = available_;
   if (!block) {
     block = NewBlock();
@@ -141,6 +148,7 @@ void CQV_ObjectPool::Free(void* slot) noexcept {
 
 void* AllocateZeroed(std::size_t bytes, void** mapping) {
   *mapping = nullptr;
+  if (AllocationProbeFails()) throw std::bad_alloc();
   constexpr std::size_t kLargePage = CQV_ObjectPool::kBlockSize;
   if (bytes < kLargePage) {
     void* data = std::calloc(1, bytes);

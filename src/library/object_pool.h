@@ -5,6 +5,16 @@
 #include <new>
 #include <utility>
 
+// A test hook for running out of memory. When a probe is set, every allocation of the
+// Library's own storage (pool slots, pooled texts and zeroed arrays) asks it first and fails, as
+// if no memory were left, when it answers true; tests use it to make a chosen allocation fail.
+// The program never sets a probe, and without one each allocation pays a single test of a null
+// pointer.
+using CQV_AllocationProbe = bool (*)();
+void SetAllocationProbe(CQV_AllocationProbe probe) noexcept;
+// Whether the probe makes the allocation about to be made fail.
+bool AllocationProbeFails() noexcept;
+
 // A pool of equal-sized slots for the objects a Library holds by the hundred thousand (Sections
 // and their links). Slots are cut from large aligned blocks that, from a pool's second block
 // on, ask the kernel for large pages: a large Library touches tens of megabytes of fresh memory
@@ -145,8 +155,11 @@ class CQV_Pooled {
   }
   static void operator delete(void*, void*) noexcept {}
 
-  static CQV_ObjectPool& Pool() {
-    static CQV_ObjectPool* const pool = new CQV_ObjectPool(sizeof(T));
+  static CQV_ObjectPool& Pool() noexcept {
+    // Made in static storage, so that making it needs no memory (it is first made inside the
+    // allocation that must not throw), and never destroyed.
+    alignas(CQV_ObjectPool) static unsigned char storage[sizeof(CQV_ObjectPool)];
+    static CQV_ObjectPool* const pool = ::new (storage) CQV_ObjectPool(sizeof(T));
     return *pool;
   }
 };

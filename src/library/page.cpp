@@ -1,6 +1,7 @@
 #include "library/page.h"
 
 #include <memory>
+#include <new>
 
 #include "library/book.h"
 #include "library/link.h"
@@ -38,7 +39,14 @@ bool CQVO_Page::SetLink(std::string_view address, std::string_view script,
 bool CQVO_Page::SetLink(std::string_view address, std::string_view script, std::string_view frames,
                         const CQVO_LinkLookup& lookup) {
   if (address.empty()) return false;
-  if (m_pLink && m_pLink->Matches(address, script, frames)) return false;
+  bool matches = false;
+  try {
+    matches = m_pLink && m_pLink->Matches(address, script, frames);
+  } catch (const std::bad_alloc&) {
+    // Comparing texts that are not ASCII folds them first; without memory for that, the link
+    // manager decides.
+  }
+  if (matches) return false;
   CQVO_LinkManager* manager = GetLinkManager();
   if (!manager) return false;
   m_pLink = manager->AcquireLink(address, m_pLink, GetReferrer(), script, frames, lookup);

@@ -30,7 +30,12 @@ std::size_t ClassOf(std::size_t size) {
 
 char* Allocate(std::size_t size) {
   const std::size_t sizeClass = ClassOf(size);
-  void* storage = sizeClass ? PoolOfClass(sizeClass).Allocate() : std::malloc(size);
+  void* storage = nullptr;
+  if (sizeClass) {
+    storage = PoolOfClass(sizeClass).Allocate();
+  } else if (!AllocationProbeFails()) {
+    storage = std::malloc(size);
+  }
   if (!storage) throw std::bad_alloc();
   return static_cast<char*>(storage);
 }

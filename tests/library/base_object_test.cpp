@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/main.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,12 +80,6 @@ TEST(BaseObjectChildren, DeletingAnObjectDeletesItsSubtreeAndUnlinksIt) {
   EXPECT_EQ(deaths, 3);
   ASSERT_EQ(root.GetChildCount(), 1);
   EXPECT_EQ(root.GetChildAt(0), sibling);
-  // Releasing the last reference deletes the object and takes it out of its parent.
-  EXPECT_EQ(sibling->AddRef(), 2u);
-  EXPECT_EQ(sibling->Release(), 1u);
-  EXPECT_EQ(sibling->Release(), 0u);
-  EXPECT_EQ(deaths, 4);
-  EXPECT_EQ(root.GetChildCount(), 0);
 }
 
 TEST(BaseObjectNames, RenameOnClashCountsFromOneAfterStripping) {
@@ -267,6 +262,13 @@ TEST(BaseObjectTexts, CopyNameColoursAndTitles) {
   EXPECT_EQ(drawer.CopyName(buffer, 5), 4);
   EXPECT_STREQ(buffer, "Name");
   EXPECT_EQ(drawer.CopyName(buffer, 4), -1);
+  // An object without a name copies an empty text (its name has no storage at all).
+  CQVO_Chapter unnamed;
+  std::strcpy(buffer, "old");
+  EXPECT_EQ(unnamed.CopyName(buffer, 8), 0);
+  EXPECT_STREQ(buffer, "");
+  EXPECT_EQ(unnamed.CopyName(nullptr, 0), 0);
+  EXPECT_EQ(unnamed.GetName(buffer, 8), qvo_result::kFail);
 
   for (int kind = 0; kind <= 6; ++kind) EXPECT_EQ(drawer.GetColor(kind), kQvoColorNotSet);
   drawer.SetColor(0, 1);
@@ -317,6 +319,33 @@ TEST(BaseObjectInterfaces, TreeNodeAnswersAsTheInterfaceSays) {
   EXPECT_EQ(cabinet.GetTreeImage(false), 3);
   EXPECT_EQ(drawer->GetTreeImage(true), 4);
   EXPECT_EQ(CQVO_BaseObject().GetTreeImage(false), -1);
+}
+
+TEST(BaseObjectInterfaces, ReleaseNeverDeletesAnObject) {
+  // A stray Release of an owned object must not free it while its parent still lists it: the
+  // parent deletes it, once.
+  int deaths = 0;
+  {
+    CQVO_BaseObject parent;
+    auto* child = new Probe(&parent, &deaths);
+    IQVO_TreeNode* node = child->GetTreeNode();
+    EXPECT_EQ(node->AddRef(), 2u);
+    EXPECT_EQ(node->Release(), 1u);
+    EXPECT_EQ(node->Release(), 0u);
+    ASSERT_EQ(deaths, 0) << "Release deleted an object its parent owns";
+    EXPECT_EQ(node->Release(), 0u) << "the count stops at 0";
+    EXPECT_EQ(parent.GetChildAt(0), child);
+    EXPECT_EQ(node->AddRef(), 1u);
+  }
+  EXPECT_EQ(deaths, 1);
+
+  // Nor a root, which its owner deletes (here, the end of the block).
+  {
+    Probe root(nullptr, &deaths);
+    EXPECT_EQ(root.Release(), 0u);
+    ASSERT_EQ(deaths, 1);
+  }
+  EXPECT_EQ(deaths, 2);
 }
 
 class BaseObjectImages : public ::testing::Test {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -370,6 +371,51 @@ TEST_F(LibraryTest, ALoadStopsWhenAProgressStepEmptiesTheLibrary) {
     EXPECT_EQ(sink.max_pos, at);
     EXPECT_TRUE(links_.GetAddressLinks().empty());
   }
+}
+
+// A progress sink whose every step loads another Library into the one being loaded, as a load
+// started by a command let through by the progress display would. It notes the tree it finds
+// at each step before replacing it.
+class ReplacingSink : public RecordingSink {
+ public:
+  ReplacingSink(CQVO_Library* library, std::string replacement,
+                std::function<std::string()> outline)
+      : library_(library), replacement_(std::move(replacement)), outline_(std::move(outline)) {}
+  bool SetPos(int p) override {
+    RecordingSink::SetPos(p);
+    found.push_back(outline_());
+    library_->LoadXml(replacement_, nullptr);
+    return true;
+  }
+
+  std::vector<std::string> found;
+
+ private:
+  CQVO_Library* library_;
+  std::string replacement_;
+  std::function<std::string()> outline_;
+};
+
+TEST_F(LibraryTest, ALoadStopsWhenAProgressStepReplacesTheLibrary) {
+  // The replacement has the shape of the Library being loaded, so that its Cabinet and Drawer
+  // are made in the memory the ones being filled gave back.
+  const std::string replacement =
+      "<LIBRARY><BOOK name=\"New\"><CHAPTER name=\"NewDrawer\">"
+      "<PAGE name=\"NewSection\"><LINK><PAGEURL>http://new.test/</PAGEURL></LINK></PAGE>"
+      "</CHAPTER></BOOK></LIBRARY>";
+  ASSERT_TRUE(library_->LoadXml(replacement, nullptr));
+  const std::string replaced = Outline();
+
+  ReplacingSink sink(library_, replacement, [this] { return Outline(); });
+  ASSERT_TRUE(Load(kSample, &sink));
+  EXPECT_EQ(Outline(), replaced);
+  // The first step replaced the Library; the load went no further.
+  EXPECT_EQ(sink.max_pos, 1);
+  ASSERT_FALSE(sink.found.empty());
+  for (std::size_t step = 1; step < sink.found.size(); ++step) {
+    EXPECT_EQ(sink.found[step], replaced) << "the interrupted load added to the new tree";
+  }
+  EXPECT_EQ(links_.GetAddressLinks().size(), 1u);
 }
 
 TEST_F(LibraryTest, CabinetViewersAndSectionLookup) {

@@ -4,6 +4,8 @@
 
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -55,6 +57,34 @@ TEST(ObjectUid, NewIdsAreRandomNonZeroAndMatchNoReservedKind) {
   EXPECT_FALSE(a.IsZero());
   EXPECT_NE(a, b);
   EXPECT_FALSE(a.IsKind(ObjectUid::kNew));
+}
+
+TEST(ObjectUid, NewIdsFromManyThreadsAreAllDistinctVersionFourIds) {
+  // More ids than one draw of random bytes holds, made on several threads at once: no bytes
+  // are handed out twice, and each id is marked as a random (version 4, RFC 4122) one.
+  constexpr int kThreads = 4;
+  constexpr int kIdsPerThread = 5000;
+  std::vector<std::vector<ObjectUid>> made(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&made, t] {
+      made[t].resize(kIdsPerThread);
+      for (ObjectUid& id : made[t]) {
+        if (!id.Init(ObjectUid::kNew)) id = ObjectUid{};
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  std::set<std::string> distinct;
+  for (const auto& ids : made) {
+    for (const ObjectUid& id : ids) {
+      ASSERT_FALSE(id.IsZero());
+      EXPECT_EQ(id.bytes[6] & 0xF0, 0x40);
+      EXPECT_EQ(id.bytes[8] & 0xC0, 0x80);
+      distinct.insert(id.ToString());
+    }
+  }
+  EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kThreads * kIdsPerThread));
 }
 
 TEST(ObjectUid, TextFormRoundTripsAndRefusesOtherTexts) {
