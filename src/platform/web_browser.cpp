@@ -696,10 +696,14 @@ void WebBrowser::CallFunction(std::string_view body,
   for (const auto& [name, value] : arguments) {
     g_variant_builder_add(&builder, "{sv}", name.c_str(), g_variant_new_string(value.c_str()));
   }
+  // The engine reads the arguments but takes no reference of its own, so the floating
+  // reference from the builder is sunk here and dropped once the call has been made.
+  GVariant* argument_map = g_variant_ref_sink(g_variant_builder_end(&builder));
   auto* call = new JsCall{alive_, std::move(done)};
   webkit_web_view_call_async_javascript_function(
-      view_, body.data(), static_cast<gssize>(body.size()), g_variant_builder_end(&builder),
-      kIsolatedWorld, nullptr, nullptr, OnFunctionFinished, call);
+      view_, body.data(), static_cast<gssize>(body.size()), argument_map, kIsolatedWorld, nullptr,
+      nullptr, OnFunctionFinished, call);
+  g_variant_unref(argument_map);
 }
 
 void WebBrowser::SetZoomLevel(double level) { webkit_web_view_set_zoom_level(view_, level); }

@@ -98,9 +98,10 @@ TEST(PlacementContainerTest, AllocatesChildrenToTheirRectangles) {
 TEST(PlacementContainerTest, MovedChildStaysAlive) {
   BRENVO_REQUIRE_DISPLAY();
   Gtk::Main::init_gtkmm_internals();
+  // Declared before the containers, which destroy the label (and so set the flag) as they go.
+  bool destroyed = false;
   PlacementContainer first, second;
   auto* label = Gtk::manage(new Gtk::Label("moving"));
-  bool destroyed = false;
   g_signal_connect(label->gobj(), "destroy",
                    G_CALLBACK(+[](GtkWidget*, gpointer flag) { *static_cast<bool*>(flag) = true; }),
                    &destroyed);
