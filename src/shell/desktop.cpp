@@ -100,6 +100,21 @@ bool ModifiersHeld(const GdkEventKey* key, bool ctrl, bool shift) {
   return !has_alt && has_ctrl == ctrl && has_shift == shift;
 }
 
+// The top-level window that the toolkit hands `event` to. An event reported on a window that
+// lies outside the widget holding the grab of its window group (a modal dialog or an open menu)
+// goes to the window of the grab widget instead, as the toolkit's event dispatch does.
+GtkWidget* ReceivingWindow(GdkEvent* event) {
+  GtkWidget* target = gtk_get_event_widget(event);
+  if (!target) return nullptr;
+  GtkWidget* top = gtk_widget_get_toplevel(target);
+  GtkWindowGroup* group = gtk_window_get_group(GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr);
+  GtkWidget* grab = group ? gtk_window_group_get_current_grab(group) : nullptr;
+  if (grab && grab != target && !gtk_widget_is_ancestor(target, grab)) {
+    return gtk_widget_get_toplevel(grab);
+  }
+  return top;
+}
+
 struct KeyCommand {
   unsigned keyval;  // upper-case letters, keypad keys
   bool shift;       // Ctrl+Shift when set, else Ctrl alone
@@ -516,9 +531,9 @@ void CQVO_Desktop::OnSysColorChange() {
 
 bool CQVO_Desktop::PreTranslateMessage(GdkEvent* event) {
   if (!event || !m_pMainFrame || m_pMainFrame->IsWindowDestroyed()) return false;
-  GtkWidget* target = gtk_get_event_widget(event);
-  GtkWidget* top = target ? gtk_widget_get_toplevel(target) : nullptr;
-  if (top != GTK_WIDGET(m_pMainFrame->gobj())) return false;
+  // Only what the main window itself receives: a key typed while a modal dialog is up belongs
+  // to that dialog, even when the display reports it on the main window.
+  if (ReceivingWindow(event) != GTK_WIDGET(m_pMainFrame->gobj())) return false;
   // The mouse shortcuts of Page-Tabs belong to the cabinet controller, once it is attached.
   if (event->type != GDK_KEY_PRESS) return false;
   // No key is handled while a menu is open: the menu has the keys.
