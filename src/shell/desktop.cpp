@@ -595,9 +595,69 @@ bool CQVO_Desktop::OnCommand(unsigned id, int source) {
 }
 
 void CQVO_Desktop::UpdateCommandUI(CCmdUI& ui) {
-  if (ui.m_nID < ID_SIDE_BAR_PAGE_FIRST || ui.m_nID > ID_SIDE_BAR_PAGE_LAST) return;
-  ui.Enable(true);
-  ui.SetCheck(m_nCurrentSideBarPage == static_cast<int>(ui.m_nID - ID_SIDE_BAR_PAGE_FIRST));
+  const unsigned id = ui.m_nID;
+  if (id >= ID_SIDE_BAR_PAGE_FIRST && id <= ID_SIDE_BAR_PAGE_LAST) {
+    ui.Enable(true);
+    ui.SetCheck(m_nCurrentSideBarPage == static_cast<int>(id - ID_SIDE_BAR_PAGE_FIRST));
+    return;
+  }
+  if (id == ID_VIEW_FULL_SCREEN) {
+    ui.Enable(true);
+    ui.SetCheck(m_nFullScreen ? 1 : 0);
+    return;
+  }
+  UpdateViewCheckMark(ui);
+}
+
+void CQVO_Desktop::UpdateViewCheckMark(CCmdUI& ui) {
+  // The marks of the tab rows, the Page-Tabs and the current page's zoom and text size, each read
+  // from the state it stands for. Whether the commands are enabled is left to their handlers.
+  CQV_CabinetController* controller = m_pCabinetController.get();
+  if (!controller) return;
+  const unsigned id = ui.m_nID;
+  const bool loaded = m_bLibraryOpen != 0;
+  switch (id) {
+    case ID_TOGGLE_DRAWER_TABS:
+      ui.SetCheck(loaded && controller->drawer_row_visible);
+      return;
+    case ID_TOGGLE_SECTION_TABS:
+      ui.SetCheck(loaded && controller->section_row_visible);
+      return;
+    case ID_TOGGLE_BOTH_TAB_ROWS:
+      ui.SetCheck(loaded && controller->drawer_row_visible && controller->section_row_visible);
+      return;
+    case ID_PAGETABS_ENABLE:
+      ui.SetCheck(controller->page_tabs_enabled != 0);
+      return;
+    case ID_PAGETABS_SHOW:
+      ui.SetCheck(controller->page_tabs_enabled && controller->page_tabs_shown);
+      return;
+    default:
+      break;
+  }
+  static constexpr std::pair<unsigned, int> kZoomItems[] = {{ID_WEB_ZOOM_25, 25},
+                                                            {ID_WEB_ZOOM_50, 50},
+                                                            {ID_WEB_ZOOM_100, 100},
+                                                            {ID_WEB_ZOOM_150, 150},
+                                                            {ID_WEB_ZOOM_200, 200}};
+  const bool zoom_item = id >= ID_WEB_ZOOM_25 && id <= ID_WEB_ZOOM_200;
+  const bool text_size_item = id >= ID_WEB_TEXT_SIZE_FIRST && id <= ID_WEB_TEXT_SIZE_LAST;
+  if (!zoom_item && !text_size_item) return;
+  CQV_SectionPages* pages = controller->CurrentSectionPages();
+  const CQV_WEBView* view = pages ? pages->CurrentView() : nullptr;
+  if (!view) {
+    ui.SetCheck(0);
+    return;
+  }
+  if (text_size_item) {
+    ui.SetCheck(view->TextSize == static_cast<int>(id - ID_WEB_TEXT_SIZE_FIRST));
+    return;
+  }
+  // A page whose zoom was never set is shown at its actual size.
+  const int zoom = view->Zoom > 0 ? view->Zoom : 100;
+  for (const auto& [item, percent] : kZoomItems) {
+    if (item == id) ui.SetCheck(zoom == percent);
+  }
 }
 
 void CQVO_Desktop::NavigateToAddress(const char* text) {
