@@ -36,11 +36,21 @@ void ForgetBinding(gpointer data) {
   delete binding;
 }
 
-void OnActivated(GtkWidget*, gpointer data) {
+void OnActivated(GtkWidget* widget, gpointer data) {
   auto* binding = static_cast<Binding*>(data);
-  if (!binding->applying) {
-    Dispatch(binding->id, kCommandFromMenu);
+  if (binding->applying) {
+    return;
   }
+  if (widget && GTK_IS_CHECK_MENU_ITEM(widget)) {
+    // The toolkit flips a check item's mark before the item reports its activation. The mark
+    // shows a state of the program, which only the command changes and only update-UI reports,
+    // so the flip is taken back; the item shows the new state the next time its menu opens.
+    binding->applying = true;
+    GtkCheckMenuItem* item = GTK_CHECK_MENU_ITEM(widget);
+    gtk_check_menu_item_set_active(item, !gtk_check_menu_item_get_active(item));
+    binding->applying = false;
+  }
+  Dispatch(binding->id, kCommandFromMenu);
 }
 
 void OnToolActivated(GtkToolButton*, gpointer data) { OnActivated(nullptr, data); }
@@ -221,6 +231,17 @@ void BindCommand(Gtk::Widget& widget, unsigned id) {
   if (gtk_widget_get_mapped(raw)) {
     Refresh(*binding);
   }
+}
+
+void SetBoundCheck(Gtk::Widget& widget, int check) {
+  CCmdUI ui(BoundCommand(widget));
+  ui.SetCheck(check);
+  if (Binding* binding = BindingOf(widget.gobj())) {
+    ApplyState(*binding, ui);
+    return;
+  }
+  Binding unbound{widget.gobj(), 0};
+  ApplyState(unbound, ui);
 }
 
 unsigned BoundCommand(Gtk::Widget& widget) {

@@ -111,10 +111,14 @@ bool IsCommandEnabled(unsigned id);
 // Binds `widget` to command `id`: activating it (a click, or the activation of a menu item)
 // dispatches (id, 0), and its state follows the chain's answers: enabled, checked (toggle tool
 // buttons, check menu items, toggle buttons), radio (check menu items), text (tool buttons, menu
-// items, buttons). Setting a state never dispatches the command. Menu items are brought up to
+// items, buttons). Setting a state never dispatches the command, and activating a check menu
+// item leaves its mark as it was: only the answers set it. Menu items are brought up to
 // date whenever they are shown, so when their menu opens; other widgets also at every idle pass
 // while they are on the screen. Binding again changes the id; the binding ends with the widget.
 void BindCommand(Gtk::Widget& widget, unsigned id);
+// Shows `check` (0, 1 or 2, as CCmdUI::SetCheck) on a toggle widget the way an update-UI answer
+// does: setting it never runs the command. For programs that fill a menu with the state it shows.
+void SetBoundCheck(Gtk::Widget& widget, int check);
 // The command bound to `widget`, or 0.
 unsigned BoundCommand(Gtk::Widget& widget);
 

@@ -22,6 +22,20 @@ std::string Folded(std::string_view text) {
   return result;
 }
 
+// The custom rule of one filter entry. The toolkit calls it only with the display name marked
+// as present, and fills in only the fields that are marked (the others may hold anything), yet
+// the display name may still be null. A file whose name is not known is kept, since nothing
+// says that it does not match.
+gboolean MatchesFilterInfo(const GtkFileFilterInfo* info, gpointer data) {
+  const auto* entry = static_cast<const FileFilterEntry*>(data);
+  if (!info || !entry || !(info->contains & GTK_FILE_FILTER_DISPLAY_NAME) || !info->display_name) {
+    return TRUE;
+  }
+  return FileFilterMatches(*entry, info->display_name) ? TRUE : FALSE;
+}
+
+void DeleteFilterEntry(gpointer data) { delete static_cast<FileFilterEntry*>(data); }
+
 }  // namespace
 
 std::vector<FileFilterEntry> ParseFileFilter(std::string_view filter) {
@@ -96,10 +110,11 @@ int CFileDialogEx::DoModal() {
   for (const FileFilterEntry& entry : filters_) {
     auto gtk_filter = Gtk::FileFilter::create();
     gtk_filter->set_name(entry.name);
-    gtk_filter->add_custom(Gtk::FILE_FILTER_DISPLAY_NAME,
-                           [entry](const Gtk::FileFilter::Info& info) {
-                             return FileFilterMatches(entry, info.display_name.raw());
-                           });
+    // The toolkit's own call, not the C++ wrapper's: the chooser fills in only the fields of
+    // the file that a filter asks for (its typing completion leaves the others unset), and the
+    // wrapper reads every field as text.
+    gtk_file_filter_add_custom(gtk_filter->gobj(), GTK_FILE_FILTER_DISPLAY_NAME, MatchesFilterInfo,
+                               new FileFilterEntry(entry), DeleteFilterEntry);
     dialog.add_filter(gtk_filter);
   }
 

@@ -2,7 +2,6 @@
 
 #include <glib.h>
 #include <glibmm/main.h>
-#include <gtkmm/checkmenuitem.h>
 #include <gtkmm/menu.h>
 #include <gtkmm/window.h>
 
@@ -352,17 +351,17 @@ bool CQV_App::OnAppCommand(unsigned id, int source) {
 void CQV_App::UpdateCommandUI(CCmdUI& ui) {
   if (!m_pDesktop || m_bClosing) return;
   const unsigned id = ui.m_nID;
-  if (id >= ID_SIDE_BAR_PAGE_FIRST && id <= ID_SIDE_BAR_PAGE_LAST) {
-    m_pDesktop->UpdateCommandUI(ui);
-    return;
-  }
   if (IsLoading() && (id == ID_LIBRARY_CLOSE || id == ID_LIBRARY_OPEN ||
                       (id >= ID_RECENT_LIBRARY_FIRST && id <= ID_RECENT_LIBRARY_LAST))) {
     ui.Enable(false);
     return;
   }
-  // Close Library needs a Library file; the other ids are the command manager's to answer.
-  if (id == ID_LIBRARY_CLOSE) ui.Enable(m_pDesktop->IsLibraryLoaded());
+  // Close Library needs a Library file; the desktop answers for the states it keeps.
+  if (id == ID_LIBRARY_CLOSE) {
+    ui.Enable(m_pDesktop->IsLibraryLoaded());
+    return;
+  }
+  m_pDesktop->UpdateCommandUI(ui);
 }
 
 bool CQV_App::OpenLibraryDialog() {
@@ -449,8 +448,8 @@ bool CQV_App::BuildRecentLibrariesMenu(Gtk::Menu* menu, unsigned firstId, unsign
   if (count == 0) {
     Gtk::MenuItem* item = AppendCommandItem(*menu, firstId, LoadString(44116));
     item->set_sensitive(false);
-  } else if (auto* first = dynamic_cast<Gtk::CheckMenuItem*>(items.front())) {
-    first->set_active(m_pDesktop && m_pDesktop->IsLibraryLoaded());
+  } else {
+    SetBoundCheck(*items.front(), m_pDesktop && m_pDesktop->IsLibraryLoaded() ? 1 : 0);
   }
   return true;
 }

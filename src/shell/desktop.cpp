@@ -101,6 +101,21 @@ bool ModifiersHeld(const GdkEventKey* key, bool ctrl, bool shift) {
   return !has_alt && has_ctrl == ctrl && has_shift == shift;
 }
 
+// The top-level window that the toolkit hands `event` to. An event reported on a window that
+// lies outside the widget holding the grab of its window group (a modal dialog or an open menu)
+// goes to the window of the grab widget instead, as the toolkit's event dispatch does.
+GtkWidget* ReceivingWindow(GdkEvent* event) {
+  GtkWidget* target = gtk_get_event_widget(event);
+  if (!target) return nullptr;
+  GtkWidget* top = gtk_widget_get_toplevel(target);
+  GtkWindowGroup* group = gtk_window_get_group(GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr);
+  GtkWidget* grab = group ? gtk_window_group_get_current_grab(group) : nullptr;
+  if (grab && grab != target && !gtk_widget_is_ancestor(target, grab)) {
+    return gtk_widget_get_toplevel(grab);
+  }
+  return top;
+}
+
 struct KeyCommand {
   unsigned keyval;  // upper-case letters, keypad keys
   bool shift;       // Ctrl+Shift when set, else Ctrl alone
@@ -440,9 +455,9 @@ void CQVO_Desktop::OnSysColorChange() {
 
 bool CQVO_Desktop::PreTranslateMessage(GdkEvent* event) {
   if (!event || !m_pMainFrame || m_pMainFrame->IsWindowDestroyed()) return false;
-  GtkWidget* target = gtk_get_event_widget(event);
-  GtkWidget* top = target ? gtk_widget_get_toplevel(target) : nullptr;
-  if (top != GTK_WIDGET(m_pMainFrame->gobj())) return false;
+  // Only what the main window itself receives: a key typed while a modal dialog is up belongs
+  // to that dialog, even when the display reports it on the main window.
+  if (ReceivingWindow(event) != GTK_WIDGET(m_pMainFrame->gobj())) return false;
   // The mouse shortcuts of Page-Tabs belong to the cabinet controller, once it is attached.
   if (event->type != GDK_KEY_PRESS) return false;
   // No key is handled while a menu is open: the menu has the keys.
@@ -504,9 +519,70 @@ bool CQVO_Desktop::OnCommand(unsigned id, int source) {
 }
 
 void CQVO_Desktop::UpdateCommandUI(CCmdUI& ui) {
-  if (ui.m_nID < ID_SIDE_BAR_PAGE_FIRST || ui.m_nID > ID_SIDE_BAR_PAGE_LAST) return;
-  ui.Enable(true);
-  ui.SetCheck(m_nCurrentSideBarPage == static_cast<int>(ui.m_nID - ID_SIDE_BAR_PAGE_FIRST));
+  const unsigned id = ui.m_nID;
+  if (id >= ID_SIDE_BAR_PAGE_FIRST && id <= ID_SIDE_BAR_PAGE_LAST) {
+    ui.Enable(true);
+    ui.SetCheck(m_nCurrentSideBarPage == static_cast<int>(id - ID_SIDE_BAR_PAGE_FIRST));
+    return;
+  }
+  if (id == ID_VIEW_FULL_SCREEN) {
+    ui.Enable(true);
+    ui.SetCheck(m_nFullScreen ? 1 : 0);
+    return;
+  }
+  UpdateViewCheckMark(ui);
+}
+
+void CQVO_Desktop::UpdateViewCheckMark(CCmdUI& ui) {
+  // The marks of the tab rows, the Page-Tabs and the current page's zoom and text size, each read
+  // from the state it stands for. Whether the commands are enabled is left to their handlers.
+  CQV_CabinetController* controller = m_pCabinetController.get();
+  if (!controller) return;
+  const unsigned id = ui.m_nID;
+  const bool loaded = IsLibraryLoaded();
+  const CQV_CabinetViewState& rows = controller->ViewState();
+  switch (id) {
+    case ID_TOGGLE_DRAWER_TABS:
+      ui.SetCheck(loaded && rows.drawerRowVisible);
+      return;
+    case ID_TOGGLE_SECTION_TABS:
+      ui.SetCheck(loaded && rows.sectionRowVisible);
+      return;
+    case ID_TOGGLE_BOTH_TAB_ROWS:
+      ui.SetCheck(loaded && rows.drawerRowVisible && rows.sectionRowVisible);
+      return;
+    case ID_PAGETABS_ENABLE:
+      ui.SetCheck(controller->PageTabsEnabled());
+      return;
+    case ID_PAGETABS_SHOW:
+      ui.SetCheck(controller->PageTabsEnabled() && controller->PageTabsShown());
+      return;
+    default:
+      break;
+  }
+  static constexpr std::pair<unsigned, int> kZoomItems[] = {{ID_WEB_ZOOM_25, 25},
+                                                            {ID_WEB_ZOOM_50, 50},
+                                                            {ID_WEB_ZOOM_100, 100},
+                                                            {ID_WEB_ZOOM_150, 150},
+                                                            {ID_WEB_ZOOM_200, 200}};
+  const bool zoom_item = id >= ID_WEB_ZOOM_25 && id <= ID_WEB_ZOOM_200;
+  const bool text_size_item = id >= ID_WEB_TEXT_SIZE_FIRST && id <= ID_WEB_TEXT_SIZE_LAST;
+  if (!zoom_item && !text_size_item) return;
+  CQV_SectionPages* pages = controller->CurrentSectionPages();
+  const CQV_WEBView* view = pages ? pages->CurrentView() : nullptr;
+  if (!view) {
+    ui.SetCheck(0);
+    return;
+  }
+  if (text_size_item) {
+    ui.SetCheck(view->TextSize == static_cast<int>(id - ID_WEB_TEXT_SIZE_FIRST));
+    return;
+  }
+  // A page whose zoom was never set is shown at its actual size.
+  const int zoom = view->Zoom > 0 ? view->Zoom : 100;
+  for (const auto& [item, percent] : kZoomItems) {
+    if (item == id) ui.SetCheck(zoom == percent);
+  }
 }
 
 void CQVO_Desktop::NavigateToAddress(const char* text) {

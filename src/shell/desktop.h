@@ -75,7 +75,8 @@ class CQVO_Desktop : public CQVO_BaseObject, public CabinetHost {
   // ---- behaviour ----
   bool PreTranslateMessage(GdkEvent* event);
   bool OnCommand(unsigned id, int source);
-  // Side-bar page commands 32843-32846.
+  // The states the desktop knows: the side-bar page commands 32843-32846, full screen, and the
+  // check marks of the tab rows, the Page-Tabs and the current page's zoom and text size.
   void UpdateCommandUI(CCmdUI& ui);
   // Go: the given text, or the address edit's text when none is given, opens in a new Page-Tab
   // or in the current one as the address-bar switch of the options says.
@@ -147,6 +148,7 @@ class CQVO_Desktop : public CQVO_BaseObject, public CabinetHost {
   // Points the state at the live options record and the cabinet controller's block.
   void BindStateRecords();
   void OnAddressSyncTimer();
+  void UpdateViewCheckMark(CCmdUI& ui);
 
   CQV_DesktopState m_state;
 

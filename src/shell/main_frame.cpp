@@ -1,7 +1,6 @@
 #include "shell/main_frame.h"
 
 #include <gtkmm/checkbutton.h>
-#include <gtkmm/checkmenuitem.h>
 #include <gtkmm/dialog.h>
 
 #include "platform/dialogs.h"
@@ -319,7 +318,7 @@ void CQV_MainFrame::FillToolbarsMenu(Gtk::Menu& menu) {
   ClearMenu(menu);
   for (const BarMenuItem& item : kToolbarsMenu) {
     Gtk::MenuItem* added = AppendCommandItem(menu, item.id, item.text, true);
-    static_cast<Gtk::CheckMenuItem*>(added)->set_active(IsControlBarVisible(BarOfCommand(item.id)));
+    SetBoundCheck(*added, IsControlBarVisible(BarOfCommand(item.id)) ? 1 : 0);
   }
 }
 

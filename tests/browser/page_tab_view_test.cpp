@@ -42,7 +42,11 @@ class RecordingOwner : public IQV_WEBViewOwner {
   void OnURLChanged2(CQV_WEBView*, const std::string& url) override {
     calls.push_back("url2 " + url);
   }
-  void OnTitleChanged(CQV_WEBView*, const std::string& text) override { title = text; }
+  void OnTitleChanged(CQV_WEBView*, const std::string& text) override {
+    title = text;
+    if (on_title) on_title(text);
+  }
+  std::function<void(const std::string&)> on_title;
   CQVH_HTMLView* OnNewWindow(CQV_WEBView* opener, WebBrowser** browser, unsigned cause) override {
     causes.push_back(cause);
     if (refuse || !popup_parent) return nullptr;
@@ -368,16 +372,15 @@ TEST_F(WEBViewTest, AClosedViewsNewWindowGoesToThePopupFactory) {
     return nullptr;
   });
   // The owner link is gone once the view closes, so its Section is never asked again. The view
-  // closes as its page opens a window: the page reports a script error just before it asks for
-  // the window, and the view closes on the report. (A closed view goes a second later, which on
-  // a busy machine may be less than the time a script takes to run: closed before the test runs
+  // closes as its page opens a window: the page changes its title just before it asks for the
+  // window, and the view closes on the change. (A closed view goes a second later, which on a
+  // busy machine may be less than the time a script takes to run: closed before the test runs
   // the script, the view could go before the request for the window arrives.)
-  CQVH_HTMLControlSite::SetScriptErrorNoticeSwitch([] { return true; });
-  CQVH_HTMLView::SetScriptErrorNoticeHandler([&](const ScriptErrorInfo& error) {
-    if (error.message.find("closing") != std::string::npos) view_->ClosePage();
-  });
+  owner_.on_title = [&](const std::string& title) {
+    if (title == "closing") view_->ClosePage();
+  };
   view_->browser()->RunScript(
-      "setTimeout(() => { throw new Error('closing'); }); setTimeout(() => window.open('/x'));",
+      "setTimeout(() => { document.title = 'closing'; }); setTimeout(() => window.open('/x'));",
       {});
   ASSERT_TRUE(WaitUntil([&] { return asked > 0 || alive_.expired(); }));
   CQV_WEBView::SetPopupFactory({});

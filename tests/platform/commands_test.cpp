@@ -199,6 +199,40 @@ TEST_F(CommandsTest, ActivatingABoundWidgetDispatchesItsCommandAsAMenuCommand) {
   EXPECT_EQ(BoundCommand(w.plain), 32832u);
 }
 
+// A check item's mark shows a state of the program: choosing the item runs its command once and
+// leaves the mark to the chain's answer, and a mark set for a menu being filled runs nothing.
+TEST_F(CommandsTest, CheckItemMarksComeOnlyFromAnswers) {
+  BRENVO_REQUIRE_DISPLAY();
+  BoundWindow w;
+  w.Show();
+  chain_.commands.clear();
+  // No answer: the mark stays as it was, however often the item is chosen.
+  ASSERT_FALSE(w.full_screen.get_active());
+  w.full_screen.activate();
+  EXPECT_FALSE(w.full_screen.get_active());
+  w.full_screen.activate();
+  EXPECT_FALSE(w.full_screen.get_active());
+  EXPECT_EQ(chain_.commands, (std::vector<std::pair<unsigned, int>>{{32817, 0}, {32817, 0}}));
+
+  // A command that changes the state: the mark follows the answer when the item shows again.
+  bool full_screen = false;
+  chain_.states[32817] = [&](CCmdUI& ui) { ui.SetCheck(full_screen); };
+  chain_.actions[32817] = [&] { full_screen = !full_screen; };
+  w.full_screen.activate();
+  EXPECT_FALSE(w.full_screen.get_active());
+  w.menu_bar.hide();
+  w.menu_bar.show();
+  ASSERT_TRUE(WaitUntil([&] { return w.full_screen.get_mapped(); }));
+  EXPECT_TRUE(w.full_screen.get_active());
+
+  chain_.commands.clear();
+  SetBoundCheck(w.full_screen, 0);
+  EXPECT_FALSE(w.full_screen.get_active());
+  SetBoundCheck(w.full_screen, 1);
+  EXPECT_TRUE(w.full_screen.get_active());
+  EXPECT_TRUE(chain_.commands.empty());
+}
+
 TEST_F(CommandsTest, MenuItemsAreBroughtUpToDateEachTimeTheyShow) {
   BRENVO_REQUIRE_DISPLAY();
   bool status_bar_shown = false;

@@ -9,7 +9,9 @@
 #include <string>
 
 #include "platform/dialogs.h"
+#include "support/key_events.h"
 #include "support/test_profile.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -150,9 +152,91 @@ TEST_F(FileDialogTest, OpenUsesFiltersThatIgnoreCaseAndReturnsTheChosenFile) {
     info.display_name = "notes.txt";
     EXPECT_FALSE(gtk_file_filter_filter(filters[0]->gobj(), &info));
     EXPECT_TRUE(gtk_file_filter_filter(filters[1]->gobj(), &info));
+    // The toolkit fills in only the fields the filter asks for (the display name); the others
+    // may hold anything and are never read, and the display name may still be null.
+    const char* const unset = reinterpret_cast<const char*>(0x1);
+    struct Partial {
+      const char* what;
+      GtkFileFilterInfo info;
+      bool kept;
+    } partials[] = {
+        {"display name alone", {GTK_FILE_FILTER_DISPLAY_NAME, unset, unset, "a.BVL", unset}, true},
+        {"display name alone, other type",
+         {GTK_FILE_FILTER_DISPLAY_NAME, unset, unset, "a.bvl.bak", unset},
+         false},
+        {"null display name", {GTK_FILE_FILTER_DISPLAY_NAME, unset, unset, nullptr, unset}, true},
+        {"every field",
+         {GtkFileFilterFlags(15), "/a/b.txt", "file:///a/b.txt", "b.txt", "x/y"},
+         false},
+    };
+    for (Partial& partial : partials) {
+      EXPECT_EQ(gtk_file_filter_filter(filters[0]->gobj(), &partial.info) != FALSE, partial.kept)
+          << partial.what;
+    }
     EXPECT_TRUE(dialog.select_filename(library));
     return false;
   });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(file_dialog.GetPathName(), library);
+}
+
+// Queues the key press of a printable character with its text, as the display delivers it: the
+// chooser reads the text of a key to open its location entry.
+void TypeCharacter(GdkWindow* window, char c) {
+  GdkEvent* event = brenvo_test::NewKeyEvent(window, GDK_KEY_PRESS,
+                                             gdk_unicode_to_keyval(static_cast<unsigned char>(c)));
+  event->key.string = g_strndup(&c, 1);
+  event->key.length = 1;
+  gdk_event_put(event);
+  gdk_event_free(event);
+}
+
+// The chooser's typing road: "/" typed into the dialog opens its location entry, the entry's
+// completion lists the folder through the dialog's filter (with only the fields of each file
+// that the filter asks for), and Enter chooses the file. Only "Mine.bvl" passes the filter
+// among the names that begin with "Mine.b", so the completion finishing the name shows that
+// the filter ran and judged the names.
+TEST_F(FileDialogTest, APathTypedIntoTheOpenDialogIsCompletedThroughTheFilterAndChosen) {
+  BRENVO_REQUIRE_DISPLAY();
+  const std::string folder = home_ + "/x";
+  g_mkdir_with_parents((folder + "/Mine.bvl.d").c_str(), 0700);
+  for (const char* name : {"/Mine.bvl", "/Mine.bak", "/Mine.b.txt", "/Other.bvl"}) {
+    std::ofstream(folder + name) << "x";
+  }
+  const std::string library = folder + "/Mine.bvl";
+  Gtk::Window owner;
+  owner.show();
+  CFileDialogEx file_dialog(true, "bvl", nullptr, 0,
+                            "Brenvo Library Files (bvl)|*.bvl|All Files|*.*||", &owner);
+  enum { kSlash, kRest, kCompleted, kEntered } stage = kSlash;
+  int result = RunWith(file_dialog, [&](Gtk::FileChooserDialog& dialog) {
+    auto* entry = dynamic_cast<Gtk::Entry*>(dialog.get_focus());
+    switch (stage) {
+      case kSlash:
+        TypeCharacter(dialog.get_window()->gobj(), '/');
+        stage = kRest;
+        return false;
+      case kRest: {
+        // The location entry has the keyboard; the rest of the path arrives as a paste does.
+        if (!entry || entry->get_text() != "/") return false;
+        int position = 1;
+        const std::string rest = library.substr(1, library.size() - 3);  // up to "Mine.b"
+        entry->insert_text(rest, static_cast<int>(rest.size()), position);
+        entry->set_position(-1);
+        stage = kCompleted;
+        return false;
+      }
+      case kCompleted:
+        if (!entry || entry->get_text() != library) return false;
+        brenvo_test::PutKeyPress(dialog.get_window()->gobj(), GDK_KEY_Return);
+        stage = kEntered;
+        return true;
+      case kEntered:
+        return true;
+    }
+    return true;
+  });
+  EXPECT_EQ(stage, kEntered);
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(file_dialog.GetPathName(), library);
 }

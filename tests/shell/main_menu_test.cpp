@@ -1,0 +1,255 @@
+// The main window's menu bar as the user meets it: menus open under the pointer, items are
+// chosen, and the check marks are read as the menus show them.
+#include <gdk/gdkkeysyms.h>
+#include <gtkmm/separatormenuitem.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "main_road_fixture.h"
+#include "platform/command_bars.h"
+#include "platform/drawing.h"
+#include "res/command_ids.h"
+#include "support/key_events.h"
+
+namespace brenvo_test {
+namespace {
+
+constexpr auto kMenuDeadline = std::chrono::seconds(30);
+
+// Stands at the head of the command chain, in front of the main frame, and records every command
+// that runs before passing it on.
+class CommandSpy : public CommandTarget {
+ public:
+  explicit CommandSpy(CommandTarget* next) : next_(next) { SetCommandChainHead(this); }
+  ~CommandSpy() override {
+    if (CommandChainHead() == this) SetCommandChainHead(next_);
+  }
+  bool OnCommand(unsigned id, int source) override {
+    commands.push_back(id);
+    return next_->OnCommand(id, source);
+  }
+  bool OnUpdateCommandUI(CCmdUI& ui) override { return next_->OnUpdateCommandUI(ui); }
+
+  std::vector<unsigned> commands;
+
+ private:
+  CommandTarget* next_;
+};
+
+// Drives the menu bar of the main frame the way the pointer does.
+class MenuDriver {
+ public:
+  explicit MenuDriver(CCommandMenuBar& bar) : bar_(bar) {}
+
+  // Rests the pointer on `item` of `shell`: the item is selected and its submenu, if it has
+  // one, opens. Returns whether the submenu is on the screen (true for an item without one).
+  bool PointAt(Gtk::MenuShell& shell, Gtk::MenuItem& item) {
+    gtk_menu_shell_select_item(shell.gobj(), GTK_WIDGET(item.gobj()));
+    Gtk::Menu* submenu = item.get_submenu();
+    return !submenu || WaitUntil([&] { return submenu->get_mapped(); }, kMenuDeadline);
+  }
+
+  // Opens every menu down to the item of command `id` and returns that item, or null.
+  Gtk::MenuItem* OpenTo(unsigned id) {
+    Gtk::MenuItem* item = bar_.FindItem(id);
+    if (!item) return nullptr;
+    std::vector<Gtk::MenuItem*> path;  // the items whose submenus lead to `item`, outermost last
+    for (Gtk::Widget* shell = item->get_parent(); shell && shell != &bar_;) {
+      auto* menu = dynamic_cast<Gtk::Menu*>(shell);
+      auto* owner = menu ? dynamic_cast<Gtk::MenuItem*>(menu->get_attach_widget()) : nullptr;
+      if (!owner) return nullptr;
+      path.push_back(owner);
+      shell = owner->get_parent();
+    }
+    Gtk::MenuShell* shell = &bar_;
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+      if (!PointAt(*shell, **it)) return nullptr;
+      shell = (*it)->get_submenu();
+    }
+    return item->get_mapped() ? item : nullptr;
+  }
+
+  // The mark of command `id`'s item as its menu shows it; the menus close again.
+  bool ShownCheck(unsigned id) {
+    Gtk::MenuItem* item = OpenTo(id);
+    EXPECT_NE(item, nullptr) << "the menu of " << id << " did not open";
+    const bool checked = item && MenuItemChecked(*item);
+    Close();
+    return checked;
+  }
+
+  // Chooses the item of command `id`, as a click on it does.
+  void Choose(unsigned id) {
+    Gtk::MenuItem* item = OpenTo(id);
+    ASSERT_NE(item, nullptr) << "the menu of " << id << " did not open";
+    auto* shell = dynamic_cast<Gtk::MenuShell*>(item->get_parent());
+    ASSERT_NE(shell, nullptr);
+    gtk_menu_shell_activate_item(shell->gobj(), GTK_WIDGET(item->gobj()), TRUE);
+    Close();
+  }
+
+  void Close() {
+    gtk_menu_shell_deactivate(GTK_MENU_SHELL(bar_.gobj()));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          for (Gtk::Widget* child : bar_.get_children()) {
+            auto* title = dynamic_cast<Gtk::MenuItem*>(child);
+            if (title && title->get_submenu() && title->get_submenu()->get_mapped()) return false;
+          }
+          return true;
+        },
+        kMenuDeadline));
+  }
+
+ private:
+  CCommandMenuBar& bar_;
+};
+
+class MainMenuTest : public MainRoadTest {
+ protected:
+  void StartWithLibrary(const std::string& xml = kSampleXml) {
+    ASSERT_TRUE(Start({WriteLibrary("Menus.bvl", xml)}));
+    ASSERT_TRUE(WaitUntil([&] { return app_->m_pMainFrame->get_mapped(); }));
+    // The first Section's view is made once the window has drawn.
+    ASSERT_TRUE(WaitUntil([&] { return CurrentView() != nullptr; }));
+  }
+  CQV_MainFrame& Frame() { return *app_->m_pMainFrame; }
+  CCommandMenuBar& Bar() { return *Frame().GetMenuBar(); }
+  CQV_WEBView* CurrentView() const {
+    CQV_SectionPages* pages = Controller().CurrentSectionPages();
+    return pages ? pages->CurrentView() : nullptr;
+  }
+};
+
+// Everything a walk through the menus must leave as it was.
+struct VisibleState {
+  std::vector<bool> bars;
+  int full_screen;
+  int visual_style;
+  int side_bar_page;
+  int library_open;
+  std::string title;
+  bool operator==(const VisibleState&) const = default;
+};
+
+TEST_F(MainMenuTest, OpeningEveryMenuRunsNoCommandAndChangesNothing) {
+  StartWithLibrary();
+  auto state = [&] {
+    VisibleState s;
+    for (unsigned bar : {kMenuBarId, kWebToolbarId, kAddressBarId, kStatusBarId, kSideBarId}) {
+      s.bars.push_back(Frame().IsControlBarVisible(bar));
+    }
+    s.full_screen = Desktop().m_nFullScreen;
+    s.visual_style = Frame().m_nVisualStyle;
+    s.side_bar_page = Desktop().m_nCurrentSideBarPage;
+    s.library_open = Desktop().IsLibraryLoaded();
+    s.title = Title();
+    return s;
+  };
+  const VisibleState before = state();
+  // A reload of the Library would make new Section views.
+  std::weak_ptr<const void> first_view = CurrentView()->Watch();
+  ASSERT_EQ(RecentEntry(0), folder_ + "/Menus.bvl");
+
+  CommandSpy spy(&Frame());
+  MenuDriver driver(Bar());
+  std::vector<std::string> opened;
+  // Rests the pointer on every item of `shell` in turn, opening each submenu and walking it.
+  std::function<void(Gtk::MenuShell&)> walk = [&](Gtk::MenuShell& shell) {
+    for (Gtk::Widget* child : shell.get_children()) {
+      auto* item = dynamic_cast<Gtk::MenuItem*>(child);
+      if (!item || dynamic_cast<Gtk::SeparatorMenuItem*>(item) || !item->get_visible() ||
+          !item->get_sensitive()) {
+        continue;
+      }
+      ASSERT_TRUE(driver.PointAt(shell, *item)) << item->get_label() << " did not open";
+      if (Gtk::Menu* submenu = item->get_submenu()) {
+        opened.push_back(item->get_label());
+        walk(*submenu);
+      }
+    }
+  };
+  walk(Bar());
+  driver.Close();
+  // Every submenu of the menu bar was opened, the run-time ones among them.
+  for (const char* name : {"_Library", "_Recent Libraries", "_View", "_Toolbars", "_Look", "_Zoom",
+                           "_Go", "_Cabinet", "F_avorites", "_Help"}) {
+    EXPECT_NE(std::find(opened.begin(), opened.end(), name), opened.end()) << name;
+  }
+
+  EXPECT_TRUE(spy.commands.empty()) << "first command run: " << spy.commands.front();
+  EXPECT_TRUE(state() == before);
+  EXPECT_FALSE(first_view.expired()) << "the Library was loaded again";
+}
+
+TEST_F(MainMenuTest, FullScreenMarkFollowsFullScreen) {
+  StartWithLibrary();
+  MenuDriver driver(Bar());
+  EXPECT_FALSE(driver.ShownCheck(ID_VIEW_FULL_SCREEN));
+
+  driver.Choose(ID_VIEW_FULL_SCREEN);
+  ASSERT_EQ(Desktop().m_nFullScreen, 1);
+  // Full screen hides the menu bar; the mark is what update-UI gives the item.
+  CCmdUI ui(ID_VIEW_FULL_SCREEN);
+  UpdateCommandUI(ui);
+  EXPECT_EQ(ui.check(), 1);
+
+  // Leaving full screen by its key, not through the menu.
+  PutKeyPress(Frame().get_window()->gobj(), GDK_KEY_F11);
+  ASSERT_TRUE(WaitUntil([&] { return Desktop().m_nFullScreen == 0; }));
+  ASSERT_TRUE(Frame().IsControlBarVisible(kMenuBarId));
+  EXPECT_FALSE(driver.ShownCheck(ID_VIEW_FULL_SCREEN));
+}
+
+TEST_F(MainMenuTest, TabRowMarksFollowTheRows) {
+  StartWithLibrary();
+  MenuDriver driver(Bar());
+  CQV_CabinetController& controller = Controller();
+  auto drawer_row_shown = [&] { return controller.ViewState().drawerRowVisible != 0; };
+  ASSERT_TRUE(drawer_row_shown());
+  EXPECT_TRUE(driver.ShownCheck(ID_TOGGLE_DRAWER_TABS));
+  EXPECT_TRUE(driver.ShownCheck(ID_TOGGLE_SECTION_TABS));
+  EXPECT_TRUE(driver.ShownCheck(ID_TOGGLE_BOTH_TAB_ROWS));
+  EXPECT_TRUE(driver.ShownCheck(ID_PAGETABS_ENABLE));
+  // Choosing the item changes the mark only as far as it changes the row.
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    driver.Choose(ID_TOGGLE_DRAWER_TABS);
+    EXPECT_EQ(driver.ShownCheck(ID_TOGGLE_DRAWER_TABS), drawer_row_shown());
+  }
+  // The row hidden by other means, as full screen does it.
+  controller.ViewState().drawerRowVisible = 0;
+  EXPECT_FALSE(driver.ShownCheck(ID_TOGGLE_DRAWER_TABS));
+  EXPECT_FALSE(driver.ShownCheck(ID_TOGGLE_BOTH_TAB_ROWS));
+  EXPECT_TRUE(driver.ShownCheck(ID_TOGGLE_SECTION_TABS));
+}
+
+TEST_F(MainMenuTest, ZoomMarksFollowTheCurrentPage) {
+  StartWithLibrary(RoadLibraryXml(server_, 1, 1, 1));
+  ASSERT_TRUE(WaitUntil([&] { return CurrentView() && CurrentView()->Zoom == 100; },
+                        std::chrono::seconds(60)))
+      << "the page loaded at the default zoom";
+  MenuDriver driver(Bar());
+  const unsigned zooms[] = {ID_WEB_ZOOM_25, ID_WEB_ZOOM_50, ID_WEB_ZOOM_100, ID_WEB_ZOOM_150,
+                            ID_WEB_ZOOM_200};
+  auto ticked = [&] {
+    std::vector<unsigned> ids;
+    for (unsigned id : zooms) {
+      if (driver.ShownCheck(id)) ids.push_back(id);
+    }
+    return ids;
+  };
+  EXPECT_EQ(ticked(), std::vector<unsigned>{ID_WEB_ZOOM_100});
+  bool applied = false;
+  CurrentView()->ApplyZoom(150, [&](bool) { applied = true; });
+  ASSERT_TRUE(WaitUntil([&] { return applied; }, std::chrono::seconds(60)));
+  ASSERT_EQ(CurrentView()->Zoom, 150);
+  EXPECT_EQ(ticked(), std::vector<unsigned>{ID_WEB_ZOOM_150});
+  EXPECT_TRUE(driver.ShownCheck(ID_WEB_TEXT_MEDIUM)) << "the page's text is at its own size";
+}
+
+}  // namespace
+}  // namespace brenvo_test
