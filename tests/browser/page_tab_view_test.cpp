@@ -42,11 +42,7 @@ class RecordingOwner : public IQV_WEBViewOwner {
   void OnURLChanged2(CQV_WEBView*, const std::string& url) override {
     calls.push_back("url2 " + url);
   }
-  void OnTitleChanged(CQV_WEBView*, const std::string& text) override {
-    title = text;
-    if (on_title) on_title(text);
-  }
-  std::function<void(const std::string&)> on_title;
+  void OnTitleChanged(CQV_WEBView*, const std::string& text) override { title = text; }
   CQVH_HTMLView* OnNewWindow(CQV_WEBView* opener, WebBrowser** browser, unsigned cause) override {
     causes.push_back(cause);
     if (refuse || !popup_parent) return nullptr;
@@ -372,18 +368,23 @@ TEST_F(WEBViewTest, AClosedViewsNewWindowGoesToThePopupFactory) {
     return nullptr;
   });
   // The owner link is gone once the view closes, so its Section is never asked again. The view
-  // closes as its page opens a window: the page changes its title just before it asks for the
-  // window, and the view closes on the change. (A closed view goes a second later, which on a
-  // busy machine may be less than the time a script takes to run: closed before the test runs
-  // the script, the view could go before the request for the window arrives.)
-  owner_.on_title = [&](const std::string& title) {
-    if (title == "closing") view_->ClosePage();
-  };
+  // closes as its page opens a window: the page reports a script error just before it asks for
+  // the window, and the view closes when it asks whether to show the error. (A closed view goes
+  // a second later, which on a busy machine may be less than the time a script takes to run:
+  // closed before the test runs the script, the view could go before the request for the window
+  // arrives.)
+  bool closed = false;
+  CQVH_HTMLControlSite::SetScriptErrorNoticeSwitch([&] {
+    if (!closed) view_->ClosePage();
+    closed = true;
+    return false;
+  });
   view_->browser()->RunScript(
-      "setTimeout(() => { document.title = 'closing'; }); setTimeout(() => window.open('/x'));",
+      "setTimeout(() => { throw new Error('closing'); }); setTimeout(() => window.open('/x'));",
       {});
   ASSERT_TRUE(WaitUntil([&] { return asked > 0 || alive_.expired(); }));
   CQV_WEBView::SetPopupFactory({});
+  CQVH_HTMLControlSite::SetScriptErrorNoticeSwitch({});
   EXPECT_EQ(asked, 1);
   EXPECT_TRUE(owner_.causes.empty());
 }
