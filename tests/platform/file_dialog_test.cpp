@@ -55,17 +55,20 @@ TEST(FileFilter, MatchesWithoutRegardToCase) {
 // Runs the dialog and, from the main loop, calls `step` with the running dialog on every tick
 // once it shows, until `step` answers true. The chooser works asynchronously (it loads folders
 // and checks names in the background), so a step may wait for it over several ticks. Should
-// the dialog still run long after, it is cancelled so that the test fails instead of hanging.
+// the dialog still run a minute after (as long as any wait of the tests, for a busy machine), it
+// is cancelled so that the test fails instead of hanging.
 int RunWith(CFileDialogEx& file_dialog, std::function<bool(Gtk::FileChooserDialog&)> step) {
   bool done = false;
-  int ticks = 0;
+  gint64 done_at = 0;
   auto connection = Glib::signal_timeout().connect(
       [&] {
         Gtk::FileChooserDialog* running = file_dialog.running_dialog();
         if (!running || !running->get_mapped()) return true;
         if (!done) {
           done = step(*running);
-        } else if (++ticks == 500) {
+          if (done) done_at = g_get_monotonic_time();
+        } else if (done_at != 0 && g_get_monotonic_time() - done_at > 60 * G_USEC_PER_SEC) {
+          done_at = 0;
           ADD_FAILURE() << "the dialog was left running";
           running->response(Gtk::RESPONSE_CANCEL);
         }
