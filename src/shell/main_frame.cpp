@@ -2,6 +2,7 @@
 
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/dialog.h>
+#include <gtkmm/settings.h>
 
 #include "platform/dialogs.h"
 #include "platform/drawing.h"
@@ -81,6 +82,7 @@ void CWnd_DesktopChildFrame::SetHostedWindow(Gtk::Widget* window) {
 CQV_MainFrame::CQV_MainFrame(CQV_App* app) : m_pApp(app) {}
 
 CQV_MainFrame::~CQV_MainFrame() {
+  for (sigc::connection& connection : m_themeWatch) connection.disconnect();
   if (CommandChainHead() == this) SetCommandChainHead(nullptr);
 }
 
@@ -90,6 +92,17 @@ bool CQV_MainFrame::LoadFrame() {
   set_title(title);
   set_default_size(1024, 720);
   set_icon(LoadNamedIcon("web-browser", 48));
+  // The colours follow a change of theme only. The window's style is updated far more often (when
+  // it is first shown and each time it gains or loses the focus), and resetting the colours then
+  // would lose the user's Drawer-row colour and move the Section colours on.
+  if (Glib::RefPtr<Gtk::Settings> settings = Gtk::Settings::get_default()) {
+    auto changed = [this] {
+      if (m_pApp) m_pApp->OnSysColorChange();
+    };
+    m_themeWatch.push_back(settings->property_gtk_theme_name().signal_changed().connect(changed));
+    m_themeWatch.push_back(
+        settings->property_gtk_application_prefer_dark_theme().signal_changed().connect(changed));
+  }
   // The program starts in the modern look; the View menu switches between the two.
   VisualManager::Current().SetStyle(VisualManager::Style::kOffice2003);
 
@@ -352,6 +365,8 @@ void CQV_MainFrame::RunCustomizeDialog() {
 bool CQV_MainFrame::CanCloseFrame() { return m_pApp->CanClose(false); }
 
 void CQV_MainFrame::OnDestroy() {
+  for (sigc::connection& connection : m_themeWatch) connection.disconnect();
+  m_themeWatch.clear();
   timers_.KillAll();
   m_nCloseRetryTimer = 0;
   m_pApp->ShutdownDesktop(false);
@@ -368,7 +383,4 @@ void CQV_MainFrame::OnWindowStateChanged() {
   if (!m_nFullScreen) m_bWasMaximized = IsMaximized() ? 1 : 0;
 }
 
-void CQV_MainFrame::on_style_updated() {
-  CFrameWnd::on_style_updated();
-  if (m_pApp) m_pApp->OnSysColorChange();
-}
+

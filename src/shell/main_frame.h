@@ -8,6 +8,7 @@
 #include <gtkmm/toolbar.h>
 
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "browser/address_bar.h"
@@ -89,7 +90,6 @@ class CQV_MainFrame : public CFrameWnd, public CommandTarget {
   bool CanCloseFrame() override;
   void OnDestroy() override;
   void OnWindowStateChanged() override;
-  void on_style_updated() override;
 
  private:
   void ToggleBar(unsigned id);
@@ -105,4 +105,6 @@ class CQV_MainFrame : public CFrameWnd, public CommandTarget {
   Gtk::Box m_wndSideBar{Gtk::ORIENTATION_VERTICAL};
   Glib::RefPtr<Gtk::AccelGroup> m_accelerators;
   TimerSet timers_;
+  // The toolkit settings that change the program's colours: the theme and its dark variant.
+  std::vector<sigc::connection> m_themeWatch;
 };

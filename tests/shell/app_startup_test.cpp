@@ -1,5 +1,7 @@
 // Start-up of the application object: which Library it opens, what it tells the user, and what
 // it leaves in the profile when the start fails.
+#include <gtkmm/settings.h>
+
 #include <algorithm>
 
 #include "app_test_fixture.h"
@@ -303,6 +305,33 @@ TEST_F(AppStartupTest, AFailedStartKeepsTheLastGoodLibrary) {
     app_->ExitInstance();
     app_.reset();
   }
+}
+
+// The window's style is updated when it is shown and each time it gains or loses the focus; the
+// colours the user set stay as they are then, and only a change of theme resets them.
+TEST_F(AppStartupTest, ColoursFollowAThemeChangeButNotTheFocus) {
+  ASSERT_TRUE(Start({WriteLibrary("Travel.bvl")}));
+  CCtrlTab2DEx& tabs = *app_->m_pDesktop->m_pTabControl;
+  auto drawer_row_colour = [&] {
+    CCtrlTab2DSettings settings;
+    tabs.GetSettings(settings);
+    return settings.clrDrawerRowBk;
+  };
+  tabs.SetDrawerRowBkColor(RGB(1, 2, 3));
+  for (int i = 0; i < 3; ++i) {
+    app_->m_pMainFrame->set_state_flags(Gtk::STATE_FLAG_BACKDROP, false);
+    DrainEvents();
+    app_->m_pMainFrame->unset_state_flags(Gtk::STATE_FLAG_BACKDROP);
+    app_->m_pMainFrame->reset_style();
+    DrainEvents();
+  }
+  EXPECT_EQ(drawer_row_colour(), RGB(1, 2, 3));
+
+  Glib::RefPtr<Gtk::Settings> settings = Gtk::Settings::get_default();
+  const Glib::ustring theme = settings->property_gtk_theme_name().get_value();
+  settings->property_gtk_theme_name() = theme == "HighContrast" ? "Adwaita" : "HighContrast";
+  EXPECT_EQ(drawer_row_colour(), kDefaultColor);
+  settings->property_gtk_theme_name() = theme;
 }
 
 }  // namespace
