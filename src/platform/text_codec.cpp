@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 namespace {
 
@@ -185,9 +186,10 @@ std::string CaseFold(std::string_view text) {
   for (;;) {
     const std::size_t end = valid.find('\0', start);
     const std::size_t length = (end == std::string::npos ? valid.size() : end) - start;
-    gchar* folded = g_utf8_casefold(valid.data() + start, static_cast<gssize>(length));
-    out += folded;
-    g_free(folded);
+    // Held so that it is freed also when appending it runs out of memory.
+    const std::unique_ptr<gchar, decltype(&g_free)> folded(
+        g_utf8_casefold(valid.data() + start, static_cast<gssize>(length)), &g_free);
+    out += folded.get();
     if (end == std::string::npos) break;
     out += '\0';
     start = end + 1;
