@@ -56,6 +56,31 @@ void CQVH_HTMLView::on_grab_focus() {
     Gtk::EventBox::on_grab_focus();
 }
 
+bool CQVH_HTMLView::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  // When the engine is asked to draw only a part of the page, as when a menu, a list or a dialog
+  // that lay over the page goes away, nothing of the page reaches the screen there: what the
+  // windows under the page painted (the tab control's background) stays until the page changes.
+  // A drawing of a part is therefore followed, in the next frame, by one of the whole view as
+  // far as it can be seen. The drawing that follows never asks again, so this cannot repeat.
+  const bool queued = whole_draw_queued_;
+  whole_draw_queued_ = false;
+  if (!queued && get_window()) {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cr->get_clip_extents(x1, y1, x2, y2);
+    cairo_region_t* visible = gdk_window_get_visible_region(get_window()->gobj());
+    cairo_rectangle_int_t whole{0, 0, 0, 0};
+    cairo_region_get_extents(visible, &whole);
+    cairo_region_destroy(visible);
+    const bool partial =
+        x1 > whole.x || y1 > whole.y || x2 < whole.x + whole.width || y2 < whole.y + whole.height;
+    if (partial && whole.width > 0 && whole.height > 0) {
+      whole_draw_queued_ = true;
+      queue_draw();
+    }
+  }
+  return Gtk::EventBox::on_draw(cr);
+}
+
 CQVH_HTMLView::~CQVH_HTMLView() {
   alive_.reset();
   if (browser_) browser_->SetEvents(nullptr);

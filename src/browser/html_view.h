@@ -91,9 +91,12 @@ class CQVH_HTMLView : public Gtk::EventBox, protected WebBrowserEvents {
 
   // The view itself cannot hold the focus: asking it for the focus gives it to the page.
   void on_grab_focus() override;
+  // A drawing of part of the page is followed by one of the whole page; the definition says why.
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
 
  private:
   std::unique_ptr<WebBrowser> browser_;
   CQVH_HTMLControlSite site_{this};
   std::shared_ptr<char> alive_ = std::make_shared<char>(0);
+  bool whole_draw_queued_ = false;
 };

@@ -194,11 +194,11 @@ void TypeCharacter(GdkWindow* window, char c) {
   gdk_event_free(event);
 }
 
-// The chooser's typing road: "/" typed into the dialog opens its location entry, the entry's
-// completion lists the folder through the dialog's filter (with only the fields of each file
-// that the filter asks for), and Enter chooses the file. Only "Mine.bvl" passes the filter
-// among the names that begin with "Mine.b", so the completion finishing the name shows that
-// the filter ran and judged the names.
+// The chooser's typing road: "/" typed into the dialog opens its location entry, Tab in the
+// entry completes the typed name once the folder is listed, through the dialog's filter (which
+// the chooser gives only the fields of each file that the filter asks for), and Enter chooses
+// the file. Of the files whose names begin with "Mine.b" only "Mine.bvl" passes the filter
+// (folders always do), so the completion finishing the name shows that the filter judged them.
 TEST_F(FileDialogTest, APathTypedIntoTheOpenDialogIsCompletedThroughTheFilterAndChosen) {
   BRENVO_REQUIRE_DISPLAY();
   const std::string folder = home_ + "/x";
@@ -212,11 +212,20 @@ TEST_F(FileDialogTest, APathTypedIntoTheOpenDialogIsCompletedThroughTheFilterAnd
   CFileDialogEx file_dialog(true, "bvl", nullptr, 0,
                             "Brenvo Library Files (bvl)|*.bvl|All Files|*.*||", &owner);
   enum { kSlash, kRest, kCompleted, kEntered } stage = kSlash;
+  const gint64 deadline = g_get_monotonic_time() + 120 * G_USEC_PER_SEC;
   int result = RunWith(file_dialog, [&](Gtk::FileChooserDialog& dialog) {
+    if (g_get_monotonic_time() > deadline) {
+      ADD_FAILURE() << "the dialog stopped at step " << stage;
+      dialog.response(Gtk::RESPONSE_CANCEL);
+      return true;
+    }
+    GdkWindow* window = dialog.get_window()->gobj();
     auto* entry = dynamic_cast<Gtk::Entry*>(dialog.get_focus());
     switch (stage) {
       case kSlash:
-        TypeCharacter(dialog.get_window()->gobj(), '/');
+        // Typed once the chooser has given its file list the keyboard.
+        if (!dialog.get_focus()) return false;
+        TypeCharacter(window, '/');
         stage = kRest;
         return false;
       case kRest: {
@@ -229,11 +238,22 @@ TEST_F(FileDialogTest, APathTypedIntoTheOpenDialogIsCompletedThroughTheFilterAnd
         stage = kCompleted;
         return false;
       }
-      case kCompleted:
-        if (!entry || entry->get_text() != library) return false;
-        brenvo_test::PutKeyPress(dialog.get_window()->gobj(), GDK_KEY_Return);
+      case kCompleted: {
+        // The entry's completion judges the folder's names as it does when the typing pauses,
+        // until the folder is listed and the only name it offers is the Library's.
+        GtkEntryCompletion* completion = entry ? gtk_entry_get_completion(entry->gobj()) : nullptr;
+        if (!completion) return false;
+        gtk_entry_completion_complete(completion);
+        gchar* prefix = gtk_entry_completion_compute_prefix(completion, entry->get_text().c_str());
+        const bool completed = prefix && library == prefix;
+        g_free(prefix);
+        if (!completed) return false;
+        entry->set_text(library);
+        entry->set_position(-1);
+        brenvo_test::PutKeyPress(window, GDK_KEY_Return);
         stage = kEntered;
         return true;
+      }
       case kEntered:
         return true;
     }

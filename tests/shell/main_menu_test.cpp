@@ -251,5 +251,70 @@ TEST_F(MainMenuTest, ZoomMarksFollowTheCurrentPage) {
   EXPECT_TRUE(driver.ShownCheck(ID_WEB_TEXT_MEDIUM)) << "the page's text is at its own size";
 }
 
+// A window that lay over the page goes away, as a menu, a list or a dialog does, and the main
+// window draws the part of itself that was under it again. The engine shows nothing on the
+// screen when it draws only a part of the page, so that the tab control's background under the
+// page stayed there until the page changed: the frame that draws a part of the page must leave
+// the whole page due for the next frame.
+TEST_F(MainMenuTest, PartOfThePageDrawnAgainLeavesTheWholePageDue) {
+  StartWithLibrary();
+  Gtk::Widget* page = CurrentView()->get_child();  // the engine's view
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return page->get_mapped(); }));
+  GdkWindow* top = Frame().get_window()->gobj();
+  struct Watch {
+    GdkWindow* top;
+    cairo_rectangle_int_t page;  // in the main window
+    int drawings = 0;
+    bool armed = false;    // the part is asked for; the page's drawings count from now
+    bool partial = false;  // a part of the page was drawn
+    bool checked = false;
+    bool whole_due = false;
+  } watch{top, {0, 0, 0, 0}};
+  sigc::connection drawn = page->signal_draw().connect(
+      [&](const Cairo::RefPtr<Cairo::Context>& cr) {
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        cr->get_clip_extents(x1, y1, x2, y2);
+        ++watch.drawings;
+        if (watch.armed && (x1 > 0 || y1 > 0 || x2 < page->get_allocated_width() ||
+                            y2 < page->get_allocated_height())) {
+          watch.partial = true;
+        }
+        return false;
+      },
+      false);
+  // After the frame's drawing: what the window owes the next frame. It is taken to look at it and
+  // given back.
+  auto after_paint = +[](GdkFrameClock*, Watch* w) {
+    if (!w->partial || w->checked) return;
+    w->checked = true;
+    if (cairo_region_t* due = gdk_window_get_update_area(w->top)) {
+      w->whole_due = cairo_region_contains_rectangle(due, &w->page) == CAIRO_REGION_OVERLAP_IN;
+      gdk_window_invalidate_region(w->top, due, TRUE);
+      cairo_region_destroy(due);
+    }
+  };
+  GdkFrameClock* clock = gdk_window_get_frame_clock(top);
+  const gulong handler = g_signal_connect(clock, "after-paint", G_CALLBACK(after_paint), &watch);
+  const std::unique_ptr<void, std::function<void(void*)>> disconnect(&watch, [&](void*) {
+    g_signal_handler_disconnect(clock, handler);
+    drawn.disconnect();
+  });
+
+  // The page is drawn whole first, so that nothing is due to it any more.
+  page->queue_draw();
+  ASSERT_TRUE(WaitUntil([&] { return watch.drawings > 0; }, kMenuDeadline));
+  int x = 0, y = 0;
+  ASSERT_TRUE(page->translate_coordinates(Frame(), 0, 0, x, y));
+  watch.page = {x, y, page->get_allocated_width(), page->get_allocated_height()};
+  ASSERT_GT(watch.page.width, 240);
+  ASSERT_GT(watch.page.height, 160);
+  watch.armed = true;
+  // The part of the main window that a window over the middle of the page covered.
+  Frame().queue_draw_area(x + watch.page.width / 3, y + watch.page.height / 3, 240, 160);
+  EXPECT_TRUE(WaitUntil([&] { return watch.checked; }, kMenuDeadline));
+  EXPECT_TRUE(watch.whole_due);
+}
+
 }  // namespace
 }  // namespace brenvo_test
