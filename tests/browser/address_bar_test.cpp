@@ -232,7 +232,9 @@ TEST_F(AddressBarTest, ListKeysReachTheListOnlyWhileItIsDroppedDown) {
     EXPECT_EQ(std::string(edit().get_text()), "typed.example") << gdk_keyval_name(key);
     EXPECT_FALSE(button_->IsDroppedDown()) << gdk_keyval_name(key);
   }
-  EXPECT_TRUE(edit().has_focus());
+  // The window's own focus: the tests share one display, so another test's window may hold the
+  // display's keyboard focus meanwhile.
+  EXPECT_TRUE(edit().is_focus());
   EXPECT_TRUE(edit().IsTyped());
   EXPECT_EQ(button_->GetText(), "typed.example");
   brenvo_test::DrainEvents();
@@ -241,8 +243,13 @@ TEST_F(AddressBarTest, ListKeysReachTheListOnlyWhileItIsDroppedDown) {
 
   // Dropped down, the keys move in the list, and Enter chooses the entry: one address command
   // with that entry's text.
-  ASSERT_TRUE(button_->OnClick());
-  ASSERT_TRUE(WaitUntil([&] { return button_->IsDroppedDown(); }));
+  // A list cannot drop down while another test's window on the shared display holds the
+  // pointer grab, so it is asked again until it opens.
+  ASSERT_TRUE(WaitUntil([&] {
+    if (!button_->IsDroppedDown()) EXPECT_TRUE(button_->OnClick());
+    brenvo_test::DrainEvents();
+    return button_->IsDroppedDown();
+  }));
   brenvo_test::DrainEvents();
   SendKey(*window_, GDK_KEY_Down);
   SendKey(*window_, GDK_KEY_Return);
@@ -254,8 +261,9 @@ TEST_F(AddressBarTest, ListKeysReachTheListOnlyWhileItIsDroppedDown) {
 }
 
 TEST_F(AddressBarTest, TabMovesTheFocusOn) {
+  ASSERT_TRUE(edit().is_focus());
   SendKey(*window_, GDK_KEY_Tab);
-  EXPECT_FALSE(edit().has_focus());
+  EXPECT_FALSE(edit().is_focus());
 }
 
 TEST_F(AddressBarTest, AVerticalBarOpensNoList) {

@@ -250,7 +250,10 @@ TEST_F(FileDialogTest, APathTypedIntoTheOpenDialogIsCompletedThroughTheFilterAnd
         if (!completed) return false;
         entry->set_text(library);
         entry->set_position(-1);
-        brenvo_test::PutKeyPress(window, GDK_KEY_Return);
+        // Enter in the entry activates it, which chooses the dialog's default button. The
+        // entry is activated directly: a key press put on the shared display can reach another
+        // window's grab instead while other tests run.
+        entry->activate();
         stage = kEntered;
         return true;
       }

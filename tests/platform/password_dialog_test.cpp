@@ -50,7 +50,7 @@ class PasswordEditTest : public ::testing::Test {
     window_.show_all();
     window_.present();
     edit_.grab_focus();
-    ASSERT_TRUE(brenvo_test::WaitUntil([&] { return edit_.has_focus() && edit_.get_mapped(); }));
+    ASSERT_TRUE(brenvo_test::WaitUntil([&] { return edit_.is_focus() && edit_.get_mapped(); }));
   }
 
   CQV_PasswordEdit edit_;  // first: it readies the toolkit's wrappers for the window
