@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 
@@ -289,11 +290,27 @@ void CQVO_Library::ReadObjectAttributes(const CXmlDocument& document, CQVO_BaseO
 bool CQVO_Library::LoadFromText(const char* text, std::size_t size, CQV_ProgressSink* sink,
                                 std::string_view path) {
   if (!text) return false;
+  ParseAndBuild([&](CXmlDocument& document) { ParseLibraryText(document, text, size); }, sink);
+  try {
+    m_strPath = path;
+  } catch (const std::bad_alloc&) {
+    // The Library then counts as not loaded from a file, as after any unload.
+  }
+  return true;
+}
+
+bool CQVO_Library::LoadXml(std::string_view text, CQV_ProgressSink* sink) {
+  ParseAndBuild([&](CXmlDocument& document) { document.Parse(text); }, sink);
+  return true;
+}
+
+void CQVO_Library::ParseAndBuild(const std::function<void(CXmlDocument&)>& parse,
+                                 CQV_ProgressSink* sink) {
   if (sink) sink->SetTitleText(kCreatingObjects);
   CXmlDocument document;
   bool parsed = true;
   try {
-    ParseLibraryText(document, text, size);
+    parse(document);
   } catch (const std::bad_alloc&) {
     parsed = false;
   }
@@ -304,30 +321,6 @@ bool CQVO_Library::LoadFromText(const char* text, std::size_t size, CQV_Progress
     CXmlDocument empty;
     BuildFromDocument(empty, sink);
   }
-  try {
-    m_strPath = path;
-  } catch (const std::bad_alloc&) {
-    // The Library then counts as not loaded from a file, as after any unload.
-  }
-  return true;
-}
-
-bool CQVO_Library::LoadXml(std::string_view text, CQV_ProgressSink* sink) {
-  if (sink) sink->SetTitleText(kCreatingObjects);
-  CXmlDocument document;
-  bool parsed = true;
-  try {
-    document.Parse(text);
-  } catch (const std::bad_alloc&) {
-    parsed = false;
-  }
-  if (parsed) {
-    BuildFromDocument(document, sink);
-  } else {
-    CXmlDocument empty;
-    BuildFromDocument(empty, sink);
-  }
-  return true;
 }
 
 void CQVO_Library::BuildFromDocument(CXmlDocument& document, CQV_ProgressSink* sink) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,9 @@ class CQVO_Library : public CQVO_BaseObject {
   void SetPath(std::string_view path) { m_strPath = path; }
 
  private:
+  // Parses a Library text with `parse` and replaces the Cabinets with its tree; a text that
+  // cannot be parsed for want of memory gives the tree of an empty document.
+  void ParseAndBuild(const std::function<void(CXmlDocument&)>& parse, CQV_ProgressSink* sink);
   // Replaces the Cabinets with the tree of a parsed Library text.
   void BuildFromDocument(CXmlDocument& document, CQV_ProgressSink* sink);
   // The XML text of the built-in empty Library. Throws std::bad_alloc.

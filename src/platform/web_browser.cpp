@@ -60,12 +60,10 @@ struct JsCall {
   std::function<void(bool, const std::string&)> done;
 };
 
-void OnScriptFinished(GObject* source, GAsyncResult* result, gpointer data) {
+// Hands the result of a finished script call to its caller, unless the caller has gone.
+void FinishJsCall(gpointer data, JSCValue* value, GError* error) {
   std::unique_ptr<JsCall> call(static_cast<JsCall*>(data));
-  GError* error = nullptr;
-  JSCValue* value =
-      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
-  bool ok = value != nullptr;
+  const bool ok = value != nullptr;
   std::string text = JsValueText(value);
   if (value) g_object_unref(value);
   if (error) g_error_free(error);
@@ -73,17 +71,18 @@ void OnScriptFinished(GObject* source, GAsyncResult* result, gpointer data) {
   call->done(ok, text);
 }
 
+void OnScriptFinished(GObject* source, GAsyncResult* result, gpointer data) {
+  GError* error = nullptr;
+  JSCValue* value =
+      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  FinishJsCall(data, value, error);
+}
+
 void OnFunctionFinished(GObject* source, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<JsCall> call(static_cast<JsCall*>(data));
   GError* error = nullptr;
   JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
                                                                           result, &error);
-  bool ok = value != nullptr;
-  std::string text = JsValueText(value);
-  if (value) g_object_unref(value);
-  if (error) g_error_free(error);
-  if (call->alive.expired() || !call->done) return;
-  call->done(ok, text);
+  FinishJsCall(data, value, error);
 }
 
 bool HasScheme(std::string_view text) {
