@@ -99,6 +99,10 @@ bool CQV_CabinetController::Attach(CabinetHost* host, CCtrlTab2DEx* control,
                           &CQV_CabinetController::DrawPageTabImage, this);
   bar_->TabWindow().SetGradient(true, kDefaultColor);
   bar_->TabWindow().SetTabStyle(kTabStylePageTab);
+  // The Page-Tab mouse shortcuts see the bar's clicks before the bar does.
+  if (auto* row = dynamic_cast<TabRowWidget*>(bar_->TabWindow().widget()))
+    row->signal_button_prefilter().connect(
+        [this](GdkEventButton* event) { return OnTabMouse(event); });
   return true;
 }
 
@@ -125,6 +129,8 @@ bool CQV_CabinetController::ShowCabinet(CQVO_Book* cabinet, int drawer, int sect
     cabinet = shown_;
   }
   busy_ = 1;
+  ForgetTargets();
+  menu_cabinet_ = ObjectUid{};
   const int drawers = cabinet->GetChildCount();
   if (drawer < 0 || drawer >= drawers) drawer = -1;
   // A Cabinet without Drawers has no Section to check against.
@@ -361,10 +367,12 @@ int CQV_CabinetController::OnTabEvent(void* user, CCtrlTab2DEx* control, int cod
       self->OnSectionChanged(a, b);
       return 1;
     case 5:
-      self->clicked_drawer = a;
-      self->clicked_section = b;
-      (void)c;
-      return 1;
+      (void)a;
+      (void)b;
+      return self->OnTabContextMenu(control, static_cast<int16_t>(c & 0xFFFF),
+                                    static_cast<int16_t>(c >> 16))
+                 ? 1
+                 : 0;
     default:
       return 1;
   }
@@ -471,6 +479,8 @@ void CQV_CabinetController::OnSectionChanged(int a, int b) {
   }
   SectionRef current = current_pages_.lock();
   if (current != before) {
+    // A target chosen in another Section is no choice for this one.
+    ForgetTargets();
     if (before) {
       int d = -1, s = -1;
       if (FindSection(before.get(), &d, &s)) before->Activate(false);
@@ -555,6 +565,8 @@ void CQV_CabinetController::ClearTabs() {
 }
 
 void CQV_CabinetController::DetachCabinet() {
+  ForgetTargets();
+  menu_cabinet_ = ObjectUid{};
   bool closing = host_->IsClosing();
   if (closing && control_) control_->SetRedraw(false);
   DetachBar();
@@ -708,19 +720,6 @@ bool CQV_CabinetController::ChoosePageTabsToClose(CQV_SectionPages*, const PageT
   return host_->ChoosePageTabsToClose(pages);
 }
 
-void CQV_CabinetController::ShowPageTabMenu(CQV_SectionPages*, int index, int x, int y) {
-  host_->ShowPageTabMenu(index, x, y);
-}
-
-// ---------------------------------------------------------------------------------------------
-// The command chain
-
-bool CQV_CabinetController::OnCommand(unsigned id, int source) {
-  SectionRef current = current_pages_.lock();
-  CQV_WEBView* view = current ? current->CurrentView() : nullptr;
-  return view && view->OnCommand(id, source);
-}
-
 // ---------------------------------------------------------------------------------------------
 // The saved block
 
@@ -739,7 +738,13 @@ void CQV_CabinetController::SetRowSwitches(int drawer_row_visible, int section_r
                                            int page_tabs_shown) {
   view_state_.drawerRowVisible = drawer_row_visible;
   view_state_.sectionRowVisible = section_row_visible;
-  view_state_.pageTabsShown = page_tabs_shown;
+  // The bar follows at once; hiding it this way never closes a Page-Tab.
+  const bool shown = page_tabs_shown != 0;
+  if (shown != (view_state_.pageTabsShown != 0)) {
+    view_state_.pageTabsShown = page_tabs_shown;
+    if (SectionRef holder = bar_holder_.lock())
+      holder->ShowBar(shown && view_state_.pageTabsEnabled);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 // used Sections, and relays the current Page-Tab's state to the desktop.
 
 #include <gdkmm/pixbuf.h>
+#include <gtkmm/menu.h>
 
 #include <array>
 #include <memory>
@@ -20,7 +21,9 @@
 #include "cabinet/section_pages.h"
 #include "cabinet/tab_bar.h"
 #include "library/object_uid.h"
+#include "platform/byte_archive.h"
 #include "platform/commands.h"
+#include "platform/main_loop.h"
 
 class CQVO_BaseObject;
 class CQVO_Book;
@@ -97,14 +100,90 @@ class CQV_CabinetController : public CQV_SectionOwner, public CommandTarget {
   static COLORREF NextCycleColor(int& index);
 
   // ---- the command chain ----
-  // The controller's link, after the desktop's: a command it does not take goes on to the
-  // current Section's current view.
+  // The controller's link, after the desktop's: the Cabinet, Drawer, Section and Page-Tab
+  // commands are its own; a command it does not take goes on to the current Section's current
+  // view.
   bool OnCommand(unsigned id, int source) override;
+  // The states of the same commands; the browser commands are asked of the current view.
+  bool OnUpdateCommandUI(CCmdUI& ui) override;
+
+  // ---- run-time menus ----
+  // Each fill empties the menu and lists what is there now; filling never runs a command, only
+  // choosing an item does. Names are shown as plain text.
+  void FillCabinetsMenu(Gtk::Menu& menu);
+  void FillDrawersMenu(Gtk::Menu& menu, int cabinet_index);
+  void FillSectionsMenu(Gtk::Menu& menu, int drawer_index);
+  void FillPageTabsMenu(Gtk::Menu& menu);
+  void FillEncodingMenu(Gtk::Menu& menu);
+  void FillTravelMenu(Gtk::Menu& menu, bool back);
+  // Fills the run-time menu of `placeholder` when it is one of the controller's (Cabinets,
+  // Drawers of a Cabinet, Sections of a Drawer, Page-Tabs, encodings, back and forward
+  // history); false for any other placeholder.
+  bool FillRuntimeMenu(Gtk::Menu& menu, unsigned placeholder);
+  // The Cabinet whose Drawers the Drawers menu listed last, while its menu is open.
+  CQVO_Book* MenuCabinet() const;
+
+  // ---- context menus and mouse shortcuts ----
+  // The tab-row menu at a point of the two-row control (in its own coordinates); false when
+  // the point is not on the control's rows or page.
+  bool OnTabContextMenu(CCtrlTab2DEx* control, int x, int y);
+  // The Page-Tab menu over Page-Tab `index` of `section` (-1 for none), at a point of the
+  // bar's tab row.
+  void ShowPageTabMenu(CQV_SectionPages* section, int index, int x, int y) override;
+  // The menus last shown, while they exist (for their owner and for tests).
+  Gtk::Menu* TabRowMenu() const { return tab_row_menu_.get(); }
+  Gtk::Menu* PageTabMenu() const { return page_tab_menu_.get(); }
+  // A button event of the Page-Tab bar's tab row; true swallows it. The shortcut's command is
+  // posted and runs once the click is over.
+  bool OnTabMouse(GdkEventButton* event);
+
+  // ---- targets ----
+  // A Page-Tab target names its Section and its Page-Tab, never a bare position: once that
+  // Page-Tab is gone the commands that would act on it do nothing. Targets last until the
+  // command they were set for has run, the menu that set them closed without a command, or
+  // another Section or Cabinet became current.
+  void SetTargetedPageTab(CQV_SectionPages* section, int index) override;
+  int TargetedPageTab(const CQV_SectionPages* section) const override;
+  // The tab-row menu's target: a Drawer tab, or a Section tab (with its Drawer).
+  void SetClickedTab(int drawer, int section);
+  void ForgetTargets();
+  // The Drawer and Section the tab-row commands act on now: the clicked ones, else the current
+  // ones; false when the clicked one has gone.
+  bool ClickedDrawer(int* drawer) const;
+  bool ClickedSection(int* drawer, int* section) const;
+
+  // ---- closing ----
+  void CloseAllSectionsInCabinet(bool select_first, bool confirm);
+  // Every Section but the current one closes its windows.
+  void CloseOtherSections(bool confirm);
+  void CloseSections(int drawer, int section);
+  bool CloseSection(CQV_SectionPages* section);
+  void CloseAllPageTabs(bool current_drawer_only, bool confirm);
+  // The Page-Tab command's close of the targeted (else current) Page-Tab, with its question.
+  void CloseTargetedPageTab();
+
+  // ---- switches ----
+  void EnablePageTabs(bool on);
+  // Shows or hides the Page-Tab bar. Only the user's own toggle (`by_toggle`) closes the
+  // Page-Tabs when the options ask for that on hiding; full screen never does.
+  void ShowPageTabs(bool show, bool by_toggle = false);
+  void ShowDrawerTabs(bool show);
+  void ShowSectionTabs(bool show);
+  // The Page-Tabs of all Sections of the shown Cabinet beyond each Section's Page-Tab 0.
+  int CountPageTabs() const;
+  int NewPageTab(int position, NewPageTabKind kind, const std::string& address);
+  // A Favorites link chosen in a menu or on a toolbar: a new Page-Tab when the options ask for
+  // one, else the current Page-Tab shows it.
+  void OpenFavorite(const std::string& address);
 
   // ---- the saved block ----
   // The controller's part of the desktop state, read and written in place.
   CQV_CabinetViewState& ViewState() { return view_state_; }
   const CQV_CabinetViewState& ViewState() const { return view_state_; }
+  // Writes the block (after bringing its saved place up to date) and reads it; a read takes
+  // the saved Drawer and Section as the place to show after the next Library load.
+  void Serialize(ArchiveWriter& archive);
+  void Serialize(ArchiveReader& archive);
   // Brings the block's saved place up to date: the shown Cabinet's position in the Library and
   // the current Drawer and Section. A run that shows no Cabinet keeps the place it read, so a
   // start that failed does not lose the user's place.
@@ -115,8 +194,6 @@ class CQV_CabinetController : public CQV_SectionOwner, public CommandTarget {
   // ---- CQV_SectionOwner ----
   bool PageTabsEnabled() const override { return view_state_.pageTabsEnabled != 0; }
   bool PageTabsShown() const override { return view_state_.pageTabsShown != 0; }
-  int TargetedPageTab() const override { return targeted_page_tab; }
-  void SetTargetedPageTab(int index) override { targeted_page_tab = index; }
   bool IsCurrentSection(const CQV_SectionPages* section) const override {
     return section && section == CurrentSectionPages();
   }
@@ -134,7 +211,6 @@ class CQV_CabinetController : public CQV_SectionOwner, public CommandTarget {
   void DetachBarFrom(CQV_SectionPages* section) override;
   void ShowWarning(const std::string& text) override;
   bool AskQuestion(const std::string& text, bool* dont_show) override;
-  void ShowPageTabMenu(CQV_SectionPages* section, int index, int x, int y) override;
   bool ChoosePageTabsToClose(CQV_SectionPages* section, const PageTabList& pages) override;
 
   // The two-row control's owner callback.
@@ -145,12 +221,37 @@ class CQV_CabinetController : public CQV_SectionOwner, public CommandTarget {
   static void DrawPageTabImage(CCtrlTabEx* wnd, void* user, intptr_t key, Canvas& dc, int x, int y,
                                unsigned enabled, int large);
 
-  // Targets of the context menus and mouse shortcuts.
-  int targeted_page_tab = -1;
-  int clicked_drawer = -1;
-  int clicked_section = -1;
-
  private:
+  // A Page-Tab chosen by the Page-Tab menu or a mouse shortcut.
+  struct PageTabTarget {
+    bool set = false;
+    std::weak_ptr<CQV_SectionPages> section;
+    uint64_t entry = 0;  // 0: the bar beside the tabs, no Page-Tab
+  };
+  // The tab under the tab-row menu.
+  struct TabRowTarget {
+    bool set = false;
+    ObjectUid drawer;
+    bool has_section = false;  // false for a Drawer tab
+    std::weak_ptr<CQV_SectionPages> section;
+  };
+  // The Page-Tab a Page-Tab command acts on: the target when one is set (-1 when it is gone or
+  // belongs to another Section), else the current Page-Tab; -1 without a current Section.
+  int CommandPageTab() const;
+  bool PageTabTargetGone() const;
+  // Clears targets once the menu that set them has closed, unless a newer menu set them since.
+  void ForgetTargetsLater();
+  void ShowPopup(std::unique_ptr<Gtk::Menu>& slot, std::unique_ptr<Gtk::Menu> menu,
+                 Gtk::Widget& widget, int x, int y);
+  void HookRuntimeMenus(Gtk::Menu& menu);
+  void PostTabCommand(unsigned id, int index);
+  bool RunShortcut(int action, int x, int y, bool act);
+  CQVO_Library* Library() const;
+  bool LibraryLoaded() const;
+  int CabinetIndexOf(const CQVO_Book* cabinet) const;
+  // A Yes/No question; "don't show this dialog again" clears `flag`. True for Yes.
+  bool AskWithDontShow(const std::string& text, int* flag);
+
   int OnDrawerChanging(int a);
   void OnDrawerChanged(int a);
   int OnSectionChanging(int a, int b);
@@ -193,4 +294,15 @@ class CQV_CabinetController : public CQV_SectionOwner, public CommandTarget {
   int section_color_ = -1;
   std::unique_ptr<CCtrlWEBBar> bar_;
   std::weak_ptr<CQV_SectionPages> bar_holder_;
+  PageTabTarget page_target_;
+  TabRowTarget row_target_;
+  unsigned target_serial_ = 0;
+  // The Cabinet the Drawers menu listed, by its id: it is looked up in the Library each time,
+  // so a Cabinet unloaded meanwhile is simply not found.
+  ObjectUid menu_cabinet_{};
+  std::unique_ptr<Gtk::Menu> tab_row_menu_;
+  std::unique_ptr<Gtk::Menu> page_tab_menu_;
+  // Which half of a Ctrl+right click is swallowed: set by a handled press.
+  bool swallow_right_release_ = false;
+  Lifeline lifeline_;
 };

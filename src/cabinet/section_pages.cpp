@@ -245,7 +245,7 @@ void CQV_SectionPages::OnBarEvent(void* user, int code, int index, intptr_t extr
   if (code == kBarChanged) {
     self->OnBarChanged(index);
   } else if (code == kBarContextMenu && self->owner_) {
-    self->owner_->SetTargetedPageTab(index);
+    self->owner_->SetTargetedPageTab(self, index);
     auto point = static_cast<uint32_t>(extra);
     int x = static_cast<int16_t>(point & 0xFFFF);
     int y = static_cast<int16_t>(point >> 16);
@@ -339,7 +339,7 @@ int CQV_SectionPages::NewPageTab(int position, NewPageTabKind kind, const std::s
       if (view->browser()) view->Navigate2(view->HomeUrl.empty() ? "about:blank" : view->HomeUrl);
       break;
     case NewPageTabKind::kCopyOfTargeted: {
-      int targeted = owner_ ? owner_->TargetedPageTab() : -1;
+      int targeted = owner_ ? owner_->TargetedPageTab(this) : -1;
       int from = targeted >= 0 ? targeted : current_;
       CQV_WEBView* source = ViewAt(from);
       target = source ? AddressOf(source) : "about:blank";
@@ -466,7 +466,7 @@ void CQV_SectionPages::CloseAll(bool keep_current, bool show_list, bool confirm)
 
 void CQV_SectionPages::SetLocked(int index, int lock) {
   if (index == -1) {
-    int targeted = owner_ ? owner_->TargetedPageTab() : -1;
+    int targeted = owner_ ? owner_->TargetedPageTab(this) : -1;
     index = targeted >= 1 ? targeted : current_;
     if (index < 1) return;
   }

@@ -41,9 +41,10 @@ class CQV_SectionOwner {
   virtual ~CQV_SectionOwner() = default;
   virtual bool PageTabsEnabled() const = 0;
   virtual bool PageTabsShown() const = 0;
-  // The Page-Tab chosen by a context menu or mouse shortcut (-1 for none).
-  virtual int TargetedPageTab() const = 0;
-  virtual void SetTargetedPageTab(int index) = 0;
+  // The Page-Tab of `section` chosen by a context menu or mouse shortcut, as its index now (-1
+  // for none, or when the choice was made in another Section).
+  virtual int TargetedPageTab(const CQV_SectionPages* section) const = 0;
+  virtual void SetTargetedPageTab(CQV_SectionPages* section, int index) = 0;
   virtual bool IsCurrentSection(const CQV_SectionPages* section) const = 0;
   virtual bool IsClosing() const = 0;
   // Relays; each does nothing unless `section` is the current one.

@@ -531,6 +531,8 @@ void CQVO_Desktop::UpdateCommandUI(CCmdUI& ui) {
     return;
   }
   UpdateViewCheckMark(ui);
+  // The states of the commands the desktop passes on are the next link's to give.
+  if (m_pNextCommandTarget) m_pNextCommandTarget->OnUpdateCommandUI(ui);
 }
 
 void CQVO_Desktop::UpdateViewCheckMark(CCmdUI& ui) {

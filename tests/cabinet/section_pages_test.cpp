@@ -25,8 +25,8 @@ class FakeOwner : public CQV_SectionOwner {
  public:
   bool PageTabsEnabled() const override { return enabled; }
   bool PageTabsShown() const override { return shown; }
-  int TargetedPageTab() const override { return targeted; }
-  void SetTargetedPageTab(int index) override { targeted = index; }
+  int TargetedPageTab(const CQV_SectionPages*) const override { return targeted; }
+  void SetTargetedPageTab(CQV_SectionPages*, int index) override { targeted = index; }
   bool IsCurrentSection(const CQV_SectionPages* s) const override { return s == current; }
   bool IsClosing() const override { return false; }
   void RelayAddress(CQV_SectionPages* s, const std::string& a) override {

@@ -1,0 +1,1030 @@
+// The command side of the cabinet controller: its commands and their states, the run-time menus
+// of Cabinets, Drawers, Sections and Page-Tabs, the two context menus of the workspace, the
+// Page-Tab mouse shortcuts, closing Sections and Page-Tabs with their questions, the switches of
+// the tab rows and the Page-Tab bar, and the saved block.
+
+#include <glib.h>
+#include <gtkmm/checkmenuitem.h>
+#include <gtkmm/menuitem.h>
+
+#include <algorithm>
+
+#include "cabinet/cabinet_controller.h"
+#include "cabinet/web_options.h"
+#include "library/book.h"
+#include "library/chapter.h"
+#include "library/library.h"
+#include "library/page.h"
+#include "platform/command_bars.h"
+#include "platform/drawing.h"
+#include "platform/string_table.h"
+#include "platform/text_helpers.h"
+#include "res/command_ids.h"
+#include "res/string_ids.h"
+#include "res/tab_menus.h"
+
+namespace {
+
+// Names of Library objects and page titles are cut to this many characters (never bytes, so no
+// character is split) before they go into a menu or a question.
+constexpr std::size_t kMaxNameChars = 259;
+
+// Outside text made fit to show: valid UTF-8, cut by characters. It is only ever inserted as an
+// argument or as a label of its own, never used as markup or as a format.
+std::string PlainName(std::string_view text) {
+  gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+  std::string out = Utf8Prefix(valid ? valid : "", kMaxNameChars);
+  g_free(valid);
+  return out;
+}
+
+// A menu label showing `text` literally: no character of it becomes a mnemonic.
+std::string MenuLabel(std::string_view text) { return EscapeMenuAmpersands(PlainName(text)); }
+
+// The placements of a tab row, in the order of its six commands.
+constexpr int kRowPlaces[6] = {1, 3, 0, 2, 5, 4};
+
+int DrawerPlaceIndex(unsigned id) {
+  if (id >= ID_DRAWER_TABS_TOP && id <= ID_DRAWER_TABS_LEFT_VERTICAL)
+    return static_cast<int>(id - ID_DRAWER_TABS_TOP);
+  return -1;
+}
+
+int SectionPlaceIndex(unsigned id) {
+  if (id >= ID_SECTION_TABS_TOP && id <= ID_SECTION_TABS_RIGHT_VERTICAL)
+    return static_cast<int>(id - ID_SECTION_TABS_TOP);
+  if (id == ID_SECTION_TABS_LEFT_VERTICAL) return 5;
+  return -1;
+}
+
+bool InRange(unsigned id, unsigned first, unsigned last) { return id >= first && id <= last; }
+
+// A disabled item that only says something (no command).
+void AppendNote(Gtk::Menu& menu, const std::string& text) {
+  auto* item = Gtk::manage(new Gtk::MenuItem(text, false));
+  item->set_sensitive(false);
+  item->show();
+  menu.append(*item);
+}
+
+// Whether the view answers `id` as enabled. A view that does not answer leaves it disabled.
+bool ViewEnables(CQV_WEBView* view, unsigned id) {
+  if (!view) return false;
+  CCmdUI ui(id);
+  ui.Enable(false);
+  view->OnUpdateCommandUI(ui);
+  return ui.enabled();
+}
+
+// The view's own fills of the encodings and of the history, when the view has them.
+template <typename View>
+bool ViewFillsEncodings(View* view, Gtk::Menu& menu) {
+  if constexpr (requires { view->FillEncodingMenu(menu, ID_ENCODING_FIRST); }) {
+    view->FillEncodingMenu(menu, ID_ENCODING_FIRST);
+    return true;
+  } else {
+    (void)view;
+    (void)menu;
+    return false;
+  }
+}
+
+template <typename View>
+bool ViewFillsHistory(View* view, Gtk::Menu& menu, bool back) {
+  if constexpr (requires { view->FillHistoryMenu(menu, back); }) {
+    view->FillHistoryMenu(menu, back);
+    return true;
+  } else {
+    (void)view;
+    (void)menu;
+    (void)back;
+    return false;
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Small helpers
+
+CQVO_Library* CQV_CabinetController::Library() const { return host_->GetLibrary(); }
+
+bool CQV_CabinetController::LibraryLoaded() const {
+  return host_->IsLibraryLoaded() && Library() != nullptr;
+}
+
+int CQV_CabinetController::CabinetIndexOf(const CQVO_Book* cabinet) const {
+  CQVO_Library* library = Library();
+  return library && cabinet ? library->IndexOfChild(cabinet) : -1;
+}
+
+CQVO_Book* CQV_CabinetController::MenuCabinet() const {
+  CQVO_Library* library = Library();
+  if (!library || menu_cabinet_.IsZero()) return nullptr;
+  return dynamic_cast<CQVO_Book*>(library->FindChildByUid(menu_cabinet_));
+}
+
+bool CQV_CabinetController::AskWithDontShow(const std::string& text, int* flag) {
+  bool dont_show = false;
+  const bool yes = host_->AskQuestion(text, &dont_show);
+  if (dont_show && flag) *flag = 0;
+  return yes;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Targets
+
+void CQV_CabinetController::SetTargetedPageTab(CQV_SectionPages* section, int index) {
+  ++target_serial_;
+  page_target_ = PageTabTarget{};
+  if (!section) return;
+  page_target_.set = true;
+  page_target_.section = section->weak_from_this();
+  if (index >= 0 && index < section->PageTabCount())
+    page_target_.entry = section->PageTabs()[index]->id;
+}
+
+int CQV_CabinetController::TargetedPageTab(const CQV_SectionPages* section) const {
+  if (!page_target_.set || page_target_.entry == 0) return -1;
+  SectionRef owner = page_target_.section.lock();
+  if (!owner || owner.get() != section) return -1;
+  const PageTabList& pages = owner->PageTabs();
+  for (int i = static_cast<int>(pages.size()) - 1; i >= 0; --i)
+    if (pages[i]->id == page_target_.entry) return i;
+  return -1;
+}
+
+bool CQV_CabinetController::PageTabTargetGone() const {
+  if (!page_target_.set) return false;
+  SectionRef owner = page_target_.section.lock();
+  if (!owner || owner.get() != CurrentSectionPages()) return true;
+  return page_target_.entry != 0 && TargetedPageTab(owner.get()) < 0;
+}
+
+int CQV_CabinetController::CommandPageTab() const {
+  CQV_SectionPages* current = CurrentSectionPages();
+  if (!current) return -1;
+  if (page_target_.set && page_target_.entry != 0) return TargetedPageTab(current);
+  if (PageTabTargetGone()) return -1;
+  return current->CurrentIndex();
+}
+
+void CQV_CabinetController::SetClickedTab(int drawer, int section) {
+  ++target_serial_;
+  row_target_ = TabRowTarget{};
+  if (!shown_ || drawer < 0) return;
+  CQVO_BaseObject* object = shown_->GetChildAt(drawer);
+  if (!object) return;
+  row_target_.set = true;
+  row_target_.drawer = object->GetUid();
+  if (section >= 0) {
+    row_target_.has_section = true;
+    row_target_.section = RefAt(drawer, section);
+  }
+}
+
+bool CQV_CabinetController::ClickedDrawer(int* drawer) const {
+  *drawer = current_drawer_;
+  if (!row_target_.set) return true;
+  if (!shown_) return false;
+  CQVO_BaseObject* object =
+      row_target_.drawer.IsZero() ? nullptr : shown_->FindChildByUid(row_target_.drawer);
+  *drawer = object ? shown_->IndexOfChild(object) : -1;
+  return *drawer >= 0 && *drawer < (control_ ? control_->GetDrawerCount() : 0);
+}
+
+bool CQV_CabinetController::ClickedSection(int* drawer, int* section) const {
+  *drawer = current_drawer_;
+  *section = current_section_;
+  if (!row_target_.set) return true;
+  // A Drawer tab was clicked: no Section of its own was chosen.
+  if (!row_target_.has_section) return true;
+  SectionRef pages = row_target_.section.lock();
+  return pages && FindSection(pages.get(), drawer, section);
+}
+
+void CQV_CabinetController::ForgetTargets() {
+  page_target_ = PageTabTarget{};
+  row_target_ = TabRowTarget{};
+}
+
+void CQV_CabinetController::ForgetTargetsLater() {
+  // A chosen item runs its command right after its menu closes; the targets stay for that and
+  // go afterwards, unless another menu or shortcut has set new ones meanwhile.
+  const unsigned serial = target_serial_;
+  PostCall(lifeline_, [this, serial] {
+    if (serial == target_serial_) ForgetTargets();
+  });
+}
+
+// ---------------------------------------------------------------------------------------------
+// The command chain
+
+bool CQV_CabinetController::OnCommand(unsigned id, int source) {
+  id &= 0xFFFF;
+  SectionRef current = current_pages_.lock();
+  switch (id) {
+    case ID_CLOSE_ALL_SECTIONS_IN_CABINET:
+      CloseAllSectionsInCabinet(true, true);
+      return true;
+    case ID_CLOSE_ALL_SECTIONS_KEEP_CURRENT:
+      CloseOtherSections(true);
+      return true;
+    case ID_CLOSE_SECTIONS_SHOW_LIST:
+      // The list of Sections to close comes with its dialog; until then the command is greyed.
+      return true;
+    case ID_NEW_POPUP_BROWSER:
+      // Popup browser windows come with their manager; until then the command is greyed.
+      return true;
+    case ID_TOGGLE_DRAWER_TABS:
+      ShowDrawerTabs(!view_state_.drawerRowVisible);
+      return true;
+    case ID_TOGGLE_SECTION_TABS:
+      ShowSectionTabs(!view_state_.sectionRowVisible);
+      return true;
+    case ID_TOGGLE_BOTH_TAB_ROWS:
+      ShowDrawerTabs(!view_state_.drawerRowVisible);
+      ShowSectionTabs(view_state_.drawerRowVisible != 0);
+      return true;
+    case ID_CLOSE_SECTION: {
+      int drawer = -1, section = -1;
+      if (ClickedSection(&drawer, &section) && drawer == current_drawer_)
+        CloseSections(current_drawer_, section);
+      ForgetTargets();
+      return true;
+    }
+    case ID_CLOSE_SECTIONS_IN_DRAWER: {
+      int drawer = -1;
+      if (ClickedDrawer(&drawer)) CloseSections(drawer, -1);
+      ForgetTargets();
+      return true;
+    }
+    case ID_PAGETABS_ENABLE:
+      EnablePageTabs(!PageTabsEnabled());
+      return true;
+    case ID_PAGETABS_SHOW:
+      ShowPageTabs(!PageTabsShown(), true);
+      return true;
+    case ID_NEW_TAB_BLANK:
+      NewPageTab(-1, NewPageTabKind::kBlank, {});
+      return true;
+    case ID_NEW_TAB_HOME:
+      NewPageTab(-1, NewPageTabKind::kHome, {});
+      return true;
+    case ID_NEW_TAB_CURRENT:
+      if (!PageTabTargetGone()) NewPageTab(-1, NewPageTabKind::kCopyOfTargeted, {});
+      ForgetTargets();
+      return true;
+    case ID_TAB_LOCK:
+      if (current && PageTabsEnabled()) {
+        const int index = CommandPageTab();
+        if (index >= 1) current->SetLocked(index, -1);
+      }
+      ForgetTargets();
+      return true;
+    case ID_TAB_ADD_FAVORITE:
+      if (current)
+        if (CQV_WEBView* view = current->ViewAt(CommandPageTab()))
+          view->OnCommand(ID_WEB_ADD_FAVORITE, source);
+      ForgetTargets();
+      return true;
+    case ID_TAB_CLOSE:
+      CloseTargetedPageTab();
+      ForgetTargets();
+      return true;
+    case ID_TAB_CLOSE_ALL:
+    case ID_TAB_CLOSE_ALL_KEEP_CURRENT:
+      if (current && PageTabsEnabled())
+        current->CloseAll(id == ID_TAB_CLOSE_ALL_KEEP_CURRENT, false, true);
+      ForgetTargets();
+      return true;
+    case ID_TAB_CLOSE_SHOW_LIST:
+      // The list of Page-Tabs to close comes with its dialog; until then the command is greyed.
+      ForgetTargets();
+      return true;
+    case ID_TAB_CLEAR:
+      if (current && PageTabsEnabled()) {
+        const int index = CommandPageTab();
+        if (index >= 0) current->ClearPageTab(index);
+      }
+      ForgetTargets();
+      return true;
+    case ID_TAB_CLOSE_ALL_IN_DRAWER:
+    case ID_TAB_CLOSE_ALL_IN_CABINET:
+      if (PageTabsEnabled()) CloseAllPageTabs(id == ID_TAB_CLOSE_ALL_IN_DRAWER, true);
+      ForgetTargets();
+      return true;
+    default:
+      break;
+  }
+  if (int place = DrawerPlaceIndex(id); place >= 0) {
+    if (control_) control_->SetDrawerPosition(kRowPlaces[place]);
+    return true;
+  }
+  if (int place = SectionPlaceIndex(id); place >= 0) {
+    if (control_) control_->SetSectionPosition(kRowPlaces[place]);
+    return true;
+  }
+  if (InRange(id, ID_CABINET_FIRST, ID_CABINET_LAST)) {
+    // Only a Cabinet that is there: any other number leaves the shown Cabinet alone.
+    CQVO_Library* library = LibraryLoaded() ? Library() : nullptr;
+    const int n = static_cast<int>(id - ID_CABINET_FIRST);
+    if (library && n < library->GetChildCount())
+      if (auto* cabinet = dynamic_cast<CQVO_Book*>(library->GetChildAt(n)))
+        ShowCabinet(cabinet, -1, -1);
+    return true;
+  }
+  if (InRange(id, ID_DRAWER_FIRST, ID_DRAWER_LAST)) {
+    const int n = static_cast<int>(id - ID_DRAWER_FIRST);
+    CQVO_Book* cabinet = MenuCabinet();
+    if (cabinet && cabinet != shown_) {
+      if (n < cabinet->GetChildCount()) ShowCabinet(cabinet, n, 0);
+    } else if (control_ && n < control_->GetDrawerCount()) {
+      control_->SelectDrawer(n);
+    }
+    return true;
+  }
+  if (InRange(id, ID_SECTION_FIRST, ID_SECTION_LAST)) {
+    const int number = static_cast<int>(id);
+    CQVO_Book* cabinet = MenuCabinet();
+    int drawer = -1, section = -1;
+    if (cabinet && cabinet != shown_) {
+      if (cabinet->FindSectionByIndex(ID_SECTION_FIRST, number, &drawer, &section))
+        ShowCabinet(cabinet, drawer, section);
+    } else if (shown_ && shown_->FindSectionByIndex(ID_SECTION_FIRST, number, &drawer, &section) &&
+               !(drawer == current_drawer_ && section == current_section_)) {
+      SelectTab(drawer, section, false);
+    }
+    return true;
+  }
+  if (InRange(id, ID_PAGETAB_ENTRY_FIRST, ID_PAGETAB_ENTRY_LAST)) {
+    if (SectionRef holder = bar_holder_.lock())
+      holder->SelectPageTab(static_cast<int>(id - ID_PAGETAB_ENTRY_FIRST));
+    return true;
+  }
+  const bool browser_command = InRange(id, ID_CABINET_UPDATE_RANGE_FIRST, 34860) ||
+                               InRange(id, ID_HISTORY_ENTRY_FIRST, ID_ENCODING_LAST);
+  if (browser_command) {
+    if (!current) return true;
+    CQV_WebOptions* options = GetWebOptions();
+    if (id == ID_WEB_SEARCH && PageTabsEnabled() && options && options->newTabSwitches[6]) {
+      // The search opens in a Page-Tab of its own.
+      const int index = current->NewPageTab(-1, NewPageTabKind::kBlank, {});
+      if (CQV_WEBView* view = current->ViewAt(index)) view->OnCommand(id, source);
+      return true;
+    }
+    CQV_WEBView* view = current->CurrentView();
+    if (view) view->OnCommand(id, source);
+    return true;
+  }
+  // Anything else is the current view's, when it wants it.
+  CQV_WEBView* view = current ? current->CurrentView() : nullptr;
+  return view && view->OnCommand(id, source);
+}
+
+bool CQV_CabinetController::OnUpdateCommandUI(CCmdUI& ui) {
+  const unsigned id = ui.m_nID;
+  const bool loaded = LibraryLoaded();
+  const bool tabs_on = PageTabsEnabled();
+  CQV_SectionPages* current = CurrentSectionPages();
+  const bool has_windows = current && current->HasWindows();
+  switch (id) {
+    case ID_CLOSE_ALL_SECTIONS_IN_CABINET:
+    case ID_CLOSE_ALL_SECTIONS_KEEP_CURRENT:
+      ui.Enable(shown_ != nullptr);
+      ui.SetCheck(0);
+      return true;
+    case ID_CLOSE_SECTIONS_SHOW_LIST:
+    case ID_NEW_POPUP_BROWSER:
+    case ID_TAB_CLOSE_SHOW_LIST:
+      ui.Enable(false);
+      ui.SetCheck(0);
+      return true;
+    case ID_TOGGLE_DRAWER_TABS:
+      ui.Enable(loaded);
+      ui.SetCheck(loaded && view_state_.drawerRowVisible);
+      return true;
+    case ID_TOGGLE_SECTION_TABS:
+      ui.Enable(loaded);
+      ui.SetCheck(loaded && view_state_.sectionRowVisible);
+      return true;
+    case ID_TOGGLE_BOTH_TAB_ROWS:
+      ui.Enable(loaded);
+      ui.SetCheck(loaded && view_state_.drawerRowVisible && view_state_.sectionRowVisible);
+      return true;
+    case ID_CLOSE_SECTION: {
+      int drawer = -1, section = -1;
+      const bool found = ClickedSection(&drawer, &section) && drawer == current_drawer_;
+      CQV_SectionPages* pages = found ? SectionAt(drawer, section) : nullptr;
+      ui.Enable(pages && pages->HasWindows());
+      ui.SetCheck(0);
+      return true;
+    }
+    case ID_CLOSE_SECTIONS_IN_DRAWER: {
+      int drawer = -1;
+      bool any = false;
+      if (ClickedDrawer(&drawer))
+        for (int s = 0; s < SectionCountOf(drawer) && !any; ++s)
+          if (CQV_SectionPages* pages = SectionAt(drawer, s)) any = pages->HasWindows();
+      ui.Enable(any);
+      ui.SetCheck(0);
+      return true;
+    }
+    case ID_PAGETABS_ENABLE:
+      ui.Enable(true);
+      ui.SetCheck(tabs_on);
+      return true;
+    case ID_PAGETABS_SHOW:
+      ui.Enable(tabs_on);
+      ui.SetCheck(tabs_on && PageTabsShown());
+      return true;
+    case ID_NEW_TAB_BLANK:
+    case ID_NEW_TAB_HOME:
+    case ID_NEW_TAB_CURRENT:
+    case ID_TAB_CLOSE_ALL:
+    case ID_TAB_CLOSE_ALL_KEEP_CURRENT:
+      ui.Enable(tabs_on && has_windows && !(id == ID_NEW_TAB_CURRENT && PageTabTargetGone()));
+      ui.SetCheck(0);
+      return true;
+    case ID_TAB_CLOSE_ALL_IN_DRAWER:
+    case ID_TAB_CLOSE_ALL_IN_CABINET:
+      ui.Enable(tabs_on && shown_ != nullptr);
+      ui.SetCheck(0);
+      return true;
+    case ID_TAB_LOCK: {
+      const int index = tabs_on ? CommandPageTab() : -1;
+      ui.Enable(index >= 1);
+      ui.SetCheck(index >= 1 && current->PageTabs()[index]->locked);
+      return true;
+    }
+    case ID_TAB_CLOSE: {
+      const int index = tabs_on ? CommandPageTab() : -1;
+      ui.Enable(index >= 1);
+      ui.SetCheck(0);
+      return true;
+    }
+    case ID_TAB_CLEAR: {
+      const int index = tabs_on ? CommandPageTab() : -1;
+      ui.Enable(index >= 0 && current->ViewAt(index) != nullptr);
+      ui.SetCheck(0);
+      return true;
+    }
+    case ID_TAB_ADD_FAVORITE: {
+      // Enabled when the Page-Tab's view can add its page.
+      CQV_WEBView* view = current ? current->ViewAt(CommandPageTab()) : nullptr;
+      ui.Enable(ViewEnables(view, ID_WEB_ADD_FAVORITE));
+      ui.SetCheck(0);
+      return true;
+    }
+    default:
+      break;
+  }
+  if (DrawerPlaceIndex(id) >= 0 || SectionPlaceIndex(id) >= 0) {
+    ui.Enable(control_ != nullptr && loaded);
+    return true;
+  }
+  if (InRange(id, ID_CABINET_FIRST, ID_CABINET_LAST)) {
+    ui.Enable(loaded);
+    ui.SetCheck(loaded && shown_ &&
+                static_cast<int>(id - ID_CABINET_FIRST) == CabinetIndexOf(shown_));
+    return true;
+  }
+  CQVO_Book* menu_cabinet = MenuCabinet();
+  const bool menu_on_shown = !menu_cabinet || menu_cabinet == shown_;
+  if (InRange(id, ID_DRAWER_FIRST, ID_DRAWER_LAST)) {
+    ui.Enable(true);
+    ui.SetCheck(menu_on_shown && static_cast<int>(id - ID_DRAWER_FIRST) == current_drawer_);
+    return true;
+  }
+  if (InRange(id, ID_SECTION_FIRST, ID_SECTION_LAST)) {
+    int drawer = -1, section = -1;
+    const bool decoded = shown_ && shown_->FindSectionByIndex(
+                                       ID_SECTION_FIRST, static_cast<int>(id), &drawer, &section);
+    ui.Enable(true);
+    ui.SetCheck(menu_on_shown && decoded && drawer == current_drawer_ &&
+                section == current_section_);
+    return true;
+  }
+  if (InRange(id, ID_PAGETAB_ENTRY_FIRST, ID_PAGETAB_ENTRY_LAST)) {
+    CQV_SectionPages* holder = BarHolder();
+    const int n = static_cast<int>(id - ID_PAGETAB_ENTRY_FIRST);
+    ui.Enable(holder && n < holder->PageTabCount());
+    ui.SetCheck(holder && n == holder->CurrentIndex());
+    return true;
+  }
+  if (InRange(id, ID_CABINET_UPDATE_RANGE_FIRST, 34860) ||
+      InRange(id, ID_ENCODING_FIRST, ID_ENCODING_LAST)) {
+    CQV_WEBView* view = current ? current->CurrentView() : nullptr;
+    return view ? view->OnUpdateCommandUI(ui) : false;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Run-time menus
+
+void CQV_CabinetController::FillCabinetsMenu(Gtk::Menu& menu) {
+  ClearMenu(menu);
+  CQVO_Library* library = LibraryLoaded() ? Library() : nullptr;
+  if (!library) {
+    AppendNote(menu, LoadString(IDS_NO_CABINETS_LOADED));
+    return;
+  }
+  // The Drawers menu's Cabinet is forgotten once the whole menu has closed; a chosen item has
+  // run its command by then.
+  if (!menu.get_data("brenvo-cabinets-menu")) {
+    menu.set_data("brenvo-cabinets-menu", GINT_TO_POINTER(1));
+    menu.signal_hide().connect(
+        [this] { PostCall(lifeline_, [this] { menu_cabinet_ = ObjectUid{}; }); });
+  }
+  const int limit = static_cast<int>(ID_CABINET_LAST - ID_CABINET_FIRST - 1);
+  const int shown = CabinetIndexOf(shown_);
+  const auto& cabinets = library->GetChildren();
+  for (int i = 0; i < static_cast<int>(cabinets.size()) && i < limit; ++i) {
+    Gtk::MenuItem* item = AppendCommandItem(menu, ID_CABINET_FIRST + i,
+                                            MenuLabel(cabinets[i]->GetCaptionOrName()), true);
+    if (i == shown) SetBoundCheck(*item, 1);
+    auto* drawers = Gtk::manage(new Gtk::Menu());
+    AppendNote(*drawers, "Chapter in Book Dummy");
+    drawers->signal_show().connect([this, drawers, i] { FillDrawersMenu(*drawers, i); }, false);
+    item->set_submenu(*drawers);
+    item->show();
+  }
+}
+
+void CQV_CabinetController::FillDrawersMenu(Gtk::Menu& menu, int cabinet_index) {
+  ClearMenu(menu);
+  CQVO_Library* library = Library();
+  auto* cabinet = library ? dynamic_cast<CQVO_Book*>(library->GetChildAt(cabinet_index)) : nullptr;
+  if (!cabinet) cabinet = shown_;
+  menu_cabinet_ = cabinet ? cabinet->GetUid() : ObjectUid{};
+  if (!cabinet) return;
+  const int limit = static_cast<int>(ID_DRAWER_LAST - ID_DRAWER_FIRST - 1);
+  const bool shown = cabinet == shown_;
+  const auto& drawers = cabinet->GetChildren();
+  for (int i = 0; i < static_cast<int>(drawers.size()) && i < limit; ++i) {
+    Gtk::MenuItem* item = AppendCommandItem(menu, ID_DRAWER_FIRST + i,
+                                            MenuLabel(drawers[i]->GetCaptionOrName()), true);
+    if (shown && i == current_drawer_) SetBoundCheck(*item, 1);
+    auto* sections = Gtk::manage(new Gtk::Menu());
+    AppendNote(*sections, "Page in Chapter Dummy");
+    sections->signal_show().connect([this, sections, i] { FillSectionsMenu(*sections, i); }, false);
+    item->set_submenu(*sections);
+    item->show();
+  }
+}
+
+void CQV_CabinetController::FillSectionsMenu(Gtk::Menu& menu, int drawer_index) {
+  ClearMenu(menu);
+  if (drawer_index < 0) drawer_index = current_drawer_;
+  CQVO_Book* cabinet = MenuCabinet();
+  if (!cabinet) cabinet = shown_;
+  if (!cabinet || drawer_index < 0 || drawer_index >= cabinet->GetChildCount()) return;
+  // Every Section of a Cabinet has its own running number, counted over the Drawers.
+  unsigned first = ID_SECTION_FIRST;
+  for (int d = 0; d < drawer_index; ++d)
+    first += static_cast<unsigned>(cabinet->GetChildAt(d)->GetChildCount());
+  const bool shown = cabinet == shown_;
+  const auto& sections = cabinet->GetChildAt(drawer_index)->GetChildren();
+  for (int j = 0; j < static_cast<int>(sections.size()); ++j) {
+    const unsigned id = first + static_cast<unsigned>(j);
+    if (id >= ID_SECTION_LAST) break;
+    Gtk::MenuItem* item =
+        AppendCommandItem(menu, id, MenuLabel(sections[j]->GetCaptionOrName()), true);
+    if (shown && drawer_index == current_drawer_ && j == current_section_) SetBoundCheck(*item, 1);
+    item->show();
+  }
+}
+
+void CQV_CabinetController::FillPageTabsMenu(Gtk::Menu& menu) {
+  ClearMenu(menu);
+  SectionRef holder = bar_holder_.lock();
+  if (!holder || holder->PageTabCount() == 0) {
+    AppendNote(menu, LoadString(IDS_EMPTY));
+    return;
+  }
+  const int limit = static_cast<int>(ID_PAGETAB_ENTRY_LAST - ID_PAGETAB_ENTRY_FIRST - 1);
+  const PageTabList& pages = holder->PageTabs();
+  for (int i = 0; i < static_cast<int>(pages.size()) && i < limit; ++i) {
+    const std::string& title = pages[i]->title;
+    Gtk::MenuItem* item =
+        AppendCommandItem(menu, ID_PAGETAB_ENTRY_FIRST + i,
+                          title.empty() ? LoadString(IDS_EMPTY) : MenuLabel(title), true);
+    if (i == holder->CurrentIndex()) SetBoundCheck(*item, 1);
+    item->show();
+  }
+}
+
+void CQV_CabinetController::FillEncodingMenu(Gtk::Menu& menu) {
+  SectionRef current = current_pages_.lock();
+  CQV_WEBView* view = current ? current->CurrentView() : nullptr;
+  if (!view || !ViewFillsEncodings(view, menu)) {
+    ClearMenu(menu);
+    AppendNote(menu, LoadString(IDS_EMPTY));
+  }
+}
+
+void CQV_CabinetController::FillTravelMenu(Gtk::Menu& menu, bool back) {
+  SectionRef current = current_pages_.lock();
+  CQV_WEBView* view = current ? current->CurrentView() : nullptr;
+  if (!view || !ViewFillsHistory(view, menu, back)) {
+    ClearMenu(menu);
+    AppendNote(menu, LoadString(IDS_EMPTY));
+  }
+}
+
+bool CQV_CabinetController::FillRuntimeMenu(Gtk::Menu& menu, unsigned placeholder) {
+  if (placeholder == ID_CABINETS_MENU_PLACEHOLDER) {
+    FillCabinetsMenu(menu);
+  } else if (InRange(placeholder, ID_CABINET_DRAWERS_PLACEHOLDER_FIRST,
+                     ID_CABINET_DRAWERS_PLACEHOLDER_LAST)) {
+    FillDrawersMenu(menu, static_cast<int>(placeholder - ID_CABINET_DRAWERS_PLACEHOLDER_FIRST));
+  } else if (InRange(placeholder, ID_DRAWER_SECTIONS_PLACEHOLDER_FIRST,
+                     ID_DRAWER_SECTIONS_PLACEHOLDER_LAST)) {
+    FillSectionsMenu(menu, static_cast<int>(placeholder - ID_DRAWER_SECTIONS_PLACEHOLDER_FIRST));
+  } else if (placeholder == ID_PAGETABS_MENU_PLACEHOLDER) {
+    FillPageTabsMenu(menu);
+  } else if (placeholder == ID_ENCODING_MENU_PLACEHOLDER) {
+    FillEncodingMenu(menu);
+  } else if (placeholder == ID_BACK_HISTORY_PLACEHOLDER ||
+             placeholder == ID_FORWARD_HISTORY_PLACEHOLDER) {
+    FillTravelMenu(menu, placeholder == ID_BACK_HISTORY_PLACEHOLDER);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Context menus
+
+void CQV_CabinetController::HookRuntimeMenus(Gtk::Menu& menu) {
+  for (Gtk::Widget* child : menu.get_children()) {
+    auto* item = dynamic_cast<Gtk::MenuItem*>(child);
+    Gtk::Menu* sub = item ? item->get_submenu() : nullptr;
+    if (!sub) continue;
+    if (const unsigned placeholder = MenuPlaceholder(*sub))
+      sub->signal_show().connect([this, sub, placeholder] { FillRuntimeMenu(*sub, placeholder); },
+                                 false);
+    else
+      HookRuntimeMenus(*sub);
+  }
+}
+
+void CQV_CabinetController::ShowPopup(std::unique_ptr<Gtk::Menu>& slot,
+                                      std::unique_ptr<Gtk::Menu> menu, Gtk::Widget& widget, int x,
+                                      int y) {
+  slot = std::move(menu);
+  Gtk::Menu& shown = *slot;
+  shown.attach_to_widget(widget);
+  // Targets that no command used go once the menu has closed.
+  shown.signal_deactivate().connect([this] { ForgetTargetsLater(); });
+  Glib::RefPtr<Gdk::Window> window = widget.get_window();
+  if (!window) {
+    shown.popup_at_pointer(nullptr);
+    return;
+  }
+  if (!widget.get_has_window()) {
+    const Gtk::Allocation area = widget.get_allocation();
+    x += area.get_x();
+    y += area.get_y();
+  }
+  shown.popup_at_rect(window, Gdk::Rectangle(x, y, 1, 1), Gdk::GRAVITY_NORTH_WEST,
+                      Gdk::GRAVITY_NORTH_WEST, nullptr);
+}
+
+bool CQV_CabinetController::OnTabContextMenu(CCtrlTab2DEx* control, int x, int y) {
+  if (!control || control != control_ || !control_->widget()) return false;
+  int tab = -1, area = 0;
+  if (!control_->HitTest(x, y, &tab, &area)) return false;
+  const bool drawer_tab = tab >= 0 && (area == 1 || area == 2);
+  const bool section_tab = tab >= 0 && (area == 4 || area == 0x1004);
+  if (section_tab)
+    SetClickedTab(control_->GetCurrentDrawer(), tab);
+  else if (drawer_tab)
+    SetClickedTab(tab, -1);
+  else
+    SetClickedTab(-1, -1);
+  std::unique_ptr<Gtk::Menu> menu(BuildPopupMenu(TabRowMenuEntries(), nullptr));
+  if (!section_tab) {
+    // "Close Section" belongs to a Section tab only.
+    for (Gtk::Widget* child : menu->get_children())
+      if (auto* item = dynamic_cast<Gtk::MenuItem*>(child);
+          item && MenuItemCommand(*item) == ID_CLOSE_SECTION)
+        menu->remove(*item);
+  }
+  HookRuntimeMenus(*menu);
+  ShowPopup(tab_row_menu_, std::move(menu), *control_->widget(), x, y);
+  return true;
+}
+
+void CQV_CabinetController::ShowPageTabMenu(CQV_SectionPages* section, int index, int x, int y) {
+  if (!bar_ || !section || section != BarHolder()) return;
+  Gtk::Widget* row = bar_->TabWindow().widget();
+  if (!row) return;
+  SetTargetedPageTab(section, index);
+  std::unique_ptr<Gtk::Menu> menu(BuildPopupMenu(PageTabMenuEntries(), nullptr));
+  ShowPopup(page_tab_menu_, std::move(menu), *row, x, y);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mouse shortcuts
+
+void CQV_CabinetController::PostTabCommand(unsigned id, int index) {
+  // The command runs once the click is over, on the Page-Tab that was clicked: it carries its
+  // own target, so a Page-Tab that went meanwhile is not mistaken for another one.
+  SectionRef holder = bar_holder_.lock();
+  if (!holder) return;
+  PageTabTarget target;
+  target.set = true;
+  target.section = holder;
+  target.entry = holder->PageTabs()[index]->id;
+  PostCall(lifeline_, [this, id, target] {
+    ++target_serial_;
+    page_target_ = target;
+    Dispatch(id, kCommandFromMenu);
+    page_target_ = PageTabTarget{};
+  });
+}
+
+bool CQV_CabinetController::RunShortcut(int action, int x, int y, bool act) {
+  static constexpr unsigned kActionCommands[] = {
+      0, ID_TAB_CLOSE, ID_TAB_LOCK, ID_TAB_CLEAR, ID_WEB_REFRESH, ID_WEB_STOP};
+  if (action <= 0 || action > CQV_WebOptions::kLastAction) return false;
+  SectionRef holder = bar_holder_.lock();
+  if (!holder || !bar_) return false;
+  int index = -1;
+  const int hit = bar_->TabWindow().HitTest(x, y, &index);
+  if ((hit != 1 && hit != 2) || index < 0 || index >= holder->PageTabCount()) return false;
+  const unsigned id = kActionCommands[action];
+  if (index == 0 && (id == ID_TAB_CLOSE || id == ID_TAB_LOCK)) return false;
+  if (act) PostTabCommand(id, index);
+  return true;
+}
+
+bool CQV_CabinetController::OnTabMouse(GdkEventButton* event) {
+  if (!event || !bar_) return false;
+  // An open menu has the mouse.
+  if (GtkWidget* grab = gtk_grab_get_current(); grab && GTK_IS_MENU_SHELL(grab)) return false;
+  CQV_WebOptions* options = GetWebOptions();
+  if (!options) return false;
+  const unsigned mods = event->state & (GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK);
+  const int x = static_cast<int>(event->x), y = static_cast<int>(event->y);
+  if (event->type == GDK_BUTTON_PRESS && event->button == 1 && mods == GDK_CONTROL_MASK)
+    return RunShortcut(options->ctrlLeftClick, x, y, true);
+  if (event->type == GDK_2BUTTON_PRESS && event->button == 1 && mods == 0)
+    return RunShortcut(options->leftDoubleClick, x, y, true);
+  if (event->type == GDK_BUTTON_PRESS && event->button == 2 && mods == 0)
+    return RunShortcut(options->middleClick, x, y, true);
+  if (event->button == 3) {
+    const int action = options->ctrlRightClick;
+    if (event->type == GDK_BUTTON_PRESS && mods == GDK_CONTROL_MASK) {
+      // Close waits for the button to come up; every other action runs now. Either way the
+      // other half of the click is swallowed too.
+      swallow_right_release_ = RunShortcut(action, x, y, action != CQV_WebOptions::kClose);
+      return swallow_right_release_;
+    }
+    if (event->type == GDK_BUTTON_RELEASE && swallow_right_release_) {
+      swallow_right_release_ = false;
+      if (action == CQV_WebOptions::kClose) RunShortcut(action, x, y, true);
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Closing Sections and Page-Tabs
+
+void CQV_CabinetController::CloseAllSectionsInCabinet(bool select_first, bool confirm) {
+  if (!shown_ || !control_) return;
+  if (confirm && view_state_.confirmCloseCabinetSections &&
+      !AskWithDontShow(LoadString(IDS_CLOSE_CABINET_SECTIONS_QUESTION),
+                       &view_state_.confirmCloseCabinetSections))
+    return;
+  SectionRef current = current_pages_.lock();
+  for (int d = 0; d < control_->GetDrawerCount(); ++d) {
+    for (int s = 0; s < control_->GetSectionCount(d); ++s) {
+      SectionRef pages = RefAt(d, s);
+      if (!pages || !pages->HasWindows()) continue;
+      if (pages == current)
+        pages->CloseAll(false, false, false);
+      else
+        pages->ClosePages();
+    }
+  }
+  if (select_first) SelectTab(0, 0, false);
+}
+
+void CQV_CabinetController::CloseOtherSections(bool confirm) {
+  if (!shown_ || !control_) return;
+  if (confirm && view_state_.confirmCloseCabinetSections &&
+      !AskWithDontShow(LoadString(IDS_CLOSE_CABINET_SECTIONS_QUESTION),
+                       &view_state_.confirmCloseCabinetSections))
+    return;
+  SectionRef current = current_pages_.lock();
+  for (int d = 0; d < control_->GetDrawerCount(); ++d)
+    for (int s = 0; s < control_->GetSectionCount(d); ++s)
+      if (SectionRef pages = RefAt(d, s); pages && pages != current && pages->HasWindows())
+        pages->ClosePages();
+}
+
+void CQV_CabinetController::CloseSections(int drawer, int section) {
+  if (!shown_ || !control_ || drawer < 0 || drawer >= control_->GetDrawerCount()) return;
+  if (section < 0) {
+    CQVO_BaseObject* object = shown_->GetChildAt(drawer);
+    if (!object) return;
+    if (view_state_.confirmCloseDrawerSections &&
+        !AskWithDontShow(FormatText(TextOrId(IDS_CLOSE_DRAWER_SECTIONS_QUESTION),
+                                    PlainName(object->GetCaptionOrName())),
+                         &view_state_.confirmCloseDrawerSections))
+      return;
+    // The Sections are held while they close: closing one may make another current.
+    std::vector<SectionRef> sections;
+    for (int s = SectionCountOf(drawer) - 1; s >= 0; --s)
+      if (SectionRef pages = RefAt(drawer, s)) sections.push_back(pages);
+    for (const SectionRef& pages : sections) CloseSection(pages.get());
+    return;
+  }
+  CQVO_Page* page = shown_->GetSection(drawer, section);
+  SectionRef pages = RefAt(drawer, section);
+  if (!page || !pages) return;
+  if (view_state_.confirmCloseSection &&
+      !AskWithDontShow(
+          FormatText(TextOrId(IDS_CLOSE_SECTION_QUESTION), PlainName(page->GetCaptionOrName())),
+          &view_state_.confirmCloseSection))
+    return;
+  CloseSection(pages.get());
+}
+
+bool CQV_CabinetController::CloseSection(CQV_SectionPages* section) {
+  if (!section || !control_) return false;
+  SectionRef keep = section->weak_from_this().lock();
+  if (!keep) return false;
+  int drawer = -1, index = -1;
+  if (!FindSection(section, &drawer, &index)) return false;
+  if (!section->HasWindows()) return false;
+  if (section == CurrentSectionPages()) {
+    // Another Section becomes current first: one with windows in the current Drawer, else in
+    // the other Drawers, else the very first Section.
+    int to_drawer = -1, to_section = -1;
+    auto has_windows = [this](int d, int s) {
+      CQV_SectionPages* pages = SectionAt(d, s);
+      return pages && pages->HasWindows();
+    };
+    for (int s = 0; s < SectionCountOf(current_drawer_) && to_section < 0; ++s)
+      if (s != current_section_ && has_windows(current_drawer_, s)) {
+        to_drawer = current_drawer_;
+        to_section = s;
+      }
+    for (int d = 0; d < control_->GetDrawerCount() && to_section < 0; ++d)
+      for (int s = 0; d != current_drawer_ && s < SectionCountOf(d) && to_section < 0; ++s)
+        if (has_windows(d, s)) {
+          to_drawer = d;
+          to_section = s;
+        }
+    if (to_section < 0) {
+      to_drawer = 0;
+      to_section = 0;
+    }
+    if (to_drawer == drawer && to_section == index) return false;
+    SelectTab(to_drawer, to_section, false);
+    // The change may be refused (a Section without a link, windows that cannot be made): the
+    // Section that is still current keeps its windows and the Page-Tab bar.
+    if (section == CurrentSectionPages()) return false;
+  }
+  section->ClosePages();
+  return true;
+}
+
+void CQV_CabinetController::CloseAllPageTabs(bool current_drawer_only, bool confirm) {
+  if (!control_) return;
+  CQV_WebOptions* options = GetWebOptions();
+  if (confirm && options && options->confirmCloseAllPageTabs &&
+      !AskWithDontShow(LoadString(IDS_REMOVE_ALL_PAGETABS_QUESTION),
+                       &options->confirmCloseAllPageTabs))
+    return;
+  SectionRef current = current_pages_.lock();
+  for (int d = control_->GetDrawerCount() - 1; d >= 0; --d) {
+    if (current_drawer_only && d != current_drawer_) continue;
+    for (int s = control_->GetSectionCount(d) - 1; s >= 0; --s) {
+      SectionRef pages = RefAt(d, s);
+      if (!pages || !pages->HasWindows()) continue;
+      if (pages == current)
+        pages->CloseAll(false, false, false);
+      else
+        pages->ClosePages();
+    }
+  }
+}
+
+void CQV_CabinetController::CloseTargetedPageTab() {
+  SectionRef current = current_pages_.lock();
+  if (!current || !PageTabsEnabled()) return;
+  const int index = CommandPageTab();
+  if (index < 1) return;
+  // The Page-Tab is held by its record: the question below runs a loop in which it may close.
+  PageTabRef entry = current->PageTabs()[index];
+  CQV_WebOptions* options = GetWebOptions();
+  if (options && options->confirmClosePageTab &&
+      !AskWithDontShow(FormatText(TextOrId(IDS_REMOVE_PAGETAB_QUESTION), PlainName(entry->title)),
+                       &options->confirmClosePageTab))
+    return;
+  if (current != current_pages_.lock()) return;
+  const PageTabList& pages = current->PageTabs();
+  for (int i = static_cast<int>(pages.size()) - 1; i >= 1; --i)
+    if (pages[i] == entry) {
+      current->ClosePageTab(i);
+      break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Switches
+
+int CQV_CabinetController::CountPageTabs() const {
+  if (!control_) return 0;
+  int count = 0;
+  for (int d = 0; d < control_->GetDrawerCount(); ++d)
+    for (int s = 0; s < control_->GetSectionCount(d); ++s)
+      if (CQV_SectionPages* pages = SectionAt(d, s)) count += pages->ExtraPageTabCount();
+  return count;
+}
+
+void CQV_CabinetController::EnablePageTabs(bool on) {
+  if (on == PageTabsEnabled()) return;
+  if (!on) {
+    const int count = CountPageTabs();
+    CQV_WebOptions* options = GetWebOptions();
+    if (count > 0 && options && options->confirmDisablePageTabs &&
+        !AskWithDontShow(FormatText(TextOrId(IDS_DISABLE_PAGETABS_QUESTION), count),
+                         &options->confirmDisablePageTabs))
+      return;
+    CloseAllPageTabs(false, false);
+  }
+  view_state_.pageTabsEnabled = on ? 1 : 0;
+  if (PageTabsShown())
+    if (SectionRef holder = bar_holder_.lock()) {
+      holder->ShowBar(false);
+      if (on) holder->ShowBar(true);
+    }
+}
+
+void CQV_CabinetController::ShowPageTabs(bool show, bool by_toggle) {
+  if (!PageTabsEnabled() || show == PageTabsShown()) return;
+  view_state_.pageTabsShown = show ? 1 : 0;
+  if (SectionRef holder = bar_holder_.lock()) holder->ShowBar(show);
+  CQV_WebOptions* options = GetWebOptions();
+  if (!show && by_toggle && options && options->closePageTabsOnHide) CloseAllPageTabs(false, false);
+}
+
+void CQV_CabinetController::ShowDrawerTabs(bool show) {
+  if (!host_->IsLibraryLoaded() || show == (view_state_.drawerRowVisible != 0)) return;
+  view_state_.drawerRowVisible = show ? 1 : 0;
+  if (control_) control_->ShowDrawerRow(show);
+  RefreshTitle();
+}
+
+void CQV_CabinetController::ShowSectionTabs(bool show) {
+  if (!host_->IsLibraryLoaded() || show == (view_state_.sectionRowVisible != 0)) return;
+  view_state_.sectionRowVisible = show ? 1 : 0;
+  if (control_) control_->ShowSectionRow(show);
+  RefreshTitle();
+}
+
+int CQV_CabinetController::NewPageTab(int position, NewPageTabKind kind,
+                                      const std::string& address) {
+  SectionRef current = current_pages_.lock();
+  return current ? current->NewPageTab(position, kind, address) : -1;
+}
+
+void CQV_CabinetController::OpenFavorite(const std::string& address) {
+  SectionRef current = current_pages_.lock();
+  if (!current || address.empty()) return;
+  CQV_WebOptions* options = GetWebOptions();
+  if (PageTabsEnabled() && options && options->newTabSwitches[1]) {
+    current->NewPageTab(-1, NewPageTabKind::kAddress, address);
+    return;
+  }
+  if (CQV_WEBView* view = current->CurrentView()) view->Navigate2(address);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The saved block
+
+void CQV_CabinetController::Serialize(ArchiveWriter& archive) {
+  CaptureViewState();
+  view_state_.Write(archive);
+}
+
+void CQV_CabinetController::Serialize(ArchiveReader& archive) {
+  // The place read is shown after the next Library load, also when the block ended early.
+  struct TakePlace {
+    CQV_CabinetController& self;
+    ~TakePlace() {
+      self.current_drawer_ = self.view_state_.currentDrawer;
+      self.current_section_ = self.view_state_.currentSection;
+    }
+  } take{*this};
+  view_state_.Read(archive);
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+// The two context menus of the Cabinet workspace, kept as data in the form of the main menu
+// (res/menus.h): menu 197 over the Drawer and Section tab rows, and menu 172 over a Page-Tab.
+
+#include <span>
+
+#include "res/menus.h"
+
+// Menu 197: closing Sections, the tab rows and the Page-Tab bar, the Cabinets and the settings.
+// Its "Select Cabinet" submenu holds the Cabinets placeholder, filled each time it opens.
+std::span<const MenuEntry> TabRowMenuEntries();
+
+// Menu 172: the Page-Tab commands, acting on the Page-Tab the menu was opened over.
+std::span<const MenuEntry> PageTabMenuEntries();
