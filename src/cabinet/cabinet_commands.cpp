@@ -76,11 +76,15 @@ bool ViewEnables(CQV_WEBView* view, unsigned id) {
   return ui.enabled();
 }
 
-// The view's own fills of the encodings and of the history, when the view has them.
+// The view's own fills of the encodings and of the history, when the view has them (they take
+// the menu by reference or by pointer).
 template <typename View>
 bool ViewFillsEncodings(View* view, Gtk::Menu& menu) {
   if constexpr (requires { view->FillEncodingMenu(menu, ID_ENCODING_FIRST); }) {
     view->FillEncodingMenu(menu, ID_ENCODING_FIRST);
+    return true;
+  } else if constexpr (requires { view->FillEncodingMenu(&menu, ID_ENCODING_FIRST); }) {
+    view->FillEncodingMenu(&menu, ID_ENCODING_FIRST);
     return true;
   } else {
     (void)view;
@@ -93,6 +97,9 @@ template <typename View>
 bool ViewFillsHistory(View* view, Gtk::Menu& menu, bool back) {
   if constexpr (requires { view->FillHistoryMenu(menu, back); }) {
     view->FillHistoryMenu(menu, back);
+    return true;
+  } else if constexpr (requires { view->FillHistoryMenu(&menu, back); }) {
+    view->FillHistoryMenu(&menu, back);
     return true;
   } else {
     (void)view;

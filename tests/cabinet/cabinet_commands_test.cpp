@@ -564,6 +564,33 @@ TEST_F(CabinetCommandsTest, TabRowSwitchesFollowTheCommands) {
   EXPECT_EQ(controller_.ViewState().sectionRowVisible, 0);
 }
 
+TEST_F(CabinetCommandsTest, SearchAndFavoritesOpenAPageTabWhenTheOptionsSaySo) {
+  Start(cabinet_test::LibraryXml(server_, 1, 1, 1));
+  ASSERT_TRUE(TitleShown(SectionTitle(0, 0, 0)));
+  CQV_SectionPages* section = Current();
+  struct Case {
+    const char* what;
+    int switch_index;  // the new-tab switch that decides
+    bool on;
+    std::function<void()> run;
+    int page_tabs_after;
+  };
+  const std::string other = server_.Url("/other");
+  const Case cases[] = {
+      {"search with its switch on", 6, true,
+       [] { EXPECT_TRUE(Dispatch(ID_WEB_SEARCH, kCommandFromMenu)); }, 2},
+      {"Favorites link with its switch on", 1, true, [&] { controller_.OpenFavorite(other); }, 3},
+      {"Favorites link with its switch off", 1, false, [&] { controller_.OpenFavorite(other); }, 3},
+  };
+  for (const Case& c : cases) {
+    env_.options.newTabSwitches[c.switch_index] = c.on ? 1 : 0;
+    c.run();
+    EXPECT_EQ(section->PageTabCount(), c.page_tabs_after) << c.what;
+  }
+  // With the switch off the current Page-Tab shows the link.
+  EXPECT_TRUE(TitleShown("Other"));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Mouse shortcuts
 
@@ -624,7 +651,7 @@ TEST_F(CabinetCommandsTest, MouseShortcutsActOnTheClickedPageTabOnce) {
 // ---------------------------------------------------------------------------------------------
 // The faults that the command paths used to have
 
-// F1: Sections without windows counted as -1 each, so the question was skipped and the
+// Sections without windows once counted as -1 each, so the question was skipped and the
 // Page-Tabs closed without asking.
 TEST_F(CabinetCommandsTest, DisablingPageTabsCountsOnlyOpenPageTabs) {
   Start(cabinet_test::LibraryXml(server_, 1, 1, 5));
@@ -643,7 +670,7 @@ TEST_F(CabinetCommandsTest, DisablingPageTabsCountsOnlyOpenPageTabs) {
   EXPECT_EQ(Current()->PageTabCount(), 1);
 }
 
-// F2: targets were bare indices, never cleared and not tied to a Section.
+// Targets were once bare indices, never cleared and not tied to a Section.
 TEST_F(CabinetCommandsTest, TargetsNameTheirSectionAndPageTab) {
   env_.options.confirmClosePageTab = 0;
   Start(cabinet_test::LibraryXml(server_, 1, 2, 2));
@@ -704,7 +731,7 @@ TEST_F(CabinetCommandsTest, TargetsNameTheirSectionAndPageTab) {
   EXPECT_FALSE(controller_.SectionAt(1, 0)->HasWindows());
 }
 
-// F3: the Drawers menu's Cabinet was a raw pointer that outlived a Library load.
+// The Drawers menu's Cabinet was once a pointer that outlived a Library load.
 TEST_F(CabinetCommandsTest, StaleMenuCabinetIsFoundByItsIdOrNotAtAll) {
   const std::string xml = cabinet_test::LibraryXml(server_, 2, 2, 1);
   Start(xml);
@@ -740,7 +767,7 @@ TEST_F(CabinetCommandsTest, StaleMenuCabinetIsFoundByItsIdOrNotAtAll) {
   EXPECT_EQ(controller_.CurrentDrawerIndex(), 0);
 }
 
-// F4: a Cabinet number beyond the Library refreshed the shown Cabinet, closing everything.
+// A Cabinet number beyond the Library once refreshed the shown Cabinet, closing everything.
 TEST_F(CabinetCommandsTest, CabinetNumberOutsideTheLibraryIsIgnored) {
   Start(cabinet_test::LibraryXml(server_, 2, 1, 1));
   AddPageTabs(2);
@@ -755,7 +782,7 @@ TEST_F(CabinetCommandsTest, CabinetNumberOutsideTheLibraryIsIgnored) {
   EXPECT_EQ(controller_.ShownCabinet(), Cabinet(1));
 }
 
-// F7: closing the current Section when no other could become current closed it anyway,
+// Closing the current Section when no other could become current once closed it anyway,
 // taking the Page-Tab bar down with its windows.
 TEST_F(CabinetCommandsTest, CurrentSectionThatCannotHandOverStaysOpen) {
   Start(cabinet_test::LibraryXml(server_, 1, 1, 1));
