@@ -394,7 +394,10 @@ TEST_F(CabinetCommandsTest, PageTabMenuActsOnThePageTabUnderIt) {
 
   // Over the locked Page-Tab 2 the lock shows checked; closing asks with its title and closes
   // that Page-Tab, not the current one.
-  controller_.ShowPageTabMenu(section, 2, 5, 5);
+  // This time the user opens it with a right click on that Page-Tab.
+  auto locked_point = PageTabPoint(2);
+  ASSERT_TRUE(locked_point);
+  EXPECT_TRUE(SendButton(GDK_BUTTON_PRESS, 3, 0, *locked_point));
   ASSERT_TRUE(MenuShown(controller_.PageTabMenu()));
   items = ItemsOf(*controller_.PageTabMenu());
   EXPECT_TRUE(FindItem(items, ID_TAB_LOCK)->checked);
