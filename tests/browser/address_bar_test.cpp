@@ -243,13 +243,8 @@ TEST_F(AddressBarTest, ListKeysReachTheListOnlyWhileItIsDroppedDown) {
 
   // Dropped down, the keys move in the list, and Enter chooses the entry: one address command
   // with that entry's text.
-  // A list cannot drop down while another test's window on the shared display holds the
-  // pointer grab, so it is asked again until it opens.
-  ASSERT_TRUE(WaitUntil([&] {
-    if (!button_->IsDroppedDown()) EXPECT_TRUE(button_->OnClick());
-    brenvo_test::DrainEvents();
-    return button_->IsDroppedDown();
-  }));
+  ASSERT_TRUE(brenvo_test::OpenUntilShown([&] { EXPECT_TRUE(button_->OnClick()); },
+                                          [&] { return button_->IsDroppedDown(); }));
   brenvo_test::DrainEvents();
   SendKey(*window_, GDK_KEY_Down);
   SendKey(*window_, GDK_KEY_Return);

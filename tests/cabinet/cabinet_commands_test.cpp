@@ -170,10 +170,7 @@ class CabinetCommandsTest : public ::testing::Test {
     gdk_event_free(event);
     return handled;
   }
-  // Waits until the menu is on the screen and its items were brought up to date.
-  bool MenuShown(Gtk::Menu* menu) {
-    return menu && WaitUntil([&] { return menu->get_mapped(); });
-  }
+  static bool MenuMapped(Gtk::Menu* menu) { return menu && menu->get_mapped(); }
   // The user picks the item of `id`: the menu closes, then the item runs its command.
   void Choose(Gtk::Menu& menu, unsigned id) {
     for (const auto& item : ItemsOf(menu))
@@ -308,8 +305,12 @@ TEST_F(CabinetCommandsTest, TabRowMenuOffersCloseSectionOnlyOverASectionTab) {
 
   auto drawer_point = DrawerTabPoint(1);
   ASSERT_TRUE(drawer_point);
-  ASSERT_TRUE(controller_.OnTabContextMenu(&control_, drawer_point->first, drawer_point->second));
-  ASSERT_TRUE(MenuShown(controller_.TabRowMenu()));
+  ASSERT_TRUE(brenvo_test::OpenUntilShown(
+      [&] {
+        EXPECT_TRUE(
+            controller_.OnTabContextMenu(&control_, drawer_point->first, drawer_point->second));
+      },
+      [&] { return MenuMapped(controller_.TabRowMenu()); }));
   auto items = ItemsOf(*controller_.TabRowMenu());
   EXPECT_EQ(FindItem(items, ID_CLOSE_SECTION), nullptr);
   // Drawer 1 has no Section with windows yet.
@@ -323,8 +324,12 @@ TEST_F(CabinetCommandsTest, TabRowMenuOffersCloseSectionOnlyOverASectionTab) {
 
   auto section_point = SectionTabPoint(0);
   ASSERT_TRUE(section_point);
-  ASSERT_TRUE(controller_.OnTabContextMenu(&control_, section_point->first, section_point->second));
-  ASSERT_TRUE(MenuShown(controller_.TabRowMenu()));
+  ASSERT_TRUE(brenvo_test::OpenUntilShown(
+      [&] {
+        EXPECT_TRUE(
+            controller_.OnTabContextMenu(&control_, section_point->first, section_point->second));
+      },
+      [&] { return MenuMapped(controller_.TabRowMenu()); }));
   items = ItemsOf(*controller_.TabRowMenu());
   ASSERT_NE(FindItem(items, ID_CLOSE_SECTION), nullptr);
   // Section 0 of Drawer 0 has its windows (it was current first).
@@ -366,8 +371,8 @@ TEST_F(CabinetCommandsTest, PageTabMenuActsOnThePageTabUnderIt) {
   section->SetLocked(2, 1);
 
   // Over Page-Tab 0: it cannot be closed or locked, but can be cleared.
-  controller_.ShowPageTabMenu(section, 0, 5, 5);
-  ASSERT_TRUE(MenuShown(controller_.PageTabMenu()));
+  ASSERT_TRUE(brenvo_test::OpenUntilShown([&] { controller_.ShowPageTabMenu(section, 0, 5, 5); },
+                                          [&] { return MenuMapped(controller_.PageTabMenu()); }));
   auto items = ItemsOf(*controller_.PageTabMenu());
   const unsigned expected[] = {ID_NEW_TAB_BLANK,
                                ID_NEW_TAB_HOME,
@@ -397,8 +402,9 @@ TEST_F(CabinetCommandsTest, PageTabMenuActsOnThePageTabUnderIt) {
   // This time the user opens it with a right click on that Page-Tab.
   auto locked_point = PageTabPoint(2);
   ASSERT_TRUE(locked_point);
-  EXPECT_TRUE(SendButton(GDK_BUTTON_PRESS, 3, 0, *locked_point));
-  ASSERT_TRUE(MenuShown(controller_.PageTabMenu()));
+  ASSERT_TRUE(brenvo_test::OpenUntilShown(
+      [&] { EXPECT_TRUE(SendButton(GDK_BUTTON_PRESS, 3, 0, *locked_point)); },
+      [&] { return MenuMapped(controller_.PageTabMenu()); }));
   items = ItemsOf(*controller_.PageTabMenu());
   EXPECT_TRUE(FindItem(items, ID_TAB_LOCK)->checked);
   EXPECT_TRUE(FindItem(items, ID_TAB_CLOSE)->sensitive);
@@ -717,14 +723,22 @@ TEST_F(CabinetCommandsTest, TargetsNameTheirSectionAndPageTab) {
   // A Drawer chosen by one tab-row menu is not what a later Section tab's menu acts on.
   auto drawer_point = DrawerTabPoint(0);
   ASSERT_TRUE(drawer_point);
-  ASSERT_TRUE(controller_.OnTabContextMenu(&control_, drawer_point->first, drawer_point->second));
-  ASSERT_TRUE(MenuShown(controller_.TabRowMenu()));
+  ASSERT_TRUE(brenvo_test::OpenUntilShown(
+      [&] {
+        EXPECT_TRUE(
+            controller_.OnTabContextMenu(&control_, drawer_point->first, drawer_point->second));
+      },
+      [&] { return MenuMapped(controller_.TabRowMenu()); }));
   controller_.TabRowMenu()->deactivate();
   Settle();
   auto section_point = SectionTabPoint(0);
   ASSERT_TRUE(section_point);
-  ASSERT_TRUE(controller_.OnTabContextMenu(&control_, section_point->first, section_point->second));
-  ASSERT_TRUE(MenuShown(controller_.TabRowMenu()));
+  ASSERT_TRUE(brenvo_test::OpenUntilShown(
+      [&] {
+        EXPECT_TRUE(
+            controller_.OnTabContextMenu(&control_, section_point->first, section_point->second));
+      },
+      [&] { return MenuMapped(controller_.TabRowMenu()); }));
   host_.answer_yes = true;
   Choose(*controller_.TabRowMenu(), ID_CLOSE_SECTIONS_IN_DRAWER);
   ASSERT_FALSE(host_.questions.empty());

@@ -28,6 +28,19 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds dead
   return true;
 }
 
+bool OpenUntilShown(const std::function<void()>& open, const std::function<bool()>& shown,
+                    std::chrono::milliseconds deadline) {
+  // A popup that gets its grab is shown at once; one that does not is never shown, so a second
+  // is not a wait for it but the pause a user makes before trying again.
+  constexpr std::chrono::milliseconds kRetry = std::chrono::seconds(1);
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  do {
+    open();
+    if (WaitUntil(shown, kRetry)) return true;
+  } while (std::chrono::steady_clock::now() < end);
+  return shown();
+}
+
 void DrainEvents() {
   while (g_main_context_pending(nullptr)) {
     g_main_context_iteration(nullptr, FALSE);

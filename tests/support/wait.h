@@ -23,6 +23,13 @@ bool WaitUntil(const std::function<bool()>& done,
 // Lets the main context handle what is pending now, without waiting for more.
 void DrainEvents();
 
+// Opens a popup (a menu, a drop-down list) with `open` until `shown` returns true or the
+// deadline passes, and returns the last answer of `shown`. The toolkit refuses to show a popup
+// while another client of the display holds the pointer grab, and the tests share one display,
+// so a popup that has not shown a moment after it was opened is opened again, as its user would.
+bool OpenUntilShown(const std::function<void()>& open, const std::function<bool()>& shown,
+                    std::chrono::milliseconds deadline = kWaitDeadline);
+
 // Runs the main loop until a timer of `period`, started now, has fired `ticks` times, and
 // returns whether it did before the deadline. A timer of the same or a shorter period that was
 // running before this call would have fired by then too, so a test checks with this that a
