@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "browser/find_bar.h"
 #include "platform/registry.h"
 #include "platform/security_zone.h"
 #include "platform/text_codec.h"
@@ -197,6 +198,7 @@ void CQV_WEBView::ClosePage() {
   // The owner may be gone before this view is: it is never called again.
   Owner = nullptr;
   if (browser()) browser()->Stop();
+  if (find_bar_) find_bar_->hide();
   timers_.Set(TIMER_VIEW_CLOSE, kCloseDelayMs, [this](unsigned id) {
     timers_.Kill(id);
     // Destroyed from a posted call, outside the timer's own callback.
@@ -233,7 +235,7 @@ bool CQV_WEBView::OnCommand(unsigned id, int source) {
       if (browser()) ExecWB(*browser(), OLECMDID_PRINTPREVIEW, 0, get_toplevel()->gobj());
       return true;
     default:
-      return false;
+      return OnViewCommand(id);
   }
 }
 
@@ -267,9 +269,11 @@ void CQV_WEBView::ApplyZoom(int percent, std::function<void(bool written)> done)
   }
   std::string text = std::to_string(percent) + "%";
   std::weak_ptr<const void> alive = Watch();
+  zoom_asked_ = percent;
   browser()->CallFunction(kZoomScript, {{"text", text}},
                           [this, alive, percent, done](bool ok, const std::string& result) {
                             if (alive.expired()) return;
+                            if (zoom_asked_ == percent) zoom_asked_ = 0;
                             bool written = ok && result == "set";
                             if (ok && (result == "set" || result == "same")) Zoom = percent;
                             if (done) done(written);

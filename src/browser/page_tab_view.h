@@ -17,7 +17,11 @@
 
 namespace Gtk {
 class Container;
-}
+class Menu;
+class Window;
+}  // namespace Gtk
+
+class CQV_FindBar;
 
 class CQV_WEBView;
 
@@ -93,6 +97,41 @@ class CQV_WEBView : public CQVH_HTMLView, public CommandTarget {
   // Moves `offset` entries back (negative) or forward in the browser's history.
   void HistoryGo(int offset);
 
+  // The browser commands of the view (the main window's Back, Refresh, Zoom, Save, Find and so
+  // on, with their history and encoding entries). True when the view took the command; false for
+  // ids it does not know, for Back and Forward while there is nowhere to go, and for the
+  // document commands while there is no page.
+  bool OnViewCommand(unsigned id);
+  // Sets the state of a browser command's button or menu item from the view's state. False,
+  // with `ui` untouched, for ids the view does not answer.
+  bool OnUpdateViewCommand(CCmdUI& ui);
+  bool OnUpdateCommandUI(CCmdUI& ui) override;
+
+  // Fills a run-time menu with the encodings (ids from first_id + 1, numbered from the bottom
+  // of the menu) or with the back or forward history (the entry nearest to the current page
+  // first, with the first history id).
+  void FillEncodingMenu(Gtk::Menu& menu, unsigned first_id);
+  void FillHistoryMenu(Gtk::Menu& menu, bool back);
+
+  // Text size 0 (smallest) to 4 (largest); the browser is told only of a change.
+  void SetTextSize(int size);
+  // Asks for the name and folder of a new favorite for the page and writes it.
+  void AddToFavorites();
+  // Hands the page's address, or the page itself as an attached file, to the mail client.
+  void SendLinkByMail();
+  void SendPageByMail();
+  // Saves the page's source to `path` with a BASE element naming its address in front, so that
+  // its relative links still lead to the site. `done` gets whether the whole file was written.
+  void SavePageWithBase(const std::string& path, std::function<void(bool ok)> done);
+  // The find bar over the page, made when first asked for.
+  CQV_FindBar& FindBar();
+  bool HasFindBar() const { return static_cast<bool>(find_bar_); }
+
+  // The most history entries a back or forward menu lists (the nearest ones).
+  static constexpr std::size_t kMaxHistoryMenuEntries = 256;
+  // Told of the path of each favorite the user adds, so that the Favorites can be read again.
+  static void SetFavoriteAddedListener(std::function<void(const std::string& path)> listener);
+
   // Applies a page zoom in percent (0: the default); false when nothing was written.
   void ApplyZoom(int percent, std::function<void(bool written)> done = {});
 
@@ -119,6 +158,9 @@ class CQV_WEBView : public CQVH_HTMLView, public CommandTarget {
   long Progress = 0;
   int Secure = 0;
   int Zone = -1;
+  // The encoding menu's browser ids by command position, and which history list was last shown.
+  std::vector<unsigned> EncodingIds;
+  bool BackListShown = false;
 
   // The desktop's zoom defaults, read each time a default zoom is applied; the seam waits for
   // the desktop to install its zoom settings here, and until then every page gets 100 %.
@@ -157,6 +199,12 @@ class CQV_WEBView : public CQVH_HTMLView, public CommandTarget {
   void RestoreFrames();
   void State(int code, long value = 0, const std::string& text = {}, long extra = 0);
 
+  Gtk::Window* TopWindow();
+  // A zoom step (in or out) from the zoom asked for last, when that is still being applied.
+  void StepZoom(int step);
+
+  std::unique_ptr<CQV_FindBar> find_bar_;
+  int zoom_asked_ = 0;  // The zoom being applied, 0 when none is.
   TimerSet timers_;
   Lifeline lifeline_;
   std::string script_origin_;  // Origin of the link whose script is pending.

@@ -1,7 +1,9 @@
 #include "platform/favorites.h"
 
 #include <glib.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -145,6 +147,50 @@ std::string ParseInternetShortcutUrl(std::string_view text) {
     if (!EqualsNoCase(TrimBlanks(line.substr(0, equals)), "URL")) continue;
     std::string_view value = TrimBlanks(line.substr(equals + 1));
     return std::string(value.substr(0, kMaxShortcutUrlBytes));
+  }
+  return {};
+}
+
+std::string WriteInternetShortcut(const std::string& folder, std::string_view name,
+                                  std::string_view url) {
+  if (folder.empty() || url.empty() ||
+      url.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
+    return {};
+  }
+  std::string base = MakeFileNameFromTitle(name);
+  if (base.empty()) base = "Favorite";
+  std::string text = "[InternetShortcut]\r\nURL=";
+  text.append(url);
+  text += "\r\n";
+  std::string prefix = folder;
+  if (prefix.back() != '/') prefix += '/';
+  for (int number = 1; number < 100; ++number) {
+    std::string path = prefix + base;
+    if (number > 1) path += " (" + std::to_string(number) + ")";
+    path += ".url";
+    int fd = CreateFileExclusive(path);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return {};
+    }
+    std::size_t done = 0;
+    bool ok = true;
+    while (done < text.size()) {
+      ssize_t written = write(fd, text.data() + done, text.size() - done);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) {
+        ok = false;
+        break;
+      }
+      done += static_cast<std::size_t>(written);
+    }
+    if (ok && fsync(fd) != 0) ok = false;
+    if (close(fd) != 0) ok = false;
+    if (!ok) {
+      unlink(path.c_str());
+      return {};
+    }
+    return path;
   }
   return {};
 }

@@ -27,3 +27,13 @@ std::string DefaultFavoritesFolder();
 std::string ReadInternetShortcutUrl(const std::string& path);
 // The same reading of a shortcut file's bytes.
 std::string ParseInternetShortcutUrl(std::string_view bytes);
+
+// Writes an Internet shortcut to `url` into `folder` and returns the path of the new file, or
+// empty when nothing was written. The file name is `name` made safe for a file name (see
+// MakeFileNameFromTitle; "Favorite" when nothing is left of it) followed by ".url"; when that
+// name is taken, " (2)", " (3)" and so on up to " (99)" go before the extension, so an existing
+// shortcut is never replaced. The file is created exclusively, without following a symbolic
+// link, and removed again when it cannot be written whole. An address that holds a line break or
+// a NUL byte, or that is empty, is refused, since it would add lines of its own to the file.
+std::string WriteInternetShortcut(const std::string& folder, std::string_view name,
+                                  std::string_view url);

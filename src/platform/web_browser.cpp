@@ -396,6 +396,17 @@ void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
 std::string GetStartPage() { return OptionText("Start Page", "about:blank"); }
 std::string GetSearchPage() { return OptionText("Search Page", "https://duckduckgo.com/"); }
 
+namespace {
+bool SetOptionText(const char* name, const std::string& text) {
+  // Stored with its terminating NUL, as every text value of the store.
+  return RegWriteValue(RegRoot::kCurrentUser, kOptionsKey, name, REG_SZ, text.c_str(),
+                       static_cast<std::uint32_t>(text.size() + 1));
+}
+}  // namespace
+
+bool SetStartPage(const std::string& address) { return SetOptionText("Start Page", address); }
+bool SetSearchPage(const std::string& address) { return SetOptionText("Search Page", address); }
+
 void SetDownloadDestinationChooser(DownloadDestinationChooser chooser) {
   DestinationChooser() = std::move(chooser);
 }
@@ -541,6 +552,9 @@ WebBrowser::~WebBrowser() {
   g_signal_handlers_disconnect_by_data(view_, this);
   g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(view_), this);
   g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view_), this);
+  if (find_connected_) {
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_find_controller(view_), this);
+  }
   webkit_web_view_stop_loading(view_);
   gtk_widget_destroy(GTK_WIDGET(view_));
   g_object_unref(view_);
@@ -804,21 +818,51 @@ void WebBrowser::CountMatches(const std::string& text, std::function<void(unsign
       WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND, G_MAXUINT);
 }
 
-void WebBrowser::Find(const std::string& text, bool backwards, std::function<void(bool)> done) {
+void WebBrowser::ExpectFindAnswer(std::function<void(bool)> done) {
   WebKitFindController* controller = webkit_web_view_get_find_controller(view_);
-  auto* call = new FindCall{alive_,
-                            controller,
-                            [done = std::move(done)](unsigned, bool found) {
-                              if (done) done(found);
-                            },
-                            {}};
-  call->handlers.push_back(
-      g_signal_connect(controller, "found-text", G_CALLBACK(FindCall::Found), call));
-  call->handlers.push_back(
-      g_signal_connect(controller, "failed-to-find-text", G_CALLBACK(FindCall::Failed), call));
-  guint32 options = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
+  if (!find_connected_) {
+    // The controller answers every search once, in the order of the searches, so the answers
+    // are matched to the searches that wait for them in turn.
+    find_connected_ = true;
+    g_signal_connect(controller, "found-text",
+                     G_CALLBACK(+[](WebKitFindController*, guint, gpointer data) {
+                       static_cast<WebBrowser*>(data)->AnswerFind(true);
+                     }),
+                     this);
+    g_signal_connect(controller, "failed-to-find-text",
+                     G_CALLBACK(+[](WebKitFindController*, gpointer data) {
+                       static_cast<WebBrowser*>(data)->AnswerFind(false);
+                     }),
+                     this);
+  }
+  find_answers_.push_back(std::move(done));
+}
+
+void WebBrowser::AnswerFind(bool found) {
+  if (find_answers_.empty()) return;
+  std::function<void(bool)> done = std::move(find_answers_.front());
+  find_answers_.pop_front();
+  if (done) done(found);
+}
+
+void WebBrowser::Find(const std::string& text, bool backwards, std::function<void(bool)> done,
+                      bool match_case) {
+  ExpectFindAnswer(std::move(done));
+  guint32 options = WEBKIT_FIND_OPTIONS_WRAP_AROUND;
+  if (!match_case) options |= WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE;
   if (backwards) options |= WEBKIT_FIND_OPTIONS_BACKWARDS;
-  webkit_find_controller_search(controller, text.c_str(), options, G_MAXUINT);
+  webkit_find_controller_search(webkit_web_view_get_find_controller(view_), text.c_str(), options,
+                                G_MAXUINT);
+}
+
+void WebBrowser::FindNext(bool backwards, std::function<void(bool)> done) {
+  ExpectFindAnswer(std::move(done));
+  WebKitFindController* controller = webkit_web_view_get_find_controller(view_);
+  if (backwards) {
+    webkit_find_controller_search_previous(controller);
+  } else {
+    webkit_find_controller_search_next(controller);
+  }
 }
 
 void WebBrowser::FindFinish() {

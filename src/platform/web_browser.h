@@ -15,6 +15,7 @@
 // WebProcessTerminated; the view can load again afterwards.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -96,6 +97,10 @@ class WebBrowserEvents {
 // The home and search pages of the program's options, with their defaults.
 std::string GetStartPage();
 std::string GetSearchPage();
+// Stores the home or search page; empty text brings back the default. False when the store
+// could not be written.
+bool SetStartPage(const std::string& address);
+bool SetSearchPage(const std::string& address);
 
 // Where a download the user started goes: a path chosen by the user (for the suggested file
 // name), or empty to cancel it. The default asks with a file chooser; nothing is ever saved
@@ -201,8 +206,13 @@ class WebBrowser {
 
   // How many times the page holds `text` (without regard to case), to `done`.
   void CountMatches(const std::string& text, std::function<void(unsigned count)> done);
-  // Highlights the next match; `done` gets whether one was found.
-  void Find(const std::string& text, bool backwards, std::function<void(bool found)> done = {});
+  // Highlights every match and selects the first one from the selection on (wrapping around
+  // the page), with or without regard to case; `done` gets whether one was found.
+  void Find(const std::string& text, bool backwards, std::function<void(bool found)> done = {},
+            bool match_case = false);
+  // Selects the next (or the previous) match of the last Find; `done` gets whether one was found.
+  void FindNext(bool backwards, std::function<void(bool found)> done = {});
+  // Ends the search: the matches are no longer highlighted.
   void FindFinish();
 
   // Prints the page to a PDF file without a dialog; `done` gets whether it was written.
@@ -221,6 +231,8 @@ class WebBrowser {
   void UpdateCommandState();
   void ReportProgress(double fraction);
   void FinishLoad(const std::string& uri);
+  void ExpectFindAnswer(std::function<void(bool)> done);
+  void AnswerFind(bool found);
 
   WebKitWebView* view_ = nullptr;
   WebBrowserEvents* events_ = nullptr;
@@ -234,6 +246,8 @@ class WebBrowser {
   bool window_ready_ = false;
   bool process_gone_ = false;
   std::string script_world_;
+  bool find_connected_ = false;
+  std::deque<std::function<void(bool)>> find_answers_;
 
   friend struct WebBrowserSignals;
 };

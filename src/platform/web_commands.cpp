@@ -1,15 +1,19 @@
 #include "platform/web_commands.h"
 
 #include <gtk/gtk.h>
+#include <gtkmm/window.h>
 
 #include <algorithm>
 #include <cstring>
 
+#include "platform/dialogs.h"
+#include "platform/file_dialog.h"
 #include "platform/file_io.h"
 #include "platform/registry.h"
+#include "platform/text_codec.h"
 #include "platform/text_helpers.h"
-#include "platform/web_engine.h"
 #include "platform/web_browser.h"
+#include "platform/web_engine.h"
 
 namespace {
 
@@ -202,17 +206,16 @@ bool ExecWB(WebBrowser& browser, int id, int input, void* parent_window) {
     }
     case OLECMDID_SAVEAS: {
       if (!QueryStatusWB(browser, id)) return false;
-      GtkWidget* chooser = gtk_file_chooser_dialog_new(
-          "Save Web Page", parent, GTK_FILE_CHOOSER_ACTION_SAVE, "_Cancel", GTK_RESPONSE_CANCEL,
-          "_Save", GTK_RESPONSE_ACCEPT, nullptr);
-      gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
-      gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), "page.mht");
-      if (gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
-        char* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
-        if (path) browser.SaveAsArchive(path, {});
-        g_free(path);
-      }
-      gtk_widget_destroy(chooser);
+      // Nothing is saved unless the user chose a file.
+      Gtk::Window* owner = parent ? Glib::wrap(parent) : nullptr;
+      CFileDialogEx chooser(false, "mht", SuggestedSaveName(browser.Title()).c_str(),
+                            OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, kSavePageFilter, owner);
+      chooser.SetTitle("Save Web Page");
+      if (chooser.DoModal() != IDOK || chooser.GetPathName().empty()) return true;
+      std::string path = chooser.GetPathName();
+      SavePageToFile(browser, path, [path](bool ok) {
+        if (!ok) AfxMessageBox("The page could not be saved as \"" + path + "\".", MB_ICONERROR);
+      });
       return true;
     }
     default:
@@ -260,4 +263,111 @@ void ExecuteEncoding(WebBrowser& browser, unsigned id) {
   }
   const char* charset = EncodingCharset(id);
   if (charset) browser.SetCustomCharset(charset);
+}
+
+const char* const kSavePageFilter =
+    "Web Archive, single file (*.mht)|*.mht;*.mhtml|Web Page, HTML only (*.htm;*.html)|"
+    "*.htm;*.html|All Files|*.*||";
+
+std::string SuggestedSaveName(const std::string& title) {
+  std::string name = MakeFileNameFromTitle(title);
+  // Names beginning with a dot would be hidden files.
+  while (!name.empty() && name.front() == '.') name.erase(0, 1);
+  return (name.empty() ? std::string("page") : name) + ".mht";
+}
+
+void SavePageToFile(WebBrowser& browser, const std::string& path, std::function<void(bool)> done) {
+  std::string extension = PathExtensionPart(path);
+  bool html_only = g_ascii_strcasecmp(extension.c_str(), ".htm") == 0 ||
+                   g_ascii_strcasecmp(extension.c_str(), ".html") == 0;
+  if (!html_only) {
+    browser.SaveAsArchive(path, std::move(done));
+    return;
+  }
+  bool started = browser.GetSource([path, done](bool ok, std::string bytes) {
+    GError* error = nullptr;
+    // Written beside the target and renamed over it, so a failure leaves the old file as it was.
+    ok = ok &&
+         g_file_set_contents_full(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()),
+                                  G_FILE_SET_CONTENTS_CONSISTENT, 0644, &error);
+    if (error) g_error_free(error);
+    if (done) done(ok);
+  });
+  if (!started && done) done(false);
+}
+
+namespace {
+constexpr std::size_t kMaxSourceShown = 32u << 20;
+}  // namespace
+
+bool ShowPageSource(WebBrowser& browser, void* parent_window) {
+  GtkWindow* parent =
+      parent_window && GTK_IS_WINDOW(parent_window) ? GTK_WINDOW(parent_window) : nullptr;
+  std::string address = browser.LocationURL();
+  // The window is made when the bytes arrive; it holds only a weak reference to its owner.
+  GWeakRef* owner = g_new0(GWeakRef, 1);
+  g_weak_ref_init(owner, parent);
+  return browser.GetSource([owner, address](bool ok, std::string bytes) {
+    GtkWindow* parent = static_cast<GtkWindow*>(g_weak_ref_get(owner));
+    g_weak_ref_clear(owner);
+    g_free(owner);
+    if (ok) {
+      if (bytes.size() > kMaxSourceShown) bytes.resize(kMaxSourceShown);
+      std::string text = IsValidUtf8(bytes) ? std::move(bytes) : Windows1252ToUtf8(bytes);
+      GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+      // The address is the page's: plain text in the caption.
+      gtk_window_set_title(GTK_WINDOW(window), ("Source of " + address).c_str());
+      gtk_window_set_default_size(GTK_WINDOW(window), 720, 540);
+      if (parent) gtk_window_set_transient_for(GTK_WINDOW(window), parent);
+      gtk_window_set_destroy_with_parent(GTK_WINDOW(window), TRUE);
+      GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+      GtkWidget* view = gtk_text_view_new();
+      gtk_widget_set_name(view, "page-source");
+      gtk_text_view_set_editable(GTK_TEXT_VIEW(view), FALSE);
+      gtk_text_view_set_monospace(GTK_TEXT_VIEW(view), TRUE);
+      gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), text.data(),
+                               static_cast<gint>(text.size()));
+      gtk_container_add(GTK_CONTAINER(scrolled), view);
+      gtk_container_add(GTK_CONTAINER(window), scrolled);
+      gtk_widget_show_all(window);
+    }
+    if (parent) g_object_unref(parent);
+  });
+}
+
+bool ShowInternetOptions(void* parent_window) {
+  GtkWindow* parent =
+      parent_window && GTK_IS_WINDOW(parent_window) ? GTK_WINDOW(parent_window) : nullptr;
+  GtkWidget* dialog =
+      gtk_dialog_new_with_buttons("Internet Options", parent, GTK_DIALOG_MODAL, "_Cancel",
+                                  GTK_RESPONSE_CANCEL, "_OK", GTK_RESPONSE_OK, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  GtkWidget* grid = gtk_grid_new();
+  gtk_grid_set_row_spacing(GTK_GRID(grid), 6);
+  gtk_grid_set_column_spacing(GTK_GRID(grid), 12);
+  gtk_container_set_border_width(GTK_CONTAINER(grid), 12);
+  GtkWidget* entries[2] = {gtk_entry_new(), gtk_entry_new()};
+  const char* labels[2] = {"_Home page:", "_Search page:"};
+  const std::string values[2] = {GetStartPage(), GetSearchPage()};
+  for (int row = 0; row < 2; ++row) {
+    GtkWidget* label = gtk_label_new_with_mnemonic(labels[row]);
+    gtk_label_set_mnemonic_widget(GTK_LABEL(label), entries[row]);
+    gtk_widget_set_halign(label, GTK_ALIGN_START);
+    gtk_entry_set_text(GTK_ENTRY(entries[row]), values[row].c_str());
+    gtk_entry_set_activates_default(GTK_ENTRY(entries[row]), TRUE);
+    gtk_entry_set_width_chars(GTK_ENTRY(entries[row]), 48);
+    gtk_widget_set_hexpand(entries[row], TRUE);
+    gtk_grid_attach(GTK_GRID(grid), label, 0, row, 1, 1);
+    gtk_grid_attach(GTK_GRID(grid), entries[row], 1, row, 1, 1);
+  }
+  gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), grid);
+  gtk_widget_show_all(dialog);
+  bool changed = false;
+  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
+    std::string home = gtk_entry_get_text(GTK_ENTRY(entries[0]));
+    std::string search = gtk_entry_get_text(GTK_ENTRY(entries[1]));
+    changed = SetStartPage(home) && SetSearchPage(search);
+  }
+  gtk_widget_destroy(dialog);
+  return changed;
 }

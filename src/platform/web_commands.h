@@ -4,6 +4,7 @@
 // text size, and the encoding menu with its automatic selection switch.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -34,6 +35,30 @@ bool QueryStatusWB(WebBrowser& browser, int id);
 // is not supported or not available. Print, page setup and save run the engine's and GTK's own
 // dialogs modally for `parent` (may be null).
 bool ExecWB(WebBrowser& browser, int id, int input = 0, void* parent_window = nullptr);
+
+// Document commands of a page (the document's own command target).
+enum : int {
+  kDocumentFind = 1,
+  kDocumentViewSource = 2,
+  kDocumentOptions = 3,
+};
+
+// Shows the page's source bytes in a window of its own, read-only, in a fixed-width font; text
+// that is not UTF-8 is read as Windows-1252. At most 32 MiB of source is shown. False when the
+// page has none. The window is not modal and belongs to `parent_window` (may be null).
+bool ShowPageSource(WebBrowser& browser, void* parent_window);
+// The program's Internet options: the home page and the search page, run modally. True when
+// the user changed them with OK.
+bool ShowInternetOptions(void* parent_window);
+
+// The file types Save As offers, and the name it suggests for a page title ("page" when nothing
+// of the title can be used).
+extern const char* const kSavePageFilter;
+std::string SuggestedSaveName(const std::string& title);
+// Saves the page to `path` the way its extension asks: ".htm" and ".html" the page's own bytes,
+// anything else a web archive (MHTML) of the page with its parts. `done` gets whether the file
+// was written; the HTML is written to a new file that replaces the old one only once whole.
+void SavePageToFile(WebBrowser& browser, const std::string& path, std::function<void(bool)> done);
 
 // The default font scale of text size 0 (smallest) to 4 (largest); 2 is 1.0.
 double TextSizeFactor(int size);

@@ -86,6 +86,10 @@ void* WebEngineSymbol(const char* name);
 #define webkit_find_controller_search BRENVO_WEB_ENGINE_FUNCTION(webkit_find_controller_search)
 #define webkit_find_controller_search_finish \
   BRENVO_WEB_ENGINE_FUNCTION(webkit_find_controller_search_finish)
+#define webkit_find_controller_search_next \
+  BRENVO_WEB_ENGINE_FUNCTION(webkit_find_controller_search_next)
+#define webkit_find_controller_search_previous \
+  BRENVO_WEB_ENGINE_FUNCTION(webkit_find_controller_search_previous)
 #define webkit_get_major_version BRENVO_WEB_ENGINE_FUNCTION(webkit_get_major_version)
 #define webkit_get_micro_version BRENVO_WEB_ENGINE_FUNCTION(webkit_get_micro_version)
 #define webkit_get_minor_version BRENVO_WEB_ENGINE_FUNCTION(webkit_get_minor_version)

@@ -1,0 +1,657 @@
+// The browser commands of the Page-Tab view, run on real WebKitGTK pages of the loopback server:
+// what each command does to the page and the state its button or menu item shows.
+
+#include <glibmm/main.h>
+#include <gtest/gtest.h>
+#include <gtkmm/box.h>
+#include <gtkmm/filechooserdialog.h>
+#include <gtkmm/menu.h>
+#include <gtkmm/menuitem.h>
+#include <gtkmm/window.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "browser/add_favorite_dialog.h"
+#include "browser/find_bar.h"
+#include "browser/open_url_dialog.h"
+#include "browser/page_tab_view.h"
+#include "platform/command_bars.h"
+#include "platform/commands.h"
+#include "platform/favorites.h"
+#include "platform/settings_store.h"
+#include "platform/web_browser.h"
+#include "platform/web_commands.h"
+#include "res/command_ids.h"
+#include "support/key_events.h"
+#include "support/loopback_server.h"
+#include "support/test_profile.h"
+#include "support/wait.h"
+
+namespace {
+
+using brenvo_test::LoopbackServer;
+using brenvo_test::WaitUntil;
+
+class QuietOwner : public IQV_WEBViewOwner {
+ public:
+  int completes = 0;
+  void OnURLChanged(CQV_WEBView*, const std::string&) override {}
+  void OnURLChanged2(CQV_WEBView*, const std::string&) override {}
+  void OnTitleChanged(CQV_WEBView*, const std::string&) override {}
+  CQVH_HTMLView* OnNewWindow(CQV_WEBView*, WebBrowser**, unsigned) override { return nullptr; }
+  void OnViewState(CQV_WEBView*, int code, long, const std::string&, long) override {
+    if (code == kViewStateComplete) ++completes;
+  }
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The first visible top-level window of type T whose title is `title` (any title when empty).
+template <typename T>
+T* ShownWindow(const std::string& title = {}) {
+  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+    auto* found = dynamic_cast<T*>(window);
+    if (found && found->get_visible() && (title.empty() || found->get_title() == title))
+      return found;
+  }
+  return nullptr;
+}
+
+// Drives a modal window that a command opens: from the main loop (the window's own nested loop
+// included), `step` gets the window every few milliseconds once it is mapped, until it answers
+// true. Ends with the object.
+template <typename T>
+class WindowDriver {
+ public:
+  WindowDriver(std::string title, std::function<bool(T&)> step)
+      : title_(std::move(title)), step_(std::move(step)) {
+    timer_ = Glib::signal_timeout().connect(
+        [this] {
+          if (done_) return true;
+          T* window = ShownWindow<T>(title_);
+          if (window && window->get_mapped()) done_ = step_(*window);
+          return true;
+        },
+        20);
+  }
+  ~WindowDriver() { timer_.disconnect(); }
+  bool done() const { return done_; }
+
+ private:
+  std::string title_;
+  std::function<bool(T&)> step_;
+  sigc::connection timer_;
+  bool done_ = false;
+};
+
+class WebViewCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BRENVO_REQUIRE_DISPLAY();
+    home_ = std::getenv("HOME");
+    window_ = std::make_unique<Gtk::Window>();
+    window_->set_default_size(800, 500);
+    window_->add(box_);
+    view_ = CQV_WEBView::CreateView(&owner_, box_);
+    ASSERT_NE(view_, nullptr);
+    // The page fills the window, as it fills its Page-Tab in the program.
+    gtk_box_set_child_packing(box_.gobj(), GTK_WIDGET(view_->gobj()), TRUE, TRUE, 0,
+                              GTK_PACK_START);
+    window_->show_all();
+  }
+  void TearDown() override { window_.reset(); }
+
+  // Loads a page of the server and waits until it has completed.
+  void Load(const std::string& path) {
+    int before = owner_.completes;
+    view_->Navigate2(server_.Url(path));
+    ASSERT_TRUE(WaitUntil([&] { return owner_.completes > before; })) << path;
+  }
+  std::string Eval(const std::string& script) {
+    bool done = false;
+    std::string value;
+    view_->browser()->RunScript(script, [&](bool, const std::string& result) {
+      value = result;
+      done = true;
+    });
+    EXPECT_TRUE(WaitUntil([&] { return done; }));
+    return value;
+  }
+  std::string Address() { return view_->browser()->LocationURL(); }
+
+  // The state the view gives a menu item of the command.
+  struct Shown {
+    bool answered;
+    bool enabled;
+    int check;
+  };
+  Shown State(unsigned id) {
+    CCmdUI ui(id);
+    ui.SetItemState(CCmdUI::Item::kMenuItem, true, true, false);
+    bool answered = view_->OnUpdateViewCommand(ui);
+    return {answered, ui.enable_changed() ? ui.enabled() : true,
+            ui.check_changed() ? ui.check() : (ui.radio_changed() ? int(ui.radio()) : -1)};
+  }
+  bool Enabled(unsigned id) { return State(id).enabled; }
+
+  LoopbackServer server_;
+  QuietOwner owner_;
+  std::string home_;
+  std::unique_ptr<Gtk::Window> window_;
+  Gtk::Box& box_ = *Gtk::manage(new Gtk::Box);
+  CQV_WEBView* view_ = nullptr;
+};
+
+TEST_F(WebViewCommandsTest, ANewViewGreysWhatCannotRunYet) {
+  // Nothing has been loaded: there is no page to go back to, reload, save, print, mail or zoom.
+  for (unsigned id :
+       {ID_WEB_BACK, ID_WEB_FORWARD, ID_WEB_REFRESH, ID_WEB_STOP, ID_WEB_SAVE_AS, ID_WEB_PRINT,
+        ID_WEB_PRINT_PREVIEW, ID_WEB_PAGE_PROPERTIES, ID_WEB_VIEW_SOURCE, ID_WEB_SEND_PAGE,
+        ID_WEB_SEND_LINK, ID_WEB_ZOOM_200, ID_WEB_ZOOM_IN, ID_WEB_COPY, ID_WEB_CUT, ID_WEB_UNDO}) {
+    Shown shown = State(id);
+    EXPECT_TRUE(shown.answered) << id;
+    EXPECT_FALSE(shown.enabled) << id;
+  }
+  // What always works.
+  for (unsigned id : {ID_WEB_HOME, ID_WEB_SEARCH, ID_WEB_OPEN, ID_WEB_FIND, ID_WEB_ADD_FAVORITE,
+                      ID_WEB_TEXT_MEDIUM, ID_WEB_PAGE_SETUP}) {
+    EXPECT_TRUE(Enabled(id)) << id;
+  }
+  // Back and Forward are not taken while they cannot run; ids that are not the view's neither.
+  EXPECT_FALSE(view_->OnViewCommand(ID_WEB_BACK));
+  EXPECT_FALSE(view_->OnViewCommand(ID_WEB_FORWARD));
+  EXPECT_FALSE(view_->OnViewCommand(32768));
+  EXPECT_FALSE(State(32768).answered);
+  EXPECT_FALSE(State(ID_WEB_FAVORITES_PLACEHOLDER).answered);
+}
+
+TEST_F(WebViewCommandsTest, BackAndForwardMoveBetweenTwoPagesAndFollowTheHistory) {
+  server_.AddPage("/a", "<title>Page A</title><body>a</body>");
+  server_.AddPage("/b", "<title>Page B</title><body>b</body>");
+  Load("/a");
+  Load("/b");
+  ASSERT_TRUE(WaitUntil([&] { return Enabled(ID_WEB_BACK); }));
+  EXPECT_FALSE(Enabled(ID_WEB_FORWARD));
+
+  // Back through the command chain's entry for the view.
+  int before = owner_.completes;
+  EXPECT_TRUE(view_->OnCommand(ID_WEB_BACK, kCommandFromMenu));
+  ASSERT_TRUE(
+      WaitUntil([&] { return owner_.completes > before && Address() == server_.Url("/a"); }));
+  ASSERT_TRUE(WaitUntil([&] { return Enabled(ID_WEB_FORWARD) && !Enabled(ID_WEB_BACK); }));
+
+  // The forward menu lists page B with the first history id; choosing it goes there.
+  Gtk::Menu menu;
+  view_->FillHistoryMenu(menu, false);
+  auto items = menu.get_children();
+  ASSERT_EQ(items.size(), 1u);
+  auto* item = dynamic_cast<Gtk::MenuItem*>(items[0]);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->get_label(), "Page B");
+  EXPECT_EQ(MenuItemCommand(*item), ID_HISTORY_ENTRY_FIRST);
+  EXPECT_TRUE(State(ID_HISTORY_ENTRY_FIRST).enabled);
+  EXPECT_FALSE(State(ID_HISTORY_ENTRY_FIRST + 1).enabled);
+  before = owner_.completes;
+  EXPECT_TRUE(view_->OnViewCommand(ID_HISTORY_ENTRY_FIRST));
+  ASSERT_TRUE(
+      WaitUntil([&] { return owner_.completes > before && Address() == server_.Url("/b"); }));
+
+  // The back menu, nearest first: choosing its first entry goes back one step.
+  view_->FillHistoryMenu(menu, true);
+  items = menu.get_children();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(dynamic_cast<Gtk::MenuItem*>(items[0])->get_label(), "Page A");
+  before = owner_.completes;
+  EXPECT_TRUE(view_->OnViewCommand(ID_HISTORY_ENTRY_FIRST));
+  ASSERT_TRUE(
+      WaitUntil([&] { return owner_.completes > before && Address() == server_.Url("/a"); }));
+
+  // And Forward again.
+  ASSERT_TRUE(WaitUntil([&] { return Enabled(ID_WEB_FORWARD); }));
+  before = owner_.completes;
+  EXPECT_TRUE(view_->OnViewCommand(ID_WEB_FORWARD));
+  ASSERT_TRUE(
+      WaitUntil([&] { return owner_.completes > before && Address() == server_.Url("/b"); }));
+}
+
+TEST_F(WebViewCommandsTest, HistoryMenuShowsTitlesAsPlainTextWithoutMnemonics) {
+  server_.AddPage("/m", "<title>Fish &amp; _Chips &lt;b&gt;</title><body>m</body>");
+  server_.AddPage("/n", "<body>n</body>");
+  Load("/m");
+  Load("/n");
+  Gtk::Menu menu;
+  ASSERT_TRUE(WaitUntil([&] {
+    view_->FillHistoryMenu(menu, true);
+    return menu.get_children().size() == 1;
+  }));
+  auto* item = dynamic_cast<Gtk::MenuItem*>(menu.get_children()[0]);
+  EXPECT_EQ(item->get_label(), "Fish & _Chips <b>");
+  EXPECT_FALSE(item->get_use_underline());
+}
+
+TEST_F(WebViewCommandsTest, RefreshLoadsThePageAgain) {
+  server_.AddPage("/r", "<body>r</body>");
+  EXPECT_FALSE(Enabled(ID_WEB_REFRESH));
+  Load("/r");
+  EXPECT_TRUE(Enabled(ID_WEB_REFRESH));
+  int hits = server_.HitCount("/r");
+  int before = owner_.completes;
+  EXPECT_TRUE(view_->OnViewCommand(ID_WEB_REFRESH));
+  ASSERT_TRUE(WaitUntil([&] { return owner_.completes > before; }));
+  EXPECT_GT(server_.HitCount("/r"), hits);
+}
+
+TEST_F(WebViewCommandsTest, ZoomGoesTo200PercentAndBackWithItsMark) {
+  server_.AddPage("/z", "<body>zoom</body>");
+  Load("/z");
+  ASSERT_TRUE(WaitUntil([&] { return view_->Zoom == 100; }));
+  EXPECT_EQ(State(ID_WEB_ZOOM_100).check, 1);
+
+  EXPECT_TRUE(view_->OnViewCommand(ID_WEB_ZOOM_200));
+  ASSERT_TRUE(WaitUntil([&] { return view_->Zoom == 200; }));
+  EXPECT_EQ(Eval("document.body.style.zoom"), "200%");
+  EXPECT_EQ(State(ID_WEB_ZOOM_200).check, 1);
+  EXPECT_EQ(State(ID_WEB_ZOOM_100).check, 0);
+
+  EXPECT_TRUE(view_->OnViewCommand(ID_WEB_ZOOM_100));
+  ASSERT_TRUE(WaitUntil([&] { return view_->Zoom == 100; }));
+  EXPECT_EQ(Eval("document.body.style.zoom"), "100%");
+  EXPECT_EQ(State(ID_WEB_ZOOM_100).check, 1);
+}
+
+TEST_F(WebViewCommandsTest, ZoomStepsStayWithinTenAndAThousandPercent) {
+  server_.AddPage("/s", "<body>steps</body>");
+  Load("/s");
+  ASSERT_TRUE(WaitUntil([&] { return view_->Zoom == 100; }));
+  struct Case {
+    int from;  // -1: never set
+    unsigned command;
+    int want;
+  } cases[] = {
+      {-1, ID_WEB_ZOOM_IN, 110},    {15, ID_WEB_ZOOM_OUT, 10}, {995, ID_WEB_ZOOM_IN, 1000},
+      {1000, ID_WEB_ZOOM_IN, 1000}, {10, ID_WEB_ZOOM_OUT, 10}, {150, ID_WEB_ZOOM_OUT, 140},
+  };
+  for (const Case& c : cases) {
+    view_->Zoom = c.from;
+    EXPECT_TRUE(view_->OnViewCommand(c.command));
+    ASSERT_TRUE(WaitUntil([&] { return view_->Zoom == c.want; })) << c.from << " -> " << c.want;
+    EXPECT_EQ(Eval("document.body.style.zoom"), std::to_string(c.want) + "%");
+  }
+  // Steps given faster than the page applies them add up.
+  view_->Zoom = 100;
+  EXPECT_TRUE(view_->OnViewCommand(ID_WEB_ZOOM_IN));
+  EXPECT_TRUE(view_->OnViewCommand(ID_WEB_ZOOM_IN));
+  EXPECT_TRUE(view_->OnViewCommand(ID_WEB_ZOOM_IN));
+  ASSERT_TRUE(WaitUntil([&] { return view_->Zoom == 130; }));
+}
+
+TEST_F(WebViewCommandsTest, ZoomOnABlankPageChangesNothingButFixesTheStart) {
+  view_->Navigate2("about:blank");
+  ASSERT_TRUE(WaitUntil([&] { return owner_.completes > 0; }));
+  EXPECT_FALSE(Enabled(ID_WEB_ZOOM_IN));
+  view_->Zoom = -1;
+  EXPECT_TRUE(view_->OnViewCommand(ID_WEB_ZOOM_IN));
+  EXPECT_EQ(view_->Zoom, 100);
+  brenvo_test::DrainEvents();
+  EXPECT_EQ(view_->Zoom, 100);
+}
+
+TEST_F(WebViewCommandsTest, TextSizeScalesTheTextAndMarksTheSizeShown) {
+  server_.AddPage("/t", "<body><p id=p>text</p></body>");
+  Load("/t");
+  auto font_size = [&] { return Eval("getComputedStyle(document.getElementById('p')).fontSize"); };
+  view_->SetTextSize(2);
+  ASSERT_TRUE(WaitUntil([&] { return font_size() == "16px"; }));
+  EXPECT_EQ(State(ID_WEB_TEXT_MEDIUM).check, 1);
+
+  EXPECT_TRUE(view_->OnViewCommand(ID_WEB_TEXT_LARGEST));
+  EXPECT_EQ(view_->TextSize, 4);
+  ASSERT_TRUE(WaitUntil([&] { return font_size() == "24px"; }));
+  EXPECT_EQ(State(ID_WEB_TEXT_LARGEST).check, 1);
+  EXPECT_EQ(State(ID_WEB_TEXT_MEDIUM).check, 0);
+
+  EXPECT_TRUE(view_->OnViewCommand(ID_WEB_TEXT_SMALLEST));
+  ASSERT_TRUE(WaitUntil([&] { return font_size() == "12px"; }));
+  EXPECT_EQ(State(ID_WEB_TEXT_SMALLEST).check, 1);
+}
+
+TEST_F(WebViewCommandsTest, FindBarFindsAWordAndSaysWhenThereIsNone) {
+  server_.AddPage("/f",
+                  "<body><p>The quick brown fox jumps over the lazy dog.</p>"
+                  "<p>Another Fox here.</p></body>");
+  Load("/f");
+  EXPECT_TRUE(view_->OnViewCommand(ID_WEB_FIND));
+  CQV_FindBar& bar = view_->FindBar();
+  ASSERT_TRUE(WaitUntil([&] { return bar.get_mapped(); }));
+  EXPECT_TRUE(bar.text_entry().is_focus());
+
+  bar.text_entry().set_text("fox");
+  ASSERT_TRUE(WaitUntil([&] { return bar.LastResult() == 1; }));
+  EXPECT_EQ(bar.status_label().get_text(), "");
+  // Each Next answers, and the search wraps around the page.
+  for (int i = 0; i < 3; ++i) {
+    int answers = bar.Answers();
+    bar.next_button().clicked();
+    ASSERT_TRUE(WaitUntil([&] { return bar.Answers() > answers; }));
+    EXPECT_EQ(bar.LastResult(), 1);
+  }
+  // With case matched, "Fox" is still there, "FOX" is not.
+  bar.match_case().set_active(true);
+  bar.text_entry().set_text("FOX");
+  ASSERT_TRUE(WaitUntil([&] { return bar.LastResult() == 0; }));
+  EXPECT_EQ(bar.status_label().get_text(), "Not found");
+  bar.text_entry().set_text("Fox");
+  ASSERT_TRUE(WaitUntil([&] { return bar.LastResult() == 1; }));
+
+  bar.text_entry().set_text("zebra");
+  ASSERT_TRUE(WaitUntil([&] { return bar.LastResult() == 0; }));
+  EXPECT_EQ(bar.status_label().get_text(), "Not found");
+
+  if (const char* dir = g_getenv("BRENVO_SCREENSHOT_DIR")) {
+    (void)dir;
+    bar.text_entry().set_text("fox");
+    ASSERT_TRUE(WaitUntil([&] { return bar.LastResult() == 1; }));
+    ASSERT_TRUE(brenvo_test::WaitForPageFrame(*view_->browser()));
+    brenvo_test::DrainEvents();
+    GdkWindow* gdk = window_->get_window()->gobj();
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk, 0, 0, gdk_window_get_width(gdk),
+                                                 gdk_window_get_height(gdk));
+    ASSERT_NE(shot, nullptr);
+    gdk_pixbuf_save(shot, brenvo_test::ScreenshotPath("find_bar.png").c_str(), "png", nullptr,
+                    nullptr);
+    g_object_unref(shot);
+  }
+
+  // Esc, pressed in the window, closes the bar and takes the marks off the page.
+  brenvo_test::PutKeyPress(*window_, GDK_KEY_Escape);
+  ASSERT_TRUE(WaitUntil([&] { return !bar.get_visible(); }));
+}
+
+TEST_F(WebViewCommandsTest, SaveAsWritesThePageToTheFileTheUserChose) {
+  const std::string page = "<html><head><title>Saved: page</title></head><body>kept</body></html>";
+  server_.AddPage("/save", page);
+  EXPECT_FALSE(Enabled(ID_WEB_SAVE_AS));
+  Load("/save");
+  ASSERT_TRUE(Enabled(ID_WEB_SAVE_AS));
+
+  // Cancelled: nothing is written.
+  {
+    WindowDriver<Gtk::FileChooserDialog> driver("Save Web Page", [&](Gtk::FileChooserDialog& d) {
+      d.response(Gtk::RESPONSE_CANCEL);
+      return true;
+    });
+    EXPECT_TRUE(view_->OnViewCommand(ID_WEB_SAVE_AS));
+    EXPECT_TRUE(driver.done());
+  }
+  // The name offered comes from the title, made safe for a file name.
+  std::string offered;
+  const std::string path = home_ + "/copy.htm";
+  {
+    bool named = false;
+    WindowDriver<Gtk::FileChooserDialog> driver("Save Web Page", [&](Gtk::FileChooserDialog& d) {
+      if (!named) {
+        offered = d.get_current_name();
+        d.set_current_folder(home_);
+        d.set_current_name("copy.htm");
+        named = true;
+        return false;
+      }
+      if (d.get_filename() != path) return false;
+      d.response(Gtk::RESPONSE_OK);
+      return true;
+    });
+    EXPECT_TRUE(view_->OnViewCommand(ID_WEB_SAVE_AS));
+    EXPECT_TRUE(driver.done());
+  }
+  EXPECT_EQ(offered, "Saved: page.mht");
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(path) == page; }));
+
+  // A name with another extension gets the web archive of the page.
+  const std::string archive = home_ + "/copy.mht";
+  {
+    bool named = false;
+    WindowDriver<Gtk::FileChooserDialog> driver("Save Web Page", [&](Gtk::FileChooserDialog& d) {
+      if (!named) {
+        d.set_current_folder(home_);
+        d.set_current_name("copy");
+        named = true;
+        return false;
+      }
+      if (d.get_filename() != home_ + "/copy") return false;
+      d.response(Gtk::RESPONSE_OK);
+      return true;
+    });
+    EXPECT_TRUE(view_->OnViewCommand(ID_WEB_SAVE_AS));
+  }
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(archive).find("kept") != std::string::npos; }));
+  EXPECT_NE(ReadFile(archive).find("MIME-Version"), std::string::npos);
+}
+
+TEST_F(WebViewCommandsTest, SavePageWithBasePutsTheAddressInFront) {
+  server_.AddPage("/base", "<body><a href=rel.html>rel</a></body>");
+  Load("/base");
+  const std::string path = home_ + "/with-base.htm";
+  std::ofstream(path) << "old contents";
+  bool done = false, ok = false;
+  view_->SavePageWithBase(path, [&](bool result) {
+    ok = result;
+    done = true;
+  });
+  ASSERT_TRUE(WaitUntil([&] { return done; }));
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(ReadFile(path), "<BASE HREF=\"" + server_.Url("/base") +
+                                "\">\r\n<body><a href=rel.html>rel</a></body>");
+
+  // A path that cannot be written reports failure and leaves nothing behind.
+  done = false;
+  view_->SavePageWithBase(home_ + "/no-such-folder/x.htm", [&](bool result) {
+    ok = result;
+    done = true;
+  });
+  ASSERT_TRUE(WaitUntil([&] { return done; }));
+  EXPECT_FALSE(ok);
+}
+
+TEST_F(WebViewCommandsTest, OpenDialogOpensTheAddressInTheView) {
+  server_.AddPage("/start", "<body>start</body>");
+  server_.AddPage("/opened", "<title>Opened</title><body>opened</body>");
+  Load("/start");
+  const std::string target = server_.Url("/opened");
+  bool checked = false;
+  WindowDriver<CQV_OpenURLDlg> driver("Open", [&](CQV_OpenURLDlg& dialog) {
+    if (!checked) {
+      // OK waits for text: one character enables it, deleting it disables it again.
+      EXPECT_FALSE(dialog.ok_button().get_sensitive());
+      dialog.address_edit().set_text("x");
+      EXPECT_TRUE(dialog.ok_button().get_sensitive());
+      dialog.address_edit().set_text("");
+      EXPECT_FALSE(dialog.ok_button().get_sensitive());
+      checked = true;
+    }
+    dialog.address_edit().set_text(target);
+    dialog.ok_button().clicked();
+    return true;
+  });
+  int before = owner_.completes;
+  EXPECT_TRUE(view_->OnViewCommand(ID_WEB_OPEN));
+  EXPECT_TRUE(driver.done());
+  ASSERT_TRUE(WaitUntil([&] { return owner_.completes > before && Address() == target; }));
+
+  // Cancel leaves the page where it is.
+  WindowDriver<CQV_OpenURLDlg> cancel("Open", [&](CQV_OpenURLDlg& dialog) {
+    dialog.address_edit().set_text(server_.Url("/start"));
+    dialog.response(Gtk::RESPONSE_CANCEL);
+    return true;
+  });
+  EXPECT_TRUE(view_->OnViewCommand(ID_WEB_OPEN));
+  EXPECT_TRUE(cancel.done());
+  brenvo_test::DrainEvents();
+  EXPECT_EQ(Address(), target);
+}
+
+TEST(OpenURLDialog, ListsTheStoredAddressesAndABrowsedFile) {
+  BRENVO_REQUIRE_DISPLAY();
+  const std::string home = std::getenv("HOME");
+  {
+    // Without the key the list is empty.
+    CQV_OpenURLDlg empty(nullptr);
+    EXPECT_TRUE(empty.ListTexts().empty());
+  }
+  RegKey key;
+  ASSERT_EQ(key.Create(HKEY_CURRENT_USER, CQV_OpenURLDlg::kListSourceKey), ERROR_SUCCESS);
+  key.SetString("URL1", "http://example.com/first");
+  key.SetDword("Count", 7);  // not text: left out
+  key.SetString("URL2", home);
+  key.SetString("URL3", std::string(3000, 'a'));  // too long: left out
+  CQV_OpenURLDlg dialog(nullptr);
+  EXPECT_EQ(dialog.ListTexts(), (std::vector<std::string>{"http://example.com/first", home}));
+
+  // Choosing an item enables OK although the text was empty.
+  dialog.address_edit().set_text("");
+  ASSERT_FALSE(dialog.ok_button().get_sensitive());
+  dialog.address_combo().set_active(0);
+  EXPECT_TRUE(dialog.ok_button().get_sensitive());
+
+  // Browse adds the file chosen as the last item, selects it, and OK gives its path.
+  const std::string file = home + "/page.html";
+  std::ofstream(file) << "<p>x</p>";
+  bool chosen = false;
+  WindowDriver<Gtk::FileChooserDialog> driver("Sandrel", [&](Gtk::FileChooserDialog& d) {
+    if (!chosen) {
+      d.set_filename(file);
+      chosen = true;
+      return false;
+    }
+    if (d.get_filename() != file) return false;
+    d.response(Gtk::RESPONSE_OK);
+    return true;
+  });
+  dialog.OnBrowse();
+  ASSERT_TRUE(driver.done());
+  EXPECT_EQ(dialog.ListTexts().back(), file);
+  EXPECT_EQ(dialog.address_edit().get_text(), file);
+  WindowDriver<CQV_OpenURLDlg> ok("Open", [](CQV_OpenURLDlg& d) {
+    d.ok_button().clicked();
+    return true;
+  });
+  EXPECT_EQ(dialog.DoModal(), 1);
+  EXPECT_EQ(dialog.m_strURL, file);
+}
+
+TEST_F(WebViewCommandsTest, AddToFavoritesWritesAShortcutNamedAfterThePage) {
+  server_.AddPage("/fav", "<title>News: today</title><body>fav</body>");
+  Load("/fav");
+  ASSERT_TRUE(WaitUntil([&] { return view_->GetPageTitle() == "News: today"; }));
+  const std::string favorites = home_ + "/favs";
+  ASSERT_EQ(mkdir(favorites.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((favorites + "/Work").c_str(), 0700), 0);
+  RegKey key;
+  ASSERT_EQ(
+      key.Create(HKEY_CURRENT_USER,
+                 "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders"),
+      ERROR_SUCCESS);
+  key.SetString("Favorites", favorites);
+  std::vector<std::string> added;
+  CQV_WEBView::SetFavoriteAddedListener([&](const std::string& path) { added.push_back(path); });
+
+  std::string offered;
+  std::vector<std::string> folders;
+  WindowDriver<CQV_AddFavoriteDlg> driver("Add Favorite", [&](CQV_AddFavoriteDlg& dialog) {
+    offered = dialog.name_entry().get_text();
+    folders = dialog.folder_paths();
+    dialog.folder_combo().set_active(1);
+    dialog.response(Gtk::RESPONSE_OK);
+    return true;
+  });
+  EXPECT_TRUE(view_->OnViewCommand(ID_WEB_ADD_FAVORITE));
+  CQV_WEBView::SetFavoriteAddedListener({});
+  ASSERT_TRUE(driver.done());
+  // The colon of the title becomes an underscore.
+  EXPECT_EQ(offered, "News_ today");
+  EXPECT_EQ(folders, (std::vector<std::string>{favorites, favorites + "/Work"}));
+  const std::string path = favorites + "/Work/News_ today.url";
+  ASSERT_EQ(added, std::vector<std::string>{path});
+  EXPECT_EQ(ReadInternetShortcutUrl(path), server_.Url("/fav"));
+}
+
+TEST(InternetShortcutWriter, WritesSafelyAndNeverReplacesAFile) {
+  const std::string folder = std::string(std::getenv("HOME")) + "/shortcuts";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const std::string first = WriteInternetShortcut(folder, "Site", "http://a.example/");
+  EXPECT_EQ(first, folder + "/Site.url");
+  EXPECT_EQ(ReadFile(first), "[InternetShortcut]\r\nURL=http://a.example/\r\n");
+  // The same name again gets a number; the first file stays.
+  EXPECT_EQ(WriteInternetShortcut(folder, "Site", "http://b.example/"), folder + "/Site (2).url");
+  EXPECT_EQ(ReadInternetShortcutUrl(first), "http://a.example/");
+  // A link in the way is not followed.
+  const std::string outside = folder + "/../outside.txt";
+  ASSERT_EQ(symlink(outside.c_str(), (folder + "/Linked.url").c_str()), 0);
+  EXPECT_EQ(WriteInternetShortcut(folder, "Linked", "http://c.example/"),
+            folder + "/Linked (2).url");
+  EXPECT_NE(access(outside.c_str(), F_OK), 0);
+
+  struct Case {
+    std::string name;
+    std::string url;
+    std::string want;  // file name, or empty when refused
+  } cases[] = {
+      {"a/b\x01"
+       "c",
+       "http://x/", "abc.url"},
+      {"..", "http://x/", "Favorite.url"},
+      {"", "http://x/", "Favorite (2).url"},
+      {std::string(300, 'n'), "http://x/", std::string(200, 'n') + ".url"},
+      {"lines", "http://x/\r\nURL=http://evil/", ""},
+      {"nul", std::string("http://x/\0y", 11), ""},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string path = WriteInternetShortcut(folder, c.name, c.url);
+    EXPECT_EQ(path, c.want.empty() ? "" : folder + "/" + c.want) << c.name.substr(0, 20);
+  }
+  EXPECT_EQ(WriteInternetShortcut(folder + "/missing", "x", "http://x/"), "");
+}
+
+TEST_F(WebViewCommandsTest, EncodingMenuIsNumberedFromTheBottomAndShowsTheEncodingInForce) {
+  server_.AddPage("/e", "<body>caf\xc3\xa9</body>", "text/html");
+  Load("/e");
+  Gtk::Menu menu;
+  view_->FillEncodingMenu(menu, ID_ENCODING_FIRST);
+  ASSERT_FALSE(view_->EncodingIds.empty());
+  // Numbered from the bottom: the first item (automatic selection) has the highest id.
+  auto items = menu.get_children();
+  ASSERT_GE(items.size(), 2u);
+  auto* first = dynamic_cast<Gtk::MenuItem*>(items.front());
+  EXPECT_EQ(MenuItemCommand(*first), ID_ENCODING_FIRST + view_->EncodingIds.size());
+  EXPECT_EQ(view_->EncodingIds.back(), kEncodingAutoSelect);
+  // The first id of the range runs nothing and has no state from the view.
+  EXPECT_TRUE(view_->OnViewCommand(ID_ENCODING_FIRST));
+  EXPECT_FALSE(State(ID_ENCODING_FIRST).answered);
+
+  // Choosing UTF-8 shows the page in it, and the menu marks it.
+  unsigned utf8 = 0;
+  for (std::size_t k = 1; k <= view_->EncodingIds.size(); ++k) {
+    if (EncodingCharset(view_->EncodingIds[k - 1]) &&
+        std::string(EncodingCharset(view_->EncodingIds[k - 1])) == "UTF-8")
+      utf8 = ID_ENCODING_FIRST + static_cast<unsigned>(k);
+  }
+  ASSERT_NE(utf8, 0u);
+  int before = owner_.completes;
+  EXPECT_TRUE(view_->OnViewCommand(utf8));
+  ASSERT_TRUE(WaitUntil([&] { return owner_.completes > before; }));
+  EXPECT_EQ(view_->browser()->CustomCharset(), "UTF-8");
+  EXPECT_EQ(Eval("document.body.textContent"), "caf\xc3\xa9");
+  view_->FillEncodingMenu(menu, ID_ENCODING_FIRST);
+  EXPECT_EQ(State(utf8).check, 1);
+}
+
+}  // namespace
