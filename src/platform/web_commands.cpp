@@ -211,7 +211,11 @@ bool ExecWB(WebBrowser& browser, int id, int input, void* parent_window) {
       CFileDialogEx chooser(false, "mht", SuggestedSaveName(browser.Title()).c_str(),
                             OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, kSavePageFilter, owner);
       chooser.SetTitle("Save Web Page");
-      if (chooser.DoModal() != IDOK || chooser.GetPathName().empty()) return true;
+      // The page may close while the user chooses; it is looked at again only when it is alive.
+      std::weak_ptr<const void> alive = browser.Watch();
+      if (chooser.DoModal() != IDOK || chooser.GetPathName().empty() || alive.expired()) {
+        return true;
+      }
       std::string path = chooser.GetPathName();
       SavePageToFile(browser, path, [path](bool ok) {
         if (!ok) AfxMessageBox("The page could not be saved as \"" + path + "\".", MB_ICONERROR);

@@ -22,6 +22,7 @@
 #include "platform/command_bars.h"
 #include "platform/commands.h"
 #include "platform/favorites.h"
+#include "platform/file_io.h"
 #include "platform/settings_store.h"
 #include "platform/web_browser.h"
 #include "platform/web_commands.h"
@@ -64,6 +65,29 @@ T* ShownWindow(const std::string& title = {}) {
       return found;
   }
   return nullptr;
+}
+
+// Saves what `window` shows as <name>.png when BRENVO_SCREENSHOT_DIR names a folder.
+void Snapshot(Gtk::Window& window, const std::string& name) {
+  if (!g_getenv("BRENVO_SCREENSHOT_DIR") || !window.get_window()) return;
+  // What changed last is on the screen once the window has painted again.
+  GdkWindow* gdk = window.get_window()->gobj();
+  GdkFrameClock* clock = gdk_window_get_frame_clock(gdk);
+  int painted = 0;
+  gulong handler = g_signal_connect(
+      clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, int* count) { ++*count; }), &painted);
+  // Buttons fade between their states over a few frames.
+  for (int frames = 0; frames < 20; ++frames) {
+    window.queue_draw();
+    WaitUntil([&] { return painted > frames; });
+  }
+  g_signal_handler_disconnect(clock, handler);
+  GdkPixbuf* shot =
+      gdk_pixbuf_get_from_window(gdk, 0, 0, gdk_window_get_width(gdk), gdk_window_get_height(gdk));
+  if (!shot) return;
+  gdk_pixbuf_save(shot, brenvo_test::ScreenshotPath(name + ".png").c_str(), "png", nullptr,
+                  nullptr);
+  g_object_unref(shot);
 }
 
 // Drives a modal window that a command opens: from the main loop (the window's own nested loop
@@ -382,6 +406,8 @@ TEST_F(WebViewCommandsTest, SaveAsWritesThePageToTheFileTheUserChose) {
   EXPECT_FALSE(Enabled(ID_WEB_SAVE_AS));
   Load("/save");
   ASSERT_TRUE(Enabled(ID_WEB_SAVE_AS));
+  // The title arrives a little after the page.
+  ASSERT_TRUE(WaitUntil([&] { return view_->browser()->Title() == "Saved: page"; }));
 
   // Cancelled: nothing is written.
   {
@@ -478,6 +504,9 @@ TEST_F(WebViewCommandsTest, OpenDialogOpensTheAddressInTheView) {
       checked = true;
     }
     dialog.address_edit().set_text(target);
+    EXPECT_TRUE(dialog.ok_button().get_sensitive());
+    Snapshot(dialog, "open_dialog");
+    EXPECT_TRUE(dialog.ok_button().get_sensitive());
     dialog.ok_button().clicked();
     return true;
   });
@@ -569,6 +598,7 @@ TEST_F(WebViewCommandsTest, AddToFavoritesWritesAShortcutNamedAfterThePage) {
     offered = dialog.name_entry().get_text();
     folders = dialog.folder_paths();
     dialog.folder_combo().set_active(1);
+    Snapshot(dialog, "add_favorite_dialog");
     dialog.response(Gtk::RESPONSE_OK);
     return true;
   });
@@ -652,6 +682,130 @@ TEST_F(WebViewCommandsTest, EncodingMenuIsNumberedFromTheBottomAndShowsTheEncodi
   EXPECT_EQ(Eval("document.body.textContent"), "caf\xc3\xa9");
   view_->FillEncodingMenu(menu, ID_ENCODING_FIRST);
   EXPECT_EQ(State(utf8).check, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Puts a fake "xdg-email" first on PATH that writes its arguments, each ended by a NUL, and a
+// copy of the attached file to the test's home folder.
+class MailCommandsTest : public WebViewCommandsTest {
+ protected:
+  void SetUp() override {
+    WebViewCommandsTest::SetUp();
+    const std::string bin = home_ + "/bin";
+    ASSERT_EQ(mkdir(bin.c_str(), 0700), 0);
+    std::ofstream(bin + "/xdg-email")
+        << "#!/bin/sh\n"
+           "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$HOME/argv.part\"\n"
+           "prev=''; for a in \"$@\"; do\n"
+           "  if [ \"$prev\" = --attach ]; then cp \"$a\" \"$HOME/attached\"; fi; prev=\"$a\"\n"
+           "done\n"
+           "mv \"$HOME/argv.part\" \"$HOME/argv\"\n";
+    ASSERT_EQ(chmod((bin + "/xdg-email").c_str(), 0755), 0);
+    old_path_ = std::getenv("PATH");
+    setenv("PATH", (bin + ":" + old_path_).c_str(), 1);
+  }
+  void TearDown() override {
+    setenv("PATH", old_path_.c_str(), 1);
+    WebViewCommandsTest::TearDown();
+  }
+  std::vector<std::string> MailArguments() {
+    std::vector<std::string> args;
+    std::string current;
+    for (char c : ReadFile(home_ + "/argv")) {
+      if (c == '\0') {
+        args.push_back(current);
+        current.clear();
+      } else {
+        current += c;
+      }
+    }
+    return args;
+  }
+  bool MailSent() { return access((home_ + "/argv").c_str(), F_OK) == 0; }
+  std::string old_path_;
+};
+
+TEST_F(MailCommandsTest, SendLinkMailsTheAddressWithTheTitleAsSubject) {
+  server_.AddPage("/mail", "<title>A \"quoted\" $(title)</title><body>m</body>");
+  Load("/mail");
+  ASSERT_TRUE(WaitUntil([&] { return view_->GetPageTitle() == "A \"quoted\" $(title)"; }));
+  ASSERT_TRUE(Enabled(ID_WEB_SEND_LINK));
+  EXPECT_TRUE(view_->OnViewCommand(ID_WEB_SEND_LINK));
+  ASSERT_TRUE(WaitUntil([&] { return MailSent(); }));
+  EXPECT_EQ(MailArguments(),
+            (std::vector<std::string>{"--subject", "A \"quoted\" $(title)", "--body",
+                                      "\n" + server_.Url("/mail") + "\n"}));
+}
+
+TEST_F(MailCommandsTest, SendPageAttachesThePageSavedUnderItsTitle) {
+  server_.AddPage("/page", "<title>What/is: this?</title><body>page body</body>");
+  Load("/page");
+  ASSERT_TRUE(WaitUntil([&] { return view_->GetPageTitle() == "What/is: this?"; }));
+  EXPECT_TRUE(view_->OnViewCommand(ID_WEB_SEND_PAGE));
+  ASSERT_TRUE(WaitUntil([&] { return MailSent(); }));
+  std::vector<std::string> args = MailArguments();
+  ASSERT_EQ(args.size(), 4u);
+  EXPECT_EQ(args[0], "--subject");
+  EXPECT_EQ(args[1], "What/is: this?");
+  EXPECT_EQ(args[2], "--attach");
+  // The file name lacks the characters a file name may not hold elsewhere; it lives in the
+  // program's private folder.
+  EXPECT_EQ(args[3].substr(args[3].rfind('/') + 1), "Whatis this.htm");
+  EXPECT_EQ(args[3].substr(0, args[3].rfind('/')), GetTempDirectory());
+  EXPECT_EQ(ReadFile(home_ + "/attached"),
+            "<BASE HREF=\"" + server_.Url("/page") + "\">\r\n" +
+                "<title>What/is: this?</title><body>page body</body>");
+}
+
+TEST_F(WebViewCommandsTest, HomeAndSearchOpenThePagesOfTheOptions) {
+  server_.AddPage("/home", "<body>home</body>");
+  server_.AddPage("/search", "<body>search</body>");
+  server_.AddPage("/link", "<body>link</body>");
+  ASSERT_TRUE(SetStartPage(server_.Url("/home")));
+  ASSERT_TRUE(SetSearchPage(server_.Url("/search")));
+  int before = owner_.completes;
+  EXPECT_TRUE(view_->OnViewCommand(ID_WEB_HOME));
+  ASSERT_TRUE(
+      WaitUntil([&] { return owner_.completes > before && Address() == server_.Url("/home"); }));
+  before = owner_.completes;
+  EXPECT_TRUE(view_->OnViewCommand(ID_WEB_SEARCH));
+  ASSERT_TRUE(
+      WaitUntil([&] { return owner_.completes > before && Address() == server_.Url("/search"); }));
+  // A view with a home link of its own goes there instead.
+  view_->HomeUrl = server_.Url("/link");
+  before = owner_.completes;
+  EXPECT_TRUE(view_->OnViewCommand(ID_WEB_HOME));
+  ASSERT_TRUE(
+      WaitUntil([&] { return owner_.completes > before && Address() == server_.Url("/link"); }));
+}
+
+TEST_F(WebViewCommandsTest, ViewSourceShowsThePageBytesAsPlainText) {
+  const std::string page = "<title>Src</title><body><b>bold</b> caf\xe9</body>";
+  server_.AddPage("/src", page, "text/html; charset=windows-1252");
+  EXPECT_FALSE(Enabled(ID_WEB_VIEW_SOURCE));
+  Load("/src");
+  ASSERT_TRUE(Enabled(ID_WEB_VIEW_SOURCE));
+  EXPECT_TRUE(view_->OnViewCommand(ID_WEB_VIEW_SOURCE));
+  Gtk::Window* source = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    source = ShownWindow<Gtk::Window>("Source of " + server_.Url("/src"));
+    return source != nullptr;
+  }));
+  EXPECT_EQ(source->get_transient_for(), window_.get());
+  GtkWidget* scrolled = gtk_bin_get_child(GTK_BIN(source->gobj()));
+  GtkWidget* text = gtk_bin_get_child(GTK_BIN(scrolled));
+  ASSERT_TRUE(GTK_IS_TEXT_VIEW(text));
+  GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(text));
+  GtkTextIter start, end;
+  gtk_text_buffer_get_bounds(buffer, &start, &end);
+  gchar* shown = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
+  EXPECT_STREQ(shown, "<title>Src</title><body><b>bold</b> caf\xc3\xa9</body>");
+  g_free(shown);
+  EXPECT_FALSE(gtk_text_view_get_editable(GTK_TEXT_VIEW(text)));
+  gtk_widget_destroy(GTK_WIDGET(source->gobj()));
 }
 
 }  // namespace

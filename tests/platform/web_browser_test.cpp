@@ -5,7 +5,6 @@
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
-#include "platform/web_engine.h"
 
 #include <fstream>
 #include <sstream>
@@ -13,6 +12,7 @@
 #include "platform/history_store.h"
 #include "platform/registry.h"
 #include "platform/web_commands.h"
+#include "platform/web_engine.h"
 #include "support/loopback_server.h"
 #include "support/test_profile.h"
 #include "support/wait.h"
@@ -185,6 +185,30 @@ TEST_F(WebBrowserTest, ZoomAndFindAreReadBackFromThePage) {
   EXPECT_EQ(count, 0u);
 }
 
+TEST_F(WebBrowserTest, EachSearchGetsItsOwnAnswerEvenWhenTheyOverlap) {
+  server_.AddPage("/find", "<body>apple Apple banana APPLE</body>");
+  ASSERT_TRUE(Load("/find"));
+  // Searches started one after the other, before any has answered: each answer reaches the
+  // search it belongs to.
+  std::vector<std::string> answers;
+  auto note = [&](const char* what) {
+    return [&answers, what](bool found) {
+      answers.push_back(std::string(what) + (found ? "+" : "-"));
+    };
+  };
+  browser_->Find("apple", false, note("apple"));
+  browser_->Find("cherry", false, note("cherry"));
+  browser_->Find("banana", false, note("banana"), true);
+  browser_->Find("BANANA", false, note("BANANA"), true);
+  browser_->Find("Apple", false, note("Apple"), true);
+  browser_->FindNext(false, note("next"));
+  browser_->FindNext(true, note("previous"));
+  ASSERT_TRUE(WaitUntil([&] { return answers.size() == 7; }));
+  EXPECT_EQ(answers, (std::vector<std::string>{"apple+", "cherry-", "banana+", "BANANA-", "Apple+",
+                                               "next+", "previous+"}));
+  browser_->FindFinish();
+}
+
 TEST_F(WebBrowserTest, EncodingOverrideShowsALatin1PageRight) {
   // Latin-1 bytes served under a wrong charset.
   server_.AddPage("/latin1", "<body>caf\xE9</body>", "text/html; charset=utf-8");
@@ -341,6 +365,12 @@ TEST_F(WebBrowserTest, HomeAndSearchComeFromTheOptions) {
                             static_cast<std::uint32_t>(home.size() + 1)));
   ASSERT_TRUE(RegWriteValue(RegRoot::kCurrentUser, key, "Search Page", REG_SZ, search.c_str(),
                             static_cast<std::uint32_t>(search.size() + 1)));
+  // The options' own writers store what the readers read; empty text brings the default back.
+  EXPECT_TRUE(SetStartPage("http://elsewhere.example/"));
+  EXPECT_EQ(GetStartPage(), "http://elsewhere.example/");
+  EXPECT_TRUE(SetSearchPage(""));
+  EXPECT_EQ(GetSearchPage(), "https://duckduckgo.com/");
+  EXPECT_TRUE(SetStartPage(home) && SetSearchPage(search));
   int before = events_.completes;
   browser_->GoHome();
   ASSERT_TRUE(WaitUntil([&] { return events_.completes > before; }));
