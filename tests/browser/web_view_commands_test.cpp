@@ -2,9 +2,11 @@
 // what each command does to the page and the state its button or menu item shows.
 
 #include <glibmm/main.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
 #include <gtkmm/filechooserdialog.h>
+#include <gtkmm/label.h>
 #include <gtkmm/menu.h>
 #include <gtkmm/menuitem.h>
 #include <gtkmm/window.h>
@@ -13,6 +15,7 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include "browser/add_favorite_dialog.h"
@@ -806,6 +809,67 @@ TEST_F(WebViewCommandsTest, ViewSourceShowsThePageBytesAsPlainText) {
   g_free(shown);
   EXPECT_FALSE(gtk_text_view_get_editable(GTK_TEXT_VIEW(text)));
   gtk_widget_destroy(GTK_WIDGET(source->gobj()));
+}
+
+// The texts a dialog shows in its labels, in order.
+std::vector<std::string> LabelTexts(Gtk::Widget& widget) {
+  std::vector<std::string> texts;
+  if (auto* label = dynamic_cast<Gtk::Label*>(&widget)) texts.push_back(label->get_text());
+  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+    for (Gtk::Widget* child : container->get_children()) {
+      for (std::string& text : LabelTexts(*child)) texts.push_back(std::move(text));
+    }
+  }
+  return texts;
+}
+
+TEST_F(WebViewCommandsTest, PagePropertiesShowThePageTitleAsPlainText) {
+  server_.AddPage("/props", "<title>&lt;b&gt;Bold&lt;/b&gt; &amp; co</title><body>p</body>");
+  EXPECT_FALSE(Enabled(ID_WEB_PAGE_PROPERTIES));
+  Load("/props");
+  ASSERT_TRUE(WaitUntil([&] { return view_->browser()->Title() == "<b>Bold</b> & co"; }));
+  ASSERT_TRUE(Enabled(ID_WEB_PAGE_PROPERTIES));
+  std::vector<std::string> texts;
+  WindowDriver<Gtk::Dialog> driver("Properties", [&](Gtk::Dialog& dialog) {
+    texts = LabelTexts(*dialog.get_content_area());
+    dialog.response(Gtk::RESPONSE_CLOSE);
+    return true;
+  });
+  EXPECT_TRUE(view_->OnViewCommand(ID_WEB_PAGE_PROPERTIES));
+  ASSERT_TRUE(driver.done());
+  // The grid lists its children from the last one; the order does not matter here.
+  EXPECT_THAT(texts,
+              ::testing::IsSupersetOf({std::string("<b>Bold</b> & co"), server_.Url("/props"),
+                                       std::string("text/html"), std::string("Not encrypted")}));
+}
+
+TEST_F(WebViewCommandsTest, InternetOptionsEditTheHomeAndSearchPages) {
+  ASSERT_TRUE(Enabled(ID_WEB_INTERNET_PROPERTIES));
+  WindowDriver<Gtk::Dialog> driver("Internet Options", [&](Gtk::Dialog& dialog) {
+    // Each entry is found by the label that names it.
+    std::map<std::string, Gtk::Entry*> entries;
+    std::function<void(Gtk::Widget&)> walk = [&](Gtk::Widget& widget) {
+      if (auto* label = dynamic_cast<Gtk::Label*>(&widget))
+        entries[label->get_text()] = dynamic_cast<Gtk::Entry*>(label->get_mnemonic_widget());
+      if (auto* container = dynamic_cast<Gtk::Container*>(&widget))
+        for (Gtk::Widget* child : container->get_children()) walk(*child);
+    };
+    walk(*dialog.get_content_area());
+    Gtk::Entry* home = entries["Home page:"];
+    Gtk::Entry* search = entries["Search page:"];
+    EXPECT_TRUE(home && search);
+    if (!home || !search) return false;
+    EXPECT_EQ(home->get_text().raw(), "about:blank");
+    EXPECT_EQ(search->get_text().raw(), "https://duckduckgo.com/");
+    home->set_text("http://home.example/");
+    search->set_text("http://search.example/");
+    dialog.response(Gtk::RESPONSE_OK);
+    return true;
+  });
+  EXPECT_TRUE(view_->OnViewCommand(ID_WEB_INTERNET_PROPERTIES));
+  ASSERT_TRUE(driver.done());
+  EXPECT_EQ(GetStartPage(), "http://home.example/");
+  EXPECT_EQ(GetSearchPage(), "http://search.example/");
 }
 
 }  // namespace
