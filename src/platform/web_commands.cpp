@@ -301,7 +301,7 @@ void SavePageToFile(WebBrowser& browser, const std::string& path, std::function<
 }
 
 namespace {
-constexpr std::size_t kMaxSourceShown = 32u << 20;
+constexpr std::size_t kMaxSourceShown = 8u << 20;
 }  // namespace
 
 bool ShowPageSource(WebBrowser& browser, void* parent_window) {

@@ -44,7 +44,7 @@ enum : int {
 };
 
 // Shows the page's source bytes in a window of its own, read-only, in a fixed-width font; text
-// that is not UTF-8 is read as Windows-1252. At most 32 MiB of source is shown. False when the
+// that is not UTF-8 is read as Windows-1252. At most 8 MiB of source is shown. False when the
 // page has none. The window is not modal and belongs to `parent_window` (may be null).
 bool ShowPageSource(WebBrowser& browser, void* parent_window);
 // The program's Internet options: the home page and the search page, run modally. True when
