@@ -171,6 +171,20 @@ COLORREF GetVisualStyleTabColor(bool second) {
   return vm.Face();
 }
 
+bool GetVisualStyleSectionColors(COLORREF* normal, COLORREF* selected) {
+  const VisualManager& vm = VisualManager::Current();
+  if (!vm.IsOffice2003()) return false;
+  // The 2003 style has no highlight colour of its own for a selected tab, so the selected tab
+  // takes the style's face with red, green and blue each at 85 %.
+  auto scaled = [](int channel) { return std::min(255, channel * 85 / 100); };
+  const COLORREF face = vm.Face();
+  if (normal) *normal = kVisualStyleSectionTabColor;
+  if (selected) {
+    *selected = RGB(scaled(GetRValue(face)), scaled(GetGValue(face)), scaled(GetBValue(face)));
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Layout computation
 

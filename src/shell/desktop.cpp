@@ -714,7 +714,8 @@ void CQVO_Desktop::SetProgress(long position, long maximum) {
     return;
   }
   m_pStatusBar->SetPaneStyle(2, SBPS_NORMAL);
-  m_pStatusBar->EnablePaneProgressBar(2, maximum);
+  // The bar shades from dark blue at its start to blue at its end.
+  m_pStatusBar->EnablePaneProgressBar(2, maximum, false, 0x800000, 0xFF0000);
   m_pStatusBar->SetPaneProgress(2, position);
 }
 
