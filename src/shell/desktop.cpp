@@ -370,6 +370,12 @@ bool CQVO_Desktop::Serialize(ArchiveReader& archive) {
   if (m_pCabinetController && m_pCabinetController->SectionQueue()) {
     m_pCabinetController->SectionQueue()->SetLimit(m_state.sectionsQueueSize);
   }
+  // The next Library opens at the Drawer and Section read (its first ones unless the user wants
+  // the last page again).
+  if (m_pCabinetController) {
+    const CQV_CabinetViewState& view = m_pCabinetController->ViewState();
+    m_pCabinetController->SetSavedSelection(view.currentDrawer, view.currentSection);
+  }
   return whole;
 }
 
