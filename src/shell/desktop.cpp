@@ -782,13 +782,14 @@ void CQVO_Desktop::ToggleFullScreen() {
   }
   m_pMainFrame->SetFullScreen(m_nFullScreen, 0);
   m_pMainFrame->ShowBars(next[0], next[1], next[2], next[3], next[4]);
+  // With a tab row hidden the title names the current Drawer and Section.
+  UpdateTitle(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Libraries
 
-bool CQVO_Desktop::OpenLibrary(const std::string& path, CQV_ProgressSink* sink,
-                               bool* cancelled) {
+bool CQVO_Desktop::OpenLibrary(const std::string& path, CQV_ProgressSink* sink, bool* cancelled) {
   if (cancelled) *cancelled = false;
   if (!m_pLibrary) return false;
   if (sink) sink->Show(true);
