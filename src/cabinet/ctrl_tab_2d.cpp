@@ -632,15 +632,13 @@ Gtk::Widget* CCtrlTab2DEx::SetPageWindow(int d, int s, Gtk::Widget* w) {
   if (previous) previous->hide();
   rec.pages[s]->Set(w);
   if (w) {
-    if (d == current_drawer_ && s == current_section_) {
-      Rect r = page_rect_;
-      r.Inflate(-frame_margin_h_, -frame_margin_v_);
-      PlacePage(w, r);
+    // The window goes where every layout puts it, on the joined side too: the layouts that
+    // follow leave it there, and the page does not move when the next one comes.
+    PlacePage(w, PageWindowRect());
+    if (d == current_drawer_ && s == current_section_)
       w->show();
-    } else {
-      PlacePage(w, PageWindowRect());
+    else
       w->hide();
-    }
   }
   return previous;
 }
