@@ -117,6 +117,14 @@ COLORREF CQV_CabinetController::NextCycleColor(int& index) {
   return kColorCycle[index];
 }
 
+// The next colour of a Section tab without one of its own (normal or selected): the visual
+// style's when it gives Section tabs their colours, else the next of the Section cycle.
+static COLORREF NextSectionColor(int& cycle, bool selected) {
+  COLORREF normal = kDefaultColor, chosen = kDefaultColor;
+  if (GetVisualStyleSectionColors(&normal, &chosen)) return selected ? chosen : normal;
+  return CQV_CabinetController::NextCycleColor(cycle);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Showing a Cabinet
 
@@ -203,8 +211,9 @@ CQV_SectionPages* CQV_CabinetController::InsertSectionTab(int drawer, int positi
     pages = std::make_shared<CQV_SectionPages>(this);
     pages->Bind(section);
     CtrlTabExItem item = TabItemOf(section);
-    if (item.clrTab == kDefaultColor) item.clrTab = NextCycleColor(section_color_);
-    if (item.clrSelectedTab == kDefaultColor) item.clrSelectedTab = NextCycleColor(section_color_);
+    if (item.clrTab == kDefaultColor) item.clrTab = NextSectionColor(section_color_, false);
+    if (item.clrSelectedTab == kDefaultColor)
+      item.clrSelectedTab = NextSectionColor(section_color_, true);
     // The tab keeps the key only; the runtime stays in the table, so a tab can never hand out
     // a Section that is gone.
     item.uMask |= CTIF_PARAM;
@@ -758,10 +767,8 @@ void CQV_CabinetController::ApplyPageTabOptions() {
 }
 
 void CQV_CabinetController::ResetTabColors() {
-  int index = section_color_;
-  NextCycleColor(index);  // the normal colour of the pair
-  COLORREF selected = NextCycleColor(index);
-  section_color_ = index;
+  // One colour, the next selected one, for the bar and every Section tab alike.
+  const COLORREF selected = NextSectionColor(section_color_, true);
   if (bar_) bar_->TabWindow().SetSelectedTabBkColor(selected);
   if (!control_) return;
   for (int d = control_->GetDrawerCount() - 1; d >= 0; --d)

@@ -171,6 +171,20 @@ COLORREF GetVisualStyleTabColor(bool second) {
   return vm.Face();
 }
 
+bool GetVisualStyleSectionColors(COLORREF* normal, COLORREF* selected) {
+  const VisualManager& vm = VisualManager::Current();
+  if (!vm.IsOffice2003()) return false;
+  // The 2003 style has no highlight colour of its own for a selected tab, so the selected tab
+  // takes the style's face with red, green and blue each at 85 %.
+  auto scaled = [](int channel) { return std::min(255, channel * 85 / 100); };
+  const COLORREF face = vm.Face();
+  if (normal) *normal = kVisualStyleSectionTabColor;
+  if (selected) {
+    *selected = RGB(scaled(GetRValue(face)), scaled(GetGValue(face)), scaled(GetBValue(face)));
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Layout computation
 
@@ -618,15 +632,13 @@ Gtk::Widget* CCtrlTab2DEx::SetPageWindow(int d, int s, Gtk::Widget* w) {
   if (previous) previous->hide();
   rec.pages[s]->Set(w);
   if (w) {
-    if (d == current_drawer_ && s == current_section_) {
-      Rect r = page_rect_;
-      r.Inflate(-frame_margin_h_, -frame_margin_v_);
-      PlacePage(w, r);
+    // The window goes where every layout puts it, on the joined side too: the layouts that
+    // follow leave it there, and the page does not move when the next one comes.
+    PlacePage(w, PageWindowRect());
+    if (d == current_drawer_ && s == current_section_)
       w->show();
-    } else {
-      PlacePage(w, PageWindowRect());
+    else
       w->hide();
-    }
   }
   return previous;
 }

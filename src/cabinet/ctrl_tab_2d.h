@@ -99,6 +99,14 @@ using CCtrlTab2DCallback = int (*)(void* user, CCtrlTab2DEx* ctrl, int code, int
 // The second tab colour of the current visual style, or the button face.
 COLORREF GetVisualStyleTabColor(bool second);
 
+// The face of every Section tab without a colour of its own under the 2003 style.
+inline constexpr COLORREF kVisualStyleSectionTabColor = 0xD3D1D3;
+// The colours that the current visual style gives a Section tab without colours of its own:
+// under the 2003 style every such tab has the same face, and the selected one the style's own
+// selected colour; the result is then true. Under any other style the result is false, and the
+// caller takes the next colours of its colour cycle.
+bool GetVisualStyleSectionColors(COLORREF* normal, COLORREF* selected);
+
 // The rectangles of one layout.
 struct Tab2DLayout {
   Rect drawer;

@@ -11,8 +11,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "cabinet/web_options.h"
 #include "browser/page_tab_view.h"
+#include "cabinet/ctrl_tab_2d.h"
+#include "cabinet/web_options.h"
 #include "platform/drawing.h"
 #include "platform/text_helpers.h"
 
@@ -249,6 +250,10 @@ CCtrlWEBBar::CCtrlWEBBar() {
   settings_.clrGradient = 0xE0E0E0;
   settings_.clrTab = 0xD3D1D3;
   settings_.clrSelectedTab = 0xE0B0B0;
+  // Under the 2003 style the current Page-Tab takes the colour that style gives a selected tab.
+  COLORREF style_selected = kDefaultColor;
+  if (GetVisualStyleSectionColors(nullptr, &style_selected))
+    settings_.clrSelectedTab = style_selected;
   // Shared pictures are made on the first bar of the process.
   GetPageStateIcon(kPageIconPage, false);
   tab_.SetCallbacks(&CCtrlWEBBar::BeforeChange, &CCtrlWEBBar::AfterChange, this);

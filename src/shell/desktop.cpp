@@ -370,6 +370,12 @@ bool CQVO_Desktop::Serialize(ArchiveReader& archive) {
   if (m_pCabinetController && m_pCabinetController->SectionQueue()) {
     m_pCabinetController->SectionQueue()->SetLimit(m_state.sectionsQueueSize);
   }
+  // The next Library opens at the Drawer and Section read (its first ones unless the user wants
+  // the last page again).
+  if (m_pCabinetController) {
+    const CQV_CabinetViewState& view = m_pCabinetController->ViewState();
+    m_pCabinetController->SetSavedSelection(view.currentDrawer, view.currentSection);
+  }
   return whole;
 }
 
@@ -714,7 +720,8 @@ void CQVO_Desktop::SetProgress(long position, long maximum) {
     return;
   }
   m_pStatusBar->SetPaneStyle(2, SBPS_NORMAL);
-  m_pStatusBar->EnablePaneProgressBar(2, maximum);
+  // The bar shades from dark blue at its start to blue at its end.
+  m_pStatusBar->EnablePaneProgressBar(2, maximum, false, 0x800000, 0xFF0000);
   m_pStatusBar->SetPaneProgress(2, position);
 }
 
@@ -775,13 +782,14 @@ void CQVO_Desktop::ToggleFullScreen() {
   }
   m_pMainFrame->SetFullScreen(m_nFullScreen, 0);
   m_pMainFrame->ShowBars(next[0], next[1], next[2], next[3], next[4]);
+  // With a tab row hidden the title names the current Drawer and Section.
+  UpdateTitle(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Libraries
 
-bool CQVO_Desktop::OpenLibrary(const std::string& path, CQV_ProgressSink* sink,
-                               bool* cancelled) {
+bool CQVO_Desktop::OpenLibrary(const std::string& path, CQV_ProgressSink* sink, bool* cancelled) {
   if (cancelled) *cancelled = false;
   if (!m_pLibrary) return false;
   if (sink) sink->Show(true);

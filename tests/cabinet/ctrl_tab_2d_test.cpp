@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/label.h>
 #include <gtkmm/main.h>
+#include <gtkmm/window.h>
 
 #include <cstring>
 #include <random>
@@ -13,6 +14,7 @@
 
 #include "cabinet/fake_metrics.h"
 #include "support/test_profile.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -571,6 +573,45 @@ TEST_F(TwoRowTest, BackgroundWithoutADrawerIsWhite) {
   CairoCanvas dc(Cairo::Context::create(surface), metrics);
   ctrl.Paint(dc);
   EXPECT_EQ(PixelAt(surface, 200, 150), RGB(255, 255, 255));
+}
+
+// The page window that a Section gets while it is current sits where every later layout puts
+// it: with the frame joined to the Section row it touches the row at once, and does not move by
+// the frame's margin at the next layout (as the first page of a start did when the user
+// switched Drawers).
+TEST(TwoRowPageWindow, ANewPageWindowOfTheCurrentSectionStaysWhereLayoutsPutIt) {
+  BRENVO_REQUIRE_DISPLAY();
+  Gtk::Window window;
+  window.set_default_size(402, 302);
+  CCtrlTab2DEx ctrl;
+  ASSERT_TRUE(ctrl.Create({0, 0, 402, 302}, 1));
+  window.add(*ctrl.widget());
+  CtrlTabExItem item;
+  item.uMask = CTIF_TEXT;
+  item.text = "Drawer";
+  ctrl.InsertItem(-1, item);
+  item.text = "Section";
+  ctrl.InsertSubItem(0, -1, item, nullptr);
+  ctrl.SelectSection(0, 0);
+  ASSERT_EQ(ctrl.GetCurrentSection(), 0);
+  ctrl.SetFrameJoinsRow(true);
+  window.show_all();
+  ASSERT_TRUE(brenvo_test::WaitUntil([&] { return ctrl.PageRect().Height() > 100; }));
+
+  Gtk::Label page("page");
+  ctrl.SetPageWindow(0, 0, &page);
+  auto top_of_page = [&] {
+    int x = 0, y = -1;
+    page.translate_coordinates(*ctrl.widget(), 0, 0, x, y);
+    return y;
+  };
+  ASSERT_TRUE(brenvo_test::WaitUntil([&] { return page.get_allocated_height() > 1; }));
+  brenvo_test::DrainEvents();
+  const int placed = top_of_page();
+  ctrl.RecalcLayout();
+  brenvo_test::DrainEvents();
+  EXPECT_EQ(top_of_page(), placed);
+  ctrl.SetPageWindow(0, 0, nullptr);
 }
 
 }  // namespace
