@@ -76,39 +76,6 @@ bool ViewEnables(CQV_WEBView* view, unsigned id) {
   return ui.enabled();
 }
 
-// The view's own fills of the encodings and of the history, when the view has them (they take
-// the menu by reference or by pointer).
-template <typename View>
-bool ViewFillsEncodings(View* view, Gtk::Menu& menu) {
-  if constexpr (requires { view->FillEncodingMenu(menu, ID_ENCODING_FIRST); }) {
-    view->FillEncodingMenu(menu, ID_ENCODING_FIRST);
-    return true;
-  } else if constexpr (requires { view->FillEncodingMenu(&menu, ID_ENCODING_FIRST); }) {
-    view->FillEncodingMenu(&menu, ID_ENCODING_FIRST);
-    return true;
-  } else {
-    (void)view;
-    (void)menu;
-    return false;
-  }
-}
-
-template <typename View>
-bool ViewFillsHistory(View* view, Gtk::Menu& menu, bool back) {
-  if constexpr (requires { view->FillHistoryMenu(menu, back); }) {
-    view->FillHistoryMenu(menu, back);
-    return true;
-  } else if constexpr (requires { view->FillHistoryMenu(&menu, back); }) {
-    view->FillHistoryMenu(&menu, back);
-    return true;
-  } else {
-    (void)view;
-    (void)menu;
-    (void)back;
-    return false;
-  }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -625,7 +592,9 @@ void CQV_CabinetController::FillPageTabsMenu(Gtk::Menu& menu) {
 void CQV_CabinetController::FillEncodingMenu(Gtk::Menu& menu) {
   SectionRef current = current_pages_.lock();
   CQV_WEBView* view = current ? current->CurrentView() : nullptr;
-  if (!view || !ViewFillsEncodings(view, menu)) {
+  if (view) {
+    view->FillEncodingMenu(menu, ID_ENCODING_FIRST);
+  } else {
     ClearMenu(menu);
     AppendNote(menu, LoadString(IDS_EMPTY));
   }
@@ -634,7 +603,9 @@ void CQV_CabinetController::FillEncodingMenu(Gtk::Menu& menu) {
 void CQV_CabinetController::FillTravelMenu(Gtk::Menu& menu, bool back) {
   SectionRef current = current_pages_.lock();
   CQV_WEBView* view = current ? current->CurrentView() : nullptr;
-  if (!view || !ViewFillsHistory(view, menu, back)) {
+  if (view) {
+    view->FillHistoryMenu(menu, back);
+  } else {
     ClearMenu(menu);
     AppendNote(menu, LoadString(IDS_EMPTY));
   }
