@@ -33,9 +33,12 @@ const std::string& FavoritesFixture() {
       std::ofstream(root + sub + name)
           << "[InternetShortcut]\r\nURL=https://example.com/page/" << i << ".html\r\n";
     }
+    // The path is kept where the exit handler can still read it after the statics are gone.
+    static char kept[sizeof pattern];
+    std::snprintf(kept, sizeof kept, "%s", root.c_str());
     std::atexit([] {
-      const std::string command = "rm -rf '" + FavoritesFixture() + "'";
-      if (std::system(command.c_str()) != 0) std::fprintf(stderr, "fixture not removed\n");
+      const std::string command = std::string("rm -rf '") + kept + "'";
+      if (kept[0] && std::system(command.c_str()) != 0) std::fprintf(stderr, "not removed\n");
     });
     return root;
   }();

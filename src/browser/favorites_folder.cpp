@@ -62,6 +62,32 @@ Glib::RefPtr<Gdk::Pixbuf> ShortcutPicture(int size) {
   return LoadNamedIcon("text-html", size);
 }
 
+// The most bytes of a shortcut file that are read, as the program's shortcut reader allows.
+constexpr std::size_t kMaxShortcutBytes = 1024 * 1024;
+
+// The address of the shortcut file `name` in the folder `folder_fd`, read by the program's one
+// reader of shortcuts. The file is opened by its folder, which spares a look-up of the whole
+// path for each of thousands of files, and is never waited for (a pipe gives nothing).
+std::string ReadShortcutAt(int folder_fd, const std::string& name) {
+  const int fd = openat(folder_fd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return {};
+  std::string bytes;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+      static_cast<std::size_t>(st.st_size) <= kMaxShortcutBytes) {
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
+      if (got <= 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(done);
+  }
+  close(fd);
+  return ParseInternetShortcutUrl(bytes);
+}
+
 struct Entry {
   std::string file;  // the name on disk
   std::string name;  // the name shown
@@ -133,21 +159,31 @@ void CQV_FavoritesFolder::ScanFolder(
   while (dirent* item = readdir(dir)) {
     if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0) continue;
     if (++entries_ > kMaxEntries) break;
-    struct stat st;
-    if (fstatat(fd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     Entry entry;
     entry.file = item->d_name;
-    if (S_ISDIR(st.st_mode)) {
+    // The kind the listing gives, asked of the file system only when the listing does not say.
+    unsigned char kind = item->d_type;
+    if (kind == DT_UNKNOWN) {
+      struct stat st;
+      if (fstatat(fd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      kind = S_ISDIR(st.st_mode)   ? DT_DIR
+             : S_ISLNK(st.st_mode) ? DT_LNK
+             : S_ISREG(st.st_mode) ? DT_REG
+                                   : DT_UNKNOWN;
+    }
+    if (kind == DT_DIR) {
       entry.folder = true;
-    } else if (S_ISLNK(st.st_mode)) {
+    } else if (kind == DT_LNK || kind == DT_REG) {
+      if (!EndsWithUrlExtension(entry.file)) continue;
       // A link to a file is read as the file; a link to a folder is not followed, so that a
       // link back up the tree cannot make the scan go round.
       struct stat target;
-      if (fstatat(fd, item->d_name, &target, 0) != 0 || !S_ISREG(target.st_mode)) continue;
-    } else if (!S_ISREG(st.st_mode)) {
+      if (kind == DT_LNK &&
+          (fstatat(fd, item->d_name, &target, 0) != 0 || !S_ISREG(target.st_mode)))
+        continue;
+    } else {
       continue;
     }
-    if (!entry.folder && !EndsWithUrlExtension(entry.file)) continue;
     gchar* valid = g_utf8_make_valid(entry.file.c_str(), static_cast<gssize>(entry.file.size()));
     entry.name = valid;
     g_free(valid);
@@ -157,7 +193,6 @@ void CQV_FavoritesFolder::ScanFolder(
     g_free(folded);
     found.push_back(std::move(entry));
   }
-  closedir(dir);  // closes fd too
   // Names in the order a listing sorted without regard to case gives them, so that the order
   // and the ids do not depend on how the file system happens to store the folder.
   std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) {
@@ -177,7 +212,7 @@ void CQV_FavoritesFolder::ScanFolder(
       children.insert(after == children.rend() ? children.end() : after.base(), std::move(node));
       continue;
     }
-    std::string address = ReadInternetShortcutUrl(child_path);
+    std::string address = ReadShortcutAt(fd, entry.file);
     const int icon = IconForAddress(address);
     unsigned id = 0;
     if (next_command_ <= kLastCommand) id = next_command_++;
@@ -186,6 +221,7 @@ void CQV_FavoritesFolder::ScanFolder(
     if (id) by_command_[id] = node.get();
     into.children.push_back(std::move(node));
   }
+  closedir(dir);  // closes fd too
 }
 
 int CQV_FavoritesFolder::IconForAddress(const std::string& address) {
