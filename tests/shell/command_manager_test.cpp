@@ -77,6 +77,24 @@ class Refuser : public CommandTarget {
   unsigned refused_;
 };
 
+// Stands at the head of the command chain and records every command before passing it on.
+class CommandRecorder : public CommandTarget {
+ public:
+  explicit CommandRecorder(CommandTarget* next) : next_(next) { SetCommandChainHead(this); }
+  ~CommandRecorder() override {
+    if (CommandChainHead() == this) SetCommandChainHead(next_);
+  }
+  bool OnCommand(unsigned id, int source) override {
+    commands.push_back(id);
+    return next_->OnCommand(id, source);
+  }
+  bool OnUpdateCommandUI(CCmdUI& ui) override { return next_->OnUpdateCommandUI(ui); }
+  std::vector<unsigned> commands;
+
+ private:
+  CommandTarget* next_;
+};
+
 class CommandManagerTest : public MainRoadTest {
  protected:
   void StartWith(const std::string& xml = kSampleXml) {
@@ -392,8 +410,17 @@ TEST_F(CommandManagerTest, PicturesOfTheToolbarAndTheRunTimeMenus) {
   auto* back = dynamic_cast<Gtk::MenuToolButton*>(toolbar.get_nth_item(0));
   auto* forward = dynamic_cast<Gtk::MenuToolButton*>(toolbar.get_nth_item(1));
   ASSERT_TRUE(back && forward);
+  // Opening and filling a menu runs no command.
+  CommandRecorder recorder(&Frame());
   picture(*back->get_menu(), "back");
   picture(*forward->get_menu(), "forward");
+  // The buttons that only open a menu: Favorites and the text sizes.
+  for (int index : {6, 8}) {
+    GList* menus = gtk_menu_get_for_attach_widget(GTK_WIDGET(toolbar.get_nth_item(index)->gobj()));
+    ASSERT_NE(menus, nullptr) << index;
+    auto* menu = Glib::wrap(GTK_MENU(menus->data));
+    picture(*menu, index == 6 ? "toolbar-favorites" : "toolbar-text");
+  }
   CCommandMenuBar& bar = *Frame().GetMenuBar();
   struct Shown {
     unsigned placeholder;
@@ -410,6 +437,7 @@ TEST_F(CommandManagerTest, PicturesOfTheToolbarAndTheRunTimeMenus) {
     // No run-time menu keeps offering its placeholder.
     for (unsigned id : MenuCommands(*menu)) EXPECT_NE(id, shown.placeholder) << shown.name;
   }
+  EXPECT_TRUE(recorder.commands.empty()) << "first command run: " << recorder.commands.front();
 }
 
 }  // namespace
