@@ -988,9 +988,10 @@ void CQVO_Desktop::CreateSideBarPages() {
     column->pack_start(columns.name, true);
     m_pFavoritesTree->append_column(*column);
     m_pFavoritesTree->set_tooltip_column(-1);
+    // The side bar's widgets may outlive the desktop at shut-down: their handlers look it up.
     m_pFavoritesTree->signal_row_activated().connect(
-        [this](const Gtk::TreeModel::Path& path, Gtk::TreeViewColumn*) {
-          OnSideBarTreeNotify(kFavoritesTreeId, path.to_string());
+        [](const Gtk::TreeModel::Path& path, Gtk::TreeViewColumn*) {
+          if (TheDesktop) TheDesktop->OnSideBarTreeNotify(kFavoritesTreeId, path.to_string());
         });
     auto* page = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 2));
     for (unsigned id : {ID_WEB_ADD_FAVORITE, ID_WEB_ORGANIZE_FAVORITES}) {
@@ -1011,11 +1012,13 @@ void CQVO_Desktop::CreateSideBarPages() {
   m_pCabinetsTree->set_headers_visible(false);
   m_pCabinetsTree->set_enable_tree_lines(true);
   GetCabinetsTreeStore(*m_pCabinetsTree);
-  m_pCabinetsTree->get_selection()->signal_changed().connect([this] {
-    if (m_bTreeSyncing || !m_pCabinetsTree) return;
-    Gtk::TreeModel::iterator row = m_pCabinetsTree->get_selection()->get_selected();
+  m_pCabinetsTree->get_selection()->signal_changed().connect([] {
+    CQVO_Desktop* desktop = TheDesktop;
+    if (!desktop || desktop->m_bTreeSyncing || !desktop->m_pCabinetsTree) return;
+    Gtk::TreeView& tree = *desktop->m_pCabinetsTree;
+    Gtk::TreeModel::iterator row = tree.get_selection()->get_selected();
     if (!row) return;
-    OnSideBarTreeNotify(kCabinetsTreeId, m_pCabinetsTree->get_model()->get_path(row).to_string());
+    desktop->OnSideBarTreeNotify(kCabinetsTreeId, tree.get_model()->get_path(row).to_string());
   });
   Gtk::Widget* cabinets = Scrolled(*m_pCabinetsTree);
   cabinets->set_data(kSideBarPageKey, GINT_TO_POINTER(3));
@@ -1025,8 +1028,10 @@ void CQVO_Desktop::CreateSideBarPages() {
   m_pSideBarPages->show_all();
   // From now on a page the user picks is the side bar's current page (the first page the
   // notebook shows by itself is nobody's choice).
-  m_pSideBarPages->signal_switch_page().connect([this](Gtk::Widget* page, guint) {
-    if (page) m_nCurrentSideBarPage = GPOINTER_TO_INT(page->get_data(kSideBarPageKey));
+  m_pSideBarPages->signal_switch_page().connect([](Gtk::Widget* page, guint) {
+    if (page && TheDesktop) {
+      TheDesktop->m_nCurrentSideBarPage = GPOINTER_TO_INT(page->get_data(kSideBarPageKey));
+    }
   });
 }
 
