@@ -120,6 +120,10 @@ void ShowEmpty(Gtk::Menu& menu) {
 // of the two forms the controller offers, the menu by reference or by pointer.
 template <typename Controller>
 bool CallControllerFill(Controller* c, Gtk::Menu& menu, unsigned placeholder) {
+  // A controller that fills all of its menus by their placeholder is asked that way.
+  if constexpr (requires { c->FillRuntimeMenu(menu, placeholder); }) {
+    return c->FillRuntimeMenu(menu, placeholder);
+  }
   Gtk::Menu* m = &menu;
   if (placeholder == ID_BACK_HISTORY_PLACEHOLDER || placeholder == ID_FORWARD_HISTORY_PLACEHOLDER) {
     const bool back = placeholder == ID_BACK_HISTORY_PLACEHOLDER;

@@ -179,12 +179,13 @@ TEST_F(CommandManagerTest, EveryOfferedCommandIsTakenByAHandler) {
   // Commands that open a dialog find it answered: any dialog of the main window is cancelled.
   sigc::connection closer = Glib::signal_timeout().connect(
       [&] {
+        // Questions of the program's own may have no owner: every dialog on the screen counts.
+        for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+          auto* dialog = dynamic_cast<Gtk::Dialog*>(window);
+          if (dialog && dialog->get_visible()) dialog->response(Gtk::RESPONSE_CANCEL);
+        }
         for (Gtk::Window* window : OwnedDialogs(Frame())) {
-          if (auto* dialog = dynamic_cast<Gtk::Dialog*>(window)) {
-            dialog->response(Gtk::RESPONSE_CANCEL);
-          } else {
-            window->hide();
-          }
+          if (!dynamic_cast<Gtk::Dialog*>(window)) window->hide();
         }
         return true;
       },
