@@ -112,6 +112,9 @@ constexpr unsigned ID_TAB_CLOSE_SHOW_LIST = 34657;
 constexpr unsigned ID_TAB_CLEAR = 34658;
 constexpr unsigned ID_TAB_CLOSE_ALL_IN_DRAWER = 34659;
 constexpr unsigned ID_TAB_CLOSE_ALL_IN_CABINET = 34660;
+// Moves to the next or the previous Page-Tab of the current Section (Ctrl+Tab, Ctrl+Shift+Tab).
+constexpr unsigned ID_PAGETAB_NEXT = 34661;
+constexpr unsigned ID_PAGETAB_PREVIOUS = 34662;
 
 // Browser commands.
 constexpr unsigned ID_BROWSER_COMMANDS_FIRST = 34711;

@@ -62,7 +62,7 @@ constexpr MenuEntry kMainMenu[] = {
     {1, 0, nullptr},
     {1, ID_TOGGLE_DRAWER_TABS, "&Drawer Tabs", true},
     {1, ID_TOGGLE_SECTION_TABS, "&Section Tabs", true},
-    {1, ID_TOGGLE_BOTH_TAB_ROWS, "&Both Tab Rows", true},
+    {1, ID_TOGGLE_BOTH_TAB_ROWS, "Bot&h Tab Rows", true},
     {1, 0, "Drawer Tabs &Place"},
     {2, ID_DRAWER_TABS_TOP, "&Top", true},
     {2, ID_DRAWER_TABS_RIGHT, "&Right", true},
@@ -79,7 +79,7 @@ constexpr MenuEntry kMainMenu[] = {
     {2, ID_SECTION_TABS_LEFT_VERTICAL, "Left, V&ertical Text", true},
     {1, 0, nullptr},
     {1, ID_PAGETABS_ENABLE, "&Enable Page-Tabs", true},
-    {1, ID_PAGETABS_SHOW, "&Page-Tab Bar", true},
+    {1, ID_PAGETABS_SHOW, "Page-Tab Ba&r", true},
     {1, 0, nullptr},
     {1, 0, "Te&xt Size"},
     {2, ID_WEB_TEXT_LARGEST, "&Largest", true},
@@ -91,11 +91,11 @@ constexpr MenuEntry kMainMenu[] = {
     {2, ID_WEB_ZOOM_IN, "Zoom &In"},
     {2, ID_WEB_ZOOM_OUT, "Zoom &Out"},
     {2, 0, nullptr},
-    {2, ID_WEB_ZOOM_25, "&25 %", true},
-    {2, ID_WEB_ZOOM_50, "&50 %", true},
+    {2, ID_WEB_ZOOM_25, "2&5 %", true},
+    {2, ID_WEB_ZOOM_50, "5&0 %", true},
     {2, ID_WEB_ZOOM_100, "&100 %", true},
-    {2, ID_WEB_ZOOM_150, "15&0 %", true},
-    {2, ID_WEB_ZOOM_200, "2&00 %", true},
+    {2, ID_WEB_ZOOM_150, "150 %", true},
+    {2, ID_WEB_ZOOM_200, "&200 %", true},
     {1, 0, "E&ncoding"},
     {2, ID_ENCODING_MENU_PLACEHOLDER, "Encoding"},
     {1, ID_WEB_VIEW_SOURCE, "Page S&ource"},
@@ -120,7 +120,7 @@ constexpr MenuEntry kMainMenu[] = {
     {1, ID_CLOSE_SECTION, "Close &Section"},
     {1, ID_CLOSE_SECTIONS_IN_DRAWER, "Close Sections in &Drawer"},
     {1, ID_CLOSE_ALL_SECTIONS_IN_CABINET, "Close &All Sections"},
-    {1, ID_CLOSE_ALL_SECTIONS_KEEP_CURRENT, "Close All Sections but &Current"},
+    {1, ID_CLOSE_ALL_SECTIONS_KEEP_CURRENT, "Close All Sections but Curr&ent"},
     {1, ID_CLOSE_SECTIONS_SHOW_LIST, "Close Sections from &List..."},
 
     {0, 0, "Page-&Tabs"},
@@ -130,14 +130,16 @@ constexpr MenuEntry kMainMenu[] = {
     {1, ID_TAB_LOCK, "&Lock Page-Tab", true},
     {1, ID_TAB_ADD_FAVORITE, "Add Page-Tab to &Favorites..."},
     {1, 0, nullptr},
-    {1, ID_TAB_CLOSE, "&Close Page-Tab"},
+    {1, ID_TAB_CLOSE, "Cl&ose Page-Tab"},
     {1, ID_TAB_CLOSE_ALL, "Close &All Page-Tabs"},
     {1, ID_TAB_CLOSE_ALL_KEEP_CURRENT, "Close All Page-Tabs but C&urrent"},
-    {1, ID_TAB_CLOSE_SHOW_LIST, "Close Page-Tabs from &List..."},
+    {1, ID_TAB_CLOSE_SHOW_LIST, "Close Page-Tabs from Li&st..."},
     {1, ID_TAB_CLEAR, "Cl&ear Page-Tab"},
     {1, ID_TAB_CLOSE_ALL_IN_DRAWER, "Close All Page-Tabs in &Drawer"},
     {1, ID_TAB_CLOSE_ALL_IN_CABINET, "Close All Page-Tabs in Ca&binet"},
     {1, 0, nullptr},
+    {1, ID_PAGETAB_NEXT, "Ne&xt Page-Tab"},
+    {1, ID_PAGETAB_PREVIOUS, "Pre&vious Page-Tab"},
     {1, 0, "&Page-Tabs"},
     {2, ID_PAGETABS_MENU_PLACEHOLDER, "Page-Tabs"},
 
@@ -156,11 +158,20 @@ constexpr MenuEntry kMainMenu[] = {
 
 // X keysym values of the named keys.
 constexpr unsigned kKeyF5 = 0xFFC2;
+constexpr unsigned kKeyEscape = 0xFF1B;
+constexpr unsigned kKeyTab = 0xFF09;
+constexpr unsigned kKeyLeftTab = 0xFE20;  // Tab with Shift held
+constexpr unsigned kKeyPlus = 0x2B;
+constexpr unsigned kKeyEqual = 0x3D;  // the plus key without Shift on most layouts
+constexpr unsigned kKeyMinus = 0x2D;
+constexpr unsigned kKeyZero = 0x30;
 constexpr unsigned kKeyLeft = 0xFF51;
 constexpr unsigned kKeyRight = 0xFF53;
 constexpr unsigned kKeyHome = 0xFF50;
 
-// Accelerator table 128: the editing keys, printing, find, refresh and history moves.
+// Accelerator table 128: the editing keys, printing, find, refresh and history moves, and the
+// keys users of other browsers expect: Ctrl+R and F5 refresh, Esc stops, Ctrl+Tab and
+// Ctrl+Shift+Tab move between Page-Tabs, Ctrl with plus, minus and 0 on the main keyboard zoom.
 constexpr AccelEntry kMainAccelerators[] = {
     {'A', kAccelCtrl, ID_WEB_SELECT_ALL},
     {'C', kAccelCtrl, ID_WEB_COPY},
@@ -174,6 +185,16 @@ constexpr AccelEntry kMainAccelerators[] = {
     {kKeyLeft, kAccelAlt, ID_WEB_BACK},
     {kKeyRight, kAccelAlt, ID_WEB_FORWARD},
     {kKeyHome, kAccelAlt, ID_WEB_HOME},
+    {'R', kAccelCtrl, ID_WEB_REFRESH},
+    {kKeyEscape, 0, ID_WEB_STOP},
+    {kKeyTab, kAccelCtrl, ID_PAGETAB_NEXT},
+    {kKeyLeftTab, kAccelCtrl | kAccelShift, ID_PAGETAB_PREVIOUS},
+    {kKeyTab, kAccelCtrl | kAccelShift, ID_PAGETAB_PREVIOUS},
+    {kKeyPlus, kAccelCtrl, ID_WEB_ZOOM_IN},
+    {kKeyPlus, kAccelCtrl | kAccelShift, ID_WEB_ZOOM_IN},
+    {kKeyEqual, kAccelCtrl, ID_WEB_ZOOM_IN},
+    {kKeyMinus, kAccelCtrl, ID_WEB_ZOOM_OUT},
+    {kKeyZero, kAccelCtrl, ID_WEB_ZOOM_100},
 };
 
 }  // namespace

@@ -154,6 +154,8 @@ constexpr ResourceString kStrings[] = {
      "Close All Page-Tabs In Cabinet\n"
      "Close All Page-Tabs In Cabinet\n"
      "Close in Cabinet"},
+    {34661, "Shows the next Page-Tab\nNext Page-Tab\nNext Page-Tab\nNext Tab"},
+    {34662, "Shows the previous Page-Tab\nPrevious Page-Tab\nPrevious Page-Tab\nPrevious Tab"},
     {34711, "Goes back to the previous page\nBack\nGo Back\nBack"},
     {34712, "Goes forward to the next page\nForward\nGo Forward\nForward"},
     {34713, "Stops loading the page\nStop\nStop\nStop"},

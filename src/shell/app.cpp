@@ -19,6 +19,7 @@
 #include "platform/text_codec.h"
 #include "platform/warning_dialog.h"
 #include "res/command_ids.h"
+#include "shell/command_manager.h"
 #include "shell/desktop.h"
 #include "shell/main_frame.h"
 #include "shell/progress_monitor.h"
@@ -356,12 +357,24 @@ void CQV_App::UpdateCommandUI(CCmdUI& ui) {
     ui.Enable(false);
     return;
   }
-  // Close Library needs a Library file; the desktop answers for the states it keeps.
+  // Close Library needs a Library file; a recent Library needs its entry.
   if (id == ID_LIBRARY_CLOSE) {
     ui.Enable(m_pDesktop->IsLibraryLoaded());
     return;
   }
-  m_pDesktop->UpdateCommandUI(ui);
+  if (id >= ID_RECENT_LIBRARY_FIRST && id <= ID_RECENT_LIBRARY_LAST) {
+    RecentFileList* recent = GetRecentFileList();
+    const int index = static_cast<int>(id - ID_RECENT_LIBRARY_FIRST);
+    ui.Enable(recent && index < recent->GetSize() && !(*recent)[index].empty());
+    return;
+  }
+  // The side-bar pages are the desktop's; the command manager answers for everything else.
+  if ((id >= ID_SIDE_BAR_PAGE_FIRST && id <= ID_SIDE_BAR_PAGE_LAST) ||
+      !m_pDesktop->m_pCommandManager) {
+    m_pDesktop->UpdateCommandUI(ui);
+    return;
+  }
+  m_pDesktop->m_pCommandManager->UpdateCommandUI(ui);
 }
 
 bool CQV_App::OpenLibraryDialog() {

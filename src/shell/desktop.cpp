@@ -2,7 +2,14 @@
 
 #include <cairomm/context.h>
 #include <gdkmm/general.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
 #include <gtkmm/menu.h>
+#include <gtkmm/notebook.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/treestore.h>
+#include <gtkmm/treeview.h>
 #include <gtkmm/window.h>
 
 #include <algorithm>
@@ -31,6 +38,8 @@
 #include "platform/window_helpers.h"
 #include "res/command_ids.h"
 #include "shell/app.h"
+#include "shell/cabinets_tree.h"
+#include "shell/command_manager.h"
 #include "shell/main_frame.h"
 
 CQVO_Desktop* TheDesktop = nullptr;
@@ -283,6 +292,7 @@ bool CQVO_Desktop::CreateDesktopObjects(CQV_ProgressSink* sink) {
     }
     // Undo in the order the objects depend on each other: the Library's objects hold images.
     m_pUrlHistory.reset();
+    m_pCommandManager.reset();
     m_pLibrary.reset();
     m_pLinkManager.reset();
     SetLinkManager(nullptr);
@@ -306,7 +316,12 @@ bool CQVO_Desktop::CreateDesktopObjects(CQV_ProgressSink* sink) {
   m_pLinkManager = std::make_unique<CQVO_LinkManager>();
   if (!m_pLinkManager->AttachToParent(this)) return fail(0);
   SetLinkManager(m_pLinkManager.get());
-  // The command manager joins here once it exists.
+  m_pCommandManager = std::make_unique<CQV_CommandManager>();
+  if (!m_pCommandManager->Init(this)) return fail(0);
+  if (m_pMainFrame) {
+    m_pCommandManager->ResetWebToolbar(128, m_pMainFrame->GetWebToolbar());
+    m_pCommandManager->ResetAddressBar(169, m_pMainFrame->GetAddressBar());
+  }
   m_pOptions = std::make_unique<CQV_WebOptions>();
   m_pOptions->Init(this);
   SetWebOptionsInstance(m_pOptions.get());
@@ -383,6 +398,9 @@ void CQVO_Desktop::DeleteObjects() {
   timers_.KillAll();
   m_nAddressSyncTimer = 0;
   if (m_pCabinetController) m_pCabinetController->DetachAll();
+  // The Cabinets tree's rows point at the Library's objects.
+  ClearCabinetsTree();
+  if (m_favoritesStore) m_favoritesStore->clear();
   m_pLibrary.reset();
   m_pLinkManager.reset();
   SetLinkManager(nullptr);
@@ -398,6 +416,7 @@ void CQVO_Desktop::DeleteObjects() {
     m_pUrlHistory->Close();
     m_pUrlHistory.reset();
   }
+  m_pCommandManager.reset();
 }
 
 bool CQVO_Desktop::IsClosing() const { return m_pApp && m_pApp->m_bClosing; }
@@ -441,6 +460,16 @@ void CQVO_Desktop::SetSectionsQueueSize(int size) {
 
 void CQVO_Desktop::HoldSectionWindows(bool hold) {
   if (m_pCabinetController) m_pCabinetController->HoldSectionWindows(hold);
+  if (!hold) GoHomeWhenShown();
+}
+
+void CQVO_Desktop::GoHomeWhenShown() {
+  if (!m_bGoHomePending || !m_pCabinetController) return;
+  CQV_SectionPages* pages = m_pCabinetController->CurrentSectionPages();
+  CQV_WEBView* view = pages ? pages->CurrentView() : nullptr;
+  if (!view || !view->browser()) return;
+  m_bGoHomePending = false;
+  view->browser()->GoHome();
 }
 
 void CQVO_Desktop::ApplyVisualStyle() {
@@ -484,13 +513,26 @@ bool CQVO_Desktop::PreTranslateMessage(GdkEvent* event) {
     ToggleFullScreen();
     return true;
   }
-  if (alt) return false;
   const unsigned upper = gdk_keyval_to_upper(keyval);
+  if (alt) {
+    // Alt and the address label's letter: the whole address, ready to be typed over.
+    const bool ctrl = key->state & GDK_CONTROL_MASK;
+    if (!ctrl && m_pCommandManager && m_pAddressCombo &&
+        upper == static_cast<unsigned>(m_pCommandManager->AddressMnemonic())) {
+      CQV_AddressEdit& edit = m_pAddressCombo->GetEditCtrl();
+      edit.grab_focus();
+      edit.select_region(0, -1);
+      return true;
+    }
+    return false;
+  }
   for (const KeyCommand& entry : kKeyTable) {
     if (entry.keyval != upper) continue;
     if (!ModifiersHeld(key, true, entry.shift)) continue;
-    Dispatch(entry.id, kCommandFromAccelerator);
-    return true;
+    // The key is the program's only when a handler takes its command; otherwise it goes on to
+    // the page, which may have a use for it.
+    if (!IsCommandEnabled(entry.id)) return false;
+    return Dispatch(entry.id, kCommandFromAccelerator);
   }
   return false;
 }
@@ -512,6 +554,9 @@ bool CQVO_Desktop::OnCommand(unsigned id, int source) {
     case ID_VIEW_FULL_SCREEN:
       ToggleFullScreen();
       return true;
+    case ID_PAGETAB_NEXT:
+    case ID_PAGETAB_PREVIOUS:
+      return SwitchPageTab(id == ID_PAGETAB_NEXT ? 1 : -1);
     default:
       break;
   }
@@ -519,7 +564,10 @@ bool CQVO_Desktop::OnCommand(unsigned id, int source) {
     if (!m_pMainFrame->IsControlBarVisible(kSideBarId)) {
       m_pMainFrame->ShowControlBar(kSideBarId, true);
     }
-    m_nCurrentSideBarPage = static_cast<int>(id - ID_SIDE_BAR_PAGE_FIRST);
+    ShowSideBarPage(static_cast<int>(id - ID_SIDE_BAR_PAGE_FIRST));
+    // Shown here, and passed on; taken whatever the rest of the chain does.
+    if (m_pNextCommandTarget) m_pNextCommandTarget->OnCommand(id, source);
+    return true;
   }
   return m_pNextCommandTarget ? m_pNextCommandTarget->OnCommand(id, source) : false;
 }
@@ -531,10 +579,27 @@ void CQVO_Desktop::UpdateCommandUI(CCmdUI& ui) {
     ui.SetCheck(m_nCurrentSideBarPage == static_cast<int>(id - ID_SIDE_BAR_PAGE_FIRST));
     return;
   }
-  if (id == ID_VIEW_FULL_SCREEN) {
-    ui.Enable(true);
-    ui.SetCheck(m_nFullScreen ? 1 : 0);
-    return;
+  switch (id) {
+    case ID_VIEW_FULL_SCREEN:
+      ui.Enable(true);
+      ui.SetCheck(m_nFullScreen ? 1 : 0);
+      return;
+    case ID_ADDRESS_DROP_DOWN:
+      ui.Enable(m_pAddressCombo != nullptr);
+      return;
+    case ID_ADDRESS_COMBO:
+    case ID_NAVIGATE:
+      ui.Enable(true);
+      return;
+    case ID_PAGETAB_NEXT:
+    case ID_PAGETAB_PREVIOUS: {
+      CQV_SectionPages* pages =
+          m_pCabinetController ? m_pCabinetController->CurrentSectionPages() : nullptr;
+      ui.Enable(pages && pages->PageTabCount() > 1);
+      return;
+    }
+    default:
+      break;
   }
   UpdateViewCheckMark(ui);
   // The states of the commands the desktop passes on are the next link's to give.
@@ -591,6 +656,16 @@ void CQVO_Desktop::UpdateViewCheckMark(CCmdUI& ui) {
   for (const auto& [item, percent] : kZoomItems) {
     if (item == id) ui.SetCheck(zoom == percent);
   }
+}
+
+bool CQVO_Desktop::SwitchPageTab(int step) {
+  CQV_SectionPages* pages =
+      m_pCabinetController ? m_pCabinetController->CurrentSectionPages() : nullptr;
+  if (!pages || pages->PageTabCount() < 2) return false;
+  const int count = pages->PageTabCount();
+  const int current = std::max(pages->CurrentIndex(), 0);
+  pages->SelectPageTab(((current + step) % count + count) % count);
+  return true;
 }
 
 void CQVO_Desktop::NavigateToAddress(const char* text) {
@@ -817,6 +892,8 @@ bool CQVO_Desktop::OpenLibrary(const std::string& path, CQV_ProgressSink* sink, 
 }
 
 void CQVO_Desktop::UnloadLibrary(CQV_ProgressSink* sink) {
+  // The Cabinets tree's rows point at the objects about to go.
+  ClearCabinetsTree();
   if (sink) sink->SetStatusText(44114);
   if (m_pUrlHistory) m_pUrlHistory->SetRecording(false);
   if (m_pCabinetController) {
@@ -845,6 +922,7 @@ void CQVO_Desktop::CloseLibrary() {
 }
 
 void CQVO_Desktop::OnLibraryLoaded() {
+  if (m_pCommandManager) m_pCommandManager->AttachAddressCombo(m_pAddressCombo);
   if (m_pCabinetController) m_pCabinetController->ShowSavedCabinet();
   if (m_pMainFrame) m_pMainFrame->RecalcLayout();
   if (m_pUrlHistory) {
@@ -852,6 +930,197 @@ void CQVO_Desktop::OnLibraryLoaded() {
     m_pUrlHistory->SetRecording(true);
     if (m_pAddressCombo) m_pAddressCombo->SetHistory(m_pUrlHistory.get());
   }
+  if (!IsLibraryLoaded() && m_pCabinetController) {
+    // Without a Library file the user may ask for the home page at once.
+    if (RegReadDword(HKEY_CURRENT_USER, kOptionsKeyPath, "Open Home URL", 0) != 0) {
+      // The first page may have no view yet while the program starts; it goes home as soon as
+      // it has one.
+      m_bGoHomePending = true;
+      GoHomeWhenShown();
+    }
+  }
+  if (m_bSideBarPagesPending) {
+    CreateSideBarPages();
+    m_bSideBarPagesPending = 0;
+  }
+  if (m_pLibrary && m_pCabinetsTree) {
+    m_bTreeSyncing = true;
+    FillCabinetsTree(*m_pLibrary, m_pCabinetsTree);
+    m_bTreeSyncing = false;
+  }
   UpdateTitle(nullptr);
-  if (m_state.activeSideBarPage >= 0) m_nCurrentSideBarPage = m_state.activeSideBarPage;
+  SyncCabinetsTree();
+  if (m_state.activeSideBarPage >= 0) ShowSideBarPage(m_state.activeSideBarPage);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The side bar's pages
+
+namespace {
+
+// The pages of the side bar by their number (Favorites 1, History 2, Cabinets 3); a page the
+// side bar lacks has none.
+constexpr const char* kSideBarPageKey = "brenvo-side-bar-page";
+
+Gtk::TreeView* MakeTree(const Glib::RefPtr<Gtk::TreeModel>& model) {
+  auto* tree = Gtk::manage(new Gtk::TreeView(model));
+  tree->set_headers_visible(false);
+  tree->set_enable_tree_lines(true);
+  tree->set_activate_on_single_click(true);
+  return tree;
+}
+
+Gtk::Widget* Scrolled(Gtk::Widget& child) {
+  auto* scrolled = Gtk::manage(new Gtk::ScrolledWindow());
+  scrolled->set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
+  scrolled->set_min_content_height(300);
+  scrolled->add(child);
+  return scrolled;
+}
+
+}  // namespace
+
+void CQVO_Desktop::CreateSideBarPages() {
+  if (!m_pMainFrame || m_pSideBarPages) return;
+  Gtk::Box& side_bar = m_pMainFrame->GetSideBar();
+  m_pSideBarPages = Gtk::manage(new Gtk::Notebook());
+  m_pSideBarPages->set_scrollable(true);
+
+  // Favorites: the two tasks above the tree of the Favorites folder.
+  if (m_pCommandManager) {
+    const FavoritesTreeColumns& columns = TheFavoritesTreeColumns();
+    m_favoritesStore = Gtk::TreeStore::create(columns);
+    m_pCommandManager->Favorites().FillTree(m_favoritesStore);
+    m_pFavoritesTree = MakeTree(m_favoritesStore);
+    auto* column = Gtk::manage(new Gtk::TreeViewColumn());
+    column->pack_start(columns.icon, false);
+    column->pack_start(columns.name, true);
+    m_pFavoritesTree->append_column(*column);
+    m_pFavoritesTree->set_tooltip_column(-1);
+    // The side bar's widgets may outlive the desktop at shut-down: their handlers look it up.
+    m_pFavoritesTree->signal_row_activated().connect(
+        [](const Gtk::TreeModel::Path& path, Gtk::TreeViewColumn*) {
+          if (TheDesktop) TheDesktop->OnSideBarTreeNotify(kFavoritesTreeId, path.to_string());
+        });
+    auto* page = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 2));
+    for (unsigned id : {ID_WEB_ADD_FAVORITE, ID_WEB_ORGANIZE_FAVORITES}) {
+      auto* task = Gtk::manage(new Gtk::Button(LoadCommandField(id, CommandField::kSideBarLabel)));
+      task->set_relief(Gtk::RELIEF_NONE);
+      task->set_halign(Gtk::ALIGN_START);
+      BindCommand(*task, id);
+      page->pack_start(*task, Gtk::PACK_SHRINK);
+    }
+    page->pack_start(*Scrolled(*m_pFavoritesTree), Gtk::PACK_EXPAND_WIDGET);
+    page->set_data(kSideBarPageKey, GINT_TO_POINTER(1));
+    m_pSideBarPages->append_page(*page, "Favorites");
+  }
+  // The History page joins here once the program has one.
+
+  // Cabinets: the Library's tree.
+  m_pCabinetsTree = Gtk::manage(new Gtk::TreeView());
+  m_pCabinetsTree->set_headers_visible(false);
+  m_pCabinetsTree->set_enable_tree_lines(true);
+  GetCabinetsTreeStore(*m_pCabinetsTree);
+  m_pCabinetsTree->get_selection()->signal_changed().connect([] {
+    CQVO_Desktop* desktop = TheDesktop;
+    if (!desktop || desktop->m_bTreeSyncing || !desktop->m_pCabinetsTree) return;
+    Gtk::TreeView& tree = *desktop->m_pCabinetsTree;
+    Gtk::TreeModel::iterator row = tree.get_selection()->get_selected();
+    if (!row) return;
+    desktop->OnSideBarTreeNotify(kCabinetsTreeId, tree.get_model()->get_path(row).to_string());
+  });
+  Gtk::Widget* cabinets = Scrolled(*m_pCabinetsTree);
+  cabinets->set_data(kSideBarPageKey, GINT_TO_POINTER(3));
+  m_pSideBarPages->append_page(*cabinets, LoadString(44168));
+
+  side_bar.pack_start(*m_pSideBarPages, Gtk::PACK_EXPAND_WIDGET);
+  m_pSideBarPages->show_all();
+  // From now on a page the user picks is the side bar's current page (the first page the
+  // notebook shows by itself is nobody's choice).
+  m_pSideBarPages->signal_switch_page().connect([](Gtk::Widget* page, guint) {
+    if (page && TheDesktop) {
+      TheDesktop->m_nCurrentSideBarPage = GPOINTER_TO_INT(page->get_data(kSideBarPageKey));
+    }
+  });
+}
+
+void CQVO_Desktop::ShowSideBarPage(int page) {
+  m_nCurrentSideBarPage = page;
+  if (!m_pSideBarPages) return;
+  for (int i = 0; i < m_pSideBarPages->get_n_pages(); ++i) {
+    Gtk::Widget* widget = m_pSideBarPages->get_nth_page(i);
+    if (widget && GPOINTER_TO_INT(widget->get_data(kSideBarPageKey)) == page) {
+      m_pSideBarPages->set_current_page(i);
+    }
+  }
+  // Switching pages reports the page shown; a page the side bar lacks stays the one asked for.
+  m_nCurrentSideBarPage = page;
+}
+
+void CQVO_Desktop::ClearCabinetsTree() {
+  if (!m_pCabinetsTree) return;
+  m_bTreeSyncing = true;
+  if (auto store = Glib::RefPtr<Gtk::TreeStore>::cast_dynamic(m_pCabinetsTree->get_model())) {
+    store->clear();
+  }
+  m_bTreeSyncing = false;
+}
+
+void CQVO_Desktop::OnSideBarTreeNotify(unsigned tree_id, const std::string& path) {
+  if (m_bTreeSyncing || !m_pCabinetController) return;
+  CQV_CabinetController* controller = m_pCabinetController.get();
+  if (tree_id == kFavoritesTreeId) {
+    if (!m_favoritesStore) return;
+    Gtk::TreeModel::iterator row = m_favoritesStore->get_iter(path);
+    if (!row) return;
+    const std::string address = (*row)[TheFavoritesTreeColumns().address];
+    if (address.empty()) return;
+    CQV_SectionPages* section = controller->CurrentSectionPages();
+    if (controller->PageTabsEnabled() && NewPageTabSwitchOn(0x100) && section) {
+      section->NewPageTab(-1, NewPageTabKind::kAddress, address);
+    } else {
+      controller->NavigateCurrent(address);
+    }
+    return;
+  }
+  if (tree_id != kCabinetsTreeId || !m_pCabinetsTree) return;
+  Glib::RefPtr<Gtk::TreeModel> model = m_pCabinetsTree->get_model();
+  Gtk::TreeModel::iterator row = model ? model->get_iter(path) : Gtk::TreeModel::iterator();
+  if (!row) return;
+  CQVO_BaseObject* object = (*row)[GetCabinetsTreeColumns().object];
+  auto* section = dynamic_cast<CQVO_Page*>(object);
+  if (!section) return;
+  if (m_state.treeNavigationMode) {
+    controller->ShowObject(section);
+    return;
+  }
+  const CQVO_Link* link = section->GetLink();
+  const std::string address = !link                          ? std::string()
+                              : !link->GetPathText().empty() ? link->GetPathText()
+                                                             : link->GetAddress();
+  if (address.empty()) return;
+  CQV_SectionPages* pages = controller->CurrentSectionPages();
+  if (controller->PageTabsEnabled() && NewPageTabSwitchOn(0x80) && pages) {
+    pages->NewPageTab(-1, NewPageTabKind::kAddress, address);
+  } else {
+    controller->NavigateCurrent(address);
+  }
+}
+
+void CQVO_Desktop::SyncCabinetsTree() {
+  if (!m_state.treeNavigationMode || !m_pCabinetsTree || !m_pCabinetController) return;
+  CQVO_Page* section = m_pCabinetController->GetCurrentSection();
+  Glib::RefPtr<Gtk::TreeModel> model = m_pCabinetsTree->get_model();
+  if (!section || !model) return;
+  m_bTreeSyncing = true;
+  model->foreach_iter([&](const Gtk::TreeModel::iterator& row) {
+    const CQVO_BaseObject* object = (*row)[GetCabinetsTreeColumns().object];
+    if (object != section) return false;
+    const Gtk::TreeModel::Path path = model->get_path(row);
+    m_pCabinetsTree->expand_to_path(path);
+    m_pCabinetsTree->get_selection()->select(row);
+    m_pCabinetsTree->scroll_to_row(path);
+    return true;
+  });
+  m_bTreeSyncing = false;
 }

@@ -6,6 +6,7 @@
 // unloading and closing Libraries for the application).
 
 #include <gdk/gdk.h>
+#include <glibmm/refptr.h>
 
 #include <array>
 #include <memory>
@@ -34,6 +35,12 @@ class CWnd_DesktopChildFrame;
 class CXBCGPStatusBar;
 class CXBCGPToolbarComboBoxButton_Address;
 class CQV_URLHistory;
+class CQV_CommandManager;
+namespace Gtk {
+class Notebook;
+class TreeView;
+class TreeStore;
+}  // namespace Gtk
 
 // Where the desktop state lives.
 inline constexpr const char* kOptionsKeyPath = "Software\\Corvanta\\Brenvo\\Options";
@@ -97,6 +104,16 @@ class CQVO_Desktop : public CQVO_BaseObject, public CabinetHost {
   CQVO_Library* GetLibrary() const override { return m_pLibrary.get(); }
   void ShowWarning(const std::string& text) override;
   void ToggleFullScreen();
+  // Selects the current Cabinet's current Section in the side bar's Cabinets tree.
+  void SyncCabinetsTree() override;
+  // A row of the side bar's Favorites tree (kFavoritesTreeId) or Cabinets tree
+  // (kCabinetsTreeId) was chosen; `path` is the row's place in its tree.
+  void OnSideBarTreeNotify(unsigned tree_id, const std::string& path);
+  static constexpr unsigned kFavoritesTreeId = 101;
+  static constexpr unsigned kCabinetsTreeId = 103;
+  // Makes side-bar page `page` (0 Desktop Manager, 1 Favorites, 2 History, 3 Cabinets) current
+  // when the side bar has it.
+  void ShowSideBarPage(int page);
   bool OpenLibrary(const std::string& path, CQV_ProgressSink* sink, bool* cancelled = nullptr);
   // Shows the built-in Library that has no file; the Library no longer counts as open.
   bool OpenEmptyLibrary(CQV_ProgressSink* sink);
@@ -123,6 +140,16 @@ class CQVO_Desktop : public CQVO_BaseObject, public CabinetHost {
   CXBCGPStatusBar* m_pStatusBar = nullptr;
   CXBCGPToolbarComboBoxButton_Address* m_pAddressCombo = nullptr;
   std::unique_ptr<CQV_URLHistory> m_pUrlHistory;
+  // The toolbars, the run-time menus, the update-UI answers and the Favorites.
+  std::unique_ptr<CQV_CommandManager> m_pCommandManager;
+  // The side bar's pages, made at the first Library load, and the trees on them; they belong
+  // to the side bar.
+  Gtk::Notebook* m_pSideBarPages = nullptr;
+  Gtk::TreeView* m_pFavoritesTree = nullptr;
+  Gtk::TreeView* m_pCabinetsTree = nullptr;
+  Glib::RefPtr<Gtk::TreeStore> m_favoritesStore;
+  // Set while the program itself selects rows of the Cabinets tree.
+  bool m_bTreeSyncing = false;
   CImageList m_smallSystemImages;
   CImageList m_largeSystemImages;
   int m_nUrlHistorySize = 30;
@@ -149,6 +176,13 @@ class CQVO_Desktop : public CQVO_BaseObject, public CabinetHost {
   void BindStateRecords();
   void OnAddressSyncTimer();
   void UpdateViewCheckMark(CCmdUI& ui);
+  void CreateSideBarPages();
+  // Sends the current page to the home page once it has a view (see OnLibraryLoaded).
+  void GoHomeWhenShown();
+  bool m_bGoHomePending = false;
+  void ClearCabinetsTree();
+  // Moves to the next (+1) or previous (-1) Page-Tab of the current Section, round the end.
+  bool SwitchPageTab(int step);
 
   CQV_DesktopState m_state;
 

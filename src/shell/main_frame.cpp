@@ -12,6 +12,7 @@
 #include "res/menus.h"
 #include "res/resource_ids.h"
 #include "shell/app.h"
+#include "shell/command_manager.h"
 #include "shell/desktop.h"
 
 namespace {
@@ -118,7 +119,7 @@ bool CQV_MainFrame::LoadFrame() {
   // The web toolbar's buttons are the command manager's to set; the address bar holds its label
   // and the address combo from the start, so the desktop finds the combo when it starts.
   m_wndToolBar.set_name(LoadString(101));
-  m_wndToolBar.set_toolbar_style(Gtk::TOOLBAR_ICONS);
+  m_wndToolBar.set_toolbar_style(Gtk::TOOLBAR_BOTH_HORIZ);
   AddToolBar(m_wndToolBar, kWebToolbarId);
   m_wndAddressBar.set_name(LoadString(44001));
   AddToolBar(m_wndAddressBar, kAddressBarId);
@@ -190,7 +191,9 @@ bool CQV_MainFrame::OnCommand(unsigned id, int source) {
     return true;
   }
   if (!ReachesCommandChain(source)) return false;
-  return m_pApp->OnAppCommand(id, source);
+  // The look switches act here and go on down the chain; they are taken whatever it does.
+  const bool look = id == ID_VIEW_LOOK_XP || id == ID_VIEW_LOOK_OFFICE2003;
+  return m_pApp->OnAppCommand(id, source) || look;
 }
 
 bool CQV_MainFrame::OnUpdateCommandUI(CCmdUI& ui) {
@@ -209,7 +212,6 @@ bool CQV_MainFrame::OnUpdateCommandUI(CCmdUI& ui) {
       ui.Enable(false);
       ui.SetCheck(0);
       return true;
-    case ID_APP_ABOUT:
     case ID_VIEW_CUSTOMIZE:
     case ID_GO:
     case ID_UNNAMED_32821:
@@ -227,7 +229,7 @@ bool CQV_MainFrame::OnUpdateCommandUI(CCmdUI& ui) {
       return true;
     case ID_VIEW_TOOLBAR_TEXT_LABELS:
       ui.Enable(!customizing);
-      ui.SetCheck(m_wndToolBar.get_toolbar_style() != Gtk::TOOLBAR_ICONS ? 1 : 0);
+      ui.SetCheck(m_wndToolBar.get_toolbar_style() == Gtk::TOOLBAR_BOTH ? 1 : 0);
       return true;
     case ID_UNNAMED_32836:
       return true;
@@ -315,15 +317,15 @@ bool CQV_MainFrame::OnShowPopupMenu(Gtk::Menu* menu, unsigned placeholder) {
     OnSetMessageString(kIdleMessageId, nullptr);
     return true;
   }
+  if (TheCommandManager && TheCommandManager->FillPopupMenu(*menu, placeholder)) return true;
   if (placeholder == ID_RECENT_LIBRARIES_PLACEHOLDER) {
+    // Before the desktop exists the application still knows its recent Libraries.
     return m_pApp->BuildRecentLibrariesMenu(menu, ID_RECENT_LIBRARY_FIRST, ID_RECENT_LIBRARY_LAST);
   }
   if (placeholder == ID_TOOLBARS_MENU_PLACEHOLDER) {
     FillToolbarsMenu(*menu);
     return true;
   }
-  // The other run-time menus (Cabinets, history, encodings, Page-Tabs, Favorites) are filled by
-  // the command manager once it is there.
   return false;
 }
 
@@ -350,9 +352,11 @@ void CQV_MainFrame::RunCustomizeDialog() {
     checks.push_back(std::move(check));
   }
   auto labels = std::make_unique<Gtk::CheckButton>(ConvertMnemonic("Text &labels"), true);
-  labels->set_active(m_wndToolBar.get_toolbar_style() != Gtk::TOOLBAR_ICONS);
+  // Text labels put every button's text under its picture; without them only the buttons that
+  // show their text (Back, Search, Side Bar) have it beside the picture.
+  labels->set_active(m_wndToolBar.get_toolbar_style() == Gtk::TOOLBAR_BOTH);
   labels->signal_toggled().connect([this, c = labels.get()] {
-    m_wndToolBar.set_toolbar_style(c->get_active() ? Gtk::TOOLBAR_BOTH_HORIZ : Gtk::TOOLBAR_ICONS);
+    m_wndToolBar.set_toolbar_style(c->get_active() ? Gtk::TOOLBAR_BOTH : Gtk::TOOLBAR_BOTH_HORIZ);
   });
   dialog.get_content_area()->pack_start(*labels, Gtk::PACK_SHRINK);
   dialog.show_all_children();
@@ -363,6 +367,20 @@ void CQV_MainFrame::RunCustomizeDialog() {
 }
 
 bool CQV_MainFrame::CanCloseFrame() { return m_pApp->CanClose(false); }
+
+bool CQV_MainFrame::on_key_press_event(GdkEventKey* event) {
+  // The page and the focused control first, then the accelerators, as everywhere.
+  if (gtk_window_propagate_key_event(gobj(), event)) return true;
+  if (gtk_window_activate_key(gobj(), event)) return true;
+  // The toolkit's accelerators cannot carry every key of the table (Ctrl+Tab moves the focus
+  // in the toolkit's own terms); such a key sends its command here, before the window's own
+  // bindings would take it.
+  if (const unsigned id = FindAccelerator(MainAcceleratorEntries(), event->keyval, event->state)) {
+    if (IsCommandEnabled(id)) Dispatch(id, kCommandFromAccelerator);
+    return true;
+  }
+  return gtk_bindings_activate_event(G_OBJECT(gobj()), event);
+}
 
 void CQV_MainFrame::OnDestroy() {
   for (sigc::connection& connection : m_themeWatch) connection.disconnect();
@@ -382,5 +400,3 @@ void CQV_MainFrame::OnDestroy() {
 void CQV_MainFrame::OnWindowStateChanged() {
   if (!m_nFullScreen) m_bWasMaximized = IsMaximized() ? 1 : 0;
 }
-
-

@@ -8,8 +8,8 @@
 #include <gtkmm/toolbar.h>
 
 #include <memory>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "browser/address_bar.h"
 #include "platform/command_bars.h"
@@ -88,6 +88,7 @@ class CQV_MainFrame : public CFrameWnd, public CommandTarget {
 
  protected:
   bool CanCloseFrame() override;
+  bool on_key_press_event(GdkEventKey* event) override;
   void OnDestroy() override;
   void OnWindowStateChanged() override;
 

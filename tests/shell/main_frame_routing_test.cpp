@@ -101,7 +101,8 @@ TEST_F(MainFrameRoutingTest, UpdateUiReachesTheOwnerOfEachRange) {
       {ID_VIEW_LOOK_XP, true, 0},
       {ID_VIEW_LOOK_OFFICE2003, true, 1},
       {ID_ADDRESS_LABEL, false, 0},
-      {ID_APP_ABOUT, true, 0},
+      // Nothing handles About yet: it is greyed, and so is Back on a page without history.
+      {ID_APP_ABOUT, false, -1},
       {ID_VIEW_STATUS_BAR, true, 1},
       {ID_VIEW_ADDRESS_BAR, true, 0},
       {ID_VIEW_WEB_TOOLBAR, true, 1},
@@ -111,16 +112,16 @@ TEST_F(MainFrameRoutingTest, UpdateUiReachesTheOwnerOfEachRange) {
       {ID_SIDE_BAR_FAVORITES, true, 1},
       {ID_HISTORY_ENTRY_FIRST + 7, true, 0},
       {ID_LIBRARY_CLOSE, false, -1},
-      {ID_APP_EXIT, true, -1},
-      {ID_WEB_BACK, true, -1},
+      {ID_APP_EXIT, true, 0},
+      {ID_WEB_BACK, false, -1},
   };
   for (const Case& c : normal) check(c);
 
   // While the bar settings are open, the program's own commands stand still.
   Frame().m_bCustomizing = true;
   const Case customizing[] = {
-      {ID_APP_ABOUT, false, 0},          {ID_VIEW_STATUS_BAR, false, 1}, {ID_APP_EXIT, false, -1},
-      {ID_LIBRARY_OPEN, false, -1},      {ID_WEB_ZOOM_IN, false, -1},    {ID_VIEW_LOOK_XP, true, 0},
+      {ID_APP_ABOUT, false, -1},         {ID_VIEW_STATUS_BAR, false, 1}, {ID_APP_EXIT, false, 0},
+      {ID_LIBRARY_OPEN, false, 0},       {ID_WEB_ZOOM_IN, false, -1},    {ID_VIEW_LOOK_XP, true, 0},
       {ID_HISTORY_ENTRY_FIRST, true, 0},
   };
   for (const Case& c : customizing) check(c);
@@ -137,21 +138,26 @@ TEST_F(MainFrameRoutingTest, DesktopKeysSendTheirCommandsAsKeys) {
     const char* what;
     unsigned keyval;
     unsigned state;
-    bool taken;
+    unsigned command;  // 0: not a key of the table
   };
+  // A key of the table is taken exactly when its command is offered (a handler takes it); the
+  // others go on to the page.
   const Case cases[] = {
-      {"Ctrl+N", GDK_KEY_n, GDK_CONTROL_MASK, true},
-      {"Ctrl+W", GDK_KEY_w, GDK_CONTROL_MASK, true},
-      {"Ctrl+S", GDK_KEY_s, GDK_CONTROL_MASK, true},
-      {"Ctrl+Shift+D", GDK_KEY_D, GDK_CONTROL_MASK | GDK_SHIFT_MASK, true},
-      {"Ctrl+keypad +", GDK_KEY_KP_Add, GDK_CONTROL_MASK, true},
-      {"Ctrl+Alt+N is not in the table", GDK_KEY_n, GDK_CONTROL_MASK | GDK_MOD1_MASK, false},
-      {"N alone", GDK_KEY_n, 0, false},
-      {"Shift+Ctrl+N is not Ctrl+N", GDK_KEY_N, GDK_CONTROL_MASK | GDK_SHIFT_MASK, false},
+      {"Ctrl+N", GDK_KEY_n, GDK_CONTROL_MASK, ID_NEW_TAB_BLANK},
+      {"Ctrl+W", GDK_KEY_w, GDK_CONTROL_MASK, ID_TAB_CLOSE},
+      {"Ctrl+S", GDK_KEY_s, GDK_CONTROL_MASK, ID_WEB_SAVE_AS},
+      {"Ctrl+Shift+D", GDK_KEY_D, GDK_CONTROL_MASK | GDK_SHIFT_MASK, ID_TOGGLE_DRAWER_TABS},
+      {"Ctrl+keypad +", GDK_KEY_KP_Add, GDK_CONTROL_MASK, ID_WEB_ZOOM_IN},
+      {"Ctrl+Shift+T", GDK_KEY_T, GDK_CONTROL_MASK | GDK_SHIFT_MASK, ID_VIEW_WEB_TOOLBAR},
+      {"Ctrl+Shift+T again", GDK_KEY_T, GDK_CONTROL_MASK | GDK_SHIFT_MASK, ID_VIEW_WEB_TOOLBAR},
+      {"Ctrl+Alt+N is not in the table", GDK_KEY_n, GDK_CONTROL_MASK | GDK_MOD1_MASK, 0},
+      {"N alone", GDK_KEY_n, 0, 0},
+      {"Shift+Ctrl+N is not Ctrl+N", GDK_KEY_N, GDK_CONTROL_MASK | GDK_SHIFT_MASK, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(PressKey(c.keyval, c.state), c.taken);
+    const bool offered = c.command != 0 && IsCommandEnabled(c.command);
+    EXPECT_EQ(PressKey(c.keyval, c.state), offered);
   }
   // The commands go down the chain as keys: the frame's bar switches act on them, and the
   // application, which takes commands from menus and keys only, opens its Library dialog.

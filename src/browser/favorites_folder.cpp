@@ -1,0 +1,388 @@
+#include "browser/favorites_folder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gio/gio.h>
+#include <glib.h>
+#include <gtkmm/box.h>
+#include <gtkmm/icontheme.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+#include <gtkmm/menu.h>
+#include <gtkmm/menuitem.h>
+#include <gtkmm/treestore.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+#include "platform/commands.h"
+#include "platform/favorites.h"
+#include "platform/icons.h"
+#include "platform/shell_namespace.h"
+
+namespace {
+
+CQV_FavoritesFolder* the_folder = nullptr;
+
+// The key under which a folder's submenu remembers that its items are made.
+constexpr char kFilledKey[] = "brenvo-favorites-filled";
+
+bool EndsWithUrlExtension(const std::string& name) {
+  return name.size() >= 4 && g_ascii_strcasecmp(name.c_str() + name.size() - 4, ".url") == 0;
+}
+
+// The extension of an address taken as a path: the text from the last '.' after the last '\'
+// or '/', empty when there is none.
+std::string AddressExtension(const std::string& address) {
+  const std::size_t slash = address.find_last_of("\\/");
+  const std::size_t dot = address.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  return address.substr(dot);
+}
+
+// The picture the desktop shows for Internet shortcut files.
+Glib::RefPtr<Gdk::Pixbuf> ShortcutPicture(int size) {
+  if (GIcon* icon = g_content_type_get_icon("application/x-mswinurl")) {
+    Glib::RefPtr<Gtk::IconTheme> theme = Gtk::IconTheme::get_default();
+    if (G_IS_THEMED_ICON(icon) && theme) {
+      for (const gchar* const* name = g_themed_icon_get_names(G_THEMED_ICON(icon)); name && *name;
+           ++name) {
+        if (theme->has_icon(*name)) {
+          Glib::RefPtr<Gdk::Pixbuf> picture = LoadNamedIcon(*name, size);
+          g_object_unref(icon);
+          return picture;
+        }
+      }
+    }
+    g_object_unref(icon);
+  }
+  return LoadNamedIcon("text-html", size);
+}
+
+// The most bytes of a shortcut file that are read, as the program's shortcut reader allows.
+constexpr std::size_t kMaxShortcutBytes = 1024 * 1024;
+
+// The address of the shortcut file `name` in the folder `folder_fd`, read by the program's one
+// reader of shortcuts. The file is opened by its folder, which spares a look-up of the whole
+// path for each of thousands of files, and is never waited for (a pipe gives nothing).
+std::string ReadShortcutAt(int folder_fd, const std::string& name) {
+  const int fd = openat(folder_fd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return {};
+  std::string bytes;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+      static_cast<std::size_t>(st.st_size) <= kMaxShortcutBytes) {
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
+      if (got <= 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(done);
+  }
+  close(fd);
+  return ParseInternetShortcutUrl(bytes);
+}
+
+struct Entry {
+  std::string file;  // the name on disk
+  std::string name;  // the name shown
+  std::string key;   // the name folded for sorting
+  bool folder = false;
+};
+
+}  // namespace
+
+CQV_FavoriteItem::CQV_FavoriteItem(std::string name_, int icon_, std::string address_, unsigned id_,
+                                   bool link_)
+    : name(std::move(name_)), address(std::move(address_)), id(id_), icon(icon_), link(link_) {}
+
+CQV_FavoritesFolder::CQV_FavoritesFolder() = default;
+
+CQV_FavoritesFolder::~CQV_FavoritesFolder() {
+  if (the_folder == this) the_folder = nullptr;
+}
+
+bool CQV_FavoritesFolder::Load() {
+  const std::string folder = GetSpecialFolderPath(CSIDL_FAVORITES);
+  if (folder.empty()) return false;
+  return LoadFrom(folder);
+}
+
+bool CQV_FavoritesFolder::LoadFrom(const std::string& folder) {
+  root_.children.clear();
+  by_command_.clear();
+  extension_icons_.clear();
+  images_.clear();
+  next_command_ = kFirstCommand;
+  entries_ = 0;
+  links_ = 0;
+  folder_.clear();
+  struct stat st;
+  if (folder.empty() || stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  folder_ = folder;
+  // Image 0 is every folder's picture.
+  images_.push_back(LoadNamedIcon("folder", IconSize()));
+  std::vector<std::pair<unsigned long, unsigned long>> visited;
+  ScanFolder(folder, root_, 0, visited);
+  return true;
+}
+
+void CQV_FavoritesFolder::ScanFolder(
+    const std::string& path, CQV_FavoriteItem& into, int depth,
+    std::vector<std::pair<unsigned long, unsigned long>>& visited) {
+  if (depth > kMaxDepth || entries_ >= kMaxEntries) return;
+  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return;
+  struct stat self;
+  if (fstat(fd, &self) != 0) {
+    close(fd);
+    return;
+  }
+  // A folder met twice (a bind mount that shows a folder above inside itself) is read once.
+  const std::pair<unsigned long, unsigned long> identity{self.st_dev, self.st_ino};
+  if (std::find(visited.begin(), visited.end(), identity) != visited.end()) {
+    close(fd);
+    return;
+  }
+  visited.push_back(identity);
+  DIR* dir = fdopendir(fd);
+  if (!dir) {
+    close(fd);
+    return;
+  }
+  std::vector<Entry> found;
+  while (dirent* item = readdir(dir)) {
+    if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0) continue;
+    if (++entries_ > kMaxEntries) break;
+    Entry entry;
+    entry.file = item->d_name;
+    // The kind the listing gives, asked of the file system only when the listing does not say.
+    unsigned char kind = item->d_type;
+    if (kind == DT_UNKNOWN) {
+      struct stat st;
+      if (fstatat(fd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      kind = S_ISDIR(st.st_mode)   ? DT_DIR
+             : S_ISLNK(st.st_mode) ? DT_LNK
+             : S_ISREG(st.st_mode) ? DT_REG
+                                   : DT_UNKNOWN;
+    }
+    if (kind == DT_DIR) {
+      entry.folder = true;
+    } else if (kind == DT_LNK || kind == DT_REG) {
+      if (!EndsWithUrlExtension(entry.file)) continue;
+      // A link to a file is read as the file; a link to a folder is not followed, so that a
+      // link back up the tree cannot make the scan go round.
+      struct stat target;
+      if (kind == DT_LNK &&
+          (fstatat(fd, item->d_name, &target, 0) != 0 || !S_ISREG(target.st_mode)))
+        continue;
+    } else {
+      continue;
+    }
+    gchar* valid = g_utf8_make_valid(entry.file.c_str(), static_cast<gssize>(entry.file.size()));
+    entry.name = valid;
+    g_free(valid);
+    if (!entry.folder) entry.name.resize(entry.name.size() - 4);
+    gchar* folded = g_utf8_casefold(entry.name.c_str(), -1);
+    entry.key = folded;
+    g_free(folded);
+    found.push_back(std::move(entry));
+  }
+  // Names in the order a listing sorted without regard to case gives them, so that the order
+  // and the ids do not depend on how the file system happens to store the folder.
+  std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) {
+    return a.key != b.key ? a.key < b.key : a.file < b.file;
+  });
+  for (Entry& entry : found) {
+    const std::string child_path = path + "/" + entry.file;
+    if (entry.folder) {
+      auto node =
+          std::make_unique<CQV_FavoriteItem>(entry.name, kFolderIcon, std::string(), 0, false);
+      ScanFolder(child_path, *node, depth + 1, visited);
+      // Folders stay together: each goes right after the last folder found before it, so they
+      // keep the place where the first one was met.
+      auto& children = into.children;
+      auto after = std::find_if(children.rbegin(), children.rend(),
+                                [](const auto& child) { return !child->link; });
+      children.insert(after == children.rend() ? children.end() : after.base(), std::move(node));
+      continue;
+    }
+    std::string address = ReadShortcutAt(fd, entry.file);
+    const int icon = IconForAddress(address);
+    unsigned id = 0;
+    if (next_command_ <= kLastCommand) id = next_command_++;
+    ++links_;
+    auto node = std::make_unique<CQV_FavoriteItem>(entry.name, icon, std::move(address), id, true);
+    if (id) by_command_[id] = node.get();
+    into.children.push_back(std::move(node));
+  }
+  closedir(dir);  // closes fd too
+}
+
+int CQV_FavoritesFolder::IconForAddress(const std::string& address) {
+  const std::string extension = AddressExtension(address);
+  if (auto known = extension_icons_.find(extension); known != extension_icons_.end()) {
+    return known->second;
+  }
+  // Every shortcut file shows the same picture; it is made once and shared by the extensions.
+  int index = -1;
+  for (const auto& [ext, icon] : extension_icons_) index = icon;
+  if (index < 0) {
+    images_.push_back(ShortcutPicture(IconSize()));
+    index = static_cast<int>(images_.size()) - 1;
+  }
+  extension_icons_[extension] = index;
+  return index;
+}
+
+const CQV_FavoriteItem* CQV_FavoritesFolder::FindByCommand(unsigned id) const {
+  if (id == 0) return nullptr;
+  auto found = by_command_.find(id);
+  return found == by_command_.end() ? nullptr : found->second;
+}
+
+std::string CQV_FavoritesFolder::GetUrlByCommand(unsigned id) const {
+  const CQV_FavoriteItem* item = FindByCommand(id);
+  return item ? item->address : std::string();
+}
+
+int CQV_FavoritesFolder::GetFavoriteIconByCommand(unsigned id) const {
+  const CQV_FavoriteItem* item = FindByCommand(id);
+  return item ? item->icon : -1;
+}
+
+Glib::RefPtr<Gdk::Pixbuf> CQV_FavoritesFolder::GetImage(int index) const {
+  if (index < 0 || index >= static_cast<int>(images_.size())) return {};
+  return images_[index];
+}
+
+std::string CQV_FavoritesFolder::DisplayName(const std::string& name, long limit) {
+  gchar* valid = g_utf8_make_valid(name.c_str(), static_cast<gssize>(name.size()));
+  std::string text = valid;
+  g_free(valid);
+  // One line: line breaks and other control characters become blanks.
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  }
+  const long length = g_utf8_strlen(text.c_str(), -1);
+  if (limit > 0 && length > limit) {
+    gchar* cut = g_utf8_substring(text.c_str(), 0, limit - 1);
+    text = std::string(cut) + "\u2026";
+    g_free(cut);
+  }
+  return text;
+}
+
+namespace {
+
+Gtk::MenuItem* PictureItem(const Glib::RefPtr<Gdk::Pixbuf>& picture, const std::string& text) {
+  auto* item = Gtk::manage(new Gtk::MenuItem());
+  auto* box = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 6));
+  auto* image = Gtk::manage(new Gtk::Image());
+  if (picture) image->set(picture);
+  image->set_size_request(16, 16);
+  // Plain text: a name is never read as markup or as a mnemonic.
+  auto* label = Gtk::manage(new Gtk::Label(text));
+  label->set_use_markup(false);
+  label->set_use_underline(false);
+  label->set_xalign(0);
+  box->pack_start(*image, Gtk::PACK_SHRINK);
+  box->pack_start(*label, Gtk::PACK_EXPAND_WIDGET);
+  item->add(*box);
+  item->show_all();
+  return item;
+}
+
+// The node at `path` (child indexes from the root), or null when the tree has no such node.
+const CQV_FavoriteItem* NodeAt(const CQV_FavoriteItem& root, const std::vector<int>& path) {
+  const CQV_FavoriteItem* node = &root;
+  for (int index : path) {
+    if (index < 0 || index >= static_cast<int>(node->children.size())) return nullptr;
+    node = node->children[index].get();
+  }
+  return node;
+}
+
+bool PathOf(const CQV_FavoriteItem& root, const CQV_FavoriteItem* wanted, std::vector<int>& path) {
+  if (&root == wanted) return true;
+  for (std::size_t i = 0; i < root.children.size(); ++i) {
+    path.push_back(static_cast<int>(i));
+    if (PathOf(*root.children[i], wanted, path)) return true;
+    path.pop_back();
+  }
+  return false;
+}
+
+}  // namespace
+
+void CQV_FavoritesFolder::FillMenu(Gtk::Menu& menu, const CQV_FavoriteItem* folder) const {
+  const CQV_FavoriteItem& from = folder ? *folder : root_;
+  for (std::size_t i = 0; i < from.children.size(); ++i) {
+    const CQV_FavoriteItem& child = *from.children[i];
+    if (child.link) {
+      if (child.id == 0) continue;
+      Gtk::MenuItem* item =
+          PictureItem(GetImage(child.icon), DisplayName(child.name, kMaxMenuChars));
+      if (!child.address.empty()) {
+        item->set_tooltip_text(DisplayName(child.address, 1024));
+      }
+      BindCommand(*item, child.id);
+      menu.append(*item);
+      continue;
+    }
+    Gtk::MenuItem* item = PictureItem(GetImage(child.icon), DisplayName(child.name, kMaxMenuChars));
+    auto* submenu = Gtk::manage(new Gtk::Menu());
+    item->set_submenu(*submenu);
+    menu.append(*item);
+    // A folder's items are made when it first opens, so that a large tree costs nothing until
+    // the user looks into it. The submenu finds its folder again by its place in the tree, and
+    // only while this model is the program's.
+    std::vector<int> path;
+    PathOf(root_, &child, path);
+    submenu->signal_show().connect(
+        [submenu, path, self = this] {
+          if (submenu->get_data(kFilledKey) || TheFavoritesFolder() != self) return;
+          submenu->set_data(kFilledKey, GINT_TO_POINTER(1));
+          if (const CQV_FavoriteItem* node = NodeAt(self->root_, path)) {
+            self->FillMenu(*submenu, node);
+          }
+        },
+        false);
+  }
+}
+
+const FavoritesTreeColumns& TheFavoritesTreeColumns() {
+  static const FavoritesTreeColumns columns;
+  return columns;
+}
+
+void CQV_FavoritesFolder::FillTree(const Glib::RefPtr<Gtk::TreeStore>& store) const {
+  if (!store) return;
+  store->clear();
+  const FavoritesTreeColumns& columns = TheFavoritesTreeColumns();
+  std::function<void(const CQV_FavoriteItem&, const Gtk::TreeNodeChildren*)> add =
+      [&](const CQV_FavoriteItem& node, const Gtk::TreeNodeChildren* under) {
+        for (const auto& child : node.children) {
+          Gtk::TreeModel::iterator row = under ? store->append(*under) : store->append();
+          (*row)[columns.icon] = GetImage(child->icon);
+          (*row)[columns.name] = DisplayName(child->name, 256);
+          (*row)[columns.address] = child->address;
+          (*row)[columns.link] = child->link;
+          if (!child->link) add(*child, &row->children());
+        }
+      };
+  add(root_, nullptr);
+}
+
+CQV_FavoritesFolder* TheFavoritesFolder() { return the_folder; }
+
+void SetTheFavoritesFolder(CQV_FavoritesFolder* folder) { the_folder = folder; }
+
+std::string GetFavoriteUrlByCommand(unsigned id) {
+  return the_folder ? the_folder->GetUrlByCommand(id) : std::string();
+}
