@@ -41,6 +41,12 @@ void OnActivated(GtkWidget* widget, gpointer data) {
   if (binding->applying) {
     return;
   }
+  // The toolkit activates an item that holds a submenu whenever the submenu opens, on hover as
+  // on a click, so its activation is never the user's choice: only the items of the submenu run
+  // commands.
+  if (widget && GTK_IS_MENU_ITEM(widget) && gtk_menu_item_get_submenu(GTK_MENU_ITEM(widget))) {
+    return;
+  }
   if (widget && GTK_IS_CHECK_MENU_ITEM(widget)) {
     // The toolkit flips a check item's mark before the item reports its activation. The mark
     // shows a state of the program, which only the command changes and only update-UI reports,

@@ -115,98 +115,6 @@ void ShowEmpty(Gtk::Menu& menu) {
   item->show();
 }
 
-// The Cabinet controller fills the menus of the Library's objects and of the current page
-// (history and encodings, which it asks of the current view). Each fill is called in whichever
-// of the two forms the controller offers, the menu by reference or by pointer.
-template <typename Controller>
-bool CallControllerFill(Controller* c, Gtk::Menu& menu, unsigned placeholder) {
-  // A controller that fills all of its menus by their placeholder is asked that way.
-  if constexpr (requires { c->FillRuntimeMenu(menu, placeholder); }) {
-    return c->FillRuntimeMenu(menu, placeholder);
-  }
-  Gtk::Menu* m = &menu;
-  if (placeholder == ID_BACK_HISTORY_PLACEHOLDER || placeholder == ID_FORWARD_HISTORY_PLACEHOLDER) {
-    const bool back = placeholder == ID_BACK_HISTORY_PLACEHOLDER;
-    if constexpr (requires { c->FillTravelMenu(menu, back); }) {
-      c->FillTravelMenu(menu, back);
-      return true;
-    } else if constexpr (requires { c->FillTravelMenu(m, back); }) {
-      c->FillTravelMenu(m, back);
-      return true;
-    }
-    return false;
-  }
-  if (placeholder == ID_CABINETS_MENU_PLACEHOLDER) {
-    if constexpr (requires { c->FillCabinetsMenu(menu, ID_CABINET_FIRST, ID_CABINET_LAST); }) {
-      c->FillCabinetsMenu(menu, ID_CABINET_FIRST, ID_CABINET_LAST);
-      return true;
-    } else if constexpr (requires { c->FillCabinetsMenu(m, ID_CABINET_FIRST, ID_CABINET_LAST); }) {
-      c->FillCabinetsMenu(m, ID_CABINET_FIRST, ID_CABINET_LAST);
-      return true;
-    }
-    return false;
-  }
-  if (placeholder == ID_PAGETABS_MENU_PLACEHOLDER) {
-    if constexpr (requires {
-                    c->FillPageTabsMenu(menu, ID_PAGETAB_ENTRY_FIRST, ID_PAGETAB_ENTRY_LAST);
-                  }) {
-      c->FillPageTabsMenu(menu, ID_PAGETAB_ENTRY_FIRST, ID_PAGETAB_ENTRY_LAST);
-      return true;
-    } else if constexpr (requires {
-                           c->FillPageTabsMenu(m, ID_PAGETAB_ENTRY_FIRST, ID_PAGETAB_ENTRY_LAST);
-                         }) {
-      c->FillPageTabsMenu(m, ID_PAGETAB_ENTRY_FIRST, ID_PAGETAB_ENTRY_LAST);
-      return true;
-    }
-    return false;
-  }
-  if (InRange(placeholder, ID_CABINET_DRAWERS_PLACEHOLDER_FIRST,
-              ID_CABINET_DRAWERS_PLACEHOLDER_LAST)) {
-    const int cabinet = static_cast<int>(placeholder - ID_CABINET_DRAWERS_PLACEHOLDER_FIRST);
-    if constexpr (requires {
-                    c->FillDrawersMenu(menu, ID_DRAWER_FIRST, ID_DRAWER_LAST, cabinet);
-                  }) {
-      c->FillDrawersMenu(menu, ID_DRAWER_FIRST, ID_DRAWER_LAST, cabinet);
-      return true;
-    } else if constexpr (requires {
-                           c->FillDrawersMenu(m, ID_DRAWER_FIRST, ID_DRAWER_LAST, cabinet);
-                         }) {
-      c->FillDrawersMenu(m, ID_DRAWER_FIRST, ID_DRAWER_LAST, cabinet);
-      return true;
-    }
-    return false;
-  }
-  if (InRange(placeholder, ID_DRAWER_SECTIONS_PLACEHOLDER_FIRST,
-              ID_DRAWER_SECTIONS_PLACEHOLDER_LAST)) {
-    const int drawer = static_cast<int>(placeholder - ID_DRAWER_SECTIONS_PLACEHOLDER_FIRST);
-    if constexpr (requires {
-                    c->FillSectionsMenu(menu, ID_SECTION_FIRST, ID_SECTION_LAST, drawer);
-                  }) {
-      c->FillSectionsMenu(menu, ID_SECTION_FIRST, ID_SECTION_LAST, drawer);
-      return true;
-    } else if constexpr (requires {
-                           c->FillSectionsMenu(m, ID_SECTION_FIRST, ID_SECTION_LAST, drawer);
-                         }) {
-      c->FillSectionsMenu(m, ID_SECTION_FIRST, ID_SECTION_LAST, drawer);
-      return true;
-    }
-    return false;
-  }
-  if (placeholder == ID_ENCODING_MENU_PLACEHOLDER) {
-    if constexpr (requires { c->FillEncodingMenu(menu, ID_ENCODING_FIRST, ID_ENCODING_LAST); }) {
-      c->FillEncodingMenu(menu, ID_ENCODING_FIRST, ID_ENCODING_LAST);
-      return true;
-    } else if constexpr (requires {
-                           c->FillEncodingMenu(m, ID_ENCODING_FIRST, ID_ENCODING_LAST);
-                         }) {
-      c->FillEncodingMenu(m, ID_ENCODING_FIRST, ID_ENCODING_LAST);
-      return true;
-    }
-    return false;
-  }
-  return false;
-}
-
 }  // namespace
 
 CQV_CommandManager::CQV_CommandManager() {
@@ -416,7 +324,7 @@ void CQV_CommandManager::FillFavoritesMenu(Gtk::Menu& menu) {
 
 bool CQV_CommandManager::FillFromController(Gtk::Menu& menu, unsigned placeholder) {
   CQV_CabinetController* controller = desktop_ ? desktop_->m_pCabinetController.get() : nullptr;
-  if (controller && CallControllerFill(controller, menu, placeholder)) return true;
+  if (controller && controller->FillRuntimeMenu(menu, placeholder)) return true;
   // Nothing here knows the menu's items yet: it says so instead of offering its placeholder.
   ShowEmpty(menu);
   return true;

@@ -486,13 +486,22 @@ TEST_F(CabinetCommandsTest, MenusListNamesAsPlainTextAndNumberSectionsAcrossDraw
   EXPECT_EQ(controller_.CurrentDrawerIndex(), 1);
   EXPECT_EQ(controller_.CurrentSectionIndex(), 1);
 
-  // The other Cabinet's Drawers: choosing one shows that Cabinet there.
+  // The other Cabinet's Drawer holds its Sections' submenu: activating the Drawer, as opening
+  // that submenu does, runs nothing, and choosing a Section in it shows that Cabinet there.
   Gtk::Menu* other = items[1].item->get_submenu();
   other->show();
   auto other_items = ItemsOf(*other);
   ASSERT_EQ(other_items.size(), 1u);
   EXPECT_FALSE(other_items[0].checked);
   other_items[0].item->activate();
+  EXPECT_EQ(controller_.ShownCabinet(), shown);
+  Gtk::Menu* other_sections = other_items[0].item->get_submenu();
+  ASSERT_NE(other_sections, nullptr);
+  other_sections->show();
+  auto other_section_items = ItemsOf(*other_sections);
+  ASSERT_EQ(other_section_items.size(), 1u);
+  EXPECT_EQ(other_section_items[0].text, "Y");
+  other_section_items[0].item->activate();
   EXPECT_EQ(controller_.ShownCabinet(), Cabinet(1));
 }
 

@@ -4,6 +4,7 @@
 // bar's pages made at the first Library load.
 #include "shell/command_manager.h"
 
+#include <glib/gstdio.h>
 #include <gdk/gdkkeysyms.h>
 #include <glibmm/main.h>
 #include <gtkmm/dialog.h>
@@ -162,6 +163,18 @@ TEST_F(CommandManagerTest, TheWebToolbarHoldsItsButtonsInOrder) {
 // handler takes it. A command that nothing handles is greyed, whichever parts of the program
 // handle which commands.
 TEST_F(CommandManagerTest, EveryOfferedCommandIsTakenByAHandler) {
+  // The e-mail commands hand the page to the mail client: a stand-in that does nothing comes
+  // first on PATH, so that the walk starts no program of the machine.
+  const std::string bin = std::string(g_get_home_dir()) + "/bin";
+  g_mkdir_with_parents(bin.c_str(), 0700);
+  std::ofstream(bin + "/xdg-email") << "#!/bin/sh\nexit 0\n";
+  g_chmod((bin + "/xdg-email").c_str(), 0700);
+  const std::string saved_path = g_getenv("PATH") ? g_getenv("PATH") : "";
+  g_setenv("PATH", (bin + ":" + saved_path).c_str(), TRUE);
+  struct RestorePath {
+    std::string path;
+    ~RestorePath() { g_setenv("PATH", path.c_str(), TRUE); }
+  } restore{saved_path};
   StartWith();
   std::vector<unsigned> ids;
   std::set<unsigned> seen;
