@@ -120,6 +120,8 @@ std::string GetProfileString(const char* section, const char* entry, const char*
   if (!ReadEntry(section, entry, &type, &data) || (type != REG_SZ && type != REG_EXPAND_SZ)) {
     return default_value ? default_value : "";
   }
+  // A stored text ends at its first NUL, as the text every caller passes on as a C string does.
+  data.resize(std::min(data.size(), data.find('\0')));
   return data;
 }
 

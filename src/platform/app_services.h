@@ -30,8 +30,8 @@ std::string GetAppProfileKeyPath();
 unsigned GetProfileInt(const char* section, const char* entry, int default_value);
 bool WriteProfileInt(const char* section, const char* entry, int value);
 
-// The text entry of a section (REG_SZ or REG_EXPAND_SZ, unexpanded), or `default_value` (empty
-// when null) when it cannot be read as text.
+// The text entry of a section (REG_SZ or REG_EXPAND_SZ, unexpanded, up to its first NUL), or
+// `default_value` (empty when null) when it cannot be read as text.
 std::string GetProfileString(const char* section, const char* entry,
                              const char* default_value = nullptr);
 // Writes a text entry. A null `entry` deletes the whole section, its key with everything

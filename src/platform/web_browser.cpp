@@ -3,8 +3,11 @@
 #include <glib.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/favorites.h"
 #include "platform/file_io.h"
@@ -229,27 +232,7 @@ struct WebBrowserSignals {
     WebBrowser* self = Of(data);
     if (!self->events_) return;
     std::string json = JsValueText(webkit_javascript_result_get_js_value(result));
-    ScriptErrorInfo info;
-    // Parsed with JSC itself: the text comes from the page and is never trusted.
-    JSCContext* context = jsc_context_new();
-    JSCValue* object = jsc_value_new_from_json(context, json.c_str());
-    if (object && jsc_value_is_object(object)) {
-      auto field = [&](const char* name) {
-        JSCValue* value = jsc_value_object_get_property(object, name);
-        std::string text = JsValueText(value);
-        if (value) g_object_unref(value);
-        return text;
-      };
-      info.message = field("message");
-      info.source = field("source");
-      info.line = std::atoi(field("line").c_str());
-      info.column = std::atoi(field("column").c_str());
-    }
-    if (object) g_object_unref(object);
-    g_object_unref(context);
-    constexpr std::size_t kMaxText = 4096;
-    if (info.message.size() > kMaxText) info.message.resize(kMaxText);
-    if (info.source.size() > kMaxText) info.source.resize(kMaxText);
+    ScriptErrorInfo info = ParseScriptErrorMessage(json);
     self->events_->OnScriptError(info);
   }
 
@@ -348,11 +331,7 @@ std::string DownloadUri(WebKitDownload* download) {
 }
 
 gboolean OnDecideDestination(WebKitDownload* download, const char* suggested, gpointer) {
-  std::string name = suggested ? suggested : "";
-  // The suggestion comes from the server: only its last name part is offered.
-  std::size_t slash = name.find_last_of('/');
-  if (slash != std::string::npos) name = name.substr(slash + 1);
-  std::string path = AskDownloadDestination(name);
+  std::string path = AskDownloadDestination(DownloadNameOfSuggestion(suggested ? suggested : ""));
   if (path.empty()) {
     webkit_download_cancel(download);
     return TRUE;
@@ -392,6 +371,58 @@ void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
 }
 
 }  // namespace
+
+ScriptErrorInfo ParseScriptErrorMessage(std::string_view json_in) {
+  ScriptErrorInfo info;
+  // Parsed with JSC itself: the text comes from the page and is never trusted. The parser reads
+  // a C string, so the text ends at its first NUL as the engine's own messages do.
+  const std::string json(json_in.substr(0, json_in.find('\0')));
+  JSCContext* context = jsc_context_new();
+  JSCValue* object = jsc_value_new_from_json(context, json.c_str());
+  if (object && jsc_value_is_object(object)) {
+    auto field = [&](const char* name) {
+      JSCValue* value = jsc_value_object_get_property(object, name);
+      std::string text = JsValueText(value);
+      if (value) g_object_unref(value);
+      return text;
+    };
+    auto number = [&](const char* name) {
+      JSCValue* value = jsc_value_object_get_property(object, name);
+      const double number = value ? jsc_value_to_double(value) : 0;
+      if (value) g_object_unref(value);
+      if (std::isnan(number)) return 0;
+      return static_cast<int>(std::clamp<double>(number, INT_MIN, INT_MAX));
+    };
+    info.message = field("message");
+    info.source = field("source");
+    info.line = number("line");
+    info.column = number("column");
+  }
+  if (object) g_object_unref(object);
+  g_object_unref(context);
+  constexpr std::size_t kMaxText = 4096;
+  auto cut = [](std::string& text) {
+    // A script's string may hold lone surrogates, which the engine's conversion may pass on.
+    if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+      char* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+      text = valid;
+      g_free(valid);
+    }
+    if (text.size() <= kMaxText) return;
+    const char* end = g_utf8_find_prev_char(text.c_str(), text.c_str() + kMaxText + 1);
+    text.resize(end ? static_cast<std::size_t>(end - text.c_str()) : 0);
+  };
+  cut(info.message);
+  cut(info.source);
+  return info;
+}
+
+std::string DownloadNameOfSuggestion(std::string_view suggested) {
+  // The suggestion comes from the server: only its last name part is offered.
+  const std::size_t slash = suggested.find_last_of('/');
+  if (slash != std::string_view::npos) suggested.remove_prefix(slash + 1);
+  return MakeFileNameFromTitle(suggested);
+}
 
 std::string GetStartPage() { return OptionText("Start Page", "about:blank"); }
 std::string GetSearchPage() { return OptionText("Search Page", "https://duckduckgo.com/"); }
@@ -490,7 +521,10 @@ std::string DisplayTextForUri(std::string_view uri) {
   return path.empty() ? std::string(uri) : path;
 }
 
-std::unique_ptr<WebBrowser> WebBrowser::Create(const WebBrowser* related) {
+namespace {
+
+// Makes an engine view as every browser has it, sunk (the caller owns one reference).
+WebKitWebView* NewEngineView(WebKitWebView* related) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   WebKitUserScript* script =
       webkit_user_script_new(kScriptErrorScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
@@ -511,7 +545,7 @@ std::unique_ptr<WebBrowser> WebBrowser::Create(const WebBrowser* related) {
 
   GObject* object;
   if (related) {
-    object = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related->view_, "settings",
+    object = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings",
                                    settings, "user-content-manager", content, nullptr));
   } else {
     object = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", TheWebContext(), "settings",
@@ -520,7 +554,37 @@ std::unique_ptr<WebBrowser> WebBrowser::Create(const WebBrowser* related) {
   g_object_unref(settings);
   g_object_unref(content);
   g_object_ref_sink(object);
-  std::unique_ptr<WebBrowser> browser(new WebBrowser(WEBKIT_WEB_VIEW(object)));
+  return WEBKIT_WEB_VIEW(object);
+}
+
+// The view made ahead of the first browser by StartWebProcessEarly, until a browser takes it.
+WebKitWebView* early_view = nullptr;
+
+}  // namespace
+
+void PreloadWebEngine() { StartLoadingWebEngine(); }
+
+void StartWebProcessEarly() {
+  if (early_view) return;
+  early_view = NewEngineView(nullptr);
+  // A script run on the view's empty first document starts its web process without a
+  // navigation: the view's history stays empty, and its first navigation keeps that process.
+  webkit_web_view_evaluate_javascript(early_view, "0", -1, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr);
+}
+
+void DropEarlyWebProcess() {
+  WebKitWebView* view = std::exchange(early_view, nullptr);
+  if (!view) return;
+  gtk_widget_destroy(GTK_WIDGET(view));
+  g_object_unref(view);
+}
+
+std::unique_ptr<WebBrowser> WebBrowser::Create(const WebBrowser* related) {
+  WebKitWebView* view = nullptr;
+  if (!related) view = std::exchange(early_view, nullptr);
+  if (!view) view = NewEngineView(related ? related->view_ : nullptr);
+  std::unique_ptr<WebBrowser> browser(new WebBrowser(view));
   browser->Connect();
   return browser;
 }

@@ -94,6 +94,27 @@ class WebBrowserEvents {
   virtual void OnWebProcessTerminated() {}
 };
 
+// Reads the message a page's error script sends ("message", "source", "line", "column" of a
+// JSON object). The text comes from the page: anything that is not such an object gives empty
+// fields, numbers outside the int range are clamped, and each text is cut to 4096 bytes
+// without splitting a character.
+ScriptErrorInfo ParseScriptErrorMessage(std::string_view json);
+
+// The file name offered for a download from the name the server suggested: its last '/' part
+// only, made safe as MakeFileNameFromTitle makes a title (valid UTF-8, no control characters,
+// at most 200 bytes, never "." or ".."). Empty when nothing usable is left.
+std::string DownloadNameOfSuggestion(std::string_view suggested);
+
+// Starts loading the web engine in the background (see StartWebProcessEarly).
+void PreloadWebEngine();
+// Makes the view of the next browser ahead of time and starts its web process, so that the
+// process starts while the program builds its window instead of when the first page is asked
+// for. The next WebBrowser::Create without a related browser takes that view. Does nothing
+// when such a view is waiting already.
+void StartWebProcessEarly();
+// Ends the view made by StartWebProcessEarly when no browser took it.
+void DropEarlyWebProcess();
+
 // The home and search pages of the program's options, with their defaults.
 std::string GetStartPage();
 std::string GetSearchPage();

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -32,4 +33,9 @@ void* WebEngineSymbol(const char* name) {
     std::abort();
   }
   return symbol;
+}
+
+void StartLoadingWebEngine() {
+  // Loading runs once: a call of the engine on another thread meanwhile waits for it to end.
+  std::thread([] { EngineLibrary(); }).detach();
 }

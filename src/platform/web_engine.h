@@ -32,6 +32,10 @@ WebKitWebView* EngineViewOf(const WebBrowser& browser);
 // if the system could not start it.
 void* WebEngineSymbol(const char* name);
 
+// Starts loading the engine on a thread of its own and returns at once, so that the loading runs
+// while the program builds its window. The first call into the engine waits until it is done.
+void StartLoadingWebEngine();
+
 // The macro's own name is not expanded again inside its replacement, so `decltype(&::fn)` is the
 // type the engine's header declares.
 #define BRENVO_WEB_ENGINE_FUNCTION(fn)                                                    \
@@ -46,6 +50,7 @@ void* WebEngineSymbol(const char* name);
 #define jsc_value_is_undefined BRENVO_WEB_ENGINE_FUNCTION(jsc_value_is_undefined)
 #define jsc_value_new_from_json BRENVO_WEB_ENGINE_FUNCTION(jsc_value_new_from_json)
 #define jsc_value_object_get_property BRENVO_WEB_ENGINE_FUNCTION(jsc_value_object_get_property)
+#define jsc_value_to_double BRENVO_WEB_ENGINE_FUNCTION(jsc_value_to_double)
 #define jsc_value_to_string BRENVO_WEB_ENGINE_FUNCTION(jsc_value_to_string)
 #define soup_message_headers_replace BRENVO_WEB_ENGINE_FUNCTION(soup_message_headers_replace)
 #define webkit_back_forward_list_get_length \

@@ -18,6 +18,7 @@
 #include "platform/string_table.h"
 #include "platform/text_codec.h"
 #include "platform/warning_dialog.h"
+#include "platform/web_browser.h"
 #include "res/command_ids.h"
 #include "shell/command_manager.h"
 #include "shell/desktop.h"
@@ -118,6 +119,8 @@ CQV_App::~CQV_App() {
 // Start-up
 
 bool CQV_App::InitInstance(int argc, const char* const* argv) {
+  // The web engine's libraries load on a thread of their own while the main window is built.
+  PreloadWebEngine();
   // The OLE, shell-allocator, system-image-list and control-container steps of other systems
   // have nothing to do here: GTK is ready once the toolkit has started.
   {
@@ -134,6 +137,9 @@ bool CQV_App::InitInstance(int argc, const char* const* argv) {
     Prompts().Message(nullptr, LoadString(53102), LoadString(57344), MB_ICONWARNING);
     return false;
   }
+  // The first page's web process starts now, while the Library loads and the window comes up,
+  // rather than once the first Section asks for its view.
+  StartWebProcessEarly();
 
   m_cmdInfo = ParseCommandLine(argc, argv);
   EnableSplash(m_cmdInfo.show_splash);
@@ -540,6 +546,7 @@ bool CQV_App::ShutdownDesktop(bool) {
 
 int CQV_App::ExitInstance() {
   m_pDesktop.reset();
+  DropEarlyWebProcess();
   DestroyMonitorWindow();
   DestroySplash();
   SaveStdProfileSettings();

@@ -71,6 +71,13 @@ TEST_F(AppProfileTest, ReadsGiveTheDefaultOnAnyFailureAndCreateNothing) {
   EXPECT_EQ(GetProfileString("Options", "Number", "dflt"), "dflt");
   EXPECT_FALSE(GetProfileBinary("Options", "Number", &bytes));
   EXPECT_EQ(GetProfileString("Options", "Missing"), "");  // null default
+  // A text that another program stored with a NUL inside ends there, as every user of it sees it.
+  {
+    RegKey key;
+    ASSERT_EQ(key.Open(HKEY_CURRENT_USER, "Software\\Corvanta\\Brenvo\\Options"), ERROR_SUCCESS);
+    ASSERT_EQ(key.SetValue("Cut", REG_SZ, std::string_view("/a.bvl\0/b.bvl", 13)), ERROR_SUCCESS);
+  }
+  EXPECT_EQ(GetProfileString("Options", "Cut"), "/a.bvl");
   EXPECT_EQ(GetProfileInt("Options", nullptr, 42), 42u);
   EXPECT_EQ(GetProfileInt(nullptr, "Number", 42), 42u);
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <climits>
 #include <fstream>
 #include <sstream>
 
@@ -476,6 +477,54 @@ TEST(LoadableUriTest, TextBecomesAnAddressToLoad) {
   g_unlink(shortcut.c_str());
   g_unlink(loop.c_str());
   g_rmdir(folder.c_str());
+}
+
+TEST(ScriptErrorMessageTest, PageTextComesOutBoundedAndValid) {
+  const std::string long_text(4095, 'a');
+  struct Case {
+    std::string json;
+    std::string message;
+    int line;
+    int column;
+  } cases[] = {
+      {R"({"message":"x","source":"s","line":3,"column":4})", "x", 3, 4},
+      {R"({"message":"x","line":1e30,"column":-99999999999})", "x", INT_MAX, INT_MIN},
+      {R"({"message":"x","line":"12","column":"4x"})", "x", 12, 0},
+      {R"({"message":"x","line":NaN})", "", 0, 0},
+      {R"([{"message":"x"}])", "", 0, 0},
+      {"not json", "", 0, 0},
+      {std::string(R"({"message":"y"})") + '\0' + "trailing", "y", 0, 0},
+      // The cut at 4096 bytes does not split the two-byte character that straddles it.
+      {R"({"message":")" + long_text + "\xC3\xA9" + R"("})", long_text, 0, 0},
+  };
+  for (const Case& c : cases) {
+    ScriptErrorInfo info = ParseScriptErrorMessage(c.json);
+    EXPECT_EQ(info.message, c.message) << c.json;
+    EXPECT_EQ(info.line, c.line) << c.json;
+    EXPECT_EQ(info.column, c.column) << c.json;
+  }
+  // A lone surrogate, which a page may put into a string, never reaches the program as text
+  // that is not UTF-8.
+  ScriptErrorInfo info = ParseScriptErrorMessage(R"({"message":"a\ud800b","source":"\udfff"})");
+  EXPECT_TRUE(g_utf8_validate(info.message.data(), info.message.size(), nullptr));
+  EXPECT_TRUE(g_utf8_validate(info.source.data(), info.source.size(), nullptr));
+}
+
+TEST(DownloadNameTest, OnlyTheLastPartOfTheSuggestionIsOfferedAsAFileName) {
+  struct Case {
+    std::string suggested;
+    std::string name;
+  } cases[] = {
+      {"data.bin", "data.bin"},
+      {"../../etc/passwd", "passwd"},
+      {"dir/..", ""},
+      {"a\x01"
+       "b\x7F.txt",
+       "ab.txt"},
+      {"caf\xE9.txt", "caf\xEF\xBF\xBD.txt"},
+      {std::string(250, 'x'), std::string(200, 'x')},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DownloadNameOfSuggestion(c.suggested), c.name);
 }
 
 }  // namespace

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# First-page benchmark: starts the program and a bare gtkmm + WebKitGTK window (bare_web_window)
+# on the same address, side by side, several times each, and reports the time from starting the
+# process to the first request for the page, as a local HTTP server sees it. The ratio of the
+# medians is the figure that counts (the target is 1.05 or less). Both run under one Xvfb
+# display of their own, in alternating order, each with its own private profile.
+#
+# Usage: bench/first_page.sh [BUILD_DIR] [RUNS]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=${1:-${BRENVO_BUILD_DIR:-$top/build}}
+runs=${2:-15}
+program="$build_dir/brenvo"
+bare="$build_dir/bench/bare_web_window"
+[ -x "$program" ] || { echo "no program at $program" >&2; exit 1; }
+[ -x "$bare" ] || { echo "no bare window at $bare" >&2; exit 1; }
+
+work=$(mktemp -d)
+xvfb_pid=""
+server_pid=""
+cleanup() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+display=""
+for n in $(seq 90 140); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || { echo "no free display number" >&2; exit 1; }
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+xvfb_pid=$!
+
+# The server writes "<path> <wall-clock microseconds>" for the first request of each path.
+requests="$work/requests"
+: >"$requests"
+python3 - "$requests" "$work/port" <<'PY' &
+import http.server, sys, time
+log, port_file = sys.argv[1], sys.argv[2]
+seen = set()
+class Handler(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        now = time.time_ns() // 1000
+        if self.path not in seen:
+            seen.add(self.path)
+            with open(log, "a") as f:
+                f.write(f"{self.path} {now}\n")
+        body = b"<html><head><title>First page</title></head><body>First page</body></html>"
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    def log_message(self, *args):
+        pass
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+with open(port_file + ".tmp", "w") as f:
+    f.write(str(server.server_address[1]))
+import os
+os.rename(port_file + ".tmp", port_file)
+server.serve_forever()
+PY
+server_pid=$!
+for _ in $(seq 1 100); do
+  [ -e "/tmp/.X11-unix/X${display#:}" ] && [ -s "$work/port" ] && break
+  sleep 0.1
+done
+port=$(cat "$work/port")
+
+# One start: prints the milliseconds from the start to the first request of its own path.
+start() {
+  local name=$1 run=$2 executable=$3
+  local profile="$work/$name-profile$run" path="/$name-$run"
+  mkdir -p "$profile"
+  # Every run after the first uses the profile of the run before, as a second start does.
+  if [ "$run" -gt 0 ]; then cp -r "$work/$name-profile$((run - 1))/." "$profile/"; fi
+  local launched
+  launched=$(date +%s%6N)
+  env -i PATH="$PATH" DISPLAY="$display" HOME="$profile" XDG_CONFIG_HOME="$profile/config" \
+    XDG_DATA_HOME="$profile/data" XDG_CACHE_HOME="$profile/cache" XDG_RUNTIME_DIR="$work" \
+    NO_AT_BRIDGE=1 "$executable" "http://127.0.0.1:$port$path" >/dev/null 2>&1 &
+  local pid=$! requested=""
+  for _ in $(seq 1 600); do
+    requested=$(awk -v p="$path" '$1 == p {print $2}' "$requests")
+    [ -n "$requested" ] && break
+    sleep 0.05
+  done
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  [ -n "$requested" ] || { echo "$name run $run: no request came" >&2; exit 1; }
+  echo $(( (requested - launched) / 1000 ))
+}
+
+median() {
+  printf '%s\n' "$@" | sort -n |
+    awk '{a[NR]=$1} END {if (NR % 2) print a[(NR+1)/2]; else print (a[NR/2]+a[NR/2+1])/2}'
+}
+
+# Run 0 of each is a first start and fills the system's caches: it is not counted.
+start bare 0 "$bare" >/dev/null
+start brenvo 0 "$program" >/dev/null
+bare_times=()
+brenvo_times=()
+for run in $(seq 1 "$runs"); do
+  if [ $((run % 2)) -eq 0 ]; then
+    bare_times+=("$(start bare "$run" "$bare")")
+    brenvo_times+=("$(start brenvo "$run" "$program")")
+  else
+    brenvo_times+=("$(start brenvo "$run" "$program")")
+    bare_times+=("$(start bare "$run" "$bare")")
+  fi
+done
+bare_median=$(median "${bare_times[@]}")
+brenvo_median=$(median "${brenvo_times[@]}")
+echo "bare window, start to first request, $runs runs (ms): $(printf '%s\n' "${bare_times[@]}" | sort -n | tr '\n' ' ')"
+echo "brenvo,      start to first request, $runs runs (ms): $(printf '%s\n' "${brenvo_times[@]}" | sort -n | tr '\n' ' ')"
+echo "medians: bare $bare_median ms, brenvo $brenvo_median ms, ratio $(awk -v a="$brenvo_median" -v b="$bare_median" 'BEGIN {printf "%.2f", a / b}') (target: 1.05 or less)"

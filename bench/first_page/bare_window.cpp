@@ -1,0 +1,23 @@
+// The yardstick of the first-page benchmark: the least a gtkmm program does to show an address in
+// a WebKitGTK view. One window, one view, the address of the command line loaded at once; no
+// settings, no menus, no profile.
+#include <gtkmm/application.h>
+#include <gtkmm/window.h>
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+int main(int argc, char* argv[]) {
+  const std::string address = argc > 1 ? argv[1] : "about:blank";
+  // Only the program's name goes to the toolkit, so the address is not taken for a file to open.
+  int toolkit_argc = 1;
+  auto app = Gtk::Application::create(toolkit_argc, argv, "org.brenvo.BareWebWindow",
+                                      Gio::APPLICATION_NON_UNIQUE);
+  Gtk::Window window;
+  window.set_default_size(1024, 768);
+  GtkWidget* view = webkit_web_view_new();
+  gtk_container_add(GTK_CONTAINER(window.gobj()), view);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), address.c_str());
+  window.show_all();
+  return app->run(window);
+}

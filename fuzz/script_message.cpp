@@ -1,0 +1,20 @@
+// Reads arbitrary text as the message a page's error script sends to the program. Whatever the
+// page sends, the fields come out as valid UTF-8 of bounded length.
+#include <glib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/web_browser.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view json(reinterpret_cast<const char*>(data), size);
+  const ScriptErrorInfo info = ParseScriptErrorMessage(json);
+  for (const std::string* text : {&info.message, &info.source}) {
+    if (text->size() > 4096) std::abort();
+    if (!g_utf8_validate(text->data(), static_cast<gssize>(text->size()), nullptr)) std::abort();
+  }
+  return 0;
+}
