@@ -5,15 +5,19 @@
 # medians is the figure that counts (the target is 1.05 or less). Both run under one Xvfb
 # display of their own, in alternating order, each with its own private profile.
 #
-# Usage: bench/first_page.sh [BUILD_DIR] [RUNS]
+# Usage: bench/first_page.sh [BUILD_DIR] [RUNS] [OTHER_PROGRAM]
+# OTHER_PROGRAM, another build of the program (an earlier one, say), joins the rotation and gets
+# its own ratio, so that a change is measured side by side with what it changed.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${1:-${BRENVO_BUILD_DIR:-$top/build}}
 runs=${2:-15}
+other=${3:-}
 program="$build_dir/brenvo"
 bare="$build_dir/bench/bare_web_window"
 [ -x "$program" ] || { echo "no program at $program" >&2; exit 1; }
 [ -x "$bare" ] || { echo "no bare window at $bare" >&2; exit 1; }
+[ -z "$other" ] || [ -x "$other" ] || { echo "no program at $other" >&2; exit 1; }
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -101,19 +105,36 @@ median() {
 # Run 0 of each is a first start and fills the system's caches: it is not counted.
 start bare 0 "$bare" >/dev/null
 start brenvo 0 "$program" >/dev/null
+[ -z "$other" ] || start other 0 "$other" >/dev/null
 bare_times=()
 brenvo_times=()
+other_times=()
 for run in $(seq 1 "$runs"); do
-  if [ $((run % 2)) -eq 0 ]; then
-    bare_times+=("$(start bare "$run" "$bare")")
-    brenvo_times+=("$(start brenvo "$run" "$program")")
-  else
-    brenvo_times+=("$(start brenvo "$run" "$program")")
-    bare_times+=("$(start bare "$run" "$bare")")
-  fi
+  # The order turns each run, so that no program always follows the same one.
+  order=(bare brenvo other)
+  shift_by=$((run % 3))
+  for k in 0 1 2; do
+    name=${order[$(((k + shift_by) % 3))]}
+    case $name in
+      bare) bare_times+=("$(start bare "$run" "$bare")") ;;
+      brenvo) brenvo_times+=("$(start brenvo "$run" "$program")") ;;
+      other) [ -z "$other" ] || other_times+=("$(start other "$run" "$other")") ;;
+    esac
+  done
 done
+report() {
+  local label=$1
+  shift
+  echo "$label start to first request, $runs runs (ms): $(printf '%s\n' "$@" | sort -n | tr '\n' ' ')"
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 bare_median=$(median "${bare_times[@]}")
 brenvo_median=$(median "${brenvo_times[@]}")
-echo "bare window, start to first request, $runs runs (ms): $(printf '%s\n' "${bare_times[@]}" | sort -n | tr '\n' ' ')"
-echo "brenvo,      start to first request, $runs runs (ms): $(printf '%s\n' "${brenvo_times[@]}" | sort -n | tr '\n' ' ')"
-echo "medians: bare $bare_median ms, brenvo $brenvo_median ms, ratio $(awk -v a="$brenvo_median" -v b="$bare_median" 'BEGIN {printf "%.2f", a / b}') (target: 1.05 or less)"
+report "bare window:" "${bare_times[@]}"
+report "brenvo:     " "${brenvo_times[@]}"
+echo "medians: bare $bare_median ms, brenvo $brenvo_median ms, ratio $(ratio "$brenvo_median" "$bare_median") (target: 1.05 or less)"
+if [ -n "$other" ]; then
+  other_median=$(median "${other_times[@]}")
+  report "other:      " "${other_times[@]}"
+  echo "other program: median $other_median ms, ratio $(ratio "$other_median" "$bare_median")"
+fi

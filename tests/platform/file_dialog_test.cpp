@@ -183,6 +183,12 @@ TEST_F(FileDialogTest, OpenUsesFiltersThatIgnoreCaseAndReturnsTheChosenFile) {
   EXPECT_EQ(file_dialog.GetPathName(), library);
 }
 
+// Whether the chooser has finished listing the folder it shows: while it lists one, its window
+// has the busy cursor.
+bool FolderListed(Gtk::FileChooserDialog& dialog) {
+  return dialog.get_window() && gdk_window_get_cursor(dialog.get_window()->gobj()) == nullptr;
+}
+
 // Queues the key press of a printable character with its text, as the display delivers it: the
 // chooser reads the text of a key to open its location entry.
 void TypeCharacter(GdkWindow* window, char c) {
@@ -223,14 +229,26 @@ TEST_F(FileDialogTest, APathTypedIntoTheOpenDialogIsCompletedThroughTheFilterAnd
     auto* entry = dynamic_cast<Gtk::Entry*>(dialog.get_focus());
     switch (stage) {
       case kSlash:
-        // Typed once the chooser has given its file list the keyboard.
-        if (!dialog.get_focus()) return false;
+        // Typed once the chooser has given its file list the keyboard and listed its folder:
+        // the toolkit leaks the error of a folder listing that a change of folder cancels.
+        if (!dialog.get_focus() || !FolderListed(dialog)) return false;
         TypeCharacter(window, '/');
         stage = kRest;
         return false;
       case kRest: {
         // The location entry has the keyboard; the rest of the path arrives as a paste does.
         if (!entry || entry->get_text() != "/") return false;
+        // The entry lists the top folder for its completion first; the rest of the path is given
+        // once the first folder of the path is among what it offers, so that the listing is not
+        // cancelled halfway.
+        GtkEntryCompletion* completion = gtk_entry_get_completion(entry->gobj());
+        if (!completion) return false;
+        gtk_entry_completion_complete(completion);
+        const std::string top = library.substr(0, library.find('/', 1));
+        gchar* offered = gtk_entry_completion_compute_prefix(completion, top.c_str());
+        const bool listed = offered && g_str_has_prefix(offered, top.c_str());
+        g_free(offered);
+        if (!listed) return false;
         int position = 1;
         const std::string rest = library.substr(1, library.size() - 3);  // up to "Mine.b"
         entry->insert_text(rest, static_cast<int>(rest.size()), position);
@@ -248,6 +266,7 @@ TEST_F(FileDialogTest, APathTypedIntoTheOpenDialogIsCompletedThroughTheFilterAnd
         const bool completed = prefix && library == prefix;
         g_free(prefix);
         if (!completed) return false;
+        if (!FolderListed(dialog)) return false;
         entry->set_text(library);
         entry->set_position(-1);
         // Enter in the entry activates it, which chooses the dialog's default button. The
