@@ -1,9 +1,15 @@
 # Tests that drop down a list or open menus grab the pointer and the keyboard of the virtual
 # display, which every test shares. X refuses a grab while another client holds one, and GTK then
-# closes the list or the menu at once, so these tests take turns instead of running side by side.
+# closes the list or the menu at once, so these tests take turns instead of running side by side
+# (and each opens its popup again should another test's window hold a grab all the same).
 foreach(test_name
     AddressBarTest.TheListIsFilledFromTheHistoryAndAChoicePostsItsText
     AddressBarTest.DropDownCommandTogglesAndEscReturnsFocusToTheFrame
+    AddressBarTest.ListKeysReachTheListOnlyWhileItIsDroppedDown
+    CabinetCommandsTest.PageTabMenuActsOnThePageTabUnderIt
+    CabinetCommandsTest.TabRowMenuOffersCloseSectionOnlyOverASectionTab
+    CabinetCommandsTest.TargetsNameTheirSectionAndPageTab
+    CommandManagerTest.PicturesOfTheToolbarAndTheRunTimeMenus
     DesktopAddressTest.AddressListCommandOpensAndClosesTheList
     MainMenuTest.OpeningEveryMenuRunsNoCommandAndChangesNothing
     MainMenuTest.FullScreenMarkFollowsFullScreen

@@ -404,8 +404,13 @@ TEST_F(CommandManagerTest, PicturesOfTheToolbarAndTheRunTimeMenus) {
   const char* dir = g_getenv("BRENVO_SCREENSHOT_DIR");
   auto picture = [&](Gtk::Menu& menu, const std::string& name) {
     menu.show_all();
-    menu.popup_at_widget(&Frame(), Gdk::GRAVITY_NORTH_WEST, Gdk::GRAVITY_NORTH_WEST, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return menu.get_mapped(); }, std::chrono::seconds(20))) << name;
+    ASSERT_TRUE(OpenUntilShown(
+        [&] {
+          menu.popup_at_widget(&Frame(), Gdk::GRAVITY_NORTH_WEST, Gdk::GRAVITY_NORTH_WEST,
+                               nullptr);
+        },
+        [&] { return menu.get_mapped(); }))
+        << name;
     DrainEvents();
     if (dir && *dir) {
       GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(menu.gobj()));
@@ -418,7 +423,7 @@ TEST_F(CommandManagerTest, PicturesOfTheToolbarAndTheRunTimeMenus) {
       cairo_surface_destroy(surface);
     }
     menu.popdown();
-    ASSERT_TRUE(WaitUntil([&] { return !menu.get_mapped(); }, std::chrono::seconds(20))) << name;
+    ASSERT_TRUE(WaitUntil([&] { return !menu.get_mapped(); })) << name;
   };
   Gtk::Toolbar& toolbar = Frame().GetWebToolbar();
   auto* back = dynamic_cast<Gtk::MenuToolButton*>(toolbar.get_nth_item(0));
