@@ -589,26 +589,25 @@ void CQV_CabinetController::FillPageTabsMenu(Gtk::Menu& menu) {
   }
 }
 
-void CQV_CabinetController::FillEncodingMenu(Gtk::Menu& menu) {
+void CQV_CabinetController::FillFromCurrentView(Gtk::Menu& menu,
+                                                const std::function<void(CQV_WEBView&)>& fill) {
   SectionRef current = current_pages_.lock();
   CQV_WEBView* view = current ? current->CurrentView() : nullptr;
   if (view) {
-    view->FillEncodingMenu(menu, ID_ENCODING_FIRST);
+    fill(*view);
   } else {
     ClearMenu(menu);
     AppendNote(menu, LoadString(IDS_EMPTY));
   }
 }
 
+void CQV_CabinetController::FillEncodingMenu(Gtk::Menu& menu) {
+  FillFromCurrentView(menu,
+                      [&](CQV_WEBView& view) { view.FillEncodingMenu(menu, ID_ENCODING_FIRST); });
+}
+
 void CQV_CabinetController::FillTravelMenu(Gtk::Menu& menu, bool back) {
-  SectionRef current = current_pages_.lock();
-  CQV_WEBView* view = current ? current->CurrentView() : nullptr;
-  if (view) {
-    view->FillHistoryMenu(menu, back);
-  } else {
-    ClearMenu(menu);
-    AppendNote(menu, LoadString(IDS_EMPTY));
-  }
+  FillFromCurrentView(menu, [&](CQV_WEBView& view) { view.FillHistoryMenu(menu, back); });
 }
 
 bool CQV_CabinetController::FillRuntimeMenu(Gtk::Menu& menu, unsigned placeholder) {

@@ -10,6 +10,7 @@
 #include <gtkmm/menu.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -222,6 +223,9 @@ class CQV_CabinetController : public CQV_SectionOwner, public CommandTarget {
                                unsigned enabled, int large);
 
  private:
+  // Fills a menu of the current page through `fill` with the current view, or shows it "Empty"
+  // when no page is current.
+  void FillFromCurrentView(Gtk::Menu& menu, const std::function<void(CQV_WEBView&)>& fill);
   // A Page-Tab chosen by the Page-Tab menu or a mouse shortcut.
   struct PageTabTarget {
     bool set = false;

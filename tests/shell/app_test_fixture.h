@@ -15,6 +15,7 @@
 #include "library/book.h"
 #include "library/library.h"
 #include "platform/app_services.h"
+#include "platform/commands.h"
 #include "platform/dialogs.h"
 #include "platform/main_loop.h"
 #include "platform/password_dialog.h"
@@ -82,6 +83,26 @@ class RecordingPrompts : public CQV_AppPrompts, public CQV_LibraryPrompts {
 inline constexpr const char* kSampleXml =
     "<LIBRARY><BOOK name=\"Cab\" caption=\"Shelf\"><CHAPTER name=\"Dr\"><PAGE name=\"Sec\"/>"
     "</CHAPTER></BOOK></LIBRARY>";
+
+// Stands at the head of the command chain, in front of `next` (the main frame), and records
+// every command that runs before passing it on.
+class CommandSpy : public CommandTarget {
+ public:
+  explicit CommandSpy(CommandTarget* next) : next_(next) { SetCommandChainHead(this); }
+  ~CommandSpy() override {
+    if (CommandChainHead() == this) SetCommandChainHead(next_);
+  }
+  bool OnCommand(unsigned id, int source) override {
+    commands.push_back(id);
+    return next_->OnCommand(id, source);
+  }
+  bool OnUpdateCommandUI(CCmdUI& ui) override { return next_->OnUpdateCommandUI(ui); }
+
+  std::vector<unsigned> commands;
+
+ private:
+  CommandTarget* next_;
+};
 
 class AppTest : public ::testing::Test {
  protected:

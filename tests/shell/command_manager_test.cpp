@@ -4,8 +4,8 @@
 // bar's pages made at the first Library load.
 #include "shell/command_manager.h"
 
-#include <glib/gstdio.h>
 #include <gdk/gdkkeysyms.h>
+#include <glib/gstdio.h>
 #include <glibmm/main.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/entrycompletion.h>
@@ -76,24 +76,6 @@ class Refuser : public CommandTarget {
  private:
   CommandTarget* next_;
   unsigned refused_;
-};
-
-// Stands at the head of the command chain and records every command before passing it on.
-class CommandRecorder : public CommandTarget {
- public:
-  explicit CommandRecorder(CommandTarget* next) : next_(next) { SetCommandChainHead(this); }
-  ~CommandRecorder() override {
-    if (CommandChainHead() == this) SetCommandChainHead(next_);
-  }
-  bool OnCommand(unsigned id, int source) override {
-    commands.push_back(id);
-    return next_->OnCommand(id, source);
-  }
-  bool OnUpdateCommandUI(CCmdUI& ui) override { return next_->OnUpdateCommandUI(ui); }
-  std::vector<unsigned> commands;
-
- private:
-  CommandTarget* next_;
 };
 
 class CommandManagerTest : public MainRoadTest {
@@ -406,8 +388,7 @@ TEST_F(CommandManagerTest, PicturesOfTheToolbarAndTheRunTimeMenus) {
     menu.show_all();
     ASSERT_TRUE(OpenUntilShown(
         [&] {
-          menu.popup_at_widget(&Frame(), Gdk::GRAVITY_NORTH_WEST, Gdk::GRAVITY_NORTH_WEST,
-                               nullptr);
+          menu.popup_at_widget(&Frame(), Gdk::GRAVITY_NORTH_WEST, Gdk::GRAVITY_NORTH_WEST, nullptr);
         },
         [&] { return menu.get_mapped(); }))
         << name;
@@ -430,7 +411,7 @@ TEST_F(CommandManagerTest, PicturesOfTheToolbarAndTheRunTimeMenus) {
   auto* forward = dynamic_cast<Gtk::MenuToolButton*>(toolbar.get_nth_item(1));
   ASSERT_TRUE(back && forward);
   // Opening and filling a menu runs no command.
-  CommandRecorder recorder(&Frame());
+  CommandSpy recorder(&Frame());
   picture(*back->get_menu(), "back");
   picture(*forward->get_menu(), "forward");
   // The buttons that only open a menu: Favorites and the text sizes.

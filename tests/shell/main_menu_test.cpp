@@ -19,26 +19,6 @@ namespace {
 
 constexpr auto kMenuDeadline = std::chrono::seconds(30);
 
-// Stands at the head of the command chain, in front of the main frame, and records every command
-// that runs before passing it on.
-class CommandSpy : public CommandTarget {
- public:
-  explicit CommandSpy(CommandTarget* next) : next_(next) { SetCommandChainHead(this); }
-  ~CommandSpy() override {
-    if (CommandChainHead() == this) SetCommandChainHead(next_);
-  }
-  bool OnCommand(unsigned id, int source) override {
-    commands.push_back(id);
-    return next_->OnCommand(id, source);
-  }
-  bool OnUpdateCommandUI(CCmdUI& ui) override { return next_->OnUpdateCommandUI(ui); }
-
-  std::vector<unsigned> commands;
-
- private:
-  CommandTarget* next_;
-};
-
 // Drives the menu bar of the main frame the way the pointer does.
 class MenuDriver {
  public:
