@@ -76,6 +76,19 @@ bool ViewEnables(CQV_WEBView* view, unsigned id) {
   return ui.enabled();
 }
 
+// Appends the item of a Library object (a Cabinet or a Drawer) with `id`, checked when it is the
+// shown one, and its submenu: a placeholder until the submenu opens, when `fill` fills it.
+void AppendObjectItem(Gtk::Menu& menu, unsigned id, const std::string& name, bool checked,
+                      const char* placeholder, std::function<void(Gtk::Menu&)> fill) {
+  Gtk::MenuItem* item = AppendCommandItem(menu, id, MenuLabel(name), true);
+  if (checked) SetBoundCheck(*item, 1);
+  auto* submenu = Gtk::manage(new Gtk::Menu());
+  AppendNote(*submenu, placeholder);
+  submenu->signal_show().connect([submenu, fill] { fill(*submenu); }, false);
+  item->set_submenu(*submenu);
+  item->show();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -515,14 +528,9 @@ void CQV_CabinetController::FillCabinetsMenu(Gtk::Menu& menu) {
   const int shown = CabinetIndexOf(shown_);
   const auto& cabinets = library->GetChildren();
   for (int i = 0; i < static_cast<int>(cabinets.size()) && i < limit; ++i) {
-    Gtk::MenuItem* item = AppendCommandItem(menu, ID_CABINET_FIRST + i,
-                                            MenuLabel(cabinets[i]->GetCaptionOrName()), true);
-    if (i == shown) SetBoundCheck(*item, 1);
-    auto* drawers = Gtk::manage(new Gtk::Menu());
-    AppendNote(*drawers, "Chapter in Book Dummy");
-    drawers->signal_show().connect([this, drawers, i] { FillDrawersMenu(*drawers, i); }, false);
-    item->set_submenu(*drawers);
-    item->show();
+    AppendObjectItem(menu, ID_CABINET_FIRST + i, cabinets[i]->GetCaptionOrName(), i == shown,
+                     "Chapter in Book Dummy",
+                     [this, i](Gtk::Menu& drawers) { FillDrawersMenu(drawers, i); });
   }
 }
 
@@ -537,14 +545,9 @@ void CQV_CabinetController::FillDrawersMenu(Gtk::Menu& menu, int cabinet_index) 
   const bool shown = cabinet == shown_;
   const auto& drawers = cabinet->GetChildren();
   for (int i = 0; i < static_cast<int>(drawers.size()) && i < limit; ++i) {
-    Gtk::MenuItem* item = AppendCommandItem(menu, ID_DRAWER_FIRST + i,
-                                            MenuLabel(drawers[i]->GetCaptionOrName()), true);
-    if (shown && i == current_drawer_) SetBoundCheck(*item, 1);
-    auto* sections = Gtk::manage(new Gtk::Menu());
-    AppendNote(*sections, "Page in Chapter Dummy");
-    sections->signal_show().connect([this, sections, i] { FillSectionsMenu(*sections, i); }, false);
-    item->set_submenu(*sections);
-    item->show();
+    AppendObjectItem(menu, ID_DRAWER_FIRST + i, drawers[i]->GetCaptionOrName(),
+                     shown && i == current_drawer_, "Page in Chapter Dummy",
+                     [this, i](Gtk::Menu& sections) { FillSectionsMenu(sections, i); });
   }
 }
 

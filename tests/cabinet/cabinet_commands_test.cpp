@@ -171,6 +171,13 @@ class CabinetCommandsTest : public ::testing::Test {
     return handled;
   }
   static bool MenuMapped(Gtk::Menu* menu) { return menu && menu->get_mapped(); }
+  // Opens the tab-row menu at a point of the two-row control, as a right click there does, and
+  // waits until it is on the screen.
+  bool OpenTabRowMenuAt(const std::pair<int, int>& point) {
+    return brenvo_test::OpenUntilShown(
+        [&] { EXPECT_TRUE(controller_.OnTabContextMenu(&control_, point.first, point.second)); },
+        [&] { return MenuMapped(controller_.TabRowMenu()); });
+  }
   // The user picks the item of `id`: the menu closes, then the item runs its command.
   void Choose(Gtk::Menu& menu, unsigned id) {
     for (const auto& item : ItemsOf(menu))
@@ -305,12 +312,7 @@ TEST_F(CabinetCommandsTest, TabRowMenuOffersCloseSectionOnlyOverASectionTab) {
 
   auto drawer_point = DrawerTabPoint(1);
   ASSERT_TRUE(drawer_point);
-  ASSERT_TRUE(brenvo_test::OpenUntilShown(
-      [&] {
-        EXPECT_TRUE(
-            controller_.OnTabContextMenu(&control_, drawer_point->first, drawer_point->second));
-      },
-      [&] { return MenuMapped(controller_.TabRowMenu()); }));
+  ASSERT_TRUE(OpenTabRowMenuAt(*drawer_point));
   auto items = ItemsOf(*controller_.TabRowMenu());
   EXPECT_EQ(FindItem(items, ID_CLOSE_SECTION), nullptr);
   // Drawer 1 has no Section with windows yet.
@@ -324,12 +326,7 @@ TEST_F(CabinetCommandsTest, TabRowMenuOffersCloseSectionOnlyOverASectionTab) {
 
   auto section_point = SectionTabPoint(0);
   ASSERT_TRUE(section_point);
-  ASSERT_TRUE(brenvo_test::OpenUntilShown(
-      [&] {
-        EXPECT_TRUE(
-            controller_.OnTabContextMenu(&control_, section_point->first, section_point->second));
-      },
-      [&] { return MenuMapped(controller_.TabRowMenu()); }));
+  ASSERT_TRUE(OpenTabRowMenuAt(*section_point));
   items = ItemsOf(*controller_.TabRowMenu());
   ASSERT_NE(FindItem(items, ID_CLOSE_SECTION), nullptr);
   // Section 0 of Drawer 0 has its windows (it was current first).
@@ -732,22 +729,12 @@ TEST_F(CabinetCommandsTest, TargetsNameTheirSectionAndPageTab) {
   // A Drawer chosen by one tab-row menu is not what a later Section tab's menu acts on.
   auto drawer_point = DrawerTabPoint(0);
   ASSERT_TRUE(drawer_point);
-  ASSERT_TRUE(brenvo_test::OpenUntilShown(
-      [&] {
-        EXPECT_TRUE(
-            controller_.OnTabContextMenu(&control_, drawer_point->first, drawer_point->second));
-      },
-      [&] { return MenuMapped(controller_.TabRowMenu()); }));
+  ASSERT_TRUE(OpenTabRowMenuAt(*drawer_point));
   controller_.TabRowMenu()->deactivate();
   Settle();
   auto section_point = SectionTabPoint(0);
   ASSERT_TRUE(section_point);
-  ASSERT_TRUE(brenvo_test::OpenUntilShown(
-      [&] {
-        EXPECT_TRUE(
-            controller_.OnTabContextMenu(&control_, section_point->first, section_point->second));
-      },
-      [&] { return MenuMapped(controller_.TabRowMenu()); }));
+  ASSERT_TRUE(OpenTabRowMenuAt(*section_point));
   host_.answer_yes = true;
   Choose(*controller_.TabRowMenu(), ID_CLOSE_SECTIONS_IN_DRAWER);
   ASSERT_FALSE(host_.questions.empty());
