@@ -38,6 +38,10 @@ class Statement {
   }
   void Bind(int index, std::int64_t value) { sqlite3_bind_int64(stmt_, index, value); }
   int Step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE; }
+  void Reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
   std::string Text(int column) const {
     const unsigned char* text = sqlite3_column_text(stmt_, column);
     int size = sqlite3_column_bytes(stmt_, column);
@@ -164,6 +168,25 @@ bool HistoryStore::Remove(std::string_view url) {
 bool HistoryStore::Clear() {
   Statement remove(db_, "DELETE FROM visits");
   return remove.ok() && remove.Step() == SQLITE_DONE;
+}
+
+int HistoryStore::RemoveUrls(const std::vector<std::string>& urls) {
+  if (!db_ || sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return 0;
+  int removed = 0;
+  {
+    Statement remove(db_, "DELETE FROM visits WHERE url = ?1");
+    for (const std::string& url : urls) {
+      if (!remove.ok()) break;
+      remove.Reset();
+      remove.Bind(1, Bounded(url, kMaxTextBytes));
+      if (remove.Step() == SQLITE_DONE) removed += sqlite3_changes(db_);
+    }
+  }
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return 0;
+  }
+  return removed;
 }
 
 std::string HistoryStoreFilePath() {

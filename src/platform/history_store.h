@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 
@@ -57,6 +58,8 @@ class HistoryStore {
   // Removes one entry, or all of them.
   bool Remove(std::string_view url);
   bool Clear();
+  // Removes the entries of `urls` in one transaction; returns how many went.
+  int RemoveUrls(const std::vector<std::string>& urls);
 
  private:
   std::string path_;

@@ -6,7 +6,6 @@
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 #include <gtkmm/menu.h>
-#include <gtkmm/notebook.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/treestore.h>
 #include <gtkmm/treeview.h>
@@ -40,7 +39,9 @@
 #include "shell/app.h"
 #include "shell/cabinets_tree.h"
 #include "shell/command_manager.h"
+#include "shell/history_page.h"
 #include "shell/main_frame.h"
+#include "shell/side_bar.h"
 
 CQVO_Desktop* TheDesktop = nullptr;
 
@@ -944,6 +945,7 @@ void CQVO_Desktop::OnLibraryLoaded() {
     m_bSideBarPagesPending = 0;
   }
   if (m_pLibrary && m_pCabinetsTree) {
+    CQV_SideBar::QuietTrees quiet(m_pSideBar);
     m_bTreeSyncing = true;
     FillCabinetsTree(*m_pLibrary, m_pCabinetsTree);
     m_bTreeSyncing = false;
@@ -958,33 +960,30 @@ void CQVO_Desktop::OnLibraryLoaded() {
 
 namespace {
 
-// The pages of the side bar by their number (Favorites 1, History 2, Cabinets 3); a page the
-// side bar lacks has none.
-constexpr const char* kSideBarPageKey = "brenvo-side-bar-page";
-
 Gtk::TreeView* MakeTree(const Glib::RefPtr<Gtk::TreeModel>& model) {
   auto* tree = Gtk::manage(new Gtk::TreeView(model));
   tree->set_headers_visible(false);
   tree->set_enable_tree_lines(true);
-  tree->set_activate_on_single_click(true);
   return tree;
 }
 
+// A tree in a scrolled window; the side bar gives the window its height.
 Gtk::Widget* Scrolled(Gtk::Widget& child) {
   auto* scrolled = Gtk::manage(new Gtk::ScrolledWindow());
   scrolled->set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
-  scrolled->set_min_content_height(300);
+  scrolled->set_shadow_type(Gtk::SHADOW_IN);
   scrolled->add(child);
+  scrolled->show_all();
   return scrolled;
 }
 
 }  // namespace
 
 void CQVO_Desktop::CreateSideBarPages() {
-  if (!m_pMainFrame || m_pSideBarPages) return;
-  Gtk::Box& side_bar = m_pMainFrame->GetSideBar();
-  m_pSideBarPages = Gtk::manage(new Gtk::Notebook());
-  m_pSideBarPages->set_scrollable(true);
+  if (!m_pMainFrame || m_pSideBar) return;
+  CQV_SideBar& side_bar = m_pMainFrame->GetSideBar();
+  m_pSideBar = &side_bar;
+  side_bar.SetDesktop(this);
 
   // Favorites: the two tasks above the tree of the Favorites folder.
   if (m_pCommandManager) {
@@ -996,69 +995,54 @@ void CQVO_Desktop::CreateSideBarPages() {
     column->pack_start(columns.icon, false);
     column->pack_start(columns.name, true);
     m_pFavoritesTree->append_column(*column);
-    m_pFavoritesTree->set_tooltip_column(-1);
-    // The side bar's widgets may outlive the desktop at shut-down: their handlers look it up.
-    m_pFavoritesTree->signal_row_activated().connect(
-        [](const Gtk::TreeModel::Path& path, Gtk::TreeViewColumn*) {
-          if (TheDesktop) TheDesktop->OnSideBarTreeNotify(kFavoritesTreeId, path.to_string());
-        });
-    auto* page = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 2));
+    const int page = side_bar.AddPage("Favorites");
+    const int group = side_bar.AddGroup(page, "");
     for (unsigned id : {ID_WEB_ADD_FAVORITE, ID_WEB_ORGANIZE_FAVORITES}) {
-      auto* task = Gtk::manage(new Gtk::Button(LoadCommandField(id, CommandField::kSideBarLabel)));
-      task->set_relief(Gtk::RELIEF_NONE);
-      task->set_halign(Gtk::ALIGN_START);
-      BindCommand(*task, id);
-      page->pack_start(*task, Gtk::PACK_SHRINK);
+      side_bar.AddTask(group, LoadCommandField(id, CommandField::kSideBarLabel),
+                       CQV_SideBar::kFavoritesTaskImage, id);
     }
-    page->pack_start(*Scrolled(*m_pFavoritesTree), Gtk::PACK_EXPAND_WIDGET);
-    page->set_data(kSideBarPageKey, GINT_TO_POINTER(1));
-    m_pSideBarPages->append_page(*page, "Favorites");
+    side_bar.AddPageWindow(group, Scrolled(*m_pFavoritesTree), CQV_SideBar::kPageWindowHeight,
+                           true);
+    side_bar.WatchTree(*m_pFavoritesTree, kFavoritesTreeId);
   }
-  // The History page joins here once the program has one.
+
+  // History: the page object owns its window; the side bar only shows it.
+  auto history = std::make_unique<CQV_HistoryPage>();
+  if (history->Create(side_bar)) {
+    history->SetDesktop(this);
+    history->Fill();
+    const int page = side_bar.AddPage("History");
+    const int group = side_bar.AddGroup(page, "");
+    side_bar.AddPageWindow(group, history->GetWindow(), CQV_SideBar::kPageWindowHeight, false);
+    m_pHistoryPage = std::move(history);
+  }
 
   // Cabinets: the Library's tree.
   m_pCabinetsTree = Gtk::manage(new Gtk::TreeView());
   m_pCabinetsTree->set_headers_visible(false);
   m_pCabinetsTree->set_enable_tree_lines(true);
   GetCabinetsTreeStore(*m_pCabinetsTree);
-  m_pCabinetsTree->get_selection()->signal_changed().connect([] {
-    CQVO_Desktop* desktop = TheDesktop;
-    if (!desktop || desktop->m_bTreeSyncing || !desktop->m_pCabinetsTree) return;
-    Gtk::TreeView& tree = *desktop->m_pCabinetsTree;
-    Gtk::TreeModel::iterator row = tree.get_selection()->get_selected();
-    if (!row) return;
-    desktop->OnSideBarTreeNotify(kCabinetsTreeId, tree.get_model()->get_path(row).to_string());
-  });
-  Gtk::Widget* cabinets = Scrolled(*m_pCabinetsTree);
-  cabinets->set_data(kSideBarPageKey, GINT_TO_POINTER(3));
-  m_pSideBarPages->append_page(*cabinets, LoadString(44168));
+  const int page = side_bar.AddPage(LoadString(44168));
+  const int group = side_bar.AddGroup(page, "");
+  side_bar.AddPageWindow(group, Scrolled(*m_pCabinetsTree), CQV_SideBar::kPageWindowHeight, true);
+  side_bar.WatchTree(*m_pCabinetsTree, kCabinetsTreeId);
 
-  side_bar.pack_start(*m_pSideBarPages, Gtk::PACK_EXPAND_WIDGET);
-  m_pSideBarPages->show_all();
-  // From now on a page the user picks is the side bar's current page (the first page the
-  // notebook shows by itself is nobody's choice).
-  m_pSideBarPages->signal_switch_page().connect([](Gtk::Widget* page, guint) {
-    if (page && TheDesktop) {
-      TheDesktop->m_nCurrentSideBarPage = GPOINTER_TO_INT(page->get_data(kSideBarPageKey));
-    }
+  side_bar.LayoutPageWindows();
+  // From now on the page the side bar shows is the current side-bar page, whoever chose it.
+  side_bar.signal_active_page_changed().connect([](int shown) {
+    if (TheDesktop) TheDesktop->m_nCurrentSideBarPage = shown;
   });
 }
 
 void CQVO_Desktop::ShowSideBarPage(int page) {
-  m_nCurrentSideBarPage = page;
-  if (!m_pSideBarPages) return;
-  for (int i = 0; i < m_pSideBarPages->get_n_pages(); ++i) {
-    Gtk::Widget* widget = m_pSideBarPages->get_nth_page(i);
-    if (widget && GPOINTER_TO_INT(widget->get_data(kSideBarPageKey)) == page) {
-      m_pSideBarPages->set_current_page(i);
-    }
-  }
-  // Switching pages reports the page shown; a page the side bar lacks stays the one asked for.
+  if (m_pMainFrame) m_pMainFrame->GetSideBar().SetActivePage(page);
+  // A page the side bar lacks yet stays the one asked for.
   m_nCurrentSideBarPage = page;
 }
 
 void CQVO_Desktop::ClearCabinetsTree() {
   if (!m_pCabinetsTree) return;
+  CQV_SideBar::QuietTrees quiet(m_pSideBar);
   m_bTreeSyncing = true;
   if (auto store = Glib::RefPtr<Gtk::TreeStore>::cast_dynamic(m_pCabinetsTree->get_model())) {
     store->clear();
@@ -1070,7 +1054,8 @@ void CQVO_Desktop::OnSideBarTreeNotify(unsigned tree_id, const std::string& path
   if (m_bTreeSyncing || !m_pCabinetController) return;
   CQV_CabinetController* controller = m_pCabinetController.get();
   if (tree_id == kFavoritesTreeId) {
-    if (!m_favoritesStore) return;
+    // Without a chosen row there is nothing to open.
+    if (!m_favoritesStore || path.empty()) return;
     Gtk::TreeModel::iterator row = m_favoritesStore->get_iter(path);
     if (!row) return;
     const std::string address = (*row)[TheFavoritesTreeColumns().address];
@@ -1085,7 +1070,9 @@ void CQVO_Desktop::OnSideBarTreeNotify(unsigned tree_id, const std::string& path
   }
   if (tree_id != kCabinetsTreeId || !m_pCabinetsTree) return;
   Glib::RefPtr<Gtk::TreeModel> model = m_pCabinetsTree->get_model();
-  Gtk::TreeModel::iterator row = model ? model->get_iter(path) : Gtk::TreeModel::iterator();
+  if (!model) return;
+  Gtk::TreeModel::iterator row =
+      path.empty() ? m_pCabinetsTree->get_selection()->get_selected() : model->get_iter(path);
   if (!row) return;
   CQVO_BaseObject* object = (*row)[GetCabinetsTreeColumns().object];
   auto* section = dynamic_cast<CQVO_Page*>(object);
@@ -1109,18 +1096,41 @@ void CQVO_Desktop::OnSideBarTreeNotify(unsigned tree_id, const std::string& path
 
 void CQVO_Desktop::SyncCabinetsTree() {
   if (!m_state.treeNavigationMode || !m_pCabinetsTree || !m_pCabinetController) return;
-  CQVO_Page* section = m_pCabinetController->GetCurrentSection();
   Glib::RefPtr<Gtk::TreeModel> model = m_pCabinetsTree->get_model();
-  if (!section || !model) return;
+  if (!model) return;
+  const CQVO_Book* cabinet = m_pCabinetController->ShownCabinet();
+  const CQVO_Chapter* drawer = m_pCabinetController->GetCurrentDrawer();
+  const CQVO_Page* section = m_pCabinetController->GetCurrentSection();
+  const CabinetsTreeColumns& columns = GetCabinetsTreeColumns();
+  CQV_SideBar::QuietTrees quiet(m_pSideBar);
   m_bTreeSyncing = true;
-  model->foreach_iter([&](const Gtk::TreeModel::iterator& row) {
-    const CQVO_BaseObject* object = (*row)[GetCabinetsTreeColumns().object];
-    if (object != section) return false;
-    const Gtk::TreeModel::Path path = model->get_path(row);
-    m_pCabinetsTree->expand_to_path(path);
-    m_pCabinetsTree->get_selection()->select(row);
-    m_pCabinetsTree->scroll_to_row(path);
-    return true;
-  });
+  // The tree holds the desktop, the Library under it and the Cabinets under the Library.
+  Gtk::TreeModel::Children top = model->children();
+  Gtk::TreeModel::iterator library =
+      top.empty() ? Gtk::TreeModel::iterator() : top.begin()->children().begin();
+  Gtk::TreeModel::iterator cabinet_row, drawer_row;
+  if (library && cabinet) {
+    for (Gtk::TreeModel::iterator row : library->children()) {
+      if (static_cast<CQVO_BaseObject*>((*row)[columns.object]) != cabinet) continue;
+      m_pCabinetsTree->expand_to_path(model->get_path(row));
+      cabinet_row = row;
+    }
+  }
+  if (cabinet_row && drawer) {
+    for (Gtk::TreeModel::iterator row : cabinet_row->children()) {
+      if (static_cast<CQVO_BaseObject*>((*row)[columns.object]) != drawer) continue;
+      m_pCabinetsTree->expand_to_path(model->get_path(row));
+      drawer_row = row;
+    }
+  }
+  if (drawer_row && section) {
+    for (Gtk::TreeModel::iterator row : drawer_row->children()) {
+      if (static_cast<CQVO_BaseObject*>((*row)[columns.object]) != section) continue;
+      const Gtk::TreeModel::Path path = model->get_path(row);
+      m_pCabinetsTree->get_selection()->select(row);
+      m_pCabinetsTree->scroll_to_row(path);
+      break;
+    }
+  }
   m_bTreeSyncing = false;
 }

@@ -36,8 +36,9 @@ class CXBCGPStatusBar;
 class CXBCGPToolbarComboBoxButton_Address;
 class CQV_URLHistory;
 class CQV_CommandManager;
+class CQV_HistoryPage;
+class CQV_SideBar;
 namespace Gtk {
-class Notebook;
 class TreeView;
 class TreeStore;
 }  // namespace Gtk
@@ -107,7 +108,8 @@ class CQVO_Desktop : public CQVO_BaseObject, public CabinetHost {
   // Selects the current Cabinet's current Section in the side bar's Cabinets tree.
   void SyncCabinetsTree() override;
   // A row of the side bar's Favorites tree (kFavoritesTreeId) or Cabinets tree
-  // (kCabinetsTreeId) was chosen; `path` is the row's place in its tree.
+  // (kCabinetsTreeId) was chosen; `path` is the row's place in its tree, empty when no row is
+  // chosen (the Cabinets tree then takes its selected row, if any).
   void OnSideBarTreeNotify(unsigned tree_id, const std::string& path);
   static constexpr unsigned kFavoritesTreeId = 101;
   static constexpr unsigned kCabinetsTreeId = 103;
@@ -142,12 +144,14 @@ class CQVO_Desktop : public CQVO_BaseObject, public CabinetHost {
   std::unique_ptr<CQV_URLHistory> m_pUrlHistory;
   // The toolbars, the run-time menus, the update-UI answers and the Favorites.
   std::unique_ptr<CQV_CommandManager> m_pCommandManager;
-  // The side bar's pages, made at the first Library load, and the trees on them; they belong
-  // to the side bar.
-  Gtk::Notebook* m_pSideBarPages = nullptr;
+  // The side bar once its pages are made at the first Library load (the main frame owns it),
+  // and the trees on its pages, which belong to the side bar.
+  CQV_SideBar* m_pSideBar = nullptr;
   Gtk::TreeView* m_pFavoritesTree = nullptr;
   Gtk::TreeView* m_pCabinetsTree = nullptr;
   Glib::RefPtr<Gtk::TreeStore> m_favoritesStore;
+  // The History page; its window is shown on the side bar's History page.
+  std::unique_ptr<CQV_HistoryPage> m_pHistoryPage;
   // Set while the program itself selects rows of the Cabinets tree.
   bool m_bTreeSyncing = false;
   CImageList m_smallSystemImages;

@@ -144,7 +144,8 @@ bool CQV_MainFrame::LoadFrame() {
   SetStatusBar(m_wndStatusBar, kStatusBarId);
   m_wndStatusBar.show();
 
-  // The side bar starts hidden; its pages are the desktop's to add.
+  // The side bar starts hidden, with its Desktop Manager page; the other pages are the
+  // desktop's to add.
   m_wndSideBar.set_name(LoadString(44167));
   SetSidePane(m_wndSideBar, kSideBarId, 200);
 

@@ -17,6 +17,7 @@
 #include "platform/frame_window.h"
 #include "platform/main_loop.h"
 #include "platform/status_bar.h"
+#include "shell/side_bar.h"
 
 class CQV_App;
 
@@ -77,7 +78,7 @@ class CQV_MainFrame : public CFrameWnd, public CommandTarget {
   CXBCGPToolbarComboBoxButton_Address* GetAddressCombo() {
     return m_wndAddressBar.GetAddressButton();
   }
-  Gtk::Box& GetSideBar() { return m_wndSideBar; }
+  CQV_SideBar& GetSideBar() { return m_wndSideBar; }
 
   int m_nVisualStyle = 1;  // 0 the classic look, 1 the modern look
   unsigned m_nCloseRetryTimer = 0;
@@ -103,7 +104,7 @@ class CQV_MainFrame : public CFrameWnd, public CommandTarget {
   CXBCGPStatusBar m_wndStatusBar;
   Gtk::Toolbar m_wndToolBar;
   CXBCGPAddressBar m_wndAddressBar;
-  Gtk::Box m_wndSideBar{Gtk::ORIENTATION_VERTICAL};
+  CQV_SideBar m_wndSideBar;
   Glib::RefPtr<Gtk::AccelGroup> m_accelerators;
   TimerSet timers_;
   // The toolkit settings that change the program's colours: the theme and its dark variant.

@@ -16,7 +16,11 @@ TEST(Bitmaps, BundledStripsHaveTheirCellSizes) {
     int width;
     int height;
   };
-  const Case cases[] = {{155, 11 * 32, 32}, {156, 11 * 16, 16}, {161, 7 * 16, 18}};
+  const Case cases[] = {{153, 6 * 16, 16},
+                        {155, 11 * 32, 32},
+                        {156, 11 * 16, 16},
+                        {161, 7 * 16, 18},
+                        {163, 4 * 16, 16}};
   for (const Case& c : cases) {
     const std::string path = "/brenvo/bitmaps/" + std::to_string(c.id) + ".png";
     GError* error = nullptr;

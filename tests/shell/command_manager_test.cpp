@@ -10,7 +10,6 @@
 #include <gtkmm/dialog.h>
 #include <gtkmm/entrycompletion.h>
 #include <gtkmm/menutoolbutton.h>
-#include <gtkmm/notebook.h>
 #include <gtkmm/separatormenuitem.h>
 #include <gtkmm/separatortoolitem.h>
 #include <gtkmm/toolbutton.h>
@@ -29,6 +28,7 @@
 #include "res/command_ids.h"
 #include "res/menus.h"
 #include "shell/cabinets_tree.h"
+#include "shell/side_bar.h"
 #include "support/key_events.h"
 
 namespace brenvo_test {
@@ -336,11 +336,11 @@ TEST_F(CommandManagerTest, TheFavoritesMenuListsTheFavoritesFolder) {
 TEST_F(CommandManagerTest, TheSideBarShowsTheFavoritesAndTheLibrary) {
   WriteFavorite("Other.url", server_.Url("/other"));
   StartWith(RoadLibraryXml(server_, 1, 2, 2));
-  ASSERT_NE(Desktop().m_pSideBarPages, nullptr);
-  EXPECT_EQ(Desktop().m_pSideBarPages->get_n_pages(), 2);
+  ASSERT_NE(Desktop().m_pSideBar, nullptr);
+  EXPECT_EQ(Desktop().m_pSideBar->GetPageCount(), 4);
   ASSERT_TRUE(Dispatch(ID_SIDE_BAR_CABINETS, kCommandFromMenu));
   EXPECT_EQ(Desktop().m_nCurrentSideBarPage, 3);
-  EXPECT_EQ(Desktop().m_pSideBarPages->get_current_page(), 1);
+  EXPECT_EQ(Desktop().m_pSideBar->GetActivePage(), 3);
   Gtk::TreeView* cabinets = Desktop().m_pCabinetsTree;
   ASSERT_NE(cabinets, nullptr);
   Gtk::TreeModel::iterator selected = cabinets->get_selection()->get_selected();
@@ -349,7 +349,7 @@ TEST_F(CommandManagerTest, TheSideBarShowsTheFavoritesAndTheLibrary) {
 
   // Choosing a Favorites row opens its page (in a new Page-Tab, as the options say).
   ASSERT_TRUE(Dispatch(ID_SIDE_BAR_FAVORITES, kCommandFromMenu));
-  EXPECT_EQ(Desktop().m_pSideBarPages->get_current_page(), 0);
+  EXPECT_EQ(Desktop().m_pSideBar->GetActivePage(), 1);
   Desktop().OnSideBarTreeNotify(CQVO_Desktop::kFavoritesTreeId, "0");
   EXPECT_TRUE(WaitUntil([&] {
     CQV_SectionPages* pages = Controller().CurrentSectionPages();

@@ -1,0 +1,173 @@
+#pragma once
+
+// The History page of the side bar: the pages the user visited, from the browser's history
+// store, grouped by period (older weeks, last week, the days of this week, today) and by site.
+// A click on a period or a site opens or closes it; a click on a page opens its address
+// through the desktop. The Delete key removes the chosen page, or every page below the chosen
+// site or period, from the history.
+//
+// The store may hold a great many entries, so it is read and grouped on a worker thread with
+// its own connection; the tree is built on the user-interface thread from the finished
+// grouping.
+
+#include <glib.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/treemodelcolumn.h>
+#include <gtkmm/treestore.h>
+#include <gtkmm/treeview.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/history_store.h"
+#include "platform/image_lists.h"
+#include "platform/main_loop.h"
+#include "shell/side_bar.h"
+
+class CQVO_Desktop;
+
+// ---- grouping (no toolkit; any thread) ----
+
+// The key of the period a visit falls in. Periods sort by key: older weeks first (-7 - n for n
+// weeks before this week), then last week (-8), then this week's days, Monday (-7) to Saturday
+// (-2) and Sunday (-1).
+inline constexpr int kLastWeekKey = -8;
+
+// The day number of a date: 1 for Sunday to 7 for Saturday.
+int HistoryDayNumber(GDateTime* time);
+
+// The period key of a visit at `visit_time` (seconds since the epoch), seen from `now` and in
+// `now`'s time zone. Days are counted in calendar days, so a change of the clocks between the
+// visit and this week does not move the visit into another period. False for a time the
+// calendar cannot hold.
+bool HistoryPeriodKey(std::int64_t visit_time, GDateTime* now, int* key);
+
+// The text of a period: "Today" for today's day (`today`, a day number), the day's name for
+// the other days of this week, "Last Week", or the number of weeks directly followed by
+// "weeks ago".
+std::string HistoryPeriodLabel(int key, int today);
+
+// The site an address is listed under: the host part of an http, https or ftp address, or
+// `local_name` for a file: address. False for any other address, which the page does not list.
+bool HistorySiteOf(std::string_view url, const std::string& local_name, std::string* site);
+
+// A page's label: its title, or when it has none the text after the last '/' of its address
+// (the whole address when there is no '/').
+std::string HistoryPageLabel(std::string_view url, std::string_view title);
+
+// The History page's content, grouped: periods by key, sites by name ignoring case (a site
+// keeps the spelling met first), pages in the order of the entries given (newest first).
+struct HistoryListing {
+  struct PageItem {
+    std::string label;
+    int number = 0;  // the page's address is addresses[number - 1]
+  };
+  struct Site {
+    std::string name;
+    std::vector<PageItem> pages;
+  };
+  struct Period {
+    int key = 0;
+    std::vector<Site> sites;
+  };
+  std::vector<Period> periods;
+  std::vector<std::string> addresses;
+  int today = 0;  // the day number of "now"
+};
+HistoryListing BuildHistoryListing(const std::vector<HistoryEntry>& entries, GDateTime* now,
+                                   const std::string& local_name);
+
+// ---- the page ----
+
+// The tree of the History page and the addresses of its page items.
+class CQV_HistoryTree : public Gtk::TreeView {
+ public:
+  // The pictures of bitmap 163.
+  static constexpr int kPeriodImage = 0;
+  static constexpr int kSiteImage = 1;
+  static constexpr int kPageImage = 2;
+  static constexpr int kOpenSiteImage = 3;
+
+  class Columns : public Gtk::TreeModelColumnRecord {
+   public:
+    Columns() {
+      add(text);
+      add(image);
+      add(data);
+    }
+    Gtk::TreeModelColumn<Glib::ustring> text;
+    // The row's picture: a period, a site or a page.
+    Gtk::TreeModelColumn<int> image;
+    // A period's or site's key; a page's number in the address list (from 1), 0 for none.
+    Gtk::TreeModelColumn<int> data;
+  };
+  static const Columns& TheColumns();
+
+  CQV_HistoryTree();
+
+  // The address of a page item's data, empty for data outside the list.
+  std::string AddressOf(int data) const;
+  std::vector<std::string>& Addresses() { return addresses_; }
+  Glib::RefPtr<Gtk::TreeStore> Store() const { return store_; }
+  void SetStore(const Glib::RefPtr<Gtk::TreeStore>& store);
+  const CImageList& Images() const { return images_; }
+
+ private:
+  Glib::RefPtr<Gtk::TreeStore> store_;
+  std::vector<std::string> addresses_;
+  CImageList images_;
+};
+
+class CQV_HistoryPage : public ISideBarPage {
+ public:
+  // The cause of an address opened from the History page.
+  static constexpr unsigned kHistoryCause = 0x200;
+  static constexpr unsigned kTreeId = 100;
+
+  CQV_HistoryPage();
+  ~CQV_HistoryPage() override;
+  CQV_HistoryPage(const CQV_HistoryPage&) = delete;
+  CQV_HistoryPage& operator=(const CQV_HistoryPage&) = delete;
+
+  void Refresh(CQV_SideBar* pane) override;
+  void Clear() override;
+  // Starts reading the history; the tree fills when the reading is done (IsFilling is false
+  // again). Always true: a store that cannot be read gives an empty tree.
+  bool Fill() override;
+  bool Create(CQV_SideBar& parent) override;
+  Gtk::Widget* GetWindow() override;
+  std::string GetCaption() const override;
+  void OpenLink(const std::string& address) override;
+
+  void SetDesktop(CQVO_Desktop* desktop) { desktop_ = desktop; }
+  CQV_HistoryTree& Tree() { return tree_; }
+  bool IsFilling() const { return filling_; }
+
+  // What a click on the row at `path` does: a row with rows below opens or closes; a page
+  // opens its address; anything else does nothing.
+  void OnItemClicked(const Gtk::TreeModel::Path& path);
+  // Removes the pages at and below `path` from the history and from the tree, and the periods
+  // and sites left without pages. Returns how many pages went.
+  int DeleteItem(const Gtk::TreeModel::Path& path);
+
+  // Fills the tree from a finished grouping (the end of Fill, on the user-interface thread).
+  void ShowListing(HistoryListing listing);
+
+ private:
+  bool OnButtonPress(GdkEventButton* event);
+  bool OnKeyPress(GdkEventKey* event);
+  void JoinWorker();
+
+  // The page's window: the tree in a scrolled window. The tree goes first, out of its window.
+  Gtk::ScrolledWindow window_;
+  CQV_HistoryTree tree_;
+  CQVO_Desktop* desktop_ = nullptr;
+  bool filling_ = false;
+  unsigned generation_ = 0;
+  std::thread worker_;
+  Lifeline lifeline_;
+};

@@ -1,0 +1,418 @@
+// The side bar in the running program: the Desktop Manager page and its tasks, the pages the
+// desktop adds at the first Library load and the switching between them, the heights of the
+// page windows, the Cabinets and Favorites trees, and the History page over the history store.
+#include "shell/side_bar.h"
+
+#include <glib/gstdio.h>
+#include <gtkmm/window.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "main_road_fixture.h"
+#include "platform/favorites.h"
+#include "platform/file_io.h"
+#include "platform/history_store.h"
+#include "res/command_ids.h"
+#include "shell/cabinets_tree.h"
+#include "shell/history_page.h"
+
+namespace brenvo_test {
+namespace {
+
+// The Desktop Manager page as the user sees it: each group's title, whether it is the special
+// group, whether it starts collapsed, and its tasks' texts.
+struct GroupSeen {
+  std::string caption;
+  bool special;
+  bool collapsed;
+  std::vector<std::string> tasks;
+  bool operator==(const GroupSeen&) const = default;
+};
+
+std::vector<GroupSeen> GroupsOfPage(const CQV_SideBar& bar, int page) {
+  std::vector<GroupSeen> seen;
+  for (int g = 0; g < bar.GroupCount(); ++g) {
+    if (bar.GroupPage(g) != page) continue;
+    GroupSeen group{bar.GroupCaption(g), bar.IsSpecialGroup(g), bar.IsGroupCollapsed(g), {}};
+    for (Gtk::Button* task : bar.GroupTasks(g)) group.tasks.push_back(task->get_label());
+    seen.push_back(group);
+  }
+  return seen;
+}
+
+TEST(SideBarPane, ADesktopManagerPageOnlyUntilTheDesktopAddsItsPages) {
+  ASSERT_TRUE(DisplayAvailable());
+  CQV_SideBar bar;
+  EXPECT_EQ(bar.GetPageCount(), 1);
+  EXPECT_EQ(bar.GetActivePage(), 0);
+  EXPECT_EQ(bar.GetPageCaption(0), "Desktop Manager");
+  EXPECT_EQ(bar.TaskImages().GetImageCount(), 6);
+  const std::vector<GroupSeen> expected = {
+      {"Internet File",
+       true,
+       false,
+       {"Open...", "Send Page by E-mail...", "Send Link by E-mail...", "Find (on This Page)...",
+        "New Popup"}},
+      {"Print", false, false, {"Page Setup...", "Print Preview", "Print"}},
+      {"Library", false, false, {"Open Library...", "Close Library", "Exit Brenvo"}},
+      {"Text Size", false, true, {"Largest", "Larger", "Medium", "Smaller", "Smallest"}},
+      {"Zoom", false, true, {"Zoom-In 10 %", "Zoom-Out 10 %", "Actual Size (100 %)"}},
+      {"Drawer Tabs",
+       false,
+       true,
+       {"Drawer Tabs", "Drawer Tabs top", "Drawer Tabs bottom", "Drawer Tabs right",
+        "Drawer Tabs left", "Drawer Tabs right vertically", "Drawer Tabs left vertically"}},
+      {"Section Tabs",
+       false,
+       true,
+       {"Section Tabs", "Section Tabs top", "Section Tabs bottom", "Section Tabs right",
+        "Section Tabs left", "Section Tabs right vertically", "Section Tabs left vertically"}},
+  };
+  EXPECT_EQ(GroupsOfPage(bar, 0), expected);
+  // Nothing is there to switch to.
+  EXPECT_FALSE(bar.SetActivePage(1));
+  EXPECT_FALSE(bar.SetActivePage(-1));
+  EXPECT_EQ(bar.GetActivePage(), 0);
+}
+
+// The page windows take the pane's height less the room above them, and never less than
+// nothing: a pane shorter than that room gives them no height.
+TEST(SideBarPane, PageWindowsFollowThePaneHeightAndStopAtNothing) {
+  ASSERT_TRUE(DisplayAvailable());
+  Gtk::Window window;
+  CQV_SideBar bar;
+  window.add(bar);
+  std::vector<Gtk::Label*> contents;
+  for (const char* caption : {"First", "Second", "Third"}) {
+    const int page = bar.AddPage(caption);
+    const int group = bar.AddGroup(page, "");
+    auto* content = Gtk::manage(new Gtk::Label(caption));
+    ASSERT_EQ(bar.AddPageWindow(group, content, CQV_SideBar::kPageWindowHeight, true),
+              static_cast<int>(contents.size()));
+    contents.push_back(content);
+  }
+  EXPECT_EQ(bar.AddPageWindow(99, Gtk::manage(new Gtk::Label("lost")), 10, true), -1);
+  auto requested = [&](int index) {
+    int width = 0, height = 0;
+    contents[index]->get_size_request(width, height);
+    return height;
+  };
+  // The toolkit keeps a request of no height as one pixel.
+  auto laid_out_for = [&](int client) {
+    return requested(0) == std::max(1, client - 95) && requested(1) == std::max(1, client - 70) &&
+           requested(2) == std::max(1, client - 70);
+  };
+  struct Case {
+    int window_height;
+    bool shorter_than_the_tasks;
+  };
+  for (const Case c : {Case{700, false}, Case{30, true}, Case{500, false}}) {
+    SCOPED_TRACE(c.window_height);
+    window.resize(220, c.window_height);
+    window.show_all();
+    ASSERT_TRUE(WaitUntil([&] {
+      const int client = bar.ClientHeight();
+      const bool settled = c.shorter_than_the_tasks ? client > 0 && client < 70
+                                                    : client > 300 && client < c.window_height;
+      return settled && laid_out_for(client);
+    })) << "client "
+        << bar.ClientHeight() << ", windows " << requested(0) << " " << requested(1) << " "
+        << requested(2);
+  }
+  // Switching pages lays them out again with the same heights.
+  ASSERT_TRUE(bar.SetActivePage(2));
+  EXPECT_TRUE(laid_out_for(bar.ClientHeight()));
+}
+
+class SideBarTest : public MainRoadTest {
+ protected:
+  void StartWith(const std::string& xml) {
+    ASSERT_TRUE(Start({library_ = WriteLibrary("Side.bvl", xml)}));
+    ASSERT_TRUE(WaitUntil([&] { return Frame().get_mapped(); }));
+    ASSERT_TRUE(WaitUntil([&] {
+      CQV_SectionPages* pages = Controller().CurrentSectionPages();
+      return pages && pages->CurrentView();
+    }));
+  }
+  void Restart() {
+    app_->m_pMainFrame->SendSysCommand(SC_CLOSE);
+    ASSERT_TRUE(app_->m_pMainFrame->IsWindowDestroyed());
+    app_->ExitInstance();
+    app_.reset();
+    ConsumeQuitRequest();
+    DrainEvents();
+    StartWith(xml_);
+  }
+  CQV_MainFrame& Frame() { return *app_->m_pMainFrame; }
+  CQV_SideBar& Bar() { return Frame().GetSideBar(); }
+
+  // Whether some Page-Tab of the current Section shows the page titled `title`.
+  bool SomePageTabShows(const std::string& title) {
+    CQV_SectionPages* pages = Controller().CurrentSectionPages();
+    for (int i = 0; pages && i < pages->PageTabCount(); ++i) {
+      CQV_WEBView* view = pages->ViewAt(i);
+      if (view && view->GetPageTitle() == title) return true;
+    }
+    return false;
+  }
+
+  // A click of the first button on the row at `path`, as the pointer gives it.
+  static void ClickRow(Gtk::TreeView& tree, const Gtk::TreeModel::Path& path) {
+    // The row is clicked once the tree shows it where the pointer would find it.
+    double x = 0, y = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+      if (!tree.get_mapped() || !tree.get_bin_window()) return false;
+      Gdk::Rectangle cell;
+      tree.get_cell_area(path, *tree.get_column(0), cell);
+      x = cell.get_x() + 10.0;
+      y = cell.get_y() + cell.get_height() / 2.0;
+      Gtk::TreeModel::Path found;
+      Gtk::TreeViewColumn* column = nullptr;
+      int cell_x = 0, cell_y = 0;
+      return cell.get_height() > 0 &&
+             tree.get_path_at_pos(static_cast<int>(x), static_cast<int>(y), found, column, cell_x,
+                                  cell_y) &&
+             found == path;
+    })) << "the row "
+        << path.to_string() << " is not shown";
+    for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+      GdkEvent* event = NewPointerEvent(tree.get_bin_window()->gobj(), type, x, y);
+      gtk_widget_event(GTK_WIDGET(tree.gobj()), event);
+      gdk_event_free(event);
+    }
+  }
+
+  // The row under `parent` (the top level for an empty iterator) whose text is `text`.
+  static Gtk::TreeModel::iterator ChildNamed(const Glib::RefPtr<Gtk::TreeStore>& store,
+                                             const Gtk::TreeModel::iterator& parent,
+                                             const std::string& text) {
+    const Gtk::TreeModel::Children rows = parent ? parent->children() : store->children();
+    for (Gtk::TreeModel::iterator row = rows.begin(); row != rows.end(); ++row) {
+      if (Glib::ustring((*row)[CQV_HistoryTree::TheColumns().text]) == text) return row;
+    }
+    return {};
+  }
+
+  std::string library_;
+  std::string xml_;
+};
+
+// The tasks send their commands through the main frame: "Exit Brenvo" the menu's Exit, and
+// "Section Tabs" hides the Section row as the menu's item does.
+TEST_F(SideBarTest, TasksSendTheirCommands) {
+  StartWith(xml_ = RoadLibraryXml(server_, 1, 1, 2));
+  // Stands in front of the chain and keeps Exit from ending the test's program.
+  class ExitCatcher : public CommandTarget {
+   public:
+    explicit ExitCatcher(CommandTarget* next) : next_(next) { SetCommandChainHead(this); }
+    ~ExitCatcher() override {
+      if (CommandChainHead() == this) SetCommandChainHead(next_);
+    }
+    bool OnCommand(unsigned id, int source) override {
+      commands.push_back(id);
+      return id == ID_APP_EXIT || next_->OnCommand(id, source);
+    }
+    bool OnUpdateCommandUI(CCmdUI& ui) override { return next_->OnUpdateCommandUI(ui); }
+    std::vector<unsigned> commands;
+
+   private:
+    CommandTarget* next_;
+  } catcher(CommandChainHead());
+  ASSERT_TRUE(Dispatch(ID_SIDE_BAR_DESKTOP_MANAGER, kCommandFromMenu));
+  ASSERT_TRUE(Frame().IsControlBarVisible(kSideBarId));
+  catcher.commands.clear();
+  auto task = [&](const std::string& group, const std::string& label) -> Gtk::Button* {
+    for (int g = 0; g < Bar().GroupCount(); ++g) {
+      if (Bar().GroupPage(g) != 0 || Bar().GroupCaption(g) != group) continue;
+      for (Gtk::Button* button : Bar().GroupTasks(g)) {
+        if (button->get_label() == label) return button;
+      }
+    }
+    return nullptr;
+  };
+  Gtk::Button* exit = task("Library", "Exit Brenvo");
+  ASSERT_NE(exit, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return exit->get_mapped() && exit->is_sensitive(); }));
+  PutButtonEvent(*exit, GDK_BUTTON_PRESS);
+  PutButtonEvent(*exit, GDK_BUTTON_RELEASE);
+  ASSERT_TRUE(WaitUntil([&] { return !catcher.commands.empty(); }));
+  EXPECT_EQ(catcher.commands, std::vector<unsigned>{ID_APP_EXIT});
+
+  Gtk::Button* section_tabs = task("Section Tabs", "Section Tabs");
+  ASSERT_NE(section_tabs, nullptr);
+  ASSERT_TRUE(Tabs().SectionRow().widget()->get_visible());
+  section_tabs->clicked();
+  EXPECT_TRUE(WaitUntil([&] { return !Tabs().SectionRow().widget()->get_visible(); }));
+  Snapshot("side-bar-desktop-manager");
+}
+
+// The desktop adds its pages at the first load; the page commands show the side bar at the page
+// asked for, the pane's own buttons move between pages, the menu marks the page shown, and the
+// page shown last comes back at the next start.
+TEST_F(SideBarTest, PagesSwitchAndTheLastOneComesBack) {
+  MarkNotFirstRun();
+  StartWith(xml_ = RoadLibraryXml(server_, 1, 1, 2));
+  ASSERT_EQ(Bar().GetPageCount(), 4);
+  EXPECT_EQ(Bar().GetPageCaption(1), "Favorites");
+  EXPECT_EQ(Bar().GetPageCaption(2), "History");
+  EXPECT_EQ(Bar().GetPageCaption(3), "Cabinets");
+  EXPECT_FALSE(Frame().IsControlBarVisible(kSideBarId));
+
+  ASSERT_TRUE(Dispatch(ID_SIDE_BAR_HISTORY, kCommandFromMenu));
+  EXPECT_TRUE(Frame().IsControlBarVisible(kSideBarId));
+  EXPECT_EQ(Bar().GetActivePage(), 2);
+  auto checked = [](unsigned id) {
+    CCmdUI ui(id);
+    UpdateCommandUI(ui);
+    return ui.check();
+  };
+  EXPECT_EQ(checked(ID_SIDE_BAR_HISTORY), 1);
+  EXPECT_EQ(checked(ID_SIDE_BAR_CABINETS), 0);
+
+  ASSERT_TRUE(WaitUntil([&] { return Bar().NextPageButton().get_mapped(); }));
+  Bar().NextPageButton().clicked();
+  EXPECT_EQ(Bar().GetActivePage(), 3);
+  EXPECT_FALSE(Bar().NextPageButton().is_sensitive()) << "the last page has no next one";
+  EXPECT_EQ(checked(ID_SIDE_BAR_CABINETS), 1);
+  EXPECT_EQ(checked(ID_SIDE_BAR_HISTORY), 0);
+  Snapshot("side-bar-cabinets");
+
+  Restart();
+  EXPECT_EQ(Bar().GetActivePage(), 3);
+  EXPECT_EQ(checked(ID_SIDE_BAR_CABINETS), 1);
+}
+
+// Choosing a Section of another Cabinet in the Cabinets tree shows that Cabinet at that
+// Section, and the tree keeps the row chosen. A selection that goes away, and the tree filled
+// again when the Library closes, open nothing.
+TEST_F(SideBarTest, ChoosingInTheCabinetsTreeShowsTheCabinet) {
+  StartWith(xml_ = RoadLibraryXml(server_, 2, 1, 2));
+  ASSERT_TRUE(Dispatch(ID_SIDE_BAR_CABINETS, kCommandFromMenu));
+  Gtk::TreeView* tree = Desktop().m_pCabinetsTree;
+  ASSERT_NE(tree, nullptr);
+  Glib::RefPtr<Gtk::TreeModel> model = tree->get_model();
+  Gtk::TreeModel::iterator target;
+  model->foreach_iter([&](const Gtk::TreeModel::iterator& row) {
+    const CQVO_BaseObject* object = (*row)[GetCabinetsTreeColumns().object];
+    if (!object || object->GetName() != "Section 1") return false;
+    const CQVO_BaseObject* drawer = object->GetParentObject();
+    const CQVO_BaseObject* cabinet = drawer ? drawer->GetParentObject() : nullptr;
+    if (!cabinet || cabinet->GetName() != "Cabinet 1") return false;
+    target = row;
+    return true;
+  });
+  ASSERT_TRUE(target);
+  tree->expand_to_path(model->get_path(target));
+  tree->get_selection()->select(target);
+  ASSERT_TRUE(TitleBecomes("Brenvo - Side - Cabinet 1 - " + RoadTitle(1, 0, 1))) << Title();
+  ASSERT_NE(Controller().ShownCabinet(), nullptr);
+  EXPECT_EQ(Controller().ShownCabinet()->GetName(), "Cabinet 1");
+  Gtk::TreeModel::iterator selected = tree->get_selection()->get_selected();
+  ASSERT_TRUE(selected);
+  EXPECT_EQ(Glib::ustring((*selected)[GetCabinetsTreeColumns().text]), "Section 1");
+  Snapshot("side-bar-cabinets-tree");
+
+  tree->get_selection()->unselect_all();
+  Desktop().OnSideBarTreeNotify(CQVO_Desktop::kCabinetsTreeId, "");
+  EXPECT_EQ(Controller().ShownCabinet()->GetName(), "Cabinet 1");
+
+  // The Library closes: the tree shows the built-in one and opens nothing by being refilled.
+  ASSERT_TRUE(Dispatch(ID_LIBRARY_CLOSE, kCommandFromMenu));
+  ASSERT_TRUE(WaitUntil([&] { return FirstCabinetName() == "Empty"; }));
+  EXPECT_EQ(Controller().ShownCabinet()->GetName(), "Empty");
+}
+
+// A row of the Favorites tree opens its shortcut's page.
+TEST_F(SideBarTest, AFavoritesRowOpensItsPage) {
+  std::string folder = DefaultFavoritesFolder();
+  GetFavoritesFolder(folder);
+  g_mkdir_with_parents(folder.c_str(), 0700);
+  const std::string address = server_.Url("/other");
+  std::ofstream(folder + "/Other.url") << "[InternetShortcut]\r\nURL=" << address << "\r\n";
+  StartWith(xml_ = RoadLibraryXml(server_, 1, 1, 1));
+  ASSERT_TRUE(Dispatch(ID_SIDE_BAR_FAVORITES, kCommandFromMenu));
+  Gtk::TreeView* tree = Desktop().m_pFavoritesTree;
+  ASSERT_NE(tree, nullptr);
+  ASSERT_EQ(tree->get_model()->children().size(), 1u);
+  ClickRow(*tree, Gtk::TreeModel::Path("0"));
+  EXPECT_TRUE(WaitUntil([&] { return SomePageTabShows("Other"); }));
+  Snapshot("side-bar-favorites");
+}
+
+// A page visited in an earlier run is listed under today and under its site; a click on the
+// period and the site opens them, a click on the page opens it, and Delete takes it out of the
+// history for good.
+TEST_F(SideBarTest, TheHistoryPageListsAnEarlierVisitAndOpensIt) {
+  StartWith(xml_ = RoadLibraryXml(server_, 1, 1, 1));
+  const std::string other = server_.Url("/other");
+  Controller().NavigateCurrent(other);
+  HistoryEntry entry;
+  ASSERT_TRUE(
+      WaitUntil([&] { return TheHistoryStore().Lookup(other, &entry) && entry.title == "Other"; }));
+  Restart();
+
+  CQV_HistoryPage* page = Desktop().m_pHistoryPage.get();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return !page->IsFilling(); }));
+  ASSERT_TRUE(Dispatch(ID_SIDE_BAR_HISTORY, kCommandFromMenu));
+  CQV_HistoryTree& tree = page->Tree();
+  Glib::RefPtr<Gtk::TreeStore> store = tree.Store();
+  const std::string site = other.substr(7, other.find('/', 7) - 7);  // host:port
+  Gtk::TreeModel::iterator today = ChildNamed(store, {}, "Today");
+  ASSERT_TRUE(today);
+  Gtk::TreeModel::iterator site_row = ChildNamed(store, today, site);
+  ASSERT_TRUE(site_row) << site;
+  Gtk::TreeModel::iterator page_row = ChildNamed(store, site_row, "Other");
+  ASSERT_TRUE(page_row);
+
+  ClickRow(tree, store->get_path(today));
+  ASSERT_TRUE(tree.row_expanded(store->get_path(today)));
+  ClickRow(tree, store->get_path(site_row));
+  ASSERT_TRUE(tree.row_expanded(store->get_path(site_row)));
+  Snapshot("side-bar-history");
+  ClickRow(tree, store->get_path(page_row));
+  EXPECT_TRUE(WaitUntil([&] { return SomePageTabShows("Other"); }));
+
+  // A second click on the period closes it again.
+  ClickRow(tree, store->get_path(today));
+  EXPECT_FALSE(tree.row_expanded(store->get_path(today)));
+
+  // Delete on the site takes its pages out of the tree and out of the store, and the period
+  // goes with its last site.
+  tree.get_selection()->select(site_row);
+  tree.grab_focus();
+  PutKeyPress(Frame().get_window()->gobj(), GDK_KEY_Delete);
+  EXPECT_TRUE(WaitUntil([&] { return !ChildNamed(store, {}, "Today"); }));
+  EXPECT_TRUE(WaitUntil([&] { return !TheHistoryStore().Lookup(other, nullptr); }));
+}
+
+// Rows whose number leads to no address, and the rows of an empty listing, do nothing when
+// clicked.
+TEST_F(SideBarTest, HistoryRowsWithoutAnAddressDoNothing) {
+  StartWith(xml_ = RoadLibraryXml(server_, 1, 1, 1));
+  CQV_HistoryPage* page = Desktop().m_pHistoryPage.get();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return !page->IsFilling(); }));
+  HistoryListing listing;
+  listing.today = 1;
+  listing.addresses = {server_.Url("/other")};
+  listing.periods = {{-1, {{"site", {{"no address", 0}, {"past the end", 2}, {"negative", -4}}}}}};
+  page->ShowListing(listing);
+  CQV_SectionPages* section = Controller().CurrentSectionPages();
+  CQV_WEBView* view = section->CurrentView();
+  ASSERT_TRUE(view && view->browser());
+  const int tabs = section->PageTabCount();
+  const std::string shown = view->browser()->LocationURL();
+  // Opening an address asks the engine for it at once, so anything opened shows here.
+  for (const char* path : {"0:0:0", "0:0:1", "0:0:2", "0:0:3", "7"}) {
+    page->OnItemClicked(Gtk::TreeModel::Path(path));
+  }
+  EXPECT_EQ(section->PageTabCount(), tabs);
+  EXPECT_EQ(view->browser()->LocationURL(), shown);
+}
+
+}  // namespace
+}  // namespace brenvo_test
