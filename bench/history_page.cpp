@@ -1,7 +1,8 @@
 // Listing a large history: 100,000 visits over twenty days and a thousand sites must be read,
-// grouped and shown in the History page in under 200 ms, and the user-interface thread's share
-// of that (building the tree from the grouped entries) must stay short enough not to be felt.
-// Run under a display (xvfb-run).
+// grouped and shown in the History page in under 200 ms (the wall time of BM_FillHistoryPage),
+// while the user-interface thread stays free: its processor time there (the CPU column, which
+// counts the benchmark's own thread) is only the showing of the finished model. Run under a
+// display (xvfb-run), on a quiet machine.
 
 #include "shell/history_page.h"
 
@@ -90,8 +91,8 @@ void BM_FillHistoryPage(benchmark::State& state) {
 }
 BENCHMARK(BM_FillHistoryPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The user-interface thread's part alone: building the tree from a finished grouping.
-void BM_ShowHistoryListing(benchmark::State& state) {
+// The worker's part after the reading: grouping the entries, and building the tree's model.
+void BM_GroupAndBuildModel(benchmark::State& state) {
   if (!bench::StartGtk()) {
     state.SkipWithError("no display");
     return;
@@ -106,15 +107,20 @@ void BM_ShowHistoryListing(benchmark::State& state) {
     });
   }
   GDateTime* now = g_date_time_new_now_local();
-  const HistoryListing listing = BuildHistoryListing(entries, now, "My Computer");
+  const bool model_too = state.range(0) != 0;
+  for (auto _ : state) {
+    const HistoryListing listing = BuildHistoryListing(entries, now, "My Computer");
+    if (model_too) {
+      GtkTreeStore* model = BuildHistoryStore(listing);
+      benchmark::DoNotOptimize(model);
+      g_object_unref(model);
+    }
+    state.counters["pages"] = static_cast<double>(listing.addresses.size());
+  }
   g_date_time_unref(now);
-  CQV_SideBar pane;
-  CQV_HistoryPage page;
-  page.Create(pane);
-  for (auto _ : state) page.ShowListing(listing);
-  state.counters["pages"] = static_cast<double>(listing.addresses.size());
 }
-BENCHMARK(BM_ShowHistoryListing)->Unit(benchmark::kMillisecond)->Iterations(5);
+// Argument 0 groups only; 1 also builds the model.
+BENCHMARK(BM_GroupAndBuildModel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

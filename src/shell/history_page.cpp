@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/string_table.h"
@@ -53,6 +54,44 @@ guint32 JulianDay(GDateTime* time) {
   g_date_set_dmy(&date, static_cast<GDateDay>(day), static_cast<GDateMonth>(month),
                  static_cast<GDateYear>(year));
   return g_date_valid(&date) ? g_date_get_julian(&date) : 0;
+}
+
+// The first second of the local day of `time` and the first second of the next day, in the
+// time zone of `zone_of`. False (and nothing set) when the calendar cannot say, or when the day
+// does not hold `time`.
+bool LocalDayBounds(std::int64_t time, GDateTime* zone_of, std::int64_t* from, std::int64_t* to) {
+  GDateTime* utc = g_date_time_new_from_unix_utc(time);
+  if (!utc) return false;
+  GTimeZone* zone = g_date_time_get_timezone(zone_of);
+  GDateTime* local = g_date_time_to_timezone(utc, zone);
+  g_date_time_unref(utc);
+  if (!local) return false;
+  int year = 0, month = 0, day = 0;
+  g_date_time_get_ymd(local, &year, &month, &day);
+  g_date_time_unref(local);
+  GDateTime* start = g_date_time_new(zone, year, month, day, 0, 0, 0);
+  GDateTime* next = start ? g_date_time_add_days(start, 1) : nullptr;
+  bool ok = false;
+  if (start && next) {
+    const std::int64_t first = g_date_time_to_unix(start);
+    // The next day's midnight, found the same way, so that a day of 23 or 25 hours ends where
+    // the calendar says.
+    int next_year = 0, next_month = 0, next_day = 0;
+    g_date_time_get_ymd(next, &next_year, &next_month, &next_day);
+    GDateTime* end = g_date_time_new(zone, next_year, next_month, next_day, 0, 0, 0);
+    if (end) {
+      const std::int64_t last = g_date_time_to_unix(end);
+      ok = first <= time && time < last;
+      if (ok) {
+        *from = first;
+        *to = last;
+      }
+      g_date_time_unref(end);
+    }
+  }
+  if (next) g_date_time_unref(next);
+  if (start) g_date_time_unref(start);
+  return ok;
 }
 
 }  // namespace
@@ -134,14 +173,29 @@ HistoryListing BuildHistoryListing(const std::vector<HistoryEntry>& entries, GDa
     std::map<std::string, std::size_t> by_folded_name;
   };
   std::map<int, PeriodSites> periods;
+  std::unordered_map<std::string, std::string> folded_names;
   std::string site;
+  // Entries come newest first, so runs of them share a day: the day's bounds are kept with its
+  // period, and only a visit outside them is looked up in the calendar.
+  std::int64_t day_from = 1, day_to = 0;
+  int day_key = 0;
   for (const HistoryEntry& entry : entries) {
     int key = 0;
     if (!HistorySiteOf(entry.url, local_name, &site)) continue;
-    if (!HistoryPeriodKey(entry.last_visit, now, &key)) continue;
+    if (entry.last_visit >= day_from && entry.last_visit < day_to) {
+      key = day_key;
+    } else {
+      if (!HistoryPeriodKey(entry.last_visit, now, &key)) continue;
+      day_from = 1;
+      day_to = 0;
+      if (LocalDayBounds(entry.last_visit, now, &day_from, &day_to)) day_key = key;
+    }
     listing.addresses.push_back(entry.url);
     PeriodSites& period = periods[key];
-    auto [found, added] = period.by_folded_name.emplace(Folded(site), period.sites.size());
+    // Most entries repeat a site text met before; only a new text is folded.
+    auto folded = folded_names.find(site);
+    if (folded == folded_names.end()) folded = folded_names.emplace(site, Folded(site)).first;
+    auto [found, added] = period.by_folded_name.emplace(folded->second, period.sites.size());
     if (added) period.sites.push_back({site, {}});
     period.sites[found->second].pages.push_back(
         {HistoryPageLabel(entry.url, entry.title), static_cast<int>(listing.addresses.size())});
@@ -265,6 +319,7 @@ bool CQV_HistoryPage::Fill() {
   GDateTime* now = g_date_time_new_now_local();
   const std::string local_name = LoadString(kMyComputer);
   std::weak_ptr<const void> alive = lifeline_.Watch();
+  CQV_HistoryTree::TheColumns();  // made here, read by the worker
   worker_ = std::thread([this, path, now, local_name, alive, generation] {
     std::vector<HistoryEntry> entries;
     {
@@ -274,25 +329,42 @@ bool CQV_HistoryPage::Fill() {
         return true;
       });
     }
-    auto listing = std::make_shared<HistoryListing>(BuildHistoryListing(entries, now, local_name));
+    HistoryListing listing = BuildHistoryListing(entries, now, local_name);
     g_date_time_unref(now);
-    InvokeOnUiThread(alive, [this, listing, generation] {
-      if (generation == generation_) ShowListing(std::move(*listing));
+    entries.clear();
+    // The tree's model is built here too: no view shows it and no other thread touches it
+    // until the user-interface thread takes it over, which then only has to show it.
+    std::shared_ptr<GtkTreeStore> store(BuildHistoryStore(listing), g_object_unref);
+    auto addresses = std::make_shared<std::vector<std::string>>(std::move(listing.addresses));
+    InvokeOnUiThread(alive, [this, store, addresses, generation] {
+      if (generation != generation_) return;
+      ShowStore(Glib::wrap(GTK_TREE_STORE(g_object_ref(store.get()))), std::move(*addresses));
     });
   });
   return true;
 }
 
 void CQV_HistoryPage::ShowListing(HistoryListing listing) {
+  ShowStore(Glib::wrap(BuildHistoryStore(listing)), std::move(listing.addresses));
+}
+
+void CQV_HistoryPage::ShowStore(const Glib::RefPtr<Gtk::TreeStore>& store,
+                                std::vector<std::string> addresses) {
+  tree_.Addresses() = std::move(addresses);
+  tree_.SetStore(store);
+  filling_ = false;
+}
+
+GtkTreeStore* BuildHistoryStore(const HistoryListing& listing) {
   const CQV_HistoryTree::Columns& columns = CQV_HistoryTree::TheColumns();
-  Glib::RefPtr<Gtk::TreeStore> store = Gtk::TreeStore::create(columns);
-  GtkTreeStore* raw = store->gobj();
+  GtkTreeStore* store =
+      gtk_tree_store_newv(static_cast<gint>(columns.size()), const_cast<GType*>(columns.types()));
   const int text = columns.text.index(), image = columns.image.index(), data = columns.data.index();
   // Rows are put in front of their siblings, last first: putting a row at the end walks all
   // its siblings, which a site with thousands of pages cannot afford.
   auto prepend = [&](GtkTreeIter* parent, GtkTreeIter* row, const std::string& label,
                      int picture_index, int value) {
-    gtk_tree_store_insert_with_values(raw, row, parent, 0, text, label.c_str(), image,
+    gtk_tree_store_insert_with_values(store, row, parent, 0, text, label.c_str(), image,
                                       picture_index, data, value, -1);
   };
   for (auto period = listing.periods.rbegin(); period != listing.periods.rend(); ++period) {
@@ -308,9 +380,7 @@ void CQV_HistoryPage::ShowListing(HistoryListing listing) {
       }
     }
   }
-  tree_.Addresses() = std::move(listing.addresses);
-  tree_.SetStore(store);
-  filling_ = false;
+  return store;
 }
 
 bool CQV_HistoryPage::OnButtonPress(GdkEventButton* event) {

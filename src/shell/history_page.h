@@ -83,6 +83,10 @@ HistoryListing BuildHistoryListing(const std::vector<HistoryEntry>& entries, GDa
 
 // ---- the page ----
 
+// A new tree model of the History tree's columns holding `listing`: periods, their sites, the
+// sites' pages. It touches no display, so a worker thread may build it for the page.
+GtkTreeStore* BuildHistoryStore(const HistoryListing& listing);
+
 // The tree of the History page and the addresses of its page items.
 class CQV_HistoryTree : public Gtk::TreeView {
  public:
@@ -154,10 +158,11 @@ class CQV_HistoryPage : public ISideBarPage {
   // and sites left without pages. Returns how many pages went.
   int DeleteItem(const Gtk::TreeModel::Path& path);
 
-  // Fills the tree from a finished grouping (the end of Fill, on the user-interface thread).
+  // Fills the tree from a finished grouping.
   void ShowListing(HistoryListing listing);
 
  private:
+  void ShowStore(const Glib::RefPtr<Gtk::TreeStore>& store, std::vector<std::string> addresses);
   bool OnButtonPress(GdkEventButton* event);
   bool OnKeyPress(GdkEventKey* event);
   void JoinWorker();
