@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "library/library.h"
+#include "platform/associations.h"
 #include "platform/crypto_engine.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialog.h"
@@ -21,6 +22,7 @@
 #include "platform/web_browser.h"
 #include "res/command_ids.h"
 #include "shell/command_manager.h"
+#include "shell/default_browser_dialog.h"
 #include "shell/desktop.h"
 #include "shell/main_frame.h"
 #include "shell/progress_monitor.h"
@@ -148,7 +150,7 @@ bool CQV_App::InitInstance(int argc, const char* const* argv) {
   // main window is wanted as soon as the Library is read.
   PumpPendingMessages(50);
 
-  // The default-browser question is asked here once the shell associations exist.
+  AskDefaultBrowser();
 
   SetInputPreFilter([this](GdkEvent* event) { return PreTranslateMessage(event); });
   if (!LoadStartupLibrary()) {
@@ -165,6 +167,29 @@ bool CQV_App::InitInstance(int argc, const char* const* argv) {
   // file was damaged and set aside, so no setting is lost without a word.
   PostCall(lifeline_, [this] { ShowSettingsStoreMessage(); });
   return true;
+}
+
+std::uint32_t CQV_App::GetDefaultBrowserState(std::uint32_t mask) const {
+  return ::GetDefaultBrowserState(mask);
+}
+
+bool CQV_App::RegisterDefaultBrowser(std::uint32_t wanted, std::uint32_t changed,
+                                     std::string* error) {
+  return ::RegisterDefaultBrowser(wanted, changed, error);
+}
+
+void CQV_App::AskDefaultBrowser() {
+  std::string error;
+  ::AskDefaultBrowser(
+      [](bool* ask) {
+        CQV_DefaultBrowserDlg dialog(nullptr, TheSplash);
+        dialog.m_bAsk = *ask;
+        const int answer = dialog.DoModal();
+        *ask = dialog.m_bAsk;
+        return answer;
+      },
+      &error);
+  if (!error.empty()) Prompts().Warning(TheSplash, error, false, true);
 }
 
 void CQV_App::ShowSettingsStoreMessage() {

@@ -5,6 +5,7 @@
 #include <gdk/gdk.h>
 #include <sigc++/connection.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -89,6 +90,14 @@ class CQV_App : public CommandTarget {
 
   // 0 when the file exists, -1 when not.
   static int CheckLibraryFile(const std::string& path);
+
+  // Which kinds of content are the program's and whether the start-up question is on, and the
+  // writer of both (platform/associations.h); the settings sheet uses them too.
+  std::uint32_t GetDefaultBrowserState(std::uint32_t mask) const;
+  bool RegisterDefaultBrowser(std::uint32_t wanted, std::uint32_t changed, std::string* error);
+  // The question at start-up whether the program should be the default browser. What could not
+  // be written is shown to the user.
+  void AskDefaultBrowser();
 
   // ---- state ----
   bool m_bFirstRun = false;

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "support/test_profile.h"
 #include "support/wait.h"
@@ -46,7 +48,37 @@ class ProfileListener : public ::testing::EmptyTestEventListener {
 
 }  // namespace
 
+// The toolkit and GIO read the user's configuration and data folders once, when first asked,
+// which happens as the toolkit starts, before any test has its private profile. They are given
+// folders of this test program's own, so that what they read (the desktop's default programs,
+// for one) never comes from the profile of whoever runs the tests.
+class ProcessFolders {
+ public:
+  ProcessFolders() {
+    char* dir = g_dir_make_tmp("brenvo-tests-XXXXXX", nullptr);
+    if (!dir) return;
+    root_ = dir;
+    g_free(dir);
+    const std::string config = root_ + "/config";
+    const std::string data = root_ + "/data";
+    g_mkdir_with_parents(config.c_str(), 0700);
+    g_mkdir_with_parents(data.c_str(), 0700);
+    g_setenv("XDG_CONFIG_HOME", config.c_str(), TRUE);
+    g_setenv("XDG_DATA_HOME", data.c_str(), TRUE);
+  }
+  ~ProcessFolders() {
+    std::error_code ignored;
+    if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
+  }
+  ProcessFolders(const ProcessFolders&) = delete;
+  ProcessFolders& operator=(const ProcessFolders&) = delete;
+
+ private:
+  std::string root_;
+};
+
 int main(int argc, char** argv) {
+  const ProcessFolders folders;
   // The toolkit keeps its own settings (the file chooser's, for one) in the desktop's settings
   // service, which it reaches over a session bus. Tests must not write the settings of whoever
   // runs them, and the virtual display has no session bus: without this, every file dialog

@@ -1,0 +1,598 @@
+#include "platform/associations.h"
+
+#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
+#include <glib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/app_services.h"
+#include "platform/file_io.h"
+
+namespace {
+
+constexpr DefaultBrowserClass kClasses[] = {
+    {kDefaultBrowserHtmlFile, "htmlfile", "text/html"},
+    {kDefaultBrowserMhtmlFile, "mhtmlfile", "application/x-mimearchive"},
+    {kDefaultBrowserHttp, "http", "x-scheme-handler/http"},
+    {kDefaultBrowserHttps, "https", "x-scheme-handler/https"},
+    {kDefaultBrowserInternetShortcut, "InternetShortcut", "application/x-mswinurl"},
+};
+
+constexpr const char* kDefaultGroup = "Default Applications";
+constexpr const char* kAddedGroup = "Added Associations";
+constexpr const char* kRemovedGroup = "Removed Associations";
+constexpr const char* kEntryGroup = "Desktop Entry";
+// The entry of the program's own desktop file is a few hundred bytes; anything much larger at
+// that name was not written by the program.
+constexpr std::size_t kMaxDesktopEntrySize = 64 * 1024;
+
+struct KeyFileFree {
+  void operator()(GKeyFile* file) const { g_key_file_free(file); }
+};
+using KeyFilePtr = std::unique_ptr<GKeyFile, KeyFileFree>;
+
+struct GFree {
+  void operator()(void* memory) const { g_free(memory); }
+};
+using GCharPtr = std::unique_ptr<char, GFree>;
+
+// A per-user folder named by an XDG variable, read afresh each time (the fallback lies below
+// the home folder), so that the files always follow the environment the program runs in.
+std::string UserFolder(const char* variable, const char* below_home) {
+  const char* value = std::getenv(variable);
+  if (value && value[0] == '/') return value;
+  const char* home = std::getenv("HOME");
+  std::string base = (home && home[0] == '/') ? home : g_get_home_dir();
+  if (base.empty() || base.back() != '/') base += '/';
+  return base + below_home;
+}
+
+void SetError(std::string* error, std::string text) {
+  if (error) *error = std::move(text);
+}
+
+std::string ErrnoText(int code) { return GetSystemErrorText(static_cast<unsigned>(code)); }
+
+// The items of a list value ("a.desktop;b.desktop;"), as written: the value is split at every
+// ';', so that a list put back together from them reads as it did.
+std::vector<std::string> SplitList(const std::string& value) {
+  std::vector<std::string> items;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = value.find(';', start);
+    if (end == std::string::npos) {
+      items.push_back(value.substr(start));
+      return items;
+    }
+    items.push_back(value.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+std::string JoinList(const std::vector<std::string>& items) {
+  std::string value;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i) value += ';';
+    value += items[i];
+  }
+  return value;
+}
+
+std::string Trim(std::string_view text);
+
+bool HasItem(const std::vector<std::string>& items, const std::string& id) {
+  for (const std::string& item : items) {
+    if (Trim(item) == id) return true;
+  }
+  return false;
+}
+
+bool AllEmpty(const std::vector<std::string>& items) {
+  for (const std::string& item : items) {
+    if (!Trim(item).empty()) return false;
+  }
+  return true;
+}
+
+std::string Trim(std::string_view text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && (text[begin] == ' ' || text[begin] == '\t')) ++begin;
+  while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r')) {
+    --end;
+  }
+  return std::string(text.substr(begin, end - begin));
+}
+
+// The user's list of default programs as the lines of its text. It is edited line by line, so
+// that every line the program does not change keeps its bytes: the comments, the blank lines,
+// the order and the spelling of other programs' entries stay as their authors wrote them.
+class ListText {
+ public:
+  explicit ListText(std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+      const std::size_t end = text.find('\n', start);
+      if (end == std::string_view::npos) {
+        lines_.emplace_back(text.substr(start));
+        final_newline_ = false;
+        return;
+      }
+      lines_.emplace_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+  }
+
+  std::string Text() const {
+    std::string text;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+      text += lines_[i];
+      if (i + 1 < lines_.size() || final_newline_) text += '\n';
+    }
+    return text;
+  }
+
+  // The value of `key` in `group` as written (the last one, when it is there more than once).
+  std::string Value(const std::string& group, const std::string& key) const {
+    std::string value;
+    ForEachKeyLine(group, key, [&](std::size_t line) { value = ValueOf(lines_[line]); });
+    return value;
+  }
+
+  // Gives every line of `key` in `group` the value; adds the key at the end of the group, and
+  // the group at the end of the text, when they are missing.
+  void SetValue(const std::string& group, const std::string& key, const std::string& value) {
+    const std::string line = key + "=" + value;
+    bool found = false;
+    ForEachKeyLine(group, key, [&](std::size_t index) {
+      lines_[index] = line;
+      found = true;
+    });
+    if (found) return;
+    std::size_t after = lines_.size();
+    bool group_found = false;
+    std::string current;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+      if (IsGroupLine(lines_[i], &current)) {
+        if (current == group) {
+          group_found = true;
+          after = i + 1;
+        }
+        continue;
+      }
+      if (current == group && !IsBlankOrComment(lines_[i])) after = i + 1;
+    }
+    if (group_found) {
+      lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(after), line);
+      return;
+    }
+    final_newline_ = true;
+    if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
+    lines_.push_back("[" + group + "]");
+    lines_.push_back(line);
+  }
+
+  // Takes out every line of `key` in `group`. A group left with nothing but blank lines goes
+  // with them, and so does the blank line before it when it was the last group.
+  void RemoveKey(const std::string& group, const std::string& key) {
+    std::vector<std::size_t> found;
+    ForEachKeyLine(group, key, [&](std::size_t index) { found.push_back(index); });
+    for (auto it = found.rbegin(); it != found.rend(); ++it) {
+      lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*it));
+    }
+    if (found.empty()) return;
+    std::string current;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+      if (!IsGroupLine(lines_[i], &current) || current != group) continue;
+      std::size_t end = i + 1;
+      bool empty = true;
+      std::string next;
+      while (end < lines_.size() && !IsGroupLine(lines_[end], &next)) {
+        if (!Trim(lines_[end]).empty()) empty = false;
+        ++end;
+      }
+      if (!empty) continue;
+      std::size_t begin = i;
+      if (end == lines_.size() && begin > 0 && Trim(lines_[begin - 1]).empty()) --begin;
+      lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(begin),
+                   lines_.begin() + static_cast<std::ptrdiff_t>(end));
+      return;
+    }
+  }
+
+ private:
+  static bool IsBlankOrComment(const std::string& line) {
+    const std::string trimmed = Trim(line);
+    return trimmed.empty() || trimmed[0] == '#';
+  }
+  static bool IsGroupLine(const std::string& line, std::string* name) {
+    const std::string trimmed = Trim(line);
+    if (trimmed.size() < 2 || trimmed.front() != '[' || trimmed.back() != ']') return false;
+    *name = trimmed.substr(1, trimmed.size() - 2);
+    return true;
+  }
+  static std::string KeyOf(const std::string& line) {
+    const std::size_t equals = line.find('=');
+    return equals == std::string::npos ? std::string() : Trim(line.substr(0, equals));
+  }
+  static std::string ValueOf(const std::string& line) {
+    const std::size_t equals = line.find('=');
+    return equals == std::string::npos ? std::string() : Trim(line.substr(equals + 1));
+  }
+  template <typename Visit>
+  void ForEachKeyLine(const std::string& group, const std::string& key, Visit visit) const {
+    std::string current;
+    bool in_group = false;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+      if (IsGroupLine(lines_[i], &current)) {
+        in_group = current == group;
+        continue;
+      }
+      if (in_group && !IsBlankOrComment(lines_[i]) && KeyOf(lines_[i]) == key) visit(i);
+    }
+  }
+
+  std::vector<std::string> lines_;
+  bool final_newline_ = true;
+};
+
+// The list of default programs of the user, with what is needed to write it back in place.
+struct MimeAppsList {
+  std::string path;    // as the environment names it
+  std::string target;  // the file actually written: the end of a chain of links
+  bool exists = false;
+  mode_t mode = 0644;
+  ListText text{std::string_view()};
+  bool changed = false;
+};
+
+// Reads the list, or starts an empty one when there is none. Refuses, with a message for the
+// user, every file it could not write back without losing something.
+bool LoadMimeApps(MimeAppsList& list, std::string* error) {
+  list.path = MimeAppsListPath();
+  list.target = list.path;
+  struct stat link_info {};
+  if (lstat(list.path.c_str(), &link_info) != 0) {
+    if (errno == ENOENT) return true;
+    SetError(error, "The list of default programs \"" + list.path +
+                        "\" could not be read: " + ErrnoText(errno));
+    return false;
+  }
+  // A list kept elsewhere and linked here (as some people keep their settings) is edited where
+  // it lives; replacing the link by a file would cut it off from its original.
+  if (S_ISLNK(link_info.st_mode)) {
+    char resolved[PATH_MAX];
+    if (!realpath(list.path.c_str(), resolved)) {
+      SetError(error, "The list of default programs \"" + list.path +
+                          "\" is a link to a file that cannot be reached: " + ErrnoText(errno));
+      return false;
+    }
+    list.target = resolved;
+  }
+  struct stat info {};
+  if (stat(list.target.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    SetError(error, "The list of default programs \"" + list.path + "\" is not a file.");
+    return false;
+  }
+  list.exists = true;
+  list.mode = info.st_mode & 07777;
+  if (static_cast<std::uintmax_t>(info.st_size) > kMaxMimeAppsListSize) {
+    SetError(error, "The list of default programs \"" + list.path + "\" is " +
+                        std::to_string(info.st_size) +
+                        " bytes long, far more than such a list holds. It was left unchanged.");
+    return false;
+  }
+  // A file its owner made read-only says that it is not to be changed; writing a new file in
+  // its place would go round that. The owner's write bit counts even for a user whom the
+  // system lets write anything.
+  const bool owner_read_only = info.st_uid == geteuid() && !(info.st_mode & S_IWUSR);
+  if (owner_read_only || access(list.target.c_str(), W_OK) != 0) {
+    if (owner_read_only) errno = EACCES;
+    SetError(error, "The list of default programs \"" + list.path +
+                        "\" may not be changed: " + ErrnoText(errno) + " It was left unchanged.");
+    return false;
+  }
+  std::vector<std::uint8_t> bytes;
+  if (!ReadWholeFile(list.target, kMaxMimeAppsListSize, bytes)) {
+    SetError(error, "The list of default programs \"" + list.path +
+                        "\" could not be read: " + ErrnoText(errno) + " It was left unchanged.");
+    return false;
+  }
+  const char* data = reinterpret_cast<const char*>(bytes.data());
+  if (!g_utf8_validate(data, static_cast<gssize>(bytes.size()), nullptr) ||
+      std::memchr(data, '\0', bytes.size())) {
+    SetError(error, "The list of default programs \"" + list.path +
+                        "\" is damaged: it is not a text file. It was left unchanged.");
+    return false;
+  }
+  // The desktop reads the list as a key file; one it cannot read that way is not edited.
+  KeyFilePtr file(g_key_file_new());
+  GError* parse_error = nullptr;
+  if (!g_key_file_load_from_data(file.get(), data, bytes.size(), G_KEY_FILE_NONE, &parse_error)) {
+    SetError(error, "The list of default programs \"" + list.path + "\" is damaged (" +
+                        std::string(parse_error ? parse_error->message : "unreadable") +
+                        "). It was left unchanged.");
+    g_clear_error(&parse_error);
+    return false;
+  }
+  list.text = ListText(std::string_view(data, bytes.size()));
+  return true;
+}
+
+// Puts `id` first in the group's list for `type`, keeping the programs that were there after
+// it, so that taking it out again gives the list back as it was.
+void PutFirst(MimeAppsList& list, const char* group, const char* type, const std::string& id) {
+  const std::string old_value = list.text.Value(group, type);
+  std::vector<std::string> rest;
+  for (const std::string& item : SplitList(old_value)) {
+    if (Trim(item) != id) rest.push_back(item);
+  }
+  std::string value = id + ";";
+  if (!AllEmpty(rest)) value += JoinList(rest);
+  if (value == old_value) return;
+  list.text.SetValue(group, type, value);
+  list.changed = true;
+}
+
+// Adds `id` at the end of the group's list for `type` unless it is there.
+void PutLast(MimeAppsList& list, const char* group, const char* type, const std::string& id) {
+  const std::string old_value = list.text.Value(group, type);
+  if (HasItem(SplitList(old_value), id)) return;
+  std::string value;
+  if (old_value.empty()) {
+    value = id + ";";
+  } else if (old_value.back() == ';') {
+    value = old_value + id + ";";
+  } else {
+    value = old_value + ";" + id;
+  }
+  list.text.SetValue(group, type, value);
+  list.changed = true;
+}
+
+// Takes `id` out of the group's list for `type`. The key goes when nothing is left in it, and
+// the group when this emptied it; everything else stays as it was.
+void TakeOut(MimeAppsList& list, const char* group, const char* type, const std::string& id) {
+  std::vector<std::string> items = SplitList(list.text.Value(group, type));
+  if (!HasItem(items, id)) return;
+  std::vector<std::string> kept;
+  for (const std::string& item : items) {
+    if (Trim(item) != id) kept.push_back(item);
+  }
+  list.changed = true;
+  if (AllEmpty(kept)) {
+    list.text.RemoveKey(group, type);
+  } else {
+    list.text.SetValue(group, type, JoinList(kept));
+  }
+}
+
+// Writes a file whole or not at all: readers see the old file or the new one, never a part.
+bool WriteAtomically(const std::string& path, const std::string& data, mode_t mode,
+                     const std::string& what, std::string* error) {
+  const std::string folder = PathFolderPart(path);
+  if (!folder.empty() && !CreateDirectoryPath(folder.c_str())) {
+    SetError(error, "The folder \"" + folder + "\" for " + what +
+                        " could not be made: " + ErrnoText(errno));
+    return false;
+  }
+  GError* write_error = nullptr;
+  if (!g_file_set_contents_full(
+          path.c_str(), data.data(), static_cast<gssize>(data.size()),
+          static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT |
+                                             G_FILE_SET_CONTENTS_ONLY_EXISTING),
+          static_cast<int>(mode), &write_error)) {
+    SetError(error, "The " + what + " \"" + path + "\" could not be written (" +
+                        std::string(write_error ? write_error->message : "unknown error") +
+                        "). It was left as it was.");
+    g_clear_error(&write_error);
+    return false;
+  }
+  return true;
+}
+
+std::string KeyFileText(GKeyFile* file) {
+  gsize length = 0;
+  GCharPtr data(g_key_file_to_data(file, &length, nullptr));
+  return data ? std::string(data.get(), length) : std::string();
+}
+
+// The Exec value of the desktop entry: the program's path as one quoted argument, with the
+// characters that are special inside quotes escaped and '%' doubled, then the place of the
+// address. The key file adds its own escaping when the value is stored.
+std::string ExecLine(const std::string& program_path) {
+  std::string exec = "\"";
+  for (char c : program_path) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') exec += '\\';
+    if (c == '%') exec += '%';
+    exec += c;
+  }
+  exec += "\" %u";
+  return exec;
+}
+
+// The content types the existing entry names, or none when there is no entry of the program's.
+std::vector<std::string> EntryTypes(const std::string& path) {
+  std::vector<std::string> types;
+  std::vector<std::uint8_t> bytes;
+  if (!ReadWholeFile(path, kMaxDesktopEntrySize, bytes)) return types;
+  KeyFilePtr file(g_key_file_new());
+  if (!g_key_file_load_from_data(file.get(), reinterpret_cast<const char*>(bytes.data()),
+                                 bytes.size(), G_KEY_FILE_NONE, nullptr)) {
+    return types;
+  }
+  gsize count = 0;
+  gchar** list = g_key_file_get_string_list(file.get(), kEntryGroup, "MimeType", &count, nullptr);
+  for (gsize i = 0; list && i < count; ++i) {
+    if (list[i][0]) types.emplace_back(list[i]);
+  }
+  g_strfreev(list);
+  return types;
+}
+
+// Writes the program's desktop entry naming `program_path` and handling `types`.
+bool WriteDesktopEntry(const std::string& program_path, const std::vector<std::string>& types,
+                       std::string* error) {
+  KeyFilePtr file(g_key_file_new());
+  GKeyFile* entry = file.get();
+  g_key_file_set_string(entry, kEntryGroup, "Type", "Application");
+  g_key_file_set_string(entry, kEntryGroup, "Name", "Brenvo");
+  g_key_file_set_string(entry, kEntryGroup, "GenericName", "Web Browser");
+  g_key_file_set_string(entry, kEntryGroup, "Exec", ExecLine(program_path).c_str());
+  g_key_file_set_string(entry, kEntryGroup, "Icon", "web-browser");
+  g_key_file_set_boolean(entry, kEntryGroup, "Terminal", FALSE);
+  g_key_file_set_string(entry, kEntryGroup, "Categories", "Network;WebBrowser;");
+  std::vector<const char*> list;
+  for (const std::string& type : types) list.push_back(type.c_str());
+  g_key_file_set_string_list(entry, kEntryGroup, "MimeType", list.data(), list.size());
+  const std::string path = DesktopEntryPath();
+  if (!WriteAtomically(path, KeyFileText(entry), 0644, "desktop entry", error)) return false;
+  // The desktop must be able to start the program from the entry before any content type is
+  // given to it; an entry it cannot use would leave those types with no program at all.
+  GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(path.c_str());
+  if (!info) {
+    SetError(error, "The desktop cannot start the program at \"" + program_path +
+                        "\" from its desktop entry. Nothing was made the program's.");
+    return false;
+  }
+  g_object_unref(info);
+  return true;
+}
+
+bool IsTheProgramsDefault(const char* content_type) {
+  GAppInfo* app = g_app_info_get_default_for_type(content_type, FALSE);
+  if (!app) return false;
+  const char* id = g_app_info_get_id(app);
+  const bool ours = id && std::string(id) == kDesktopEntryId;
+  g_object_unref(app);
+  return ours;
+}
+
+}  // namespace
+
+std::span<const DefaultBrowserClass> DefaultBrowserClassTable() { return kClasses; }
+
+std::string DesktopEntryPath() {
+  return UserFolder("XDG_DATA_HOME", ".local/share") + "/applications/" + kDesktopEntryId;
+}
+
+std::string MimeAppsListPath() {
+  return UserFolder("XDG_CONFIG_HOME", ".config") + "/mimeapps.list";
+}
+
+std::uint32_t GetDefaultBrowserState(std::uint32_t mask) {
+  std::uint32_t state = 0;
+  if ((mask & kDefaultBrowserAsk) &&
+      GetProfileInt(kAskDefaultBrowserSection, kAskDefaultBrowserEntry, 0) != 0) {
+    state |= kDefaultBrowserAsk;
+  }
+  for (const DefaultBrowserClass& kind : kClasses) {
+    if ((mask & kind.flag) && IsTheProgramsDefault(kind.content_type)) state |= kind.flag;
+  }
+  state |= mask & kDefaultBrowserReserved;
+  return state;
+}
+
+bool WriteShellAssociations(const std::string& program_path, std::uint32_t wanted,
+                            std::uint32_t changed, std::string* error) {
+  const std::uint32_t add = changed & wanted & kDefaultBrowserClasses;
+  const std::uint32_t remove = changed & ~wanted & kDefaultBrowserClasses;
+  if (!add && !remove) return true;
+
+  // The user's list is read first: when it cannot be edited safely nothing at all is written.
+  MimeAppsList list;
+  if (!LoadMimeApps(list, error)) return false;
+
+  const std::string entry_path = DesktopEntryPath();
+  std::vector<std::string> types = EntryTypes(entry_path);
+  const bool entry_exists = g_file_test(entry_path.c_str(), G_FILE_TEST_EXISTS);
+  for (const DefaultBrowserClass& kind : kClasses) {
+    const std::string type = kind.content_type;
+    if ((add & kind.flag) && !HasItem(types, type)) types.push_back(type);
+    if (remove & kind.flag) std::erase(types, type);
+  }
+  if (add) {
+    // The entry is written afresh with the program's present path, so an entry left by a copy
+    // of the program that has moved points at this one again.
+    if (program_path.empty() || program_path[0] != '/' ||
+        !g_file_test(program_path.c_str(), G_FILE_TEST_IS_EXECUTABLE)) {
+      SetError(error, "The program's own file \"" + program_path +
+                          "\" cannot be found, so nothing was made the program's.");
+      return false;
+    }
+    if (!WriteDesktopEntry(program_path, types, error)) return false;
+  }
+
+  const std::string id = kDesktopEntryId;
+  for (const DefaultBrowserClass& kind : kClasses) {
+    if (add & kind.flag) {
+      TakeOut(list, kRemovedGroup, kind.content_type, id);
+      PutLast(list, kAddedGroup, kind.content_type, id);
+      PutFirst(list, kDefaultGroup, kind.content_type, id);
+    } else if (remove & kind.flag) {
+      TakeOut(list, kDefaultGroup, kind.content_type, id);
+      TakeOut(list, kAddedGroup, kind.content_type, id);
+    }
+  }
+  if (list.changed && !WriteAtomically(list.target, list.text.Text(), list.mode,
+                                       "list of default programs", error)) {
+    return false;
+  }
+
+  // A type given back is no longer one the entry offers to handle, so the desktop does not pick
+  // the program for it on its own. The entry is rewritten only when it is there.
+  if (remove && !add && entry_exists) {
+    KeyFilePtr file(g_key_file_new());
+    if (g_key_file_load_from_file(
+            file.get(), entry_path.c_str(),
+            static_cast<GKeyFileFlags>(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS),
+            nullptr)) {
+      std::vector<const char*> names;
+      for (const std::string& type : types) names.push_back(type.c_str());
+      g_key_file_set_string_list(file.get(), kEntryGroup, "MimeType", names.data(), names.size());
+      if (!WriteAtomically(entry_path, KeyFileText(file.get()), 0644, "desktop entry", error)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool RegisterDefaultBrowser(std::uint32_t wanted, std::uint32_t changed, std::string* error) {
+  bool written = true;
+  std::string switch_error;
+  if (changed & kDefaultBrowserAsk) {
+    if (!WriteProfileInt(kAskDefaultBrowserSection, kAskDefaultBrowserEntry,
+                         (wanted & kDefaultBrowserAsk) ? 1 : 0)) {
+      written = false;
+      switch_error = "The choice whether to ask at start-up could not be saved.";
+    }
+  }
+  if (changed & kDefaultBrowserClasses) {
+    if (!WriteShellAssociations(GetModulePath(), wanted, changed, error)) return false;
+  }
+  if (!written) SetError(error, switch_error);
+  return written;
+}
+
+bool IsDefaultBrowser() {
+  return (GetDefaultBrowserState(kDefaultBrowserClasses) & kDefaultBrowserClasses) ==
+         kDefaultBrowserClasses;
+}
+
+bool MakeDefaultBrowser(std::string* error) {
+  return RegisterDefaultBrowser(kDefaultBrowserAllClasses, kDefaultBrowserClasses, error);
+}
+
+bool UndoDefaultBrowser(std::string* error) {
+  return RegisterDefaultBrowser(0, kDefaultBrowserClasses, error);
+}
