@@ -36,6 +36,7 @@
 #include "platform/string_table.h"
 #include "platform/window_helpers.h"
 #include "res/command_ids.h"
+#include "shell/about_dialog.h"
 #include "shell/app.h"
 #include "shell/cabinets_tree.h"
 #include "shell/command_manager.h"
@@ -544,6 +545,9 @@ bool CQVO_Desktop::OnCommand(unsigned id, int source) {
     case ID_APP_EXIT:
       if (m_pMainFrame) m_pMainFrame->PostSysCommand(SC_CLOSE);
       return true;
+    case ID_APP_ABOUT:
+      ShowAbout(nullptr);
+      return true;
     case ID_ADDRESS_DROP_DOWN:
       if (m_pAddressCombo) m_pAddressCombo->ToggleDropDown();
       return true;
@@ -715,6 +719,11 @@ void CQVO_Desktop::OpenAddress(const std::string& text, unsigned cause) {
   if (lend_switch) options->switchToNewTab = 1;
   section->NewPageTab(-1, NewPageTabKind::kAddress, text);
   if (lend_switch) options->switchToNewTab = 0;
+}
+
+void CQVO_Desktop::ShowAbout(Gtk::Window* owner) {
+  CQV_AboutDlg dialog(owner ? owner : m_pMainFrame);
+  dialog.DoModal();
 }
 
 bool CQVO_Desktop::NewPageTabSwitchOn(unsigned cause) const {

@@ -41,6 +41,7 @@ class CQV_SideBar;
 namespace Gtk {
 class TreeView;
 class TreeStore;
+class Window;
 }  // namespace Gtk
 
 // Where the desktop state lives.
@@ -92,6 +93,9 @@ class CQVO_Desktop : public CQVO_BaseObject, public CabinetHost {
   // An address from outside the address bar. `cause` is a new-page cause (0x4 external shortcut,
   // 0x200 History link), optionally with 0x40000000 to make a new Page-Tab the current one.
   void OpenAddress(const std::string& text, unsigned cause);
+  // Runs the About box modally, owned by `owner` (the main window when null): a popup browser
+  // window passes itself.
+  void ShowAbout(Gtk::Window* owner);
   void StartAddressSync() override;
   void UpdateTitle(const char* page_title) override;
   void SetSecureIcon(bool on) override;

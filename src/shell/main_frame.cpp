@@ -213,6 +213,7 @@ bool CQV_MainFrame::OnUpdateCommandUI(CCmdUI& ui) {
       ui.Enable(false);
       ui.SetCheck(0);
       return true;
+    case ID_APP_ABOUT:
     case ID_VIEW_CUSTOMIZE:
     case ID_GO:
     case ID_UNNAMED_32821:

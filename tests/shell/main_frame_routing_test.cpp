@@ -101,8 +101,8 @@ TEST_F(MainFrameRoutingTest, UpdateUiReachesTheOwnerOfEachRange) {
       {ID_VIEW_LOOK_XP, true, 0},
       {ID_VIEW_LOOK_OFFICE2003, true, 1},
       {ID_ADDRESS_LABEL, false, 0},
-      // Nothing handles About yet: it is greyed, and so is Back on a page without history.
-      {ID_APP_ABOUT, false, -1},
+      // About is always offered; Back is greyed on a page without history.
+      {ID_APP_ABOUT, true, 0},
       {ID_VIEW_STATUS_BAR, true, 1},
       {ID_VIEW_ADDRESS_BAR, true, 0},
       {ID_VIEW_WEB_TOOLBAR, true, 1},
@@ -120,7 +120,7 @@ TEST_F(MainFrameRoutingTest, UpdateUiReachesTheOwnerOfEachRange) {
   // While the bar settings are open, the program's own commands stand still.
   Frame().m_bCustomizing = true;
   const Case customizing[] = {
-      {ID_APP_ABOUT, false, -1},         {ID_VIEW_STATUS_BAR, false, 1}, {ID_APP_EXIT, false, 0},
+      {ID_APP_ABOUT, false, 0},          {ID_VIEW_STATUS_BAR, false, 1}, {ID_APP_EXIT, false, 0},
       {ID_LIBRARY_OPEN, false, 0},       {ID_WEB_ZOOM_IN, false, -1},    {ID_VIEW_LOOK_XP, true, 0},
       {ID_HISTORY_ENTRY_FIRST, true, 0},
   };

@@ -1,0 +1,160 @@
+// The About box: what it shows, how it ends, and its link, which opens in a Page-Tab.
+#include "shell/about_dialog.h"
+
+#include <gtkmm/button.h>
+#include <gtkmm/dialog.h>
+#include <gtkmm/label.h>
+#include <gtkmm/linkbutton.h>
+
+#include "app_test_fixture.h"
+#include "browser/page_tab_view.h"
+#include "cabinet/cabinet_controller.h"
+#include "cabinet/section_pages.h"
+#include "cabinet/web_options.h"
+#include "platform/string_table.h"
+#include "platform/web_browser.h"
+#include "res/command_ids.h"
+#include "res/string_ids.h"
+#include "support/loopback_server.h"
+
+namespace brenvo_test {
+namespace {
+
+template <typename T>
+T* FindNamed(Gtk::Widget& widget, const std::string& name) {
+  if (widget.get_name() == name) return dynamic_cast<T*>(&widget);
+  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+    for (Gtk::Widget* child : container->get_children()) {
+      if (T* found = FindNamed<T>(*child, name)) return found;
+    }
+  }
+  return nullptr;
+}
+
+Gtk::Dialog* ShownAbout() {
+  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+    auto* dialog = dynamic_cast<Gtk::Dialog*>(window);
+    if (dialog && dialog->get_mapped() && dialog->get_name() == "about-dialog") return dialog;
+  }
+  return nullptr;
+}
+
+// Runs `act` on the About box once it shows and its banner has been drawn.
+void WhenAboutDrawn(std::function<void(Gtk::Dialog&)> act) {
+  auto drawn = std::make_shared<bool>(false);
+  auto watching = std::make_shared<bool>(false);
+  CallWhenReady(
+      [drawn, watching] {
+        Gtk::Dialog* dialog = ShownAbout();
+        if (dialog && !*watching) {
+          *watching = true;
+          Gtk::Widget* banner = FindNamed<Gtk::Widget>(*dialog, "about-banner");
+          banner->signal_draw().connect(
+              [drawn](const Cairo::RefPtr<Cairo::Context>&) {
+                *drawn = true;
+                return false;
+              },
+              false);
+          banner->queue_draw();
+        }
+        return dialog && *drawn;
+      },
+      [act] { act(*ShownAbout()); }, "the About box never showed");
+}
+
+void SaveShot(Gtk::Window& window, const std::string& name) {
+  GdkWindow* gdk = window.get_window()->gobj();
+  GdkPixbuf* shot =
+      gdk_pixbuf_get_from_window(gdk, 0, 0, gdk_window_get_width(gdk), gdk_window_get_height(gdk));
+  if (!shot) return;
+  gdk_pixbuf_save(shot, ScreenshotPath(name).c_str(), "png", nullptr, nullptr);
+  g_object_unref(shot);
+}
+
+class AboutDialogTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    server_.AddPage("/home.html", "<html><head><title>Home</title></head><body>home</body></html>");
+  }
+  CQV_SectionPages* Section() {
+    return app_->m_pDesktop->m_pCabinetController->CurrentSectionPages();
+  }
+  std::string AddressAt(int index) {
+    CQV_WEBView* view = Section() ? Section()->ViewAt(index) : nullptr;
+    return view && view->browser() ? view->browser()->LocationURL() : std::string();
+  }
+
+  LoopbackServer server_;
+};
+
+// From the Help menu's command: the box shows the program's name and version and the web
+// engine's, and its link opens the maker's page in a new Page-Tab at the front, even when new
+// Page-Tabs otherwise open behind the current one.
+TEST_F(AboutDialogTest, ShowsTheVersionAndItsLinkOpensAPageTab) {
+  const std::string home = server_.Url("/home.html");
+  ASSERT_TRUE(
+      Start({WriteLibrary("About.bvl",
+                          "<LIBRARY><BOOK name=\"c\" caption=\"Home\"><CHAPTER name=\"d\">"
+                          "<PAGE name=\"s\"><LINK><PAGEURL>" +
+                              home + "</PAGEURL></LINK></PAGE></CHAPTER></BOOK></LIBRARY>")}));
+  ASSERT_TRUE(WaitUntil([&] { return Section() && AddressAt(0) == home; })) << AddressAt(0);
+  app_->m_pDesktop->m_pOptions->switchToNewTab = 0;
+  ASSERT_TRUE(IsCommandEnabled(ID_APP_ABOUT));
+
+  std::string line1, line2, engine;
+  bool owned_by_main_window = false;
+  WhenAboutDrawn([&](Gtk::Dialog& dialog) {
+    auto* banner = FindNamed<CQV_BannerStatic>(dialog, "about-banner");
+    line1 = banner->GetLineText(0);
+    line2 = banner->GetLineText(1);
+    engine = FindNamed<Gtk::Label>(dialog, "engine-version")->get_text();
+    owned_by_main_window = dialog.get_transient_for() == app_->m_pMainFrame.get();
+    SaveShot(dialog, "about_box.png");
+    FindNamed<Gtk::LinkButton>(dialog, "maker-link")->clicked();
+  });
+  EXPECT_TRUE(Dispatch(ID_APP_ABOUT, kCommandFromMenu));
+  EXPECT_EQ(line1, "Brenvo");
+  EXPECT_EQ(line2, "  Version:  0.10,    Build:  000");
+  EXPECT_NE(engine.find("WebKitGTK " + GetWebEngineVersion()), std::string::npos) << engine;
+  EXPECT_TRUE(owned_by_main_window);
+
+  const std::string maker = LoadString(IDS_MAKER_WEB_ADDRESS);
+  ASSERT_EQ(Section()->PageTabCount(), 2);
+  EXPECT_EQ(Section()->CurrentIndex(), 1);
+  EXPECT_TRUE(WaitUntil([&] { return AddressAt(1) == maker; })) << AddressAt(1);
+  EXPECT_EQ(AddressAt(0), home);
+  // The front switch was only lent to the link.
+  EXPECT_EQ(app_->m_pDesktop->m_pOptions->switchToNewTab, 0);
+}
+
+// OK and the close box end the box with 1 and open nothing; the link ends it with 9.
+TEST_F(AboutDialogTest, EachWayOutGivesItsAnswer) {
+  struct Case {
+    const char* what;
+    std::function<void(Gtk::Dialog&)> act;
+    int expected;
+  };
+  const Case cases[] = {
+      {"OK", [](Gtk::Dialog& d) { FindNamed<Gtk::Button>(d, "ok")->clicked(); }, 1},
+      {"close box", [](Gtk::Dialog& d) { d.response(Gtk::RESPONSE_DELETE_EVENT); }, 1},
+      {"link", [](Gtk::Dialog& d) { FindNamed<Gtk::LinkButton>(d, "maker-link")->clicked(); }, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WhenAboutDrawn(c.act);
+    CQV_AboutDlg dialog(nullptr);
+    EXPECT_EQ(dialog.DoModal(), c.expected);
+  }
+}
+
+// A program file without a version record still shows the labels of the version line.
+TEST_F(AboutDialogTest, BannerLinesWithoutAVersionRecord) {
+  std::string line1 = "x", line2;
+  CQV_AboutDlg::BuildBannerLines("/bin/sh", &line1, &line2);
+  EXPECT_EQ(line1, "");
+  EXPECT_EQ(line2, "  Version:  ,    Build:  ");
+}
+
+}  // namespace
+}  // namespace brenvo_test
