@@ -9,7 +9,7 @@ packages=(
   nettle-dev libsqlite3-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdg-utils adwaita-icon-theme
+  xvfb xauth xdg-utils adwaita-icon-theme libglib2.0-bin
 )
 
 missing=()

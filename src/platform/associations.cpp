@@ -154,7 +154,15 @@ class ListText {
     const std::string line = key + "=" + value;
     bool found = false;
     ForEachKeyLine(group, key, [&](std::size_t index) {
-      lines_[index] = line;
+      // Only the value changes: the key as it was written, the blanks around its '=' and a
+      // CR LF line end stay.
+      std::string& text = lines_[index];
+      std::size_t value_start = text.find('=') + 1;
+      while (value_start < text.size() && (text[value_start] == ' ' || text[value_start] == '\t')) {
+        ++value_start;
+      }
+      const bool carriage_return = !text.empty() && text.back() == '\r';
+      text = text.substr(0, value_start) + value + (carriage_return ? "\r" : "");
       found = true;
     });
     if (found) return;
@@ -175,7 +183,7 @@ class ListText {
       lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(after), line);
       return;
     }
-    final_newline_ = true;
+    // A list whose last line has no line end keeps it so: the lines added end the same way.
     if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
     lines_.push_back("[" + group + "]");
     lines_.push_back(line);

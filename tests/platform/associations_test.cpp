@@ -149,6 +149,37 @@ TEST_F(AssociationsTest, MakingAndUndoingChangeOnlyTheProgramsEntries) {
   EXPECT_EQ(ReadText(list_), kUsersList);
 }
 
+// However the user's list is written, undoing gives it back byte for byte.
+TEST_F(AssociationsTest, ListsInEveryStyleComeBackAsTheyWere) {
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"CR LF line ends",
+       "[Default Applications]\r\nx-scheme-handler/https=other-browser.desktop;\r\n"},
+      {"blanks around '='", "[Default Applications]\ntext/html = other-browser.desktop\n"},
+      {"no final line end", "[Added Associations]\ntext/plain=editor.desktop;"},
+      {"a group twice",
+       "[Default Applications]\ntext/html=a.desktop;\n[Other]\nk=v\n"
+       "[Default Applications]\nx-scheme-handler/http=b.desktop;\n"},
+      {"comments only", "# nothing chosen yet\n"},
+      {"empty", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteText(list_, c.text);
+    std::string error;
+    ASSERT_TRUE(MakeDefaultBrowser(&error)) << error;
+    const std::string made = ReadText(list_);
+    for (const DefaultBrowserClass& kind : DefaultBrowserClassTable()) {
+      EXPECT_NE(made.find(std::string(kind.content_type)), std::string::npos) << made;
+    }
+    ASSERT_TRUE(UndoDefaultBrowser(&error)) << error;
+    EXPECT_EQ(ReadText(list_), c.text);
+  }
+}
+
 TEST_F(AssociationsTest, AForeignFirstChoiceIsNotTheProgramsAndIsOfferedAgain) {
   // Another program put itself in front of the program's entry.
   WriteText(list_,
