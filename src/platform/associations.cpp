@@ -104,12 +104,11 @@ bool AllEmpty(const std::vector<std::string>& items) {
 }
 
 std::string Trim(std::string_view text) {
+  // As the desktop reads a key file: every ASCII white-space character around a part counts.
   std::size_t begin = 0;
   std::size_t end = text.size();
-  while (begin < end && (text[begin] == ' ' || text[begin] == '\t')) ++begin;
-  while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r')) {
-    --end;
-  }
+  while (begin < end && g_ascii_isspace(text[begin])) ++begin;
+  while (end > begin && g_ascii_isspace(text[end - 1])) --end;
   return std::string(text.substr(begin, end - begin));
 }
 
@@ -148,73 +147,65 @@ class ListText {
     return value;
   }
 
-  // Gives every line of `key` in `group` the value; adds the key at the end of the group, and
-  // the group at the end of the text, when they are missing.
+  // Gives `key` in `group` the value: the line that counts (the last, when the key is there
+  // more than once) changes its value and nothing else. A missing key is added after the last
+  // key of the group's last part that has keys, or in a new part at the end of the text.
   void SetValue(const std::string& group, const std::string& key, const std::string& value) {
-    const std::string line = key + "=" + value;
-    bool found = false;
-    ForEachKeyLine(group, key, [&](std::size_t index) {
-      // Only the value changes: the key as it was written, the blanks around its '=' and a
-      // CR LF line end stay.
-      std::string& text = lines_[index];
+    std::size_t found = kNone;
+    ForEachKeyLine(group, key, [&](std::size_t index) { found = index; });
+    if (found != kNone) {
+      // The key as it was written, the blanks around its '=' and whatever ends the line (blanks,
+      // a CR of a CR LF line end) stay.
+      std::string& text = lines_[found];
       std::size_t value_start = text.find('=') + 1;
-      while (value_start < text.size() && (text[value_start] == ' ' || text[value_start] == '\t')) {
-        ++value_start;
-      }
-      const bool carriage_return = !text.empty() && text.back() == '\r';
-      text = text.substr(0, value_start) + value + (carriage_return ? "\r" : "");
-      found = true;
-    });
-    if (found) return;
-    std::size_t after = lines_.size();
-    bool group_found = false;
+      while (value_start < text.size() && g_ascii_isspace(text[value_start])) ++value_start;
+      std::size_t value_end = text.size();
+      while (value_end > value_start && g_ascii_isspace(text[value_end - 1])) --value_end;
+      text = text.substr(0, value_start) + value + text.substr(value_end);
+      return;
+    }
+    const std::string line = key + "=" + value;
+    // A part of the group without keys may be the user's place for notes; it is left alone.
+    std::size_t after = kNone;
     std::string current;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-      if (IsGroupLine(lines_[i], &current)) {
-        if (current == group) {
-          group_found = true;
-          after = i + 1;
-        }
-        continue;
-      }
+      if (IsGroupLine(lines_[i], &current)) continue;
       if (current == group && !IsBlankOrComment(lines_[i])) after = i + 1;
     }
-    if (group_found) {
+    if (after != kNone) {
       lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(after), line);
       return;
     }
     // A list whose last line has no line end keeps it so: the lines added end the same way.
-    if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
+    // A blank line sets the new part off from what is before it, and goes with it.
+    if (!lines_.empty()) lines_.emplace_back();
     lines_.push_back("[" + group + "]");
     lines_.push_back(line);
   }
 
-  // Takes out every line of `key` in `group`. A group left with nothing but blank lines goes
-  // with them, and so does the blank line before it when it was the last group.
+  // Takes out the line of `key` in `group` that counts. When that leaves its part of the group
+  // with nothing but blank lines, the part goes with them, and so does the blank line before it
+  // when it was the last part of the text: adding a key and taking it out again gives the text
+  // back as it was.
   void RemoveKey(const std::string& group, const std::string& key) {
-    std::vector<std::size_t> found;
-    ForEachKeyLine(group, key, [&](std::size_t index) { found.push_back(index); });
-    for (auto it = found.rbegin(); it != found.rend(); ++it) {
-      lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*it));
+    std::size_t found = kNone;
+    ForEachKeyLine(group, key, [&](std::size_t index) { found = index; });
+    if (found == kNone) return;
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(found));
+    std::size_t header = found;
+    std::string name;
+    while (header > 0 && !IsGroupLine(lines_[header - 1], &name)) --header;
+    if (header == 0) return;
+    --header;
+    std::size_t end = header + 1;
+    while (end < lines_.size() && !IsGroupLine(lines_[end], &name)) {
+      if (!Trim(lines_[end]).empty()) return;
+      ++end;
     }
-    if (found.empty()) return;
-    std::string current;
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-      if (!IsGroupLine(lines_[i], &current) || current != group) continue;
-      std::size_t end = i + 1;
-      bool empty = true;
-      std::string next;
-      while (end < lines_.size() && !IsGroupLine(lines_[end], &next)) {
-        if (!Trim(lines_[end]).empty()) empty = false;
-        ++end;
-      }
-      if (!empty) continue;
-      std::size_t begin = i;
-      if (end == lines_.size() && begin > 0 && Trim(lines_[begin - 1]).empty()) --begin;
-      lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(begin),
-                   lines_.begin() + static_cast<std::ptrdiff_t>(end));
-      return;
-    }
+    std::size_t begin = header;
+    if (end == lines_.size() && begin > 0 && Trim(lines_[begin - 1]).empty()) --begin;
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(begin),
+                 lines_.begin() + static_cast<std::ptrdiff_t>(end));
   }
 
  private:
@@ -249,6 +240,8 @@ class ListText {
     }
   }
 
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
   std::vector<std::string> lines_;
   bool final_newline_ = true;
 };
@@ -259,8 +252,7 @@ struct MimeAppsList {
   std::string target;  // the file actually written: the end of a chain of links
   bool exists = false;
   mode_t mode = 0644;
-  ListText text{std::string_view()};
-  bool changed = false;
+  std::string text;
 };
 
 // Reads the list, or starts an empty one when there is none. Refuses, with a message for the
@@ -315,45 +307,26 @@ bool LoadMimeApps(MimeAppsList& list, std::string* error) {
                         "\" could not be read: " + ErrnoText(errno) + " It was left unchanged.");
     return false;
   }
-  const char* data = reinterpret_cast<const char*>(bytes.data());
-  if (!g_utf8_validate(data, static_cast<gssize>(bytes.size()), nullptr) ||
-      std::memchr(data, '\0', bytes.size())) {
-    SetError(error, "The list of default programs \"" + list.path +
-                        "\" is damaged: it is not a text file. It was left unchanged.");
-    return false;
-  }
-  // The desktop reads the list as a key file; one it cannot read that way is not edited.
-  KeyFilePtr file(g_key_file_new());
-  GError* parse_error = nullptr;
-  if (!g_key_file_load_from_data(file.get(), data, bytes.size(), G_KEY_FILE_NONE, &parse_error)) {
-    SetError(error, "The list of default programs \"" + list.path + "\" is damaged (" +
-                        std::string(parse_error ? parse_error->message : "unreadable") +
-                        "). It was left unchanged.");
-    g_clear_error(&parse_error);
-    return false;
-  }
-  list.text = ListText(std::string_view(data, bytes.size()));
+  list.text.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   return true;
 }
 
 // Puts `id` first in the group's list for `type`, keeping the programs that were there after
 // it, so that taking it out again gives the list back as it was.
-void PutFirst(MimeAppsList& list, const char* group, const char* type, const std::string& id) {
-  const std::string old_value = list.text.Value(group, type);
+void PutFirst(ListText& list, const char* group, const char* type, const std::string& id) {
+  const std::string old_value = list.Value(group, type);
   std::vector<std::string> rest;
   for (const std::string& item : SplitList(old_value)) {
     if (Trim(item) != id) rest.push_back(item);
   }
   std::string value = id + ";";
   if (!AllEmpty(rest)) value += JoinList(rest);
-  if (value == old_value) return;
-  list.text.SetValue(group, type, value);
-  list.changed = true;
+  if (value != old_value) list.SetValue(group, type, value);
 }
 
 // Adds `id` at the end of the group's list for `type` unless it is there.
-void PutLast(MimeAppsList& list, const char* group, const char* type, const std::string& id) {
-  const std::string old_value = list.text.Value(group, type);
+void PutLast(ListText& list, const char* group, const char* type, const std::string& id) {
+  const std::string old_value = list.Value(group, type);
   if (HasItem(SplitList(old_value), id)) return;
   std::string value;
   if (old_value.empty()) {
@@ -363,24 +336,24 @@ void PutLast(MimeAppsList& list, const char* group, const char* type, const std:
   } else {
     value = old_value + ";" + id;
   }
-  list.text.SetValue(group, type, value);
-  list.changed = true;
+  list.SetValue(group, type, value);
 }
 
-// Takes `id` out of the group's list for `type`. The key goes when nothing is left in it, and
-// the group when this emptied it; everything else stays as it was.
-void TakeOut(MimeAppsList& list, const char* group, const char* type, const std::string& id) {
-  std::vector<std::string> items = SplitList(list.text.Value(group, type));
-  if (!HasItem(items, id)) return;
-  std::vector<std::string> kept;
-  for (const std::string& item : items) {
-    if (Trim(item) != id) kept.push_back(item);
-  }
-  list.changed = true;
-  if (AllEmpty(kept)) {
-    list.text.RemoveKey(group, type);
-  } else {
-    list.text.SetValue(group, type, JoinList(kept));
+// Takes `id` out of the group's list for `type`; the key goes when nothing is left in it. A key
+// written more than once is taken out until the one that counts no longer names `id`.
+void TakeOut(ListText& list, const char* group, const char* type, const std::string& id) {
+  for (;;) {
+    const std::vector<std::string> items = SplitList(list.Value(group, type));
+    if (!HasItem(items, id)) return;
+    std::vector<std::string> kept;
+    for (const std::string& item : items) {
+      if (Trim(item) != id) kept.push_back(item);
+    }
+    if (!AllEmpty(kept)) {
+      list.SetValue(group, type, JoinList(kept));
+      return;
+    }
+    list.RemoveKey(group, type);
   }
 }
 
@@ -489,6 +462,38 @@ bool IsTheProgramsDefault(const char* content_type) {
 
 std::span<const DefaultBrowserClass> DefaultBrowserClassTable() { return kClasses; }
 
+bool EditMimeAppsText(std::string_view text, std::uint32_t add, std::uint32_t remove,
+                      std::string* edited, std::string* reason) {
+  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr) ||
+      text.find('\0') != std::string_view::npos) {
+    if (reason) *reason = "it is not a text file";
+    return false;
+  }
+  // The desktop reads the list as a key file; one it cannot read that way is not edited.
+  KeyFilePtr file(g_key_file_new());
+  GError* parse_error = nullptr;
+  if (!g_key_file_load_from_data(file.get(), text.data(), text.size(), G_KEY_FILE_NONE,
+                                 &parse_error)) {
+    if (reason) *reason = parse_error ? parse_error->message : "it cannot be read";
+    g_clear_error(&parse_error);
+    return false;
+  }
+  ListText list(text);
+  const std::string id = kDesktopEntryId;
+  for (const DefaultBrowserClass& kind : kClasses) {
+    if (add & kind.flag) {
+      TakeOut(list, kRemovedGroup, kind.content_type, id);
+      PutLast(list, kAddedGroup, kind.content_type, id);
+      PutFirst(list, kDefaultGroup, kind.content_type, id);
+    } else if (remove & kind.flag) {
+      TakeOut(list, kDefaultGroup, kind.content_type, id);
+      TakeOut(list, kAddedGroup, kind.content_type, id);
+    }
+  }
+  *edited = list.Text();
+  return true;
+}
+
 std::string DesktopEntryPath() {
   return UserFolder("XDG_DATA_HOME", ".local/share") + "/applications/" + kDesktopEntryId;
 }
@@ -519,6 +524,13 @@ bool WriteShellAssociations(const std::string& program_path, std::uint32_t wante
   // The user's list is read first: when it cannot be edited safely nothing at all is written.
   MimeAppsList list;
   if (!LoadMimeApps(list, error)) return false;
+  std::string edited;
+  std::string reason;
+  if (!EditMimeAppsText(list.text, add, remove, &edited, &reason)) {
+    SetError(error, "The list of default programs \"" + list.path + "\" is damaged (" + reason +
+                        "). It was left unchanged.");
+    return false;
+  }
 
   const std::string entry_path = DesktopEntryPath();
   std::vector<std::string> types = EntryTypes(entry_path);
@@ -540,19 +552,8 @@ bool WriteShellAssociations(const std::string& program_path, std::uint32_t wante
     if (!WriteDesktopEntry(program_path, types, error)) return false;
   }
 
-  const std::string id = kDesktopEntryId;
-  for (const DefaultBrowserClass& kind : kClasses) {
-    if (add & kind.flag) {
-      TakeOut(list, kRemovedGroup, kind.content_type, id);
-      PutLast(list, kAddedGroup, kind.content_type, id);
-      PutFirst(list, kDefaultGroup, kind.content_type, id);
-    } else if (remove & kind.flag) {
-      TakeOut(list, kDefaultGroup, kind.content_type, id);
-      TakeOut(list, kAddedGroup, kind.content_type, id);
-    }
-  }
-  if (list.changed && !WriteAtomically(list.target, list.text.Text(), list.mode,
-                                       "list of default programs", error)) {
+  if (edited != list.text &&
+      !WriteAtomically(list.target, edited, list.mode, "list of default programs", error)) {
     return false;
   }
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 // DefaultBrowserFlags: which kinds of content the program handles, and the start-up switch.
 inline constexpr std::uint32_t kDefaultBrowserHtmlFile = 0x1;
@@ -66,6 +67,14 @@ bool RegisterDefaultBrowser(std::uint32_t wanted, std::uint32_t changed, std::st
 // program's entries only: the handler the user had before becomes the default again.
 bool WriteShellAssociations(const std::string& program_path, std::uint32_t wanted,
                             std::uint32_t changed, std::string* error);
+
+// The text of a list of default programs with the program's entries changed: for each content
+// type of `add` the program becomes the first choice (and an added association), for each of
+// `remove` the program's entries are taken out. Every line that is not the program's keeps its
+// bytes, so taking out what was added gives the text back as it was. False, with `reason` (when
+// given), for a text that is not a list the desktop can read (not UTF-8 text, or not a key file).
+bool EditMimeAppsText(std::string_view text, std::uint32_t add, std::uint32_t remove,
+                      std::string* edited, std::string* reason);
 
 // The files, as the environment names them now.
 std::string DesktopEntryPath();

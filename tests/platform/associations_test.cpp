@@ -164,6 +164,9 @@ TEST_F(AssociationsTest, ListsInEveryStyleComeBackAsTheyWere) {
        "[Default Applications]\ntext/html=a.desktop;\n[Other]\nk=v\n"
        "[Default Applications]\nx-scheme-handler/http=b.desktop;\n"},
       {"comments only", "# nothing chosen yet\n"},
+      {"a blank line at the end", "[Other]\nk=v\n\n"},
+      {"blanks after a value", "[Default Applications]\ntext/html=a.desktop; \t\r\n"},
+      {"a part kept for notes", "[Default Applications]\n# mine\n[Other]\nk=v\n"},
       {"empty", ""},
   };
   for (const Case& c : cases) {
