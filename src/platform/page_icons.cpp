@@ -196,6 +196,24 @@ void StoreCachedIcon(const std::string& path, const std::string& bytes) {
   g_file_set_contents(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()), nullptr);
 }
 
+// Removes the icons that have expired and files that a write left behind, so that the folder
+// does not keep the icon of every site ever visited.
+void PruneCache(const std::string& folder) {
+  GDir* dir = g_dir_open(folder.c_str(), 0, nullptr);
+  if (!dir) return;
+  const gint64 now = g_get_real_time() / G_USEC_PER_SEC;
+  while (const char* name = g_dir_read_name(dir)) {
+    const std::string path = folder + "/" + name;
+    GStatBuf info;
+    if (g_stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    const gint64 age = now - static_cast<gint64>(info.st_mtime);
+    const bool icon = g_str_has_suffix(name, ".ico");
+    const gint64 limit = icon ? static_cast<gint64>(kPageIconCacheHours) * 3600 : 3600;
+    if (age >= limit || age < -60) g_unlink(path.c_str());
+  }
+  g_dir_close(dir);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The download
 
@@ -269,6 +287,9 @@ std::optional<std::string> Download(SoupSession* session, const std::string& add
 
 // ---------------------------------------------------------------------------------------------
 // The workers
+
+// The job that cleans the cache folder (its path in `cache_path`); request ids start at 1.
+constexpr std::uint64_t kPruneJob = 0;
 
 struct Job {
   std::uint64_t id = 0;
@@ -379,6 +400,13 @@ class Fetcher {
                                              std::chrono::seconds(kPageIconTimeLimitSeconds)};
       }
       wake_.notify_all();  // The watchdog learns of the new deadline.
+      if (job.id == kPruneJob) {
+        PruneCache(job.cache_path);
+        std::lock_guard<std::mutex> lock(mutex_);
+        running_.erase(job.id);
+        g_object_unref(cancellable);
+        continue;
+      }
       DecodedIcons icons = Fetch(session, job, cancellable);
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -455,8 +483,12 @@ std::uint64_t Submit(const std::string& address, std::weak_ptr<const void> brows
     return id;
   }
   std::unique_ptr<Fetcher>& fetcher = TheFetcher();
-  if (!fetcher) fetcher = std::make_unique<Fetcher>();
   const std::string folder = PageIconCacheFolder();
+  if (!fetcher) {
+    fetcher = std::make_unique<Fetcher>();
+    // Each start of the workers first clears out what has expired.
+    fetcher->Add(Job{kPruneJob, "", folder});
+  }
   fetcher->Add(Job{id, icon, folder.empty() ? std::string() : PageIconCachePath(folder, icon)});
   return id;
 }

@@ -172,6 +172,42 @@ TEST_F(PageIconsTest, ACachedIconIsUsedUntilItIsADayOld) {
   EXPECT_EQ(MiddleColour(fresh.icons.small), 0x00ff00u);
 }
 
+TEST_F(PageIconsTest, ExpiredIconsAndLeftoverFilesAreClearedWhenTheWorkersStart) {
+  const std::string folder = PageIconCacheFolder();
+  ASSERT_EQ(g_mkdir_with_parents(folder.c_str(), 0700), 0);
+  struct Case {
+    const char* name;
+    long age_seconds;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"expired.ico", kPageIconCacheHours * 3600L + 60, false},
+      {"fresh.ico", 60, true},
+      {"dated-ahead.ico", -3600, false},
+      {"fresh.ico.Xy12Ab", 60, true},  // a write that may still be going on
+      {"left.ico.Qw34Er", 2 * 3600, false},
+  };
+  for (const Case& c : cases) {
+    const std::string path = folder + "/" + c.name;
+    ASSERT_TRUE(g_file_set_contents(path.c_str(), "x", 1, nullptr));
+    struct utimbuf times;
+    times.actime = times.modtime = time(nullptr) - c.age_seconds;
+    ASSERT_EQ(utime(path.c_str(), &times), 0);
+  }
+  server_.AddPage("/i.png", EncodedPicture("png", 16, 0xff0000ff), "image/png");
+  ASSERT_TRUE(Fetch("/i.png").icons.small);
+  auto exists = [&](const Case& c) {
+    return g_file_test((folder + "/" + c.name).c_str(), G_FILE_TEST_EXISTS);
+  };
+  ASSERT_TRUE(WaitUntil([&] {
+    for (const Case& c : cases) {
+      if (!c.kept && exists(c)) return false;
+    }
+    return true;
+  }));
+  for (const Case& c : cases) EXPECT_EQ(exists(c), c.kept) << c.name;
+}
+
 TEST_F(PageIconsTest, HostileIconAddressesLeaveNoIconNoCacheFileAndNoBusyWorker) {
   // A local picture that a redirect points at: the fetch must not read it.
   const std::string local = profile_.root() + "/local.png";
