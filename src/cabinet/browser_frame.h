@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/main_loop.h"
 #include "platform/tab_window.h"
 #include "platform/weak_ref.h"
 
@@ -49,6 +50,8 @@ class CWnd_BrowserFrame : public PlacementContainer {
   // Page icons for one of this window's views; the Section takes them or lets them go.
   void OnPageIconNotify(std::unique_ptr<PageIconRequest> request, Glib::RefPtr<Gdk::Pixbuf> large,
                         Glib::RefPtr<Gdk::Pixbuf> small);
+  // Expires with the window: page icons that arrive later are dropped.
+  std::weak_ptr<const void> Watch() const { return lifeline_.Watch(); }
 
  protected:
   void on_add(Gtk::Widget* widget) override;
@@ -61,4 +64,5 @@ class CWnd_BrowserFrame : public PlacementContainer {
   CCtrlTabBar* bar_ = nullptr;
   WeakRef<CQV_WEBView> shown_;
   Rect view_rect_;
+  Lifeline lifeline_;
 };

@@ -640,6 +640,15 @@ std::string CQV_CabinetController::GetCurrentAddress(Glib::RefPtr<Gdk::Pixbuf>* 
   if (!current) return {};
   std::string address = current->CurrentAddress();
   if (!current->CurrentView() || !icon) return address;
+  // A page whose own icon has arrived shows it beside its address.
+  const int index = current->CurrentIndex();
+  if (index >= 0 && index < current->PageTabCount()) {
+    const PageTabEntry& entry = *current->PageTabs()[index];
+    if (entry.owns_icons && entry.small_icon) {
+      *icon = entry.small_icon;
+      return address;
+    }
+  }
   if (!address.empty() && g_file_test(address.c_str(), G_FILE_TEST_EXISTS)) {
     GFile* file = g_file_new_for_path(address.c_str());
     GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_ICON,

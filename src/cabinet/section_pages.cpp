@@ -10,6 +10,7 @@
 #include "cabinet/web_options.h"
 #include "library/link.h"
 #include "library/page.h"
+#include "platform/page_icons.h"
 #include "platform/string_table.h"
 #include "platform/text_helpers.h"
 #include "res/string_ids.h"
@@ -622,7 +623,11 @@ void CQV_SectionPages::SetPageIcon(CQV_WEBView* view, int kind) {
     if (i == 0 || !entry.locked) {
       // The page's own icon, when there is one, replaces this picture later: it arrives
       // through OnPageIcons from the page-icon fetcher.
-      if (!view->browser()) kind = kPageIconNone;
+      if (view->browser()) {
+        StartPageIconFetch(entry, view);
+      } else {
+        kind = kPageIconNone;
+      }
     } else {
       kind = kPageIconLocked;
     }
@@ -630,6 +635,21 @@ void CQV_SectionPages::SetPageIcon(CQV_WEBView* view, int kind) {
   }
   TakeSharedIcons(entry, kind);
   UpdateBarImage(i);
+}
+
+void CQV_SectionPages::StartPageIconFetch(const PageTabEntry& entry, CQV_WEBView* view) {
+  CQV_WebOptions* options = GetWebOptions();
+  if (!host_ || !options || !options->showSiteIconsInTabs) return;
+  PageIconRequest request;
+  request.owner = weak_from_this();
+  request.entry_id = entry.id;
+  // The fetcher calls back only while the host window lives, so the pointer is good then.
+  CWnd_BrowserFrame* frame = host_.get();
+  StartFaviconFetch(view->browser(), entry.id, frame->Watch(),
+                    [frame, request](std::uint64_t, WebIconPair icons) {
+                      frame->OnPageIconNotify(std::make_unique<PageIconRequest>(request),
+                                              std::move(icons.large), std::move(icons.small));
+                    });
 }
 
 void CQV_SectionPages::OnPageIcons(std::unique_ptr<PageIconRequest> request,
@@ -645,6 +665,8 @@ void CQV_SectionPages::OnPageIcons(std::unique_ptr<PageIconRequest> request,
     entry.owns_icons = 1;
     entry.icon_kind = kPageIconPage;
     UpdateBarImage(i);
+    // The address bar shows the current page's icon too.
+    if (i == current_ && owner_) owner_->StartAddressSync();
   }
 }
 

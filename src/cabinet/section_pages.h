@@ -171,6 +171,8 @@ class CQV_SectionPages : public IQV_WEBViewOwner,
   void UpdatePageQueueLimit();
   void SyncBar();
   void TakeSharedIcons(PageTabEntry& entry, int kind);
+  // Asks for the page's own icon of `entry`, shown by `view`, when the options want site icons.
+  void StartPageIconFetch(const PageTabEntry& entry, CQV_WEBView* view);
   void UpdateBarImage(int index);
   void UpdateBarLabel(int index);
   void SetCurrentView(CQV_WEBView* view);

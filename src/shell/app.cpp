@@ -14,6 +14,7 @@
 #include "platform/file_dialog.h"
 #include "platform/file_io.h"
 #include "platform/main_loop.h"
+#include "platform/page_icons.h"
 #include "platform/registry.h"
 #include "platform/settings_store.h"
 #include "platform/string_table.h"
@@ -570,6 +571,8 @@ bool CQV_App::ShutdownDesktop(bool) {
 }
 
 int CQV_App::ExitInstance() {
+  // Page-icon downloads still running are cancelled, so no worker outlives the run.
+  ShutdownPageIconFetcher();
   m_pDesktop.reset();
   DropEarlyWebProcess();
   DestroyMonitorWindow();

@@ -2,9 +2,17 @@
 
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace brenvo_test {
+
+struct LoopbackServer::Trickle {
+  LoopbackServer* server = nullptr;
+  SoupServerMessage* message = nullptr;
+  guint source = 0;
+  gulong finished = 0;
+};
 
 LoopbackServer::LoopbackServer() {
   server_ = soup_server_new(nullptr, nullptr);
@@ -28,6 +36,7 @@ LoopbackServer::LoopbackServer() {
 }
 
 LoopbackServer::~LoopbackServer() {
+  while (!trickles_.empty()) EndTrickle(*trickles_.begin());
   soup_server_disconnect(server_);
   g_object_unref(server_);
 }
@@ -35,6 +44,45 @@ LoopbackServer::~LoopbackServer() {
 void LoopbackServer::AddPage(const std::string& path, const std::string& body,
                              const std::string& content_type) {
   pages_[path] = Page{body, content_type};
+}
+
+void LoopbackServer::AddPageWithStatus(const std::string& path, unsigned status,
+                                       const std::string& body, const std::string& content_type) {
+  pages_[path] = Page{body, content_type, Kind::kPage, status};
+}
+
+void LoopbackServer::AddRedirect(const std::string& path, const std::string& location) {
+  pages_[path] = Page{location, "", Kind::kRedirect};
+}
+
+void LoopbackServer::AddChunkedPage(const std::string& path, const std::string& body,
+                                    const std::string& content_type) {
+  pages_[path] = Page{body, content_type, Kind::kChunked};
+}
+
+void LoopbackServer::AddTrickle(const std::string& path, const std::string& content_type) {
+  pages_[path] = Page{"", content_type, Kind::kTrickle};
+}
+
+int LoopbackServer::OnTrickleTick(void* raw) {
+  auto* trickle = static_cast<Trickle*>(raw);
+  SoupMessageBody* body = soup_server_message_get_response_body(trickle->message);
+  soup_message_body_append(body, SOUP_MEMORY_STATIC, "\x89", 1);
+  soup_server_message_unpause(trickle->message);
+  return G_SOURCE_CONTINUE;
+}
+
+void LoopbackServer::OnTrickleFinished(void*, void* raw) {
+  auto* trickle = static_cast<Trickle*>(raw);
+  trickle->server->EndTrickle(trickle);
+}
+
+void LoopbackServer::EndTrickle(Trickle* trickle) {
+  trickles_.erase(trickle);
+  if (trickle->source) g_source_remove(trickle->source);
+  g_signal_handler_disconnect(trickle->message, trickle->finished);
+  g_object_unref(trickle->message);
+  delete trickle;
 }
 
 std::string LoopbackServer::Url(const std::string& path) const {
@@ -59,9 +107,45 @@ void LoopbackServer::HandleRequest(SoupServer*, void* raw_message, const char* p
                                      sizeof kNotFound - 1);
     return;
   }
-  soup_server_message_set_status(message, 200, nullptr);
-  soup_server_message_set_response(message, it->second.content_type.c_str(), SOUP_MEMORY_COPY,
-                                   it->second.body.data(), it->second.body.size());
+  const Page& page = it->second;
+  SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
+  switch (page.kind) {
+    case Kind::kRedirect:
+      soup_server_message_set_redirect(message, 302, page.body.c_str());
+      return;
+    case Kind::kChunked: {
+      soup_server_message_set_status(message, 200, nullptr);
+      soup_message_headers_set_content_type(headers, page.content_type.c_str(), nullptr);
+      soup_message_headers_set_encoding(headers, SOUP_ENCODING_CHUNKED);
+      SoupMessageBody* body = soup_server_message_get_response_body(message);
+      constexpr std::size_t kChunk = 64 * 1024;
+      for (std::size_t at = 0; at < page.body.size(); at += kChunk) {
+        soup_message_body_append(body, SOUP_MEMORY_COPY, page.body.data() + at,
+                                 std::min(kChunk, page.body.size() - at));
+      }
+      soup_message_body_complete(body);
+      return;
+    }
+    case Kind::kTrickle: {
+      soup_server_message_set_status(message, 200, nullptr);
+      soup_message_headers_set_content_type(headers, page.content_type.c_str(), nullptr);
+      soup_message_headers_set_encoding(headers, SOUP_ENCODING_CHUNKED);
+      auto* trickle = new Trickle;
+      trickle->server = self;
+      trickle->message = SOUP_SERVER_MESSAGE(g_object_ref(message));
+      trickle->finished =
+          g_signal_connect(message, "finished", G_CALLBACK(OnTrickleFinished), trickle);
+      trickle->source = g_timeout_add(1000, OnTrickleTick, trickle);
+      self->trickles_.insert(trickle);
+      soup_server_message_pause(message);
+      return;
+    }
+    case Kind::kPage:
+      break;
+  }
+  soup_server_message_set_status(message, page.status, nullptr);
+  soup_server_message_set_response(message, page.content_type.c_str(), SOUP_MEMORY_COPY,
+                                   page.body.data(), page.body.size());
 }
 
 }  // namespace brenvo_test

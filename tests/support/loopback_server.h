@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 
 typedef struct _SoupServer SoupServer;
@@ -21,6 +22,24 @@ class LoopbackServer {
   void AddPage(const std::string& path, const std::string& body,
                const std::string& content_type = "text/html; charset=utf-8");
 
+  // Serves `body` at `path` with another status than 200, such as an error page.
+  void AddPageWithStatus(const std::string& path, unsigned status, const std::string& body,
+                         const std::string& content_type);
+
+  // Answers `path` with a redirect (status 302) to `location`, which may be any text.
+  void AddRedirect(const std::string& path, const std::string& location);
+
+  // Serves `body` at `path` in chunks, without announcing its length beforehand.
+  void AddChunkedPage(const std::string& path, const std::string& body,
+                      const std::string& content_type);
+
+  // Answers `path` with status 200 and then one byte a second for as long as the client
+  // listens, never ending the body.
+  void AddTrickle(const std::string& path, const std::string& content_type);
+
+  // How many trickling answers are still being sent (the client has not hung up).
+  int OpenTrickles() const { return static_cast<int>(trickles_.size()); }
+
   // The full address of a path on this server, such as "http://127.0.0.1:41234/a.html".
   std::string Url(const std::string& path) const;
 
@@ -28,16 +47,24 @@ class LoopbackServer {
   int HitCount(const std::string& path) const;
 
  private:
+  enum class Kind { kPage, kRedirect, kChunked, kTrickle };
   struct Page {
     std::string body;
     std::string content_type;
+    Kind kind = Kind::kPage;
+    unsigned status = 200;
   };
+  struct Trickle;
+  static int OnTrickleTick(void* trickle);
+  static void OnTrickleFinished(void* message, void* trickle);
+  void EndTrickle(Trickle* trickle);
   static void HandleRequest(SoupServer*, void* message, const char* path, void* query, void* self);
 
   SoupServer* server_ = nullptr;
   unsigned port_ = 0;
   std::map<std::string, Page> pages_;
   std::map<std::string, int> hits_;
+  std::set<Trickle*> trickles_;
 };
 
 }  // namespace brenvo_test

@@ -1,0 +1,423 @@
+// Page icons: the icon address rules, and fetches from the loopback server through the real
+// workers, the real cache folder and the real hand-over to the user-interface thread.
+
+#include "platform/page_icons.h"
+
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <utime.h>
+
+#include <map>
+
+#include "platform/web_browser.h"
+#include "support/loopback_server.h"
+#include "support/test_profile.h"
+#include "support/wait.h"
+
+namespace {
+
+using brenvo_test::DrainEvents;
+using brenvo_test::LoopbackServer;
+using brenvo_test::WaitUntil;
+
+// A picture in one of the formats sites use for icons.
+std::string EncodedPicture(const char* format, int size, guint32 rgba) {
+  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, size, size);
+  gdk_pixbuf_fill(pixbuf, rgba);
+  gchar* buffer = nullptr;
+  gsize length = 0;
+  gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &length, format, nullptr, nullptr);
+  g_object_unref(pixbuf);
+  std::string bytes(buffer ? buffer : "", length);
+  g_free(buffer);
+  return bytes;
+}
+
+// The colour of the middle of a picture, as 0xRRGGBB.
+guint32 MiddleColour(const Glib::RefPtr<Gdk::Pixbuf>& picture) {
+  const int x = picture->get_width() / 2;
+  const int y = picture->get_height() / 2;
+  const guint8* p =
+      picture->get_pixels() + y * picture->get_rowstride() + x * picture->get_n_channels();
+  return (guint32(p[0]) << 16) | (guint32(p[1]) << 8) | p[2];
+}
+
+struct Answer {
+  int calls = 0;
+  WebIconPair icons;
+};
+
+class PageIconsTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    // Nothing of one test reaches the next.
+    ShutdownPageIconFetcher();
+  }
+
+  // Fetches `path` of the server and waits for the answer.
+  Answer Fetch(const std::string& path) {
+    Answer answer;
+    FetchPageIcon(server_.Url(path), alive_, [&](std::uint64_t, WebIconPair icons) {
+      ++answer.calls;
+      answer.icons = std::move(icons);
+    });
+    EXPECT_TRUE(WaitUntil([&] { return answer.calls > 0; })) << path;
+    return answer;
+  }
+
+  std::string CacheFileOf(const std::string& path) const {
+    return PageIconCachePath(PageIconCacheFolder(), server_.Url(path));
+  }
+
+  brenvo_test::TestProfile profile_;
+  LoopbackServer server_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+TEST(PageIconAddressTest, IconAddressesAreResolvedAgainstTheSiteRoot) {
+  struct Case {
+    const char* href;
+    const char* page;
+    const char* expected;
+  };
+  const Case cases[] = {
+      // No icon link: the site's favicon.ico at the root of the host, whatever the folder.
+      {"", "http://example.com/sub/dir/page.html", "http://example.com/favicon.ico"},
+      // A relative link on an https page on another port: below the host's root, without it.
+      {"img/icon.png", "https://example.com:8443/a/b.html", "https://example.com/img/icon.png"},
+      {"/static/i.ico", "http://example.org/x/y", "http://example.org/static/i.ico"},
+      {"//cdn.example.net/i.ico", "https://example.org/", "http://cdn.example.net/i.ico"},
+      {"HTTPS://Example.org/I.ico", "http://other.org/", "HTTPS://Example.org/I.ico"},
+      {"http:\\\\host\\i.ico", "http://other.org/", "http:\\\\host\\i.ico"},
+      {"", "http://[::1]:8080/p", "http://[::1]/favicon.ico"},
+      // Other services get the host without a scheme, which no fetch accepts.
+      {"/favicon.ico", "ftp://files.example.org/pub/", "files.example.org/favicon.ico"},
+      // A page without a host gives nothing for a relative address.
+      {"favicon.ico", "about:blank", ""},
+      {"/favicon.ico", "about:blank", "/favicon.ico"},
+      // A page address that does not parse leaves the icon address as it is.
+      {"i.ico", "::not an address", "i.ico"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ResolveFaviconUrl(c.href, c.page), c.expected) << c.href << " on " << c.page;
+  }
+}
+
+TEST(PageIconAddressTest, WebAndFileAddressesAreToldApart) {
+  struct Case {
+    const char* text;
+    bool http;
+    bool file;
+  };
+  const Case cases[] = {
+      {"http://a.org/", true, false},      {"HTTPS://a.org/", true, false},
+      {"http:\\\\a.org\\", true, false},   {"https:\\\\a.org", true, false},
+      {"http:/a.org", false, false},       {"ftp://a.org/", false, false},
+      {"file:///tmp/x.html", false, true}, {"FILE:///tmp/x.html", false, true},
+      {"/tmp/x.html", false, false},       {"", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsHttpUrl(c.text), c.http) << c.text;
+    EXPECT_EQ(IsFileUrl(c.text), c.file) << c.text;
+  }
+}
+
+TEST_F(PageIconsTest, IconsInEachFormatArriveInBothSizesAndAreCached) {
+  struct Case {
+    const char* path;
+    const char* format;
+    guint32 colour;
+  };
+  const Case cases[] = {
+      {"/red.png", "png", 0xff0000ff},
+      {"/green.ico", "ico", 0x00ff00ff},
+      {"/blue.bmp", "bmp", 0x0000ffff},
+  };
+  for (const Case& c : cases) {
+    server_.AddPage(c.path, EncodedPicture(c.format, 48, c.colour), "image/x-icon");
+    Answer answer = Fetch(c.path);
+    EXPECT_EQ(answer.calls, 1);
+    ASSERT_TRUE(answer.icons.large && answer.icons.small) << c.path;
+    EXPECT_EQ(answer.icons.large->get_width(), 32);
+    EXPECT_EQ(answer.icons.small->get_width(), 16);
+    EXPECT_EQ(MiddleColour(answer.icons.small), c.colour >> 8) << c.path;
+    EXPECT_TRUE(g_file_test(CacheFileOf(c.path).c_str(), G_FILE_TEST_IS_REGULAR)) << c.path;
+  }
+}
+
+TEST_F(PageIconsTest, ACachedIconIsUsedUntilItIsADayOld) {
+  server_.AddPage("/i.png", EncodedPicture("png", 16, 0xff0000ff), "image/png");
+  ASSERT_TRUE(Fetch("/i.png").icons.small);
+  ASSERT_EQ(server_.HitCount("/i.png"), 1);
+
+  // The second fetch comes from the cache, without a download.
+  Answer cached = Fetch("/i.png");
+  ASSERT_TRUE(cached.icons.small);
+  EXPECT_EQ(server_.HitCount("/i.png"), 1);
+  // The address is compared without regard to case.
+  Answer upper = Fetch("/I.PNG");
+  EXPECT_TRUE(upper.icons.small);
+  EXPECT_EQ(server_.HitCount("/I.PNG"), 0);
+
+  // A day later the entry has expired: the icon is fetched again, and a new picture replaces it.
+  const std::string file = CacheFileOf("/i.png");
+  struct utimbuf old_times;
+  old_times.actime = old_times.modtime = time(nullptr) - kPageIconCacheHours * 3600 - 60;
+  ASSERT_EQ(utime(file.c_str(), &old_times), 0);
+  server_.AddPage("/i.png", EncodedPicture("png", 16, 0x00ff00ff), "image/png");
+  Answer fresh = Fetch("/i.png");
+  EXPECT_EQ(server_.HitCount("/i.png"), 2);
+  ASSERT_TRUE(fresh.icons.small);
+  EXPECT_EQ(MiddleColour(fresh.icons.small), 0x00ff00u);
+}
+
+TEST_F(PageIconsTest, ExpiredIconsAndLeftoverFilesAreClearedWhenTheWorkersStart) {
+  const std::string folder = PageIconCacheFolder();
+  ASSERT_EQ(g_mkdir_with_parents(folder.c_str(), 0700), 0);
+  struct Case {
+    const char* name;
+    long age_seconds;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"expired.ico", kPageIconCacheHours * 3600L + 60, false},
+      {"fresh.ico", 60, true},
+      {"dated-ahead.ico", -3600, false},
+      {"fresh.ico.Xy12Ab", 60, true},  // a write that may still be going on
+      {"left.ico.Qw34Er", 2 * 3600, false},
+  };
+  for (const Case& c : cases) {
+    const std::string path = folder + "/" + c.name;
+    ASSERT_TRUE(g_file_set_contents(path.c_str(), "x", 1, nullptr));
+    struct utimbuf times;
+    times.actime = times.modtime = time(nullptr) - c.age_seconds;
+    ASSERT_EQ(utime(path.c_str(), &times), 0);
+  }
+  server_.AddPage("/i.png", EncodedPicture("png", 16, 0xff0000ff), "image/png");
+  ASSERT_TRUE(Fetch("/i.png").icons.small);
+  auto exists = [&](const Case& c) {
+    return g_file_test((folder + "/" + c.name).c_str(), G_FILE_TEST_EXISTS);
+  };
+  ASSERT_TRUE(WaitUntil([&] {
+    for (const Case& c : cases) {
+      if (!c.kept && exists(c)) return false;
+    }
+    return true;
+  }));
+  for (const Case& c : cases) EXPECT_EQ(exists(c), c.kept) << c.name;
+}
+
+TEST_F(PageIconsTest, HostileIconAddressesLeaveNoIconNoCacheFileAndNoBusyWorker) {
+  // A local picture that a redirect points at: the fetch must not read it.
+  const std::string local = profile_.root() + "/local.png";
+  const std::string picture = EncodedPicture("png", 16, 0xff0000ff);
+  ASSERT_TRUE(g_file_set_contents(local.c_str(), picture.data(), picture.size(), nullptr));
+  gchar* local_uri = g_filename_to_uri(local.c_str(), nullptr, nullptr);
+  server_.AddRedirect("/to-file", local_uri);
+  g_free(local_uri);
+  server_.AddRedirect("/to-ftp", "ftp://127.0.0.1/i.png");
+  // Ten megabytes that begin like a picture, announced and unannounced.
+  std::string huge = picture + std::string(10 * 1024 * 1024, 'x');
+  server_.AddPage("/huge", huge, "image/png");
+  server_.AddChunkedPage("/huge-chunked", huge, "image/png");
+  server_.AddTrickle("/trickle", "image/png");
+  // Error answers are no icons, even when their body is a picture.
+  server_.AddPageWithStatus("/gone.png", 404, picture, "image/png");
+  server_.AddPageWithStatus("/failed.png", 500, picture, "image/png");
+  // A missing icon answers with the server's HTML page; other pages are no pictures at all.
+  server_.AddPage("/page.html", "<html><body>not an icon</body></html>");
+  server_.AddPage("/svg", "<svg xmlns='http://www.w3.org/2000/svg'/>", "image/svg+xml");
+  server_.AddPage("/cut.png", picture.substr(0, picture.size() / 2), "image/png");
+
+  const char* paths[] = {"/to-file", "/to-ftp",   "/huge",      "/huge-chunked",
+                         "/trickle", "/missing",  "/page.html", "/svg",
+                         "/cut.png", "/gone.png", "/failed.png"};
+  std::map<std::string, Answer> answers;
+  // All at once: the workers take them side by side, so the trickle's time limit is the
+  // longest wait.
+  for (const char* path : paths) {
+    Answer* answer = &answers[path];
+    FetchPageIcon(server_.Url(path), alive_, [answer](std::uint64_t, WebIconPair icons) {
+      ++answer->calls;
+      answer->icons = std::move(icons);
+    });
+  }
+  ASSERT_TRUE(WaitUntil([&] {
+    for (const char* path : paths) {
+      if (answers[path].calls == 0) return false;
+    }
+    return true;
+  }));
+  for (const char* path : paths) {
+    EXPECT_EQ(answers[path].calls, 1) << path;
+    EXPECT_FALSE(answers[path].icons.large || answers[path].icons.small) << path;
+    EXPECT_FALSE(g_file_test(CacheFileOf(path).c_str(), G_FILE_TEST_EXISTS)) << path;
+  }
+  EXPECT_EQ(RunningPageIconFetches(), 0);
+  EXPECT_EQ(PendingPageIconRequests(), 0);
+  // The trickling connection was given up, not left open.
+  EXPECT_TRUE(WaitUntil([&] { return server_.OpenTrickles() == 0; }));
+  // Nothing else was written to the cache folder either.
+  GDir* folder = g_dir_open(PageIconCacheFolder().c_str(), 0, nullptr);
+  if (folder) {
+    EXPECT_EQ(g_dir_read_name(folder), nullptr);
+    g_dir_close(folder);
+  }
+}
+
+TEST_F(PageIconsTest, ARedirectToAnotherWebAddressIsFollowed) {
+  server_.AddPage("/real.png", EncodedPicture("png", 16, 0xff0000ff), "image/png");
+  server_.AddRedirect("/moved", server_.Url("/real.png"));
+  Answer answer = Fetch("/moved");
+  EXPECT_TRUE(answer.icons.small);
+  EXPECT_EQ(server_.HitCount("/real.png"), 1);
+}
+
+TEST_F(PageIconsTest, EveryRequestIsAnsweredOnceAndAGoneReceiverHearsNothing) {
+  server_.AddPage("/i.png", EncodedPicture("png", 16, 0xff0000ff), "image/png");
+  std::map<std::uint64_t, int> calls;
+  std::map<std::uint64_t, bool> with_icon;
+  // Fetchable, cached meanwhile, and not fetchable at all: one answer each.
+  const std::string addresses[] = {server_.Url("/i.png"), "", "ftp://127.0.0.1/i.png",
+                                   "file:///etc/hostname", server_.Url("/none")};
+  std::uint64_t tag = 0;
+  for (int round = 0; round < 3; ++round) {
+    for (const std::string& address : addresses) {
+      ++tag;
+      FetchPageIcon(
+          address, alive_,
+          [&](std::uint64_t answered, WebIconPair icons) {
+            ++calls[answered];
+            with_icon[answered] = static_cast<bool>(icons.small);
+          },
+          tag);
+    }
+  }
+  ASSERT_TRUE(WaitUntil([&] { return PendingPageIconRequests() == 0; }));
+  DrainEvents();
+  ASSERT_EQ(calls.size(), tag);
+  for (const auto& [answered, count] : calls) {
+    EXPECT_EQ(count, 1) << answered;
+    EXPECT_EQ(with_icon[answered], (answered - 1) % 5 == 0) << answered;
+  }
+
+  // A receiver that is gone by the time the icon arrives is not called.
+  auto receiver = std::make_shared<int>(0);
+  bool called = false;
+  FetchPageIcon(server_.Url("/i.png"), receiver,
+                [&](std::uint64_t, WebIconPair) { called = true; });
+  receiver.reset();
+  ASSERT_TRUE(WaitUntil([&] { return PendingPageIconRequests() == 0; }));
+  EXPECT_FALSE(called);
+}
+
+TEST_F(PageIconsTest, ShutdownEndsARunningDownloadAndTheWorkersStartAgainLater) {
+  server_.AddTrickle("/trickle", "image/png");
+  bool called = false;
+  FetchPageIcon(server_.Url("/trickle"), alive_,
+                [&](std::uint64_t, WebIconPair) { called = true; });
+  ASSERT_TRUE(WaitUntil([&] { return server_.OpenTrickles() == 1; }));
+  ASSERT_EQ(RunningPageIconFetches(), 1);
+  // Returns only once every worker has ended; a worker stuck in the download would hang here.
+  ShutdownPageIconFetcher();
+  EXPECT_EQ(RunningPageIconFetches(), 0);
+  EXPECT_EQ(PendingPageIconRequests(), 0);
+  EXPECT_TRUE(WaitUntil([&] { return server_.OpenTrickles() == 0; }));
+  EXPECT_FALSE(called);
+
+  server_.AddPage("/i.png", EncodedPicture("png", 16, 0xff0000ff), "image/png");
+  EXPECT_TRUE(Fetch("/i.png").icons.small);
+}
+
+// The page's own icon link, found in the page by the real engine.
+class PageIconPageTest : public PageIconsTest {
+ protected:
+  void SetUp() override {
+    BRENVO_REQUIRE_DISPLAY();
+    browser_ = WebBrowser::Create();
+    window_ = gtk_offscreen_window_new();
+    gtk_container_add(GTK_CONTAINER(window_), browser_->widget());
+    gtk_widget_show_all(window_);
+    browser_->SetEvents(&events_);
+  }
+  void TearDown() override {
+    browser_.reset();
+    if (window_) gtk_widget_destroy(window_);
+    PageIconsTest::TearDown();
+  }
+
+  bool Load(const std::string& address) {
+    const int before = events_.completes;
+    browser_->Navigate2(address);
+    return WaitUntil([&] { return events_.completes > before; });
+  }
+
+  struct Events : WebBrowserEvents {
+    int completes = 0;
+    void OnDocumentComplete(const std::string&) override { ++completes; }
+  };
+  Events events_;
+  GtkWidget* window_ = nullptr;
+  std::unique_ptr<WebBrowser> browser_;
+};
+
+TEST_F(PageIconPageTest, TheFirstShortcutIconLinkOfThePageIsFetched) {
+  server_.AddPage("/green.png", EncodedPicture("png", 16, 0x00ff00ff), "image/png");
+  server_.AddPage("/red.png", EncodedPicture("png", 16, 0xff0000ff), "image/png");
+  // Only "shortcut icon" counts, in any case; the first such link with an address wins.
+  server_.AddPage("/page.html",
+                  "<html><head>"
+                  "<link rel='icon' href='" +
+                      server_.Url("/red.png") +
+                      "'>"
+                      "<link rel='Shortcut Icon' href=''>"
+                      "<link rel='SHORTCUT ICON' href='" +
+                      server_.Url("/green.png") + "'><link rel='shortcut icon' href='" +
+                      server_.Url("/red.png") + "'></head><body>page</body></html>");
+  ASSERT_TRUE(Load(server_.Url("/page.html")));
+  Answer answer;
+  ASSERT_EQ(StartFaviconFetch(browser_.get(), 7, alive_,
+                              [&](std::uint64_t tag, WebIconPair icons) {
+                                EXPECT_EQ(tag, 7u);
+                                ++answer.calls;
+                                answer.icons = std::move(icons);
+                              }),
+            kFaviconFetchStarted);
+  ASSERT_TRUE(WaitUntil([&] { return answer.calls > 0; }));
+  ASSERT_TRUE(answer.icons.small);
+  EXPECT_EQ(MiddleColour(answer.icons.small), 0x00ff00u);
+  EXPECT_EQ(server_.HitCount("/red.png"), 0);
+}
+
+TEST_F(PageIconPageTest, BlankAndFilePagesStartNothingAndAPageWithoutAnIconAnswersOnce) {
+  auto ignore = [](std::uint64_t, WebIconPair) { ADD_FAILURE() << "no answer expected"; };
+  EXPECT_EQ(StartFaviconFetch(nullptr, 1, alive_, ignore), kFaviconInvalidArgument);
+  ASSERT_TRUE(Load("about:blank"));
+  EXPECT_EQ(StartFaviconFetch(browser_.get(), 1, alive_, ignore), kFaviconInvalidArgument);
+  const std::string file = profile_.root() + "/page.html";
+  ASSERT_TRUE(
+      g_file_set_contents(file.c_str(), "<link rel='shortcut icon' href='i.png'>", -1, nullptr));
+  ASSERT_TRUE(Load(file));
+  EXPECT_EQ(StartFaviconFetch(browser_.get(), 1, alive_, ignore), kFaviconInvalidArgument);
+
+  // The page's site has no icon where the rules look (the root of the host on the standard
+  // port): one answer without icons.
+  server_.AddPage("/plain.html", "<html><body>no icon</body></html>");
+  ASSERT_TRUE(Load(server_.Url("/plain.html")));
+  EXPECT_EQ(StartFaviconFetch(browser_.get(), 0, alive_, ignore), kFaviconInvalidArgument);
+  int calls = 0;
+  bool icon = true;
+  ASSERT_EQ(StartFaviconFetch(browser_.get(), 2, alive_,
+                              [&](std::uint64_t, WebIconPair icons) {
+                                ++calls;
+                                icon = static_cast<bool>(icons.small);
+                              }),
+            kFaviconFetchStarted);
+  ASSERT_TRUE(WaitUntil([&] { return calls > 0 && PendingPageIconRequests() == 0; }));
+  DrainEvents();
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(icon);
+}
+
+}  // namespace
