@@ -320,7 +320,7 @@ CQV_PageTabsDlg::CQV_PageTabsDlg(Gtk::Window* parent, CQV_CabinetController& con
     : CQV_CheckListDlg(parent, "Page-Tabs", "Page-Tab List", "Close &Tabs"),
       controller_(controller),
       section_(section.weak_from_this()) {
-  AddColumn(LoadString(IDS_PAGETAB_LOCATION_NAME), false, (ListWidth() - kCheckColumnWidth) / 3);
+  AddColumn(LoadString(IDS_PAGETAB_LOCATION_NAME), false, kDialogWidth / 3);
   AddColumn(LoadString(IDS_PAGETAB_URL), false, -1);
   for (std::size_t i = 1; i < pages.size(); ++i) {
     const PageTabRef& entry = pages[i];

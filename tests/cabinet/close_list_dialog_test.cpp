@@ -5,6 +5,7 @@
 #include "cabinet/close_list_dialog.h"
 
 #include <gtkmm/button.h>
+#include <gtkmm/settings.h>
 
 #include <set>
 
@@ -37,6 +38,10 @@ void Click(Gtk::ToolButton& button) {
 
 // Saves the dialog as the screen shows it.
 void SavePicture(Gtk::Window& window, const std::string& name) {
+  // Buttons fade between their states; the picture shows the state they are in.
+  Glib::RefPtr<Gtk::Settings> settings = Gtk::Settings::get_default();
+  const bool animations = settings->property_gtk_enable_animations();
+  settings->property_gtk_enable_animations() = false;
   // A frame is on the screen once the next one has begun to be drawn.
   int drawn = 0;
   auto watch = window.signal_draw().connect(
@@ -51,19 +56,20 @@ void SavePicture(Gtk::Window& window, const std::string& name) {
     painted = WaitUntil([&] { return drawn >= frame; });
   }
   watch.disconnect();
-  if (!painted) return;
-  brenvo_test::DrainEvents();
-  gdk_display_sync(gdk_display_get_default());
   Glib::RefPtr<Gdk::Window> gdk = window.get_window();
-  if (!gdk) return;
-  int x = 0, y = 0;
-  gdk->get_origin(x, y);
-  GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), x, y,
-                                               gdk->get_width(), gdk->get_height());
-  if (!shot) return;
-  gdk_pixbuf_save(shot, brenvo_test::ScreenshotPath(name + ".png").c_str(), "png", nullptr,
-                  nullptr);
-  g_object_unref(shot);
+  if (painted && gdk) {
+    brenvo_test::DrainEvents();
+    gdk_display_sync(gdk_display_get_default());
+    int x = 0, y = 0;
+    gdk->get_origin(x, y);
+    if (GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), x, y,
+                                                     gdk->get_width(), gdk->get_height())) {
+      gdk_pixbuf_save(shot, brenvo_test::ScreenshotPath(name + ".png").c_str(), "png", nullptr,
+                      nullptr);
+      g_object_unref(shot);
+    }
+  }
+  settings->property_gtk_enable_animations() = animations;
 }
 
 class CloseListTest : public cabinet_test::WorkspaceTest {
@@ -231,6 +237,7 @@ TEST_F(CloseListTest, PageTabListMarksTheCheckedPageTabsAndClosesOnlyThem) {
     EXPECT_EQ(list.RowText(3, 1), server_.Url("/p"));
     list.ToggleRow(0);
     list.ToggleRow(2);
+    EXPECT_TRUE(list.CloseButton()->is_sensitive());
     SavePicture(list, "page-tabs-list");
     list.CloseButton()->clicked();
   });
