@@ -128,6 +128,20 @@ class TabDropTest : public cabinet_test::WorkspaceTest {
   std::string folder_;
 };
 
+// The bar's own widget takes drags of the formats the bar reads, and only of those.
+TEST_F(TabDropTest, TheBarTakesDragsOfItsFormats) {
+  Start(1, 1, 1);
+  GtkTargetList* targets =
+      gtk_drag_dest_get_target_list(GTK_WIDGET(controller_.Bar()->widget()->gobj()));
+  ASSERT_NE(targets, nullptr);
+  for (const char* name : kDropTargetNames) {
+    SCOPED_TRACE(name);
+    guint info = 0;
+    EXPECT_TRUE(gtk_target_list_find(targets, gdk_atom_intern(name, FALSE), &info));
+  }
+  EXPECT_FALSE(gtk_target_list_find(targets, gdk_atom_intern("text/html", FALSE), nullptr));
+}
+
 // Each drop goes on the bar beside the tabs, where it opens a new Page-Tab; a drop that may not
 // be shown opens nothing.
 TEST_F(TabDropTest, EachFormatOpensWhatItNamesAndRefusesTheRest) {
