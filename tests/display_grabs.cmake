@@ -9,6 +9,7 @@ foreach(test_name
     CabinetCommandsTest.PageTabMenuActsOnThePageTabUnderIt
     CabinetCommandsTest.TabRowMenuOffersCloseSectionOnlyOverASectionTab
     CabinetCommandsTest.TargetsNameTheirSectionAndPageTab
+    TabDropTest.RightButtonDropAsksAndActsOnThePageTabDroppedOn
     CommandManagerTest.PicturesOfTheToolbarAndTheRunTimeMenus
     DesktopAddressTest.AddressListCommandOpensAndClosesTheList
     MainMenuTest.OpeningEveryMenuRunsNoCommandAndChangesNothing

@@ -218,7 +218,7 @@ bool CQV_CabinetController::OnCommand(unsigned id, int source) {
       CloseOtherSections(true);
       return true;
     case ID_CLOSE_SECTIONS_SHOW_LIST:
-      // The list of Sections to close comes with its dialog; until then the command is greyed.
+      ShowSectionTabsList();
       return true;
     case ID_NEW_POPUP_BROWSER:
       // Popup browser windows come with their manager; until then the command is greyed.
@@ -281,12 +281,10 @@ bool CQV_CabinetController::OnCommand(unsigned id, int source) {
       return true;
     case ID_TAB_CLOSE_ALL:
     case ID_TAB_CLOSE_ALL_KEEP_CURRENT:
-      if (current && PageTabsEnabled())
-        current->CloseAll(id == ID_TAB_CLOSE_ALL_KEEP_CURRENT, false, true);
-      ForgetTargets();
-      return true;
     case ID_TAB_CLOSE_SHOW_LIST:
-      // The list of Page-Tabs to close comes with its dialog; until then the command is greyed.
+      if (current && PageTabsEnabled())
+        current->CloseAll(id == ID_TAB_CLOSE_ALL_KEEP_CURRENT, id == ID_TAB_CLOSE_SHOW_LIST,
+                          id != ID_TAB_CLOSE_SHOW_LIST);
       ForgetTargets();
       return true;
     case ID_TAB_CLEAR:
@@ -378,12 +376,11 @@ bool CQV_CabinetController::OnUpdateCommandUI(CCmdUI& ui) {
   switch (id) {
     case ID_CLOSE_ALL_SECTIONS_IN_CABINET:
     case ID_CLOSE_ALL_SECTIONS_KEEP_CURRENT:
+    case ID_CLOSE_SECTIONS_SHOW_LIST:
       ui.Enable(shown_ != nullptr);
       ui.SetCheck(0);
       return true;
-    case ID_CLOSE_SECTIONS_SHOW_LIST:
     case ID_NEW_POPUP_BROWSER:
-    case ID_TAB_CLOSE_SHOW_LIST:
       ui.Enable(false);
       ui.SetCheck(0);
       return true;
@@ -430,6 +427,7 @@ bool CQV_CabinetController::OnUpdateCommandUI(CCmdUI& ui) {
     case ID_NEW_TAB_CURRENT:
     case ID_TAB_CLOSE_ALL:
     case ID_TAB_CLOSE_ALL_KEEP_CURRENT:
+    case ID_TAB_CLOSE_SHOW_LIST:
       ui.Enable(tabs_on && has_windows && !(id == ID_NEW_TAB_CURRENT && PageTabTargetGone()));
       ui.SetCheck(0);
       return true;

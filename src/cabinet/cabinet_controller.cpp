@@ -734,10 +734,6 @@ bool CQV_CabinetController::AskQuestion(const std::string& text, bool* dont_show
   return host_->AskQuestion(text, dont_show);
 }
 
-bool CQV_CabinetController::ChoosePageTabsToClose(CQV_SectionPages*, const PageTabList& pages) {
-  return host_->ChoosePageTabsToClose(pages);
-}
-
 // ---------------------------------------------------------------------------------------------
 // The saved block
 

@@ -18,6 +18,7 @@
 #include "cabinet/cabinet_host.h"
 #include "cabinet/cabinet_view_state.h"
 #include "cabinet/ctrl_tab_2d.h"
+#include "cabinet/drop_target.h"
 #include "cabinet/page_queue.h"
 #include "cabinet/section_pages.h"
 #include "cabinet/tab_bar.h"
@@ -34,7 +35,9 @@ class CQVO_Page;
 inline constexpr int kMaxDrawerTabs = 30;
 inline constexpr int kMaxSectionTabs = 30;
 
-class CQV_CabinetController : public CQV_SectionOwner, public CommandTarget {
+class CQV_CabinetController : public CQV_SectionOwner,
+                              public CommandTarget,
+                              public CQV_TabDropHandler {
  public:
   static constexpr std::array<COLORREF, 12> kColorCycle = {0xE6AF94, 0x75DBFF, 0x9FCDBD, 0x9F9EF0,
                                                            0xE1A6BA, 0xB4BF9A, 0x83B6F7, 0xBBA4D5,
@@ -163,6 +166,28 @@ class CQV_CabinetController : public CQV_SectionOwner, public CommandTarget {
   // The Page-Tab command's close of the targeted (else current) Page-Tab, with its question.
   void CloseTargetedPageTab();
 
+  // Opens the list of the shown Cabinet's Sections that have windows and closes those the user
+  // checks there.
+  void ShowSectionTabsList();
+  // Closes `sections` (those still open) so that none of them is left current: the others
+  // first, then the current one once an unchosen Section has been made current. The current
+  // one stays open when every other Section is among them or cannot be shown.
+  void CloseChosenSections(const std::vector<std::weak_ptr<CQV_SectionPages>>& sections);
+  // A Yes/No question; "don't show this dialog again" clears `flag`. True for Yes.
+  bool AskWithDontShow(const std::string& text, int* flag);
+
+  // ---- drops on the Page-Tab bar ----
+  // One rule gives both the feedback and the drop: a new Page-Tab (copy) when Ctrl is held or
+  // no Page-Tab is under the point, else the Page-Tab under the point shows the drop (link).
+  // A drag made with the right button asks which, with the drop menu, once the drop is over.
+  int OnDragEnter(const DragInfo& info, int* effect) override;
+  int OnDragLeave() override;
+  int OnDragOver(const DragInfo& info, int* effect) override;
+  int OnDrop(const DragInfo& info, const DropData& data, int* effect) override;
+  std::string DragSourceAddress(Gtk::Widget* source) const override;
+  // The drop menu last shown, while it exists.
+  Gtk::Menu* DropMenu() const { return drop_menu_.get(); }
+
   // ---- switches ----
   void EnablePageTabs(bool on);
   // Shows or hides the Page-Tab bar. Only the user's own toggle (`by_toggle`) closes the
@@ -253,8 +278,13 @@ class CQV_CabinetController : public CQV_SectionOwner, public CommandTarget {
   CQVO_Library* Library() const;
   bool LibraryLoaded() const;
   int CabinetIndexOf(const CQVO_Book* cabinet) const;
-  // A Yes/No question; "don't show this dialog again" clears `flag`. True for Yes.
-  bool AskWithDontShow(const std::string& text, int* flag);
+  // The effect of a drag at its point and the Page-Tab under it (-1 for none).
+  int DropEffectAt(const DragInfo& info, int* tab) const;
+  void ShowDropMenu(const DragInfo& info, int tab, uint64_t entry, const DropData& data);
+  // Shows a drop in a new Page-Tab (copy) or in Page-Tab `entry`, else the current one (link),
+  // of `section` while it still holds the bar.
+  void RunDrop(int effect, const std::weak_ptr<CQV_SectionPages>& section, uint64_t entry,
+               const DropData& data);
 
   int OnDrawerChanging(int a);
   void OnDrawerChanged(int a);
@@ -306,6 +336,7 @@ class CQV_CabinetController : public CQV_SectionOwner, public CommandTarget {
   ObjectUid menu_cabinet_{};
   std::unique_ptr<Gtk::Menu> tab_row_menu_;
   std::unique_ptr<Gtk::Menu> page_tab_menu_;
+  std::unique_ptr<Gtk::Menu> drop_menu_;
   // Which half of a Ctrl+right click is swallowed: set by a handled press.
   bool swallow_right_release_ = false;
   Lifeline lifeline_;

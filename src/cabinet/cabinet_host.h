@@ -42,12 +42,6 @@ class CabinetHost {
   // A Yes/No question with "don't show this dialog again"; the default shows the program's
   // warning dialog. True for Yes.
   virtual bool AskQuestion(const std::string& text, bool* dont_show);
-  // The list of Page-Tabs to close: the user unmarks (close_mark 0) those to keep; false when
-  // the list is cancelled.
-  virtual bool ChoosePageTabsToClose(const PageTabList& pages) {
-    (void)pages;
-    return false;
-  }
   // The Page-Tab context menu at a point of the Page-Tab bar.
   virtual void ShowPageTabMenu(int index, int x, int y) {
     (void)index;

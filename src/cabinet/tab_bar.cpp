@@ -260,6 +260,7 @@ CCtrlWEBBar::CCtrlWEBBar() {
 }
 
 CCtrlWEBBar::~CCtrlWEBBar() {
+  drop_target_.Revoke();
   callback = nullptr;
   list_ = nullptr;
 }
@@ -269,12 +270,15 @@ bool CCtrlWEBBar::Create(Gtk::Container* parent, int id) {
   widget_->signal_show().connect([this] {
     if (!tab_.HasWindow()) BuildTabs();
   });
+  // Without a handler the bar simply takes no drops.
+  if (drop_owner_) drop_target_.Register(widget_.get(), drop_owner_);
   return true;
 }
 
-void CCtrlWEBBar::EnableDrop(void* owner) {
+void CCtrlWEBBar::EnableDrop(CQV_TabDropHandler* handler) {
   if (drop_owner_) return;
-  drop_owner_ = owner;
+  drop_owner_ = handler;
+  if (widget_ && handler) drop_target_.Register(widget_.get(), handler);
 }
 
 void CCtrlWEBBar::SetImageCallbacks(TabImageMeasureCallback measure, TabImageDrawCallback draw,

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "cabinet/ctrl_tab_ex.h"
+#include "cabinet/drop_target.h"
 #include "cabinet/section_pages_entry.h"
 #include "platform/tab_window.h"
 
@@ -104,9 +105,11 @@ class CCtrlWEBBar : public CCtrlTabBar {
   Rect PlaceInParent(int width, int height) override;
   void PlaceTabWindow(int width, int height) override;
 
-  // Keeps the owner for dropped links. Only the first call counts.
-  void EnableDrop(void* owner);
-  void* DropOwner() const { return drop_owner_; }
+  // Keeps the handler of what is dropped on the bar; the bar takes drops from its creation on.
+  // Only the first call counts.
+  void EnableDrop(CQV_TabDropHandler* handler);
+  CQV_TabDropHandler* DropOwner() const { return drop_owner_; }
+  CQV_DropTarget& DropTarget() { return drop_target_; }
   void SetImageCallbacks(TabImageMeasureCallback measure, TabImageDrawCallback draw, void* user);
   // Makes the tab row and fills it from the held list; true when there are Page-Tabs.
   bool BuildTabs();
@@ -154,7 +157,8 @@ class CCtrlWEBBar : public CCtrlTabBar {
   int suspended_ = 0;
   // Set while the bar itself changes its tabs, which the owner must not hear of.
   int syncing_ = 0;
-  void* drop_owner_ = nullptr;
+  CQV_TabDropHandler* drop_owner_ = nullptr;
+  CQV_DropTarget drop_target_;
 };
 
 // The page-state picture of a Page-Tab icon kind (16 x 16, or 32 x 32 when large); null for a

@@ -40,8 +40,16 @@ constexpr MenuEntry kPageTabMenu[] = {
     {0, ID_TAB_CLOSE_ALL_IN_CABINET, "Close All Page-Tabs in Ca&binet"},
 };
 
+constexpr MenuEntry kDropMenu[] = {
+    {0, ID_DROP_CREATE_NEW_TAB, "&Create New Tab"},
+    {0, ID_DROP_SHOW_IN_TAB, "&Show in Tab"},
+    {0, ID_DROP_CANCEL, "Cancel"},
+};
+
 }  // namespace
 
 std::span<const MenuEntry> TabRowMenuEntries() { return kTabRowMenu; }
 
 std::span<const MenuEntry> PageTabMenuEntries() { return kPageTabMenu; }
+
+std::span<const MenuEntry> DropMenuEntries() { return kDropMenu; }

@@ -1,7 +1,8 @@
 #pragma once
 
-// The two context menus of the Cabinet workspace, kept as data in the form of the main menu
-// (res/menus.h): menu 197 over the Drawer and Section tab rows, and menu 172 over a Page-Tab.
+// The context menus of the Cabinet workspace, kept as data in the form of the main menu
+// (res/menus.h): menu 197 over the Drawer and Section tab rows, menu 172 over a Page-Tab and
+// menu 758 after a right-button drop on the Page-Tab bar.
 
 #include <span>
 
@@ -13,3 +14,6 @@ std::span<const MenuEntry> TabRowMenuEntries();
 
 // Menu 172: the Page-Tab commands, acting on the Page-Tab the menu was opened over.
 std::span<const MenuEntry> PageTabMenuEntries();
+
+// Menu 758: what to do with a drop made with the right mouse button.
+std::span<const MenuEntry> DropMenuEntries();

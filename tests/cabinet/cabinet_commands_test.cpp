@@ -332,7 +332,7 @@ TEST_F(CabinetCommandsTest, TabRowMenuOffersCloseSectionOnlyOverASectionTab) {
   // Section 0 of Drawer 0 has its windows (it was current first).
   EXPECT_TRUE(FindItem(items, ID_CLOSE_SECTION)->sensitive);
   EXPECT_TRUE(FindItem(items, ID_CLOSE_SECTIONS_IN_DRAWER)->sensitive);
-  EXPECT_EQ(FindItem(items, ID_CLOSE_SECTIONS_SHOW_LIST)->sensitive, false);
+  EXPECT_TRUE(FindItem(items, ID_CLOSE_SECTIONS_SHOW_LIST)->sensitive);
   EXPECT_EQ(FindItem(items, ID_CLOSE_SECTION)->text, "Close Section");
   SaveMenuPicture(*controller_.TabRowMenu(), "tab-row-menu-section");
 
@@ -389,7 +389,7 @@ TEST_F(CabinetCommandsTest, PageTabMenuActsOnThePageTabUnderIt) {
   EXPECT_FALSE(FindItem(items, ID_TAB_LOCK)->sensitive);
   EXPECT_TRUE(FindItem(items, ID_TAB_CLEAR)->sensitive);
   EXPECT_TRUE(FindItem(items, ID_NEW_TAB_BLANK)->sensitive);
-  EXPECT_FALSE(FindItem(items, ID_TAB_CLOSE_SHOW_LIST)->sensitive);
+  EXPECT_TRUE(FindItem(items, ID_TAB_CLOSE_SHOW_LIST)->sensitive);
   SaveMenuPicture(*controller_.PageTabMenu(), "page-tab-menu");
   controller_.PageTabMenu()->deactivate();
   Settle();
@@ -537,10 +537,7 @@ TEST_F(CabinetCommandsTest, WithPageTabsDisabledOnlyTheSwitchStaysEnabled) {
                                         ID_TAB_CLOSE_ALL_IN_DRAWER,
                                         ID_TAB_CLOSE_ALL_IN_CABINET};
   Current()->SelectPageTab(1);
-  for (unsigned id : page_tab_commands) {
-    if (id == ID_TAB_CLOSE_SHOW_LIST) continue;
-    EXPECT_TRUE(IsCommandEnabled(id)) << id;
-  }
+  for (unsigned id : page_tab_commands) EXPECT_TRUE(IsCommandEnabled(id)) << id;
   env_.options.confirmDisablePageTabs = 0;
   EXPECT_TRUE(Dispatch(ID_PAGETABS_ENABLE, kCommandFromMenu));
   EXPECT_FALSE(controller_.PageTabsEnabled());
