@@ -507,17 +507,27 @@ bool IsFileUrl(std::string_view text) {
 }
 
 std::string ResolveFaviconUrl(std::string_view href, std::string_view document_url) {
-  std::string address = href.empty() ? std::string("favicon.ico") : std::string(href);
+  // With no icon link the site's own "/favicon.ico" is asked for.
+  const std::string address = href.empty() ? std::string("/favicon.ico") : std::string(href);
   if (IsHttpUrl(address)) return address;
-  if (ParsesWithHost("http:" + address)) return "http:" + address;
   UriRef page(document_url);
   if (!page) return address;
-  const std::string scheme = page.Scheme();
-  std::string prefix = scheme == "http" ? "http://" : scheme == "https" ? "https://" : "";
-  const std::string host = page.Host();
-  if (!host.empty()) prefix += HostForAddress(host);
-  if (!address.empty() && address[0] == '/') return prefix + address;
-  return prefix.empty() ? std::string() : prefix + "/" + address;
+  // Only a web page's icon can be fetched; a relative link on any other page names nothing.
+  if (!IsWebScheme(page.Scheme()) || page.Host().empty()) return std::string();
+  // The link is resolved the way the page itself resolves it: against the page's folder, with
+  // the page's scheme and port. Resolving against the host's root or dropping the port would
+  // ask another folder or another server for the icon, and a site on a non-standard port would
+  // never show its own.
+  GUri* resolved = g_uri_parse_relative(page.uri, address.c_str(), G_URI_FLAGS_ENCODED, nullptr);
+  if (!resolved) return std::string();
+  std::string result;
+  if (IsWebScheme(Lower(g_uri_get_scheme(resolved)))) {
+    gchar* text = g_uri_to_string(resolved);
+    result = text ? text : "";
+    g_free(text);
+  }
+  g_uri_unref(resolved);
+  return result;
 }
 
 std::string PageIconCachePath(const std::string& cache_folder, std::string_view icon_url) {

@@ -48,9 +48,9 @@ bool IsHttpUrl(std::string_view text);
 bool IsFileUrl(std::string_view text);
 
 // The icon address for the first "shortcut icon" link's `href` of a page at `document_url`
-// (empty `href` when the page has none): "favicon.ico" when there is no link; an address that
-// is not http or https is taken as "//host/path" when it parses so, else it is placed below the
-// root of the page's host (with the page's scheme for http and https, without its port).
+// (empty `href` when the page has none): the site's "/favicon.ico" when there is no link; a
+// relative link is resolved against the page's address as the page resolves it. Empty when the
+// page is not an http or https page or the result is not an http or https address.
 std::string ResolveFaviconUrl(std::string_view href, std::string_view document_url);
 
 // The cache file that holds the icon of `icon_url`, under `cache_folder`.

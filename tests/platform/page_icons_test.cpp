@@ -75,7 +75,7 @@ class PageIconsTest : public ::testing::Test {
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
-TEST(PageIconAddressTest, IconAddressesAreResolvedAgainstTheSiteRoot) {
+TEST(PageIconAddressTest, IconAddressesAreResolvedAsThePageResolvesThem) {
   struct Case {
     const char* href;
     const char* page;
@@ -84,18 +84,22 @@ TEST(PageIconAddressTest, IconAddressesAreResolvedAgainstTheSiteRoot) {
   const Case cases[] = {
       // No icon link: the site's favicon.ico at the root of the host, whatever the folder.
       {"", "http://example.com/sub/dir/page.html", "http://example.com/favicon.ico"},
-      // A relative link on an https page on another port: below the host's root, without it.
-      {"img/icon.png", "https://example.com:8443/a/b.html", "https://example.com/img/icon.png"},
+      // A relative link on an https page on another port: beside the page, on the same port.
+      {"img/icon.png", "https://example.com:8443/a/b.html",
+       "https://example.com:8443/a/img/icon.png"},
+      {"../i.ico", "http://example.org/x/y/z.html", "http://example.org/x/i.ico"},
       {"/static/i.ico", "http://example.org/x/y", "http://example.org/static/i.ico"},
-      {"//cdn.example.net/i.ico", "https://example.org/", "http://cdn.example.net/i.ico"},
+      // A link without a scheme takes the page's.
+      {"//cdn.example.net/i.ico", "https://example.org/", "https://cdn.example.net/i.ico"},
       {"HTTPS://Example.org/I.ico", "http://other.org/", "HTTPS://Example.org/I.ico"},
       {"http:\\\\host\\i.ico", "http://other.org/", "http:\\\\host\\i.ico"},
-      {"", "http://[::1]:8080/p", "http://[::1]/favicon.ico"},
-      // Other services get the host without a scheme, which no fetch accepts.
-      {"/favicon.ico", "ftp://files.example.org/pub/", "files.example.org/favicon.ico"},
-      // A page without a host gives nothing for a relative address.
+      {"", "http://[::1]:8080/p", "http://[::1]:8080/favicon.ico"},
+      // Pages of other services, and links to them, give nothing to fetch.
+      {"/favicon.ico", "ftp://files.example.org/pub/", ""},
+      {"file:///etc/passwd", "http://example.org/", ""},
+      {"javascript:alert(1)", "http://example.org/", ""},
       {"favicon.ico", "about:blank", ""},
-      {"/favicon.ico", "about:blank", "/favicon.ico"},
+      {"/favicon.ico", "about:blank", ""},
       // A page address that does not parse leaves the icon address as it is.
       {"i.ico", "::not an address", "i.ico"},
   };
