@@ -10,6 +10,8 @@ foreach(test_name
     CabinetCommandsTest.TabRowMenuOffersCloseSectionOnlyOverASectionTab
     CabinetCommandsTest.TargetsNameTheirSectionAndPageTab
     CommandManagerTest.PicturesOfTheToolbarAndTheRunTimeMenus
+    CommandsRoadTest.MenusToolbarAndKeysDriveThePages
+    CommandsRoadTest.MenuKeysOpenTheTabMenusOfTheActiveTab
     DesktopAddressTest.AddressListCommandOpensAndClosesTheList
     MainMenuTest.OpeningEveryMenuRunsNoCommandAndChangesNothing
     MainMenuTest.FullScreenMarkFollowsFullScreen

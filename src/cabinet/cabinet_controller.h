@@ -252,6 +252,8 @@ class CQV_CabinetController : public CQV_SectionOwner, public CommandTarget {
   bool RunShortcut(int action, int x, int y, bool act);
   CQVO_Library* Library() const;
   bool LibraryLoaded() const;
+  // Whether a Library is loading or unloading, or a Cabinet is being shown.
+  bool LibraryChanging() const;
   int CabinetIndexOf(const CQVO_Book* cabinet) const;
   // A Yes/No question; "don't show this dialog again" clears `flag`. True for Yes.
   bool AskWithDontShow(const std::string& text, int* flag);
