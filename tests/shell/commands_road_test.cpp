@@ -383,6 +383,7 @@ TEST_F(CommandsRoadTest, MenusToolbarAndKeysDriveThePages) {
   ASSERT_TRUE(Shows(RoadPath(0, 0, 1), RoadTitle(0, 0, 1))) << Shown();
   ClickTab(Tabs().DrawerRow(), 1);
   ASSERT_TRUE(Shows(RoadPath(0, 1, 0), RoadTitle(0, 1, 0))) << Shown();
+  Snapshot("commands-06-other-drawer");
   ASSERT_TRUE(Controller().SectionAt(0, 0)->HasWindows());
   ASSERT_TRUE(Controller().SectionAt(0, 1)->HasWindows());
   const std::string question =
@@ -401,7 +402,7 @@ TEST_F(CommandsRoadTest, MenusToolbarAndKeysDriveThePages) {
   }
   EXPECT_EQ(Tabs().GetCurrentDrawer(), 1);
   EXPECT_TRUE(Shows(RoadPath(0, 1, 0), RoadTitle(0, 1, 0))) << Shown();
-  Snapshot("commands-06-drawer-sections-closed");
+  Snapshot("commands-07-drawer-sections-closed");
 }
 
 // Shift+F10 and the menu key open the context menu of the tab row or the Page-Tab bar that has
