@@ -11,6 +11,8 @@ foreach(test_name
     CabinetCommandsTest.TargetsNameTheirSectionAndPageTab
     TabDropTest.RightButtonDropAsksAndActsOnThePageTabDroppedOn
     CommandManagerTest.PicturesOfTheToolbarAndTheRunTimeMenus
+    CommandsRoadTest.MenusToolbarAndKeysDriveThePages
+    CommandsRoadTest.MenuKeysOpenTheTabMenusOfTheActiveTab
     DesktopAddressTest.AddressListCommandOpensAndClosesTheList
     MainMenuTest.OpeningEveryMenuRunsNoCommandAndChangesNothing
     MainMenuTest.FullScreenMarkFollowsFullScreen

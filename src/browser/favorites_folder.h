@@ -3,8 +3,8 @@
 // The user's Favorites folder read into a tree of folders and Internet shortcuts (".url" files).
 // Each shortcut found gets a command id from 39251 upward, in the order the scan meets it; the
 // tree fills the Favorites menus and the side bar's Favorites tree, and answers two questions by
-// command id: the shortcut's address and its icon. The folder is read once, when the program
-// starts; what changes in it later shows at the next start.
+// command id: the shortcut's address and its icon. The folder is read when the program starts
+// and again after the program adds a Favorite; other changes show at the next start.
 //
 // The folder is outside input: it may hold thousands of files, files that cannot be read, links
 // that lead back to a folder above, names that are not UTF-8 and shortcut files of any size. The

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "browser/favorites_folder.h"
 #include "cabinet/cabinet_controller.h"
 #include "cabinet/web_options.h"
 #include "library/book.h"
@@ -58,6 +59,28 @@ int SectionPlaceIndex(unsigned id) {
 }
 
 bool InRange(unsigned id, unsigned first, unsigned last) { return id >= first && id <= last; }
+
+// The commands that show, close or switch the Library's Cabinets, Drawers, Sections and
+// Page-Tabs. While a Library loads or unloads, or a Cabinet is being shown, the objects they
+// would act on are about to go, so they are refused then and shown greyed.
+bool ActsOnLibrary(unsigned id) {
+  switch (id) {
+    case ID_CLOSE_ALL_SECTIONS_IN_CABINET:
+    case ID_CLOSE_ALL_SECTIONS_KEEP_CURRENT:
+    case ID_CLOSE_SECTIONS_SHOW_LIST:
+    case ID_CLOSE_SECTION:
+    case ID_CLOSE_SECTIONS_IN_DRAWER:
+    case ID_TOGGLE_DRAWER_TABS:
+    case ID_TOGGLE_SECTION_TABS:
+    case ID_TOGGLE_BOTH_TAB_ROWS:
+      return true;
+    default:
+      return InRange(id, ID_PAGETABS_ENABLE, ID_TAB_CLOSE_ALL_IN_CABINET) ||
+             InRange(id, ID_CABINET_FIRST, ID_SECTION_LAST) ||
+             InRange(id, ID_PAGETAB_ENTRY_FIRST, ID_PAGETAB_ENTRY_LAST) ||
+             InRange(id, ID_FAVORITE_FIRST, ID_FAVORITE_LAST);
+  }
+}
 
 // A disabled item that only says something (no command).
 void AppendNote(Gtk::Menu& menu, const std::string& text) {
@@ -207,8 +230,12 @@ void CQV_CabinetController::ForgetTargetsLater() {
 // ---------------------------------------------------------------------------------------------
 // The command chain
 
+bool CQV_CabinetController::LibraryChanging() const { return busy_ || host_->IsLoadingLibrary(); }
+
 bool CQV_CabinetController::OnCommand(unsigned id, int source) {
   id &= 0xFFFF;
+  // Taken and refused: it may run again once the Library has settled.
+  if (ActsOnLibrary(id) && LibraryChanging()) return true;
   SectionRef current = current_pages_.lock();
   switch (id) {
     case ID_CLOSE_ALL_SECTIONS_IN_CABINET:
@@ -342,6 +369,11 @@ bool CQV_CabinetController::OnCommand(unsigned id, int source) {
     }
     return true;
   }
+  if (InRange(id, ID_FAVORITE_FIRST, ID_FAVORITE_LAST)) {
+    // A Favorites item of a menu: its address as the Favorites folder holds it now.
+    OpenFavorite(GetFavoriteUrlByCommand(id));
+    return true;
+  }
   if (InRange(id, ID_PAGETAB_ENTRY_FIRST, ID_PAGETAB_ENTRY_LAST)) {
     if (SectionRef holder = bar_holder_.lock())
       holder->SelectPageTab(static_cast<int>(id - ID_PAGETAB_ENTRY_FIRST));
@@ -373,6 +405,11 @@ bool CQV_CabinetController::OnUpdateCommandUI(CCmdUI& ui) {
   const bool tabs_on = PageTabsEnabled();
   CQV_SectionPages* current = CurrentSectionPages();
   const bool has_windows = current && current->HasWindows();
+  if (ActsOnLibrary(id) && LibraryChanging()) {
+    ui.Enable(false);
+    ui.SetCheck(0);
+    return true;
+  }
   switch (id) {
     case ID_CLOSE_ALL_SECTIONS_IN_CABINET:
     case ID_CLOSE_ALL_SECTIONS_KEEP_CURRENT:
@@ -488,6 +525,12 @@ bool CQV_CabinetController::OnUpdateCommandUI(CCmdUI& ui) {
     ui.Enable(true);
     ui.SetCheck(menu_on_shown && decoded && drawer == current_drawer_ &&
                 section == current_section_);
+    return true;
+  }
+  if (InRange(id, ID_FAVORITE_FIRST, ID_FAVORITE_LAST)) {
+    // Only a Favorites item that leads somewhere is offered, and only where it can open.
+    ui.Enable(current != nullptr && !GetFavoriteUrlByCommand(id).empty());
+    ui.SetCheck(0);
     return true;
   }
   if (InRange(id, ID_PAGETAB_ENTRY_FIRST, ID_PAGETAB_ENTRY_LAST)) {

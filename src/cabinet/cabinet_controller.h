@@ -277,6 +277,8 @@ class CQV_CabinetController : public CQV_SectionOwner,
   bool RunShortcut(int action, int x, int y, bool act);
   CQVO_Library* Library() const;
   bool LibraryLoaded() const;
+  // Whether a Library is loading or unloading, or a Cabinet is being shown.
+  bool LibraryChanging() const;
   int CabinetIndexOf(const CQVO_Book* cabinet) const;
   // The effect of a drag at its point and the Page-Tab under it (-1 for none).
   int DropEffectAt(const DragInfo& info, int* tab) const;

@@ -33,6 +33,8 @@ class CabinetHost {
   // Whether the program is shutting down.
   virtual bool IsClosing() const { return false; }
   virtual bool IsLibraryLoaded() const { return true; }
+  // Whether a Library is being loaded or unloaded just now.
+  virtual bool IsLoadingLibrary() const { return false; }
   // The desktop's Sections-queue size option.
   virtual int SectionsQueueSize() const { return 10; }
   // The open Library, or null.

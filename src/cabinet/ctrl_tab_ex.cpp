@@ -212,7 +212,17 @@ void CCtrlTabEx::OnLeftButtonUp(int, int) {
   }
 }
 
-void CCtrlTabEx::OnContextMenu(int x, int y) { context_menu_.emit(x, y); }
+void CCtrlTabEx::OnContextMenu(int x, int y) {
+  // Shift+F10 and the menu key ask for the menu without a point: it is the menu of the active
+  // tab, the one the keyboard is on, and opens over it.
+  if (x < 0 && y < 0) {
+    const int active = GetActiveTab();
+    const Rect r = active >= 0 ? GetTabRect(active) : Rect{};
+    x = (r.left + r.right) / 2;
+    y = (r.top + r.bottom) / 2;
+  }
+  context_menu_.emit(x, y);
+}
 
 bool CCtrlTabEx::QueryTooltip(int x, int y, std::string& text, Rect& area) {
   for (const CCtrlTabExButton* button : {&back_, &forward_}) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "browser/address_bar.h"
+#include "browser/page_tab_view.h"
 #include "browser/url_history.h"
 #include "cabinet/cabinet_controller.h"
 #include "platform/auto_complete.h"
@@ -128,6 +129,7 @@ CQV_CommandManager::CQV_CommandManager() {
 }
 
 CQV_CommandManager::~CQV_CommandManager() {
+  if (desktop_) CQV_WEBView::SetFavoriteAddedListener({});
   if (TheFavoritesFolder() == &favorites_) SetTheFavoritesFolder(nullptr);
   if (TheCommandManager == this) TheCommandManager = nullptr;
 }
@@ -136,10 +138,20 @@ bool CQV_CommandManager::Init(CQVO_Desktop* desktop) {
   if (!desktop) return false;
   desktop_ = desktop;
   frame_ = desktop->m_pMainFrame;
-  // The Favorites are read once; the menus are made from the tree each time they open.
+  // The Favorites are read here and again whenever the program adds one; the menus are made
+  // from the tree each time they open.
   favorites_.Load();
   SetTheFavoritesFolder(&favorites_);
+  CQV_WEBView::SetFavoriteAddedListener([](const std::string&) {
+    if (TheCommandManager) TheCommandManager->ReloadFavorites();
+  });
   return true;
+}
+
+void CQV_CommandManager::ReloadFavorites() {
+  favorites_.Load();
+  // The side bar's tree shows the same folder.
+  if (desktop_ && desktop_->m_favoritesStore) favorites_.FillTree(desktop_->m_favoritesStore);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -68,6 +68,10 @@ class CQV_CommandManager {
   // The letter that, with Alt, puts the focus into the address combo.
   char AddressMnemonic() const { return mnemonic_; }
 
+  // Reads the Favorites folder again, for the menus and the side bar's tree; the program calls
+  // it after it added a Favorite.
+  void ReloadFavorites();
+
   CQV_FavoritesFolder& Favorites() { return favorites_; }
   const CQV_FavoritesFolder& Favorites() const { return favorites_; }
 

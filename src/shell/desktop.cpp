@@ -153,6 +153,12 @@ constexpr KeyCommand kKeyTable[] = {
 
 }  // namespace
 
+std::vector<unsigned> DesktopKeyCommands() {
+  std::vector<unsigned> ids;
+  for (const KeyCommand& entry : kKeyTable) ids.push_back(entry.id);
+  return ids;
+}
+
 CQVO_Desktop::CQVO_Desktop() {
   Rename(LoadString(49802), true);
   TheDesktop = this;
@@ -422,6 +428,8 @@ void CQVO_Desktop::DeleteObjects() {
 }
 
 bool CQVO_Desktop::IsClosing() const { return m_pApp && m_pApp->m_bClosing; }
+
+bool CQVO_Desktop::IsLoadingLibrary() const { return m_pApp && m_pApp->IsLoading(); }
 
 ObjectUid CQVO_Desktop::GetDefaultImageId(const CQVO_BaseObject* object) {
   if (!object) return ObjectUid{};

@@ -11,6 +11,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cabinet/cabinet_host.h"
 #include "cabinet/ctrl_tab_2d.h"
@@ -105,6 +106,7 @@ class CQVO_Desktop : public CQVO_BaseObject, public CabinetHost {
   void SetStatusText(const std::string& text) override;
   void SetProgress(long position, long maximum) override;
   bool IsLibraryLoaded() const override { return m_state.libraryOpen != 0; }
+  bool IsLoadingLibrary() const override;
   int SectionsQueueSize() const override { return m_state.sectionsQueueSize; }
   CQVO_Library* GetLibrary() const override { return m_pLibrary.get(); }
   void ShowWarning(const std::string& text) override;
@@ -200,6 +202,10 @@ class CQVO_Desktop : public CQVO_BaseObject, public CabinetHost {
 
 // The desktop while it exists, else null.
 extern CQVO_Desktop* TheDesktop;
+
+// The commands of the desktop's own keys (Ctrl or Ctrl+Shift with a letter, the keypad's zoom
+// keys), in the order of its key table.
+std::vector<unsigned> DesktopKeyCommands();
 
 // The desktop's skin manager, or null.
 CQVO_SkinManager* GetSkinManager();

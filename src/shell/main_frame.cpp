@@ -371,6 +371,16 @@ void CQV_MainFrame::RunCustomizeDialog() {
 bool CQV_MainFrame::CanCloseFrame() { return m_pApp->CanClose(false); }
 
 bool CQV_MainFrame::on_key_press_event(GdkEventKey* event) {
+  // Alt with an arrow or Home moves through the history. A page that has the focus would take
+  // these keys and drop them, so the program's commands come first.
+  const unsigned mods = event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK);
+  if (mods == GDK_MOD1_MASK) {
+    if (const unsigned id =
+            FindAccelerator(MainAcceleratorEntries(), event->keyval, event->state)) {
+      if (IsCommandEnabled(id)) Dispatch(id, kCommandFromAccelerator);
+      return true;
+    }
+  }
   // The page and the focused control first, then the accelerators, as everywhere.
   if (gtk_window_propagate_key_event(gobj(), event)) return true;
   if (gtk_window_activate_key(gobj(), event)) return true;

@@ -169,6 +169,7 @@ TEST_F(CommandManagerTest, EveryOfferedCommandIsTakenByAHandler) {
     for (Gtk::Widget* child : bar->get_children()) add(BoundCommand(*child));
   }
   for (const AccelEntry& entry : MainAcceleratorEntries()) add(entry.id);
+  for (unsigned id : DesktopKeyCommands()) add(id);
   ASSERT_GT(ids.size(), 80u);
 
   // Commands that open a dialog find it answered: any dialog of the main window is cancelled.

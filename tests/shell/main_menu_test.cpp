@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "main_road_fixture.h"
+#include "menu_driver_fixture.h"
 #include "platform/command_bars.h"
 #include "platform/drawing.h"
 #include "res/command_ids.h"
@@ -16,77 +17,6 @@
 
 namespace brenvo_test {
 namespace {
-
-constexpr auto kMenuDeadline = std::chrono::seconds(30);
-
-// Drives the menu bar of the main frame the way the pointer does.
-class MenuDriver {
- public:
-  explicit MenuDriver(CCommandMenuBar& bar) : bar_(bar) {}
-
-  // Rests the pointer on `item` of `shell`: the item is selected and its submenu, if it has
-  // one, opens. Returns whether the submenu is on the screen (true for an item without one).
-  bool PointAt(Gtk::MenuShell& shell, Gtk::MenuItem& item) {
-    gtk_menu_shell_select_item(shell.gobj(), GTK_WIDGET(item.gobj()));
-    Gtk::Menu* submenu = item.get_submenu();
-    return !submenu || WaitUntil([&] { return submenu->get_mapped(); }, kMenuDeadline);
-  }
-
-  // Opens every menu down to the item of command `id` and returns that item, or null.
-  Gtk::MenuItem* OpenTo(unsigned id) {
-    Gtk::MenuItem* item = bar_.FindItem(id);
-    if (!item) return nullptr;
-    std::vector<Gtk::MenuItem*> path;  // the items whose submenus lead to `item`, outermost last
-    for (Gtk::Widget* shell = item->get_parent(); shell && shell != &bar_;) {
-      auto* menu = dynamic_cast<Gtk::Menu*>(shell);
-      auto* owner = menu ? dynamic_cast<Gtk::MenuItem*>(menu->get_attach_widget()) : nullptr;
-      if (!owner) return nullptr;
-      path.push_back(owner);
-      shell = owner->get_parent();
-    }
-    Gtk::MenuShell* shell = &bar_;
-    for (auto it = path.rbegin(); it != path.rend(); ++it) {
-      if (!PointAt(*shell, **it)) return nullptr;
-      shell = (*it)->get_submenu();
-    }
-    return item->get_mapped() ? item : nullptr;
-  }
-
-  // The mark of command `id`'s item as its menu shows it; the menus close again.
-  bool ShownCheck(unsigned id) {
-    Gtk::MenuItem* item = OpenTo(id);
-    EXPECT_NE(item, nullptr) << "the menu of " << id << " did not open";
-    const bool checked = item && MenuItemChecked(*item);
-    Close();
-    return checked;
-  }
-
-  // Chooses the item of command `id`, as a click on it does.
-  void Choose(unsigned id) {
-    Gtk::MenuItem* item = OpenTo(id);
-    ASSERT_NE(item, nullptr) << "the menu of " << id << " did not open";
-    auto* shell = dynamic_cast<Gtk::MenuShell*>(item->get_parent());
-    ASSERT_NE(shell, nullptr);
-    gtk_menu_shell_activate_item(shell->gobj(), GTK_WIDGET(item->gobj()), TRUE);
-    Close();
-  }
-
-  void Close() {
-    gtk_menu_shell_deactivate(GTK_MENU_SHELL(bar_.gobj()));
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-          for (Gtk::Widget* child : bar_.get_children()) {
-            auto* title = dynamic_cast<Gtk::MenuItem*>(child);
-            if (title && title->get_submenu() && title->get_submenu()->get_mapped()) return false;
-          }
-          return true;
-        },
-        kMenuDeadline));
-  }
-
- private:
-  CCommandMenuBar& bar_;
-};
 
 class MainMenuTest : public MainRoadTest {
  protected:

@@ -1,0 +1,118 @@
+#pragma once
+
+// Drives the main window's menu bar the way the pointer does: menus open under it, items are
+// chosen, and the check marks are read as the menus show them.
+
+#include <gtest/gtest.h>
+#include <gtkmm/menu.h>
+#include <gtkmm/menuitem.h>
+#include <gtkmm/menushell.h>
+
+#include <chrono>
+#include <vector>
+
+#include "platform/command_bars.h"
+#include "support/wait.h"
+
+namespace brenvo_test {
+
+inline constexpr auto kMenuDeadline = std::chrono::seconds(30);
+
+class MenuDriver {
+ public:
+  explicit MenuDriver(CCommandMenuBar& bar) : bar_(bar) {}
+
+  // Rests the pointer on `item` of `shell`: the item is selected and its submenu, if it has
+  // one, opens. Returns whether the submenu is on the screen (true for an item without one).
+  bool PointAt(Gtk::MenuShell& shell, Gtk::MenuItem& item) {
+    gtk_menu_shell_select_item(shell.gobj(), GTK_WIDGET(item.gobj()));
+    Gtk::Menu* submenu = item.get_submenu();
+    return !submenu || WaitUntil([&] { return submenu->get_mapped(); }, kMenuDeadline);
+  }
+
+  // Opens every menu down to `menu`, `menu` included. Returns whether it is on the screen.
+  bool Open(Gtk::Menu& menu) {
+    std::vector<Gtk::MenuItem*> path;  // the items whose submenus lead to `menu`, outermost last
+    for (Gtk::Widget* shell = &menu; shell && shell != &bar_;) {
+      auto* submenu = dynamic_cast<Gtk::Menu*>(shell);
+      auto* owner = submenu ? dynamic_cast<Gtk::MenuItem*>(submenu->get_attach_widget()) : nullptr;
+      if (!owner) return false;
+      path.push_back(owner);
+      shell = owner->get_parent();
+    }
+    Gtk::MenuShell* shell = &bar_;
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+      if (!PointAt(*shell, **it)) return false;
+      shell = (*it)->get_submenu();
+    }
+    return menu.get_mapped();
+  }
+
+  // Opens every menu down to the item of command `id` and returns that item, or null.
+  Gtk::MenuItem* OpenTo(unsigned id) {
+    Gtk::MenuItem* item = bar_.FindItem(id);
+    if (!item) return nullptr;
+    auto* menu = dynamic_cast<Gtk::Menu*>(item->get_parent());
+    if (!menu || !Open(*menu)) return nullptr;
+    return item->get_mapped() ? item : nullptr;
+  }
+
+  // The mark of command `id`'s item as its menu shows it; the menus close again.
+  bool ShownCheck(unsigned id) {
+    Gtk::MenuItem* item = OpenTo(id);
+    EXPECT_NE(item, nullptr) << "the menu of " << id << " did not open";
+    const bool checked = item && MenuItemChecked(*item);
+    Close();
+    return checked;
+  }
+
+  // Chooses the item of command `id`, as a click on it does. An item that its menu shows
+  // greyed cannot be chosen: that fails the test.
+  void Choose(unsigned id) {
+    Gtk::MenuItem* item = OpenTo(id);
+    ASSERT_NE(item, nullptr) << "the menu of " << id << " did not open";
+    ASSERT_TRUE(item->is_sensitive()) << "the item of " << id << " is greyed";
+    auto* shell = dynamic_cast<Gtk::MenuShell*>(item->get_parent());
+    ASSERT_NE(shell, nullptr);
+    gtk_menu_shell_activate_item(shell->gobj(), GTK_WIDGET(item->gobj()), TRUE);
+    Close();
+  }
+
+  // The item of command `id` among the items `menu` shows now (run-time items included), or
+  // null.
+  static Gtk::MenuItem* ShownItem(Gtk::Menu& menu, unsigned id) {
+    for (Gtk::Widget* child : menu.get_children()) {
+      auto* item = dynamic_cast<Gtk::MenuItem*>(child);
+      if (item && item->get_visible() && MenuItemCommand(*item) == id) return item;
+    }
+    return nullptr;
+  }
+
+  // Opens `menu` (a run-time menu, filled as it opens) and chooses its item of command `id`.
+  void ChooseIn(Gtk::Menu& menu, unsigned id) {
+    ASSERT_TRUE(Open(menu)) << "the menu did not open";
+    Gtk::MenuItem* item = ShownItem(menu, id);
+    ASSERT_NE(item, nullptr) << "the menu shows no item of " << id;
+    ASSERT_TRUE(item->is_sensitive()) << "the item of " << id << " is greyed";
+    gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu.gobj()), GTK_WIDGET(item->gobj()), TRUE);
+    Close();
+  }
+
+  void Close() {
+    gtk_menu_shell_deactivate(GTK_MENU_SHELL(bar_.gobj()));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          for (Gtk::Widget* child : bar_.get_children()) {
+            auto* title = dynamic_cast<Gtk::MenuItem*>(child);
+            if (title && title->get_submenu() && title->get_submenu()->get_mapped()) return false;
+          }
+          return true;
+        },
+        kMenuDeadline));
+  }
+
+ private:
+  CCommandMenuBar& bar_;
+};
+
+}  // namespace brenvo_test
