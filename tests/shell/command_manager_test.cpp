@@ -210,13 +210,13 @@ TEST_F(CommandManagerTest, EveryOfferedCommandIsTakenByAHandler) {
 
 TEST_F(CommandManagerTest, CommandsWithoutAHandlerAreGreyed) {
   StartWith();
-  // The About box and the settings are not part of the program yet; the unnamed ids never are.
-  for (unsigned id : {ID_APP_ABOUT, ID_SETTINGS, ID_UNNAMED_32810, ID_UNNAMED_32865}) {
+  // The About box is not part of the program yet; the unnamed ids never are.
+  for (unsigned id : {ID_APP_ABOUT, ID_UNNAMED_32810, ID_UNNAMED_32865}) {
     EXPECT_FALSE(IsCommandEnabled(id)) << id;
   }
   // The handlers' own commands are offered.
   for (unsigned id : {ID_APP_EXIT, ID_LIBRARY_OPEN, ID_LIBRARY_CLOSE, ID_VIEW_FULL_SCREEN, ID_GO,
-                      ID_VIEW_SIDE_BAR, ID_SIDE_BAR_CABINETS}) {
+                      ID_VIEW_SIDE_BAR, ID_SIDE_BAR_CABINETS, ID_SETTINGS}) {
     EXPECT_TRUE(IsCommandEnabled(id)) << id;
   }
 }
