@@ -37,11 +37,11 @@
 #include "platform/window_helpers.h"
 #include "res/command_ids.h"
 #include "shell/app.h"
-#include "shell/settings_host.h"
 #include "shell/cabinets_tree.h"
 #include "shell/command_manager.h"
 #include "shell/history_page.h"
 #include "shell/main_frame.h"
+#include "shell/settings_host.h"
 #include "shell/side_bar.h"
 
 CQVO_Desktop* TheDesktop = nullptr;

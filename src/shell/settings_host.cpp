@@ -18,7 +18,7 @@ namespace {
 
 // The program's desktop entry, which the system's default applications name when a kind of
 // document or address opens in this program.
-constexpr const char* kDesktopEntryId = "brenvo.desktop";
+constexpr const char* kProgramEntryId = "brenvo.desktop";
 
 // Whether the system's default application for `content_type` (a MIME type or
 // "x-scheme-handler/<scheme>") is this program.
@@ -26,7 +26,7 @@ bool DefaultIsOurs(const char* content_type) {
   GAppInfo* info = g_app_info_get_default_for_type(content_type, FALSE);
   if (!info) return false;
   const char* id = g_app_info_get_id(info);
-  const bool ours = id && std::string(id) == kDesktopEntryId;
+  const bool ours = id && std::string(id) == kProgramEntryId;
   g_object_unref(info);
   return ours;
 }

@@ -177,8 +177,8 @@ CXBCGPPropertySheet::CXBCGPPropertySheet(ISettingsSheetHost* host, int nav_width
 CXBCGPPropertySheet::~CXBCGPPropertySheet() {
   // The pages belong to the host and outlive the sheet.
   for (CXBCGPPropertyPage* page : pages_) {
-    if (page->get_parent() == &stack_) stack_.remove(*page);
     page->m_pSheet = nullptr;
+    if (page->get_parent() == &stack_) stack_.remove(*page);
   }
 }
 
