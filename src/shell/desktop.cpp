@@ -42,6 +42,7 @@
 #include "shell/command_manager.h"
 #include "shell/history_page.h"
 #include "shell/main_frame.h"
+#include "shell/settings_host.h"
 #include "shell/side_bar.h"
 
 CQVO_Desktop* TheDesktop = nullptr;
@@ -468,6 +469,16 @@ void CQVO_Desktop::SetSectionsQueueSize(int size) {
   }
 }
 
+void CQVO_Desktop::ShowSettings() {
+  {
+    CQV_SettingsHost host(TheDefaultBrowserAccess());
+    host.RunSheet(this, m_pMainFrame);
+  }
+  // Everything the sheet changed in the desktop, the options and the cabinet controller is
+  // stored at once.
+  SaveState();
+}
+
 void CQVO_Desktop::HoldSectionWindows(bool hold) {
   if (m_pCabinetController) m_pCabinetController->HoldSectionWindows(hold);
   if (!hold) GoHomeWhenShown();
@@ -567,6 +578,9 @@ bool CQVO_Desktop::OnCommand(unsigned id, int source) {
     case ID_VIEW_FULL_SCREEN:
       ToggleFullScreen();
       return true;
+    case ID_SETTINGS:
+      ShowSettings();
+      return true;
     case ID_PAGETAB_NEXT:
     case ID_PAGETAB_PREVIOUS:
       return SwitchPageTab(id == ID_PAGETAB_NEXT ? 1 : -1);
@@ -602,6 +616,7 @@ void CQVO_Desktop::UpdateCommandUI(CCmdUI& ui) {
       return;
     case ID_ADDRESS_COMBO:
     case ID_NAVIGATE:
+    case ID_SETTINGS:
       ui.Enable(true);
       return;
     case ID_PAGETAB_NEXT:

@@ -178,6 +178,10 @@ class CQVO_Desktop : public CQVO_BaseObject, public CabinetHost {
   // What the desktop keeps between runs: the values of the "Desktop" value that are the
   // desktop's own (library open, Sections-queue size, zoom, ...) live here and nowhere else.
   const CQV_DesktopState& State() const { return m_state; }
+  // The settings sheet changes the desktop's own values in place; they are saved after it.
+  CQV_DesktopState& EditState() { return m_state; }
+  // Runs the settings sheet, then saves the desktop state.
+  void ShowSettings();
 
  private:
   // Whether the options' new-Page-Tab switch of a single-bit new-page cause is on.

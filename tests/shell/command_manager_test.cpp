@@ -211,13 +211,14 @@ TEST_F(CommandManagerTest, EveryOfferedCommandIsTakenByAHandler) {
 
 TEST_F(CommandManagerTest, CommandsWithoutAHandlerAreGreyed) {
   StartWith();
-  // The settings are not part of the program yet; the unnamed ids never are.
-  for (unsigned id : {ID_SETTINGS, ID_UNNAMED_32810, ID_UNNAMED_32865}) {
+  // The unnamed ids are never handled.
+  for (unsigned id : {ID_UNNAMED_32810, ID_UNNAMED_32865}) {
     EXPECT_FALSE(IsCommandEnabled(id)) << id;
   }
   // The handlers' own commands are offered.
   for (unsigned id : {ID_APP_EXIT, ID_APP_ABOUT, ID_LIBRARY_OPEN, ID_LIBRARY_CLOSE,
-                      ID_VIEW_FULL_SCREEN, ID_GO, ID_VIEW_SIDE_BAR, ID_SIDE_BAR_CABINETS}) {
+                      ID_VIEW_FULL_SCREEN, ID_GO, ID_VIEW_SIDE_BAR, ID_SIDE_BAR_CABINETS,
+                      ID_SETTINGS}) {
     EXPECT_TRUE(IsCommandEnabled(id)) << id;
   }
 }
