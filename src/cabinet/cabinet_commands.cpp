@@ -220,9 +220,6 @@ bool CQV_CabinetController::OnCommand(unsigned id, int source) {
     case ID_CLOSE_SECTIONS_SHOW_LIST:
       // The list of Sections to close comes with its dialog; until then the command is greyed.
       return true;
-    case ID_NEW_POPUP_BROWSER:
-      // Popup browser windows come with their manager; until then the command is greyed.
-      return true;
     case ID_TOGGLE_DRAWER_TABS:
       ShowDrawerTabs(!view_state_.drawerRowVisible);
       return true;
@@ -382,7 +379,6 @@ bool CQV_CabinetController::OnUpdateCommandUI(CCmdUI& ui) {
       ui.SetCheck(0);
       return true;
     case ID_CLOSE_SECTIONS_SHOW_LIST:
-    case ID_NEW_POPUP_BROWSER:
     case ID_TAB_CLOSE_SHOW_LIST:
       ui.Enable(false);
       ui.SetCheck(0);
