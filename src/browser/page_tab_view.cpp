@@ -432,7 +432,9 @@ void CQV_WEBView::OnNewWindow2(WebBrowser** out, bool* cancel) {
   int ready = browser() ? browser()->ReadyState() : kReadyStateComplete;
   unsigned cause = 0;
   if (browser() || Closed) {
-    bool user = OpenInNewWindowPending;
+    // A link clicked with Ctrl, Shift or the middle button is the user's request as much as
+    // the context menu's "Open Link in New Window".
+    bool user = OpenInNewWindowPending || (browser() && browser()->NewWindowKeyState() != 0);
     if (Closed && ready != kReadyStateComplete) {
       // The engine has no window of its own to open: nothing opens.
       *cancel = true;

@@ -237,6 +237,61 @@ TEST_F(PopupWindowsTest, NewWindowsGoWhereTheSwitchesAndKeysSayAndPopupsWorkOnTh
   })) << "the popup windows' views are gone";
 }
 
+TEST_F(PopupWindowsTest, ShiftAndMiddleClicksOnLinksAskForNewWindowsAsTheUser) {
+  BRENVO_REQUIRE_DISPLAY();
+  server_.AddPage("/links",
+                  "<title>Links</title><body><a id='plain' href='/target'>plain</a></body>");
+  server_.AddPage("/target", "<title>Target</title><body>target</body>");
+  StartOn("/links");
+  CQV_WEBView* opener = SectionView();
+  // The user's new windows follow the "open in a new window" switch: a Page-Tab while it is
+  // on, a popup window while it is off. The page itself stays.
+  struct Case {
+    const char* name;
+    guint button;
+    unsigned keys;
+    bool switch_on;
+    int page_tabs;
+    int popups;
+  };
+  const Case cases[] = {
+      {"shift click", 1, GDK_SHIFT_MASK, true, 2, 0},
+      {"middle click", 2, 0, true, 3, 0},
+      {"middle click with the switch off", 2, 0, false, 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Desktop().m_pOptions->newTabSwitches[4] = c.switch_on ? 1 : 0;
+    Click(*opener->browser(), "plain", c.button, c.keys);
+    EXPECT_TRUE(WaitUntil([&] {
+      return Section()->PageTabCount() == c.page_tabs && Popups().GetPopupCount() == c.popups;
+    })) << Section()->PageTabCount()
+        << " Page-Tabs, " << Popups().GetPopupCount() << " popups";
+    EXPECT_EQ(opener->browser()->LocationURL(), server_.Url("/links"));
+  }
+  ASSERT_EQ(Popups().GetPopupCount(), 1);
+  EXPECT_TRUE(Shows(Popups().Popups()[0]->GetView()->browser(), server_.Url("/target")));
+  EXPECT_TRUE(Shows(Section()->ViewAt(2)->browser(), server_.Url("/target")));
+}
+
+TEST_F(PopupWindowsTest, APageThatClosesItsWindowClosesThePopupWindow) {
+  BRENVO_REQUIRE_DISPLAY();
+  server_.AddPage("/opener",
+                  "<title>Opener</title><body>"
+                  "<button id='open' onclick=\"window.open('/closing', 'c')\">o</button>"
+                  "</body>");
+  server_.AddPage("/closing", "<title>Closing</title><body>closing</body>");
+  StartOn("/opener");
+  Desktop().m_pOptions->newTabSwitches[3] = 0;
+  Click(*SectionView()->browser(), "open");
+  ASSERT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 1; }));
+  CQVPB_View* view = Popups().Popups()[0]->GetView();
+  ASSERT_TRUE(Shows(view->browser(), server_.Url("/closing")));
+  std::weak_ptr<const void> alive = view->Watch();
+  Run(*view->browser(), "window.close(); 1");
+  EXPECT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0 && alive.expired(); }));
+}
+
 TEST_F(PopupWindowsTest, APopupRunningADialogKeepsTheProgramOpen) {
   BRENVO_REQUIRE_DISPLAY();
   server_.AddPage("/start", "<title>Start</title><body>start</body>");
