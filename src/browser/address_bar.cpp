@@ -11,6 +11,7 @@
 #include "platform/commands.h"
 #include "platform/main_loop.h"
 #include "platform/string_table.h"
+#include "platform/tab_window.h"
 #include "platform/web_browser.h"
 #include "res/command_ids.h"
 
@@ -231,7 +232,11 @@ void CXBCGPToolbarComboBoxButton_Address::PostAddressCommand() {
   ++posted_;
   unsigned id = id_;
   // Posted, like the command message it stands for: the frame handles it after this call.
-  PostCall(PostOwner(), [id] { Dispatch(id, kCommandFromMenu); });
+  // The window the combo lies in runs it (the main window, or a popup window of its own).
+  auto combo = std::make_shared<WeakWidget>(this);
+  PostCall(PostOwner(), [combo, id] {
+    if (Gtk::Widget* widget = combo->get()) DispatchFrom(*widget, id, kCommandFromMenu);
+  });
 }
 
 void CXBCGPToolbarComboBoxButton_Address::DeleteAllItems() {

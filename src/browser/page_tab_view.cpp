@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "browser/find_bar.h"
+#include "browser/popup_view.h"
 #include "platform/registry.h"
 #include "platform/security_zone.h"
 #include "platform/text_codec.h"
@@ -252,8 +253,7 @@ bool CQV_WEBView::GetTravelList(int kind, std::vector<std::string>* titles) cons
   if (!titles || (kind != 1 && kind != 2)) return false;
   titles->clear();
   if (!browser()) return true;
-  *titles = kind == 1 ? browser()->BackTitles() : browser()->ForwardTitles();
-  return true;
+  return GetTravelLogTitles(browser(), kind, titles);
 }
 
 void CQV_WEBView::ApplyZoom(int percent, std::function<void(bool written)> done) {
@@ -320,7 +320,7 @@ void CQV_WEBView::OnDocumentComplete(const std::string& url) {
   if (alive.expired()) return;
   LastUrl = browser() ? browser()->LocationURL() : url;
   RestoreFrames();
-  if (!url.empty() && url != "about:blank") ApplyZoom(0);
+  if (applies_page_zoom_ && !url.empty() && url != "about:blank") ApplyZoom(0);
   State(kViewStateComplete, 0, url);
 }
 
@@ -432,7 +432,9 @@ void CQV_WEBView::OnNewWindow2(WebBrowser** out, bool* cancel) {
   int ready = browser() ? browser()->ReadyState() : kReadyStateComplete;
   unsigned cause = 0;
   if (browser() || Closed) {
-    bool user = OpenInNewWindowPending;
+    // A link clicked with Ctrl, Shift or the middle button is the user's request as much as
+    // the context menu's "Open Link in New Window".
+    bool user = OpenInNewWindowPending || (browser() && browser()->NewWindowKeyState() != 0);
     if (Closed && ready != kReadyStateComplete) {
       // The engine has no window of its own to open: nothing opens.
       *cancel = true;

@@ -192,6 +192,9 @@ class CQV_WEBView : public CQVH_HTMLView, public CommandTarget {
   void OnScriptError(const ScriptErrorInfo& error) override;
   void OnWebProcessTerminated() override;
 
+  // Whether each completed page gets the default page zoom (a popup window's page does not).
+  bool applies_page_zoom_ = true;
+
  private:
   void UpdateZoneAndSecure(const std::string& url);
   void SetBusy(int busy);

@@ -247,9 +247,6 @@ bool CQV_CabinetController::OnCommand(unsigned id, int source) {
     case ID_CLOSE_SECTIONS_SHOW_LIST:
       ShowSectionTabsList();
       return true;
-    case ID_NEW_POPUP_BROWSER:
-      // Popup browser windows come with their manager; until then the command is greyed.
-      return true;
     case ID_TOGGLE_DRAWER_TABS:
       ShowDrawerTabs(!view_state_.drawerRowVisible);
       return true;
@@ -415,10 +412,6 @@ bool CQV_CabinetController::OnUpdateCommandUI(CCmdUI& ui) {
     case ID_CLOSE_ALL_SECTIONS_KEEP_CURRENT:
     case ID_CLOSE_SECTIONS_SHOW_LIST:
       ui.Enable(shown_ != nullptr);
-      ui.SetCheck(0);
-      return true;
-    case ID_NEW_POPUP_BROWSER:
-      ui.Enable(false);
       ui.SetCheck(0);
       return true;
     case ID_TOGGLE_DRAWER_TABS:

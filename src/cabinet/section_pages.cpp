@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "browser/new_window_policy.h"
 #include "cabinet/tab_bar.h"
 #include "cabinet/web_options.h"
 #include "library/link.h"
@@ -16,9 +17,6 @@
 #include "res/string_ids.h"
 
 namespace {
-
-constexpr unsigned kCauseForcePopup = 0x10000000;
-constexpr unsigned kCauseForcePageTab = 0x20000000;
 
 bool IsBlankAddress(const std::string& address) {
   return g_ascii_strcasecmp(address.c_str(), "about:blank") == 0;
@@ -326,9 +324,12 @@ int CQV_SectionPages::NewPageTab(int position, NewPageTabKind kind, const std::s
     return -1;
   }
   if (!host_) return -1;
-  CQV_WEBView* view = CQV_WEBView::CreateView(this, *host_);
-  if (!view) return -1;
-  view->hide();
+  NewWindowResult made;
+  if (OpenNewWindow(host_.get(), this, nullptr, kNewPageCauseForcePageTab, NewTabSwitches(),
+                    nullptr, &made) != kNewWindowPageTab) {
+    return -1;
+  }
+  auto* view = static_cast<CQV_WEBView*>(made.view);
   (void)position;
   int where = options && options->insertNextToCurrent ? current_ + 1 : -1;
   std::string target;
@@ -702,7 +703,10 @@ CQVH_HTMLView* CQV_SectionPages::OnNewWindow(CQV_WEBView* opener, WebBrowser** b
                                              unsigned cause) {
   if (browser) *browser = nullptr;
   bool enabled = !owner_ || owner_->PageTabsEnabled();
-  bool ctrl = CtrlHeld();
+  // Ctrl held now, or held on the click that asked for the window.
+  const WebBrowser* opener_browser = opener ? opener->browser() : nullptr;
+  bool ctrl =
+      CtrlHeld() || (opener_browser && (opener_browser->NewWindowKeyState() & kNewWindowKeyCtrl));
   CQV_WebOptions* options = GetWebOptions();
   int maximum = options ? options->maxPageTabs : 10;
   auto switch_on = [&](unsigned bit) {
@@ -718,25 +722,32 @@ CQVH_HTMLView* CQV_SectionPages::OnNewWindow(CQV_WEBView* opener, WebBrowser** b
       return nullptr;
     }
   }
-  if (!(enabled && !ctrl)) cause |= kCauseForcePopup;
-  // Which kind of window the request becomes: the forced popup wins, then a forced Page-Tab,
-  // then the switch of the cause.
-  bool page_tab = false;
-  if (!(cause & kCauseForcePopup)) {
-    page_tab = (cause & kCauseForcePageTab) != 0;
-    for (int i = 0; i < CQV_WebOptions::kNewTabSwitchCount && !page_tab; ++i)
-      if ((cause & (1u << i)) && (!options || options->newTabSwitches[i])) page_tab = true;
+  if (!(enabled && !ctrl)) cause |= kNewPageCauseForcePopup;
+  SectionRef keep = Keep();
+  NewWindowResult made;
+  WebBrowser* made_browser = nullptr;
+  const int kind =
+      OpenNewWindow(host_.get(), this, opener, cause, NewTabSwitches(), &made_browser, &made);
+  if (kind == kNewWindowPopup) {
+    if (browser) *browser = made_browser;
+    return made.view;
   }
-  if (!page_tab || !host_) return nullptr;  // Popup windows belong to the popup manager.
-  CQV_WEBView* view = CQV_WEBView::CreateView(this, *host_, opener);
-  if (!view) return nullptr;
-  view->hide();
+  if (kind != kNewWindowPageTab) return nullptr;
+  auto* view = static_cast<CQV_WEBView*>(made.view);
   std::weak_ptr<const void> alive = view->Watch();
   int index = AddPageTab(options && options->insertNextToCurrent ? current_ + 1 : -1, view);
   if (index > 0 && options && options->switchToNewTab) SelectPageTab(index);
   if (alive.expired()) return nullptr;
   if (browser) *browser = view->browser();
   return view;
+}
+
+unsigned CQV_SectionPages::NewTabSwitches() {
+  CQV_WebOptions* options = GetWebOptions();
+  unsigned switches = 0;
+  for (int i = 0; i < CQV_WebOptions::kNewTabSwitchCount; ++i)
+    if (!options || options->newTabSwitches[i]) switches |= 1u << i;
+  return switches;
 }
 
 int CQV_SectionPages::ProgressIconKind(long value, long maximum) {

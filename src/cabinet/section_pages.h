@@ -150,6 +150,9 @@ class CQV_SectionPages : public IQV_WEBViewOwner,
   void OnURLChanged2(CQV_WEBView*, const std::string&) override {}
   void OnTitleChanged(CQV_WEBView* view, const std::string& title) override;
   CQVH_HTMLView* OnNewWindow(CQV_WEBView* view, WebBrowser** browser, unsigned cause) override;
+  // The options' new-Page-Tab switches as the policy reads them (bit i for switch i; all on
+  // without options).
+  static unsigned NewTabSwitches();
   void OnViewState(CQV_WEBView* view, int code, long value, const std::string& text,
                    long extra) override;
 

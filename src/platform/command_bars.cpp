@@ -25,11 +25,18 @@ unsigned GdkModifiers(unsigned bits) {
 
 unsigned AccelKeyval(unsigned key) { return gdk_keyval_to_lower(key); }
 
-gboolean OnAccelerator(GtkAccelGroup*, GObject*, guint, GdkModifierType, gpointer data) {
+gboolean OnAccelerator(GtkAccelGroup*, GObject* window, guint, GdkModifierType, gpointer data) {
   const unsigned id = GPOINTER_TO_UINT(data);
+  // The keys of a window with a command target of its own run that window's commands.
+  CommandTarget* target =
+      GTK_IS_WIDGET(window) ? CommandTargetOf(Glib::wrap(GTK_WIDGET(window))) : CommandChainHead();
+  if (!target) return TRUE;
   // A key of a disabled command does nothing, as the key of a disabled menu item never did.
-  if (!IsCommandEnabled(id)) return TRUE;
-  Dispatch(id, kCommandFromAccelerator);
+  CCmdUI ui(id);
+  target->OnUpdateCommandUI(ui);
+  if (ui.enable_changed() && !ui.enabled()) return TRUE;
+  target->OnCommand(id, kCommandFromAccelerator);
+  RequestCommandUIUpdate();
   return TRUE;
 }
 

@@ -23,6 +23,32 @@ struct Binding {
 };
 
 constexpr char kBindingKey[] = "brenvo-command-binding";
+constexpr char kWindowTargetKey[] = "brenvo-command-target";
+
+// The target of the window that holds `widget`: a menu belongs to the widget it is attached to
+// (its own top-level is the toolkit's popup window).
+CommandTarget* TargetOfWidget(GtkWidget* widget) {
+  for (int depth = 0; widget && depth < 16; ++depth) {
+    GtkWidget* top = gtk_widget_get_toplevel(widget);
+    if (top) {
+      if (auto* target =
+              static_cast<CommandTarget*>(g_object_get_data(G_OBJECT(top), kWindowTargetKey))) {
+        return target;
+      }
+    }
+    GtkWidget* menu = GTK_IS_MENU(widget) ? widget : gtk_widget_get_ancestor(widget, GTK_TYPE_MENU);
+    if (!menu) break;
+    widget = gtk_menu_get_attach_widget(GTK_MENU(menu));
+  }
+  return chain_head;
+}
+
+bool DispatchTo(CommandTarget* target, unsigned id, int source) {
+  if (!target) return false;
+  const bool taken = target->OnCommand(id & 0xFFFF, source);
+  RequestCommandUIUpdate();
+  return taken;
+}
 std::vector<Binding*> bindings;  // Every binding of a widget that is not a menu item.
 int idle_handler = 0;
 
@@ -56,7 +82,7 @@ void OnActivated(GtkWidget* widget, gpointer data) {
     gtk_check_menu_item_set_active(item, !gtk_check_menu_item_get_active(item));
     binding->applying = false;
   }
-  Dispatch(binding->id, kCommandFromMenu);
+  DispatchTo(TargetOfWidget(binding->widget), binding->id, kCommandFromMenu);
 }
 
 void OnToolActivated(GtkToolButton*, gpointer data) { OnActivated(nullptr, data); }
@@ -139,7 +165,8 @@ void ApplyState(Binding& binding, const CCmdUI& ui) {
 void Refresh(Binding& binding) {
   CCmdUI ui(binding.id);
   ReadItemState(binding.widget, ui);
-  UpdateCommandUI(ui);
+  CommandTarget* target = TargetOfWidget(binding.widget);
+  if (target) target->OnUpdateCommandUI(ui);
   ApplyState(binding, ui);
 }
 
@@ -188,14 +215,18 @@ void SetCommandChainHead(CommandTarget* head) { chain_head = head; }
 
 CommandTarget* CommandChainHead() { return chain_head; }
 
-bool Dispatch(unsigned id, int source) {
-  CommandTarget* head = chain_head;
-  if (!head) {
-    return false;
-  }
-  const bool taken = head->OnCommand(id & 0xFFFF, source);
-  RequestCommandUIUpdate();
-  return taken;
+bool Dispatch(unsigned id, int source) { return DispatchTo(chain_head, id, source); }
+
+void SetWindowCommandTarget(Gtk::Widget& window, CommandTarget* target) {
+  g_object_set_data(G_OBJECT(window.gobj()), kWindowTargetKey, target);
+}
+
+CommandTarget* CommandTargetOf(Gtk::Widget* widget) {
+  return widget ? TargetOfWidget(widget->gobj()) : chain_head;
+}
+
+bool DispatchFrom(Gtk::Widget& widget, unsigned id, int source) {
+  return DispatchTo(TargetOfWidget(widget.gobj()), id, source);
 }
 
 bool UpdateCommandUI(CCmdUI& ui) {

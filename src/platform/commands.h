@@ -97,6 +97,15 @@ class CommandTarget {
 void SetCommandChainHead(CommandTarget* head);
 CommandTarget* CommandChainHead();
 
+// A window of its own (a popup browser window) routes the commands of its menus, bars and keys
+// to `target` instead of the chain's head; null ends that. The link ends with the window.
+void SetWindowCommandTarget(Gtk::Widget& window, CommandTarget* target);
+// The target of the window that `widget` lies in (a menu counts as part of the widget it is
+// attached to), or the chain's head when that window has none.
+CommandTarget* CommandTargetOf(Gtk::Widget* widget);
+// Dispatch, to the target of the window that holds `widget`.
+bool DispatchFrom(Gtk::Widget& widget, unsigned id, int source);
+
 // Hands the command (its id cut to 16 bits) and its source to the head of the chain. Returns
 // whether a link took it; false without a head. The states of bound widgets are brought up to
 // date at the next idle moment.

@@ -107,8 +107,10 @@ bool HasScheme(std::string_view text) {
 
 }  // namespace
 
-// The engine's signal handlers. Each looks its browser up through the view, so a handler that
-// runs while the browser is being destroyed finds nothing and does nothing.
+// The engine's signal handlers. A receiver may delete the browser from inside any event it is
+// given (a page that closes its Page-Tab, a view that goes as its title changes), so a handler
+// that reports more than one event keeps the browser's lifetime token and stops as soon as the
+// token has expired: nothing of the browser is touched after an event that deleted it.
 struct WebBrowserSignals {
   static WebBrowser* Of(gpointer data) { return static_cast<WebBrowser*>(data); }
 
@@ -117,25 +119,31 @@ struct WebBrowserSignals {
     const char* uri_text = webkit_web_view_get_uri(view);
     std::string uri = uri_text ? uri_text : "";
     switch (event) {
-      case WEBKIT_LOAD_STARTED:
+      case WEBKIT_LOAD_STARTED: {
         self->loading_ = true;
         self->ready_state_ = kReadyStateLoading;
         self->final_progress_sent_ = false;
         self->last_progress_ = -2;
+        std::weak_ptr<const void> alive = self->Watch();
         if (self->events_) self->events_->OnBeforeNavigate2(uri);
+        if (alive.expired()) return;
         if (self->events_) self->events_->OnDownloadBegin();
         break;
+      }
       case WEBKIT_LOAD_REDIRECTED:
         break;
-      case WEBKIT_LOAD_COMMITTED:
+      case WEBKIT_LOAD_COMMITTED: {
         self->ready_state_ = kReadyStateInteractive;
         if (HistoryStore::IsRecordable(uri)) {
           TheHistoryStore().RecordVisit(uri,
                                         static_cast<std::int64_t>(g_get_real_time() / 1000000));
         }
+        std::weak_ptr<const void> alive = self->Watch();
         if (self->events_) self->events_->OnNavigateComplete2(uri);
+        if (alive.expired()) return;
         self->UpdateCommandState();
         break;
+      }
       case WEBKIT_LOAD_FINISHED:
         self->FinishLoad(uri);
         break;
@@ -166,7 +174,9 @@ struct WebBrowserSignals {
     if (self->loading_ || webkit_web_view_is_loading(view)) return;
     const char* uri = webkit_web_view_get_uri(view);
     if (!uri || g_ascii_strncasecmp(uri, "javascript:", 11) == 0) return;
+    std::weak_ptr<const void> alive = self->Watch();
     if (self->events_) self->events_->OnDownloadComplete();
+    if (alive.expired()) return;
     self->UpdateCommandState();
   }
 
@@ -183,18 +193,66 @@ struct WebBrowserSignals {
     Of(data)->UpdateCommandState();
   }
 
-  static GtkWidget* Create(WebKitWebView*, WebKitNavigationAction*, gpointer data) {
+  static GtkWidget* Create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
     WebBrowser* self = Of(data);
+    // The keys of the click that asked for the window: a link the program opens itself for a
+    // click with Ctrl, Shift or the middle button, or the engine's own action.
+    unsigned keys = self->link_keys_ ? self->link_keys_ : self->pending_keys_;
+    if (!keys && action) keys = KeysOfAction(action);
+    self->pending_keys_ = 0;
     if (!self->events_) return nullptr;
     WebBrowser* result = nullptr;
     bool cancel = false;
+    std::weak_ptr<const void> alive = self->Watch();
+    self->new_window_keys_ = keys;
     self->events_->OnNewWindow2(&result, &cancel);
+    if (!alive.expired()) self->new_window_keys_ = 0;
     if (cancel || !result) return nullptr;
     return GTK_WIDGET(result->view_);
   }
 
+  static unsigned KeysOfAction(WebKitNavigationAction* action) {
+    const guint modifiers = webkit_navigation_action_get_modifiers(action);
+    unsigned keys = 0;
+    if (modifiers & GDK_CONTROL_MASK) keys |= kNewWindowKeyCtrl;
+    if (modifiers & GDK_SHIFT_MASK) keys |= kNewWindowKeyShift;
+    if (webkit_navigation_action_get_mouse_button(action) == 2) keys |= kNewWindowMiddleButton;
+    return keys;
+  }
+
+  // A link clicked with Ctrl, Shift or the middle button asks for a new window; the engine
+  // would load it in place. The program opens it through the new-window path instead, with
+  // the keys of the click, so that its receiver decides where it goes.
+  static gboolean DecideNavigation(WebBrowser* self, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type) {
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    if (!action) return FALSE;
+    const unsigned keys = KeysOfAction(action);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+      // The engine goes on to ask for the window itself.
+      self->pending_keys_ = keys;
+      return FALSE;
+    }
+    if (!keys || webkit_navigation_action_get_navigation_type(action) !=
+                     WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) {
+      return FALSE;
+    }
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    // A script address runs in the page it belongs to, whatever the keys.
+    if (!uri || !*uri || g_ascii_strncasecmp(uri, "javascript:", 11) == 0) return FALSE;
+    webkit_policy_decision_ignore(decision);
+    self->OpenLinkInNewWindow(uri, keys);
+    return TRUE;
+  }
+
   static gboolean DecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
-                               WebKitPolicyDecisionType type, gpointer) {
+                               WebKitPolicyDecisionType type, gpointer data) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION ||
+        type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+      return DecideNavigation(Of(data), decision, type);
+    }
     if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
     auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
     if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
@@ -221,7 +279,9 @@ struct WebBrowserSignals {
     self->process_gone_ = true;
     if (self->loading_) {
       const char* uri = webkit_web_view_get_uri(view);
+      std::weak_ptr<const void> alive = self->Watch();
       self->FinishLoad(uri ? uri : "");
+      if (alive.expired()) return;
     }
     self->ready_state_ = kReadyStateComplete;
     if (self->events_) self->events_->OnWebProcessTerminated();
@@ -247,9 +307,9 @@ struct WebBrowserSignals {
     WebBrowser* self = link->browser.get();
     if (!self) return;
     if (self->events_) self->events_->OnOpenInNewWindowCommand();
-    // A script call counts as a user gesture, so the engine opens the window through the
-    // ordinary new-window path, which OnNewWindow2 answers.
-    self->CallFunction("window.open(u); return '';", {{"u", link->uri}}, {});
+    self = link->browser.get();
+    if (!self) return;
+    self->OpenLinkInNewWindow(link->uri, kNewWindowFromMenu);
   }
 
   static gboolean ContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
@@ -675,6 +735,16 @@ bool WebBrowser::GoToHistoryOffset(int offset) {
   return true;
 }
 
+void WebBrowser::OpenLinkInNewWindow(const std::string& uri, unsigned keys) {
+  link_keys_ = keys;
+  std::weak_ptr<const void> alive = Watch();
+  // A script call counts as a user gesture, so the engine opens the window through the
+  // ordinary new-window path, which OnNewWindow2 answers with the keys of the click.
+  CallFunction("window.open(u); return '';", {{"u", uri}}, [this, alive](bool, const std::string&) {
+    if (!alive.expired()) link_keys_ = 0;
+  });
+}
+
 void WebBrowser::Stop() { webkit_web_view_stop_loading(view_); }
 void WebBrowser::Refresh() { webkit_web_view_reload(view_); }
 void WebBrowser::Refresh2(int level) {
@@ -980,9 +1050,11 @@ void WebBrowser::SaveAsArchive(const std::string& path, std::function<void(bool 
 void WebBrowser::UpdateCommandState() {
   bool back = CanGoBack();
   bool forward = CanGoForward();
+  std::weak_ptr<const void> alive = Watch();
   if (forward != can_forward_) {
     can_forward_ = forward;
     if (events_) events_->OnCommandStateChange(kCommandStateForward, forward);
+    if (alive.expired()) return;
   }
   if (back != can_back_) {
     can_back_ = back;
@@ -1000,8 +1072,15 @@ void WebBrowser::ReportProgress(double fraction) {
 void WebBrowser::FinishLoad(const std::string& uri) {
   loading_ = false;
   ready_state_ = kReadyStateComplete;
+  std::weak_ptr<const void> alive = Watch();
   UpdateCommandState();
+  if (alive.expired()) return;
+  // Every finished load ends its downloads, as an address change inside the page does, so that
+  // the receivers that follow downloads (refresh, the address) see the load end.
+  if (events_) events_->OnDownloadComplete();
+  if (alive.expired()) return;
   if (events_) events_->OnDocumentComplete(uri);
+  if (alive.expired()) return;
   // The final report comes once per load and never a 0 after it, so that a listener never
   // takes a finished page for a new load.
   if (!final_progress_sent_) {

@@ -9,8 +9,10 @@
 //
 // Event order of one page load: BeforeNavigate2, DownloadBegin, NavigateComplete2 (the address
 // is committed), ProgressChange as the page loads, DocumentComplete, and a final ProgressChange
-// (-1, 0) once; TitleChange when the page's title arrives. A change of address inside the page
-// (a fragment, history.pushState) gives DownloadComplete alone. A web process that dies ends
+// (-1, 0) once; TitleChange when the page's title arrives. DownloadComplete comes just before
+// DocumentComplete. A change of address inside the page (a fragment, history.pushState) gives
+// DownloadComplete alone. A receiver may delete the browser from inside any event; no further
+// event of that browser follows. A web process that dies ends
 // the load: ProgressChange (-1, 0) and DocumentComplete when a load was running, then
 // WebProcessTerminated; the view can load again afterwards.
 
@@ -26,6 +28,14 @@ typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebView WebKitWebView;
 
 class WebBrowser;
+
+// The key state of a new-window request (WebBrowser::NewWindowKeyState): the link was clicked
+// with Ctrl, with Shift, or with the middle button.
+constexpr unsigned kNewWindowKeyCtrl = 0x1;
+constexpr unsigned kNewWindowKeyShift = 0x2;
+constexpr unsigned kNewWindowMiddleButton = 0x4;
+// The user chose "Open Link in New Window" in the page's context menu.
+constexpr unsigned kNewWindowFromMenu = 0x8;
 
 // Command ids of OnCommandStateChange.
 constexpr int kCommandStateForward = 1;
@@ -200,6 +210,11 @@ class WebBrowser {
   int HistoryLength() const;
 
   WindowFeatures GetWindowFeatures() const;
+  // During OnNewWindow2: the keys of the click that asked for the window (kNewWindowKey...
+  // bits), 0 for a window a script opened by itself.
+  unsigned NewWindowKeyState() const { return new_window_keys_; }
+  // Opens `uri` through the new-window path, as a click on a link with `keys` would.
+  void OpenLinkInNewWindow(const std::string& uri, unsigned keys);
   bool IsWindowReady() const { return window_ready_; }
 
   // Runs `script` in the page's main world; `done` (may be empty) gets whether it ran and the
@@ -266,6 +281,9 @@ class WebBrowser {
   bool can_forward_ = false;
   bool window_ready_ = false;
   bool process_gone_ = false;
+  unsigned new_window_keys_ = 0;  // Keys of the request being answered.
+  unsigned pending_keys_ = 0;     // Keys of the engine's new-window action, until it asks.
+  unsigned link_keys_ = 0;        // Keys of a link being opened by OpenLinkInNewWindow.
   std::string script_world_;
   bool find_connected_ = false;
   std::deque<std::function<void(bool)>> find_answers_;

@@ -42,6 +42,7 @@
 #include "shell/command_manager.h"
 #include "shell/history_page.h"
 #include "shell/main_frame.h"
+#include "shell/popup_manager.h"
 #include "shell/settings_host.h"
 #include "shell/side_bar.h"
 
@@ -169,6 +170,9 @@ CQVO_Desktop::CQVO_Desktop() {
 }
 
 CQVO_Desktop::~CQVO_Desktop() {
+  // The popup windows go first: they use the command manager and the typed-address history.
+  if (m_pApp && m_pApp->PopupWindows() == m_pPopupManager.get()) m_pApp->SetPopupWindows(nullptr);
+  m_pPopupManager.reset();
   DeleteObjects();
   m_pNextCommandTarget = nullptr;
   m_pCabinetController.reset();
@@ -216,7 +220,9 @@ bool CQVO_Desktop::Init(CQV_App* app, CQV_MainFrame* frame, CQV_ProgressSink* si
   BindStateRecords();
   // Commands the desktop does not take go on to the cabinet controller.
   m_pNextCommandTarget = m_pCabinetController.get();
-  // The popup browser's template joins here once it exists.
+  // The popup browser windows' manager, which the close query asks about them.
+  m_pPopupManager = std::make_unique<CQV_PopupManager>();
+  m_pApp->SetPopupWindows(m_pPopupManager.get());
   LoadState();
   return true;
 }
@@ -581,6 +587,9 @@ bool CQVO_Desktop::OnCommand(unsigned id, int source) {
     case ID_SETTINGS:
       ShowSettings();
       return true;
+    case ID_NEW_POPUP_BROWSER:
+      if (m_pPopupManager) m_pPopupManager->CreateEmptyPopup(true);
+      return true;
     case ID_PAGETAB_NEXT:
     case ID_PAGETAB_PREVIOUS:
       return SwitchPageTab(id == ID_PAGETAB_NEXT ? 1 : -1);
@@ -618,6 +627,12 @@ void CQVO_Desktop::UpdateCommandUI(CCmdUI& ui) {
     case ID_NAVIGATE:
     case ID_SETTINGS:
       ui.Enable(true);
+      return;
+    case ID_NEW_POPUP_BROWSER:
+      // Greyed while as many popup windows are open as may be.
+      ui.Enable(m_pPopupManager &&
+                m_pPopupManager->GetPopupCount() < CQV_PopupManager::MaxPopups());
+      ui.SetCheck(0);
       return;
     case ID_PAGETAB_NEXT:
     case ID_PAGETAB_PREVIOUS: {

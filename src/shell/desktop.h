@@ -39,6 +39,7 @@ class CQV_URLHistory;
 class CQV_CommandManager;
 class CQV_HistoryPage;
 class CQV_SideBar;
+class CQV_PopupManager;
 namespace Gtk {
 class TreeView;
 class TreeStore;
@@ -150,6 +151,8 @@ class CQVO_Desktop : public CQVO_BaseObject, public CabinetHost {
   std::unique_ptr<CQV_URLHistory> m_pUrlHistory;
   // The toolbars, the run-time menus, the update-UI answers and the Favorites.
   std::unique_ptr<CQV_CommandManager> m_pCommandManager;
+  // The popup browser windows; registered with the application for its close query.
+  std::unique_ptr<CQV_PopupManager> m_pPopupManager;
   // The side bar once its pages are made at the first Library load (the main frame owns it),
   // and the trees on its pages, which belong to the side bar.
   CQV_SideBar* m_pSideBar = nullptr;

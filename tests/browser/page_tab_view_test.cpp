@@ -143,7 +143,8 @@ TEST_F(WEBViewTest, ALoadReachesTheOwnerInOrder) {
   });
   ASSERT_NE(idle, owner_.states.end());
   EXPECT_LT(idle - owner_.states.begin(), complete - codes.begin());
-  EXPECT_EQ(owner_.calls, std::vector<std::string>{"url " + url});
+  // The committed address, then the address again as the load's downloads end.
+  EXPECT_EQ(owner_.calls, (std::vector<std::string>{"url " + url, "url " + url, "url2 " + url}));
   EXPECT_TRUE(view_->CanRefresh);
   // Zone and busy are reported only when they change: a second load of the same site gives
   // neither a zone report nor a secure report.

@@ -113,8 +113,9 @@ TEST_F(WebBrowserTest, LoadReportsEventsInOrderWithTitleProgressAndHistory) {
   server_.AddPage("/a", "<html><head><title>Page A</title></head><body>a</body></html>");
   ASSERT_TRUE(Load("/a"));
   std::string url = server_.Url("/a");
+  // The downloads of a load end with it, just before its document completes.
   std::vector<std::string> expected = {"before " + url, "download-begin", "navigated " + url,
-                                       "complete " + url};
+                                       "download-complete", "complete " + url};
   EXPECT_EQ(events_.log, expected);
   ASSERT_TRUE(WaitUntil([&] { return events_.title == "Page A"; }));
   EXPECT_EQ(browser_->LocationName(), "Page A");

@@ -1,0 +1,359 @@
+#include "browser/popup_view.h"
+
+#include <gdk/gdk.h>
+#include <glib.h>
+#include <gtkmm/container.h>
+#include <gtkmm/main.h>
+#include <gtkmm/window.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "browser/favorites_folder.h"
+#include "browser/new_window_policy.h"
+#include "platform/dialogs.h"
+#include "platform/image_lists.h"
+#include "platform/status_bar.h"
+#include "platform/string_table.h"
+#include "res/command_ids.h"
+
+namespace {
+
+// The status-bar panes of a popup window.
+constexpr int kPaneBusy = 0;
+constexpr int kPaneText = 1;
+constexpr int kPaneProgress = 2;
+constexpr int kPaneSecure = 3;
+constexpr int kPaneZone = 5;
+
+long long Clamp(long long value, long long low, long long high) {
+  return value < low ? low : (value > high ? high : value);
+}
+
+// The title as a history menu lists it: cut between characters, never empty.
+std::string TravelTitle(std::string title, const std::string& address) {
+  if (title.empty()) title = address;
+  if (!g_utf8_validate(title.data(), static_cast<gssize>(title.size()), nullptr)) {
+    char* valid = g_utf8_make_valid(title.data(), static_cast<gssize>(title.size()));
+    title = valid;
+    g_free(valid);
+  }
+  if (title.size() > kMaxTravelTitleBytes) {
+    const char* end =
+        g_utf8_find_prev_char(title.c_str(), title.c_str() + kMaxTravelTitleBytes + 1);
+    title.resize(end ? static_cast<std::size_t>(end - title.c_str()) : 0);
+  }
+  return title;
+}
+
+PopupRect WorkArea() {
+  PopupRect area{0, 0, 1024, 768};
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return area;
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor && gdk_display_get_n_monitors(display) > 0)
+    monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return area;
+  GdkRectangle rect{};
+  gdk_monitor_get_workarea(monitor, &rect);
+  if (rect.width > 0 && rect.height > 0) area = {rect.x, rect.y, rect.width, rect.height};
+  return area;
+}
+
+}  // namespace
+
+PopupRect PlacePopupWindow(const WindowFeatures& features, const PopupRect& frame, int extra_width,
+                           int extra_height, const PopupRect& work_area) {
+  // Sums are taken in 64 bits: the numbers come from the page.
+  const long long max_width = std::max<long long>(kMinPopupWidth, work_area.width);
+  const long long max_height = std::max<long long>(kMinPopupHeight, work_area.height);
+  long long width = frame.width;
+  long long height = frame.height;
+  if (features.width != 0) width = std::llabs(features.width) + std::max(0, extra_width);
+  if (features.height != 0) height = std::llabs(features.height) + std::max(0, extra_height);
+  width = Clamp(width, kMinPopupWidth, max_width);
+  height = Clamp(height, kMinPopupHeight, max_height);
+  // The engine reports 0,0 for a window opened without a position.
+  const bool positioned = features.left != 0 || features.top != 0;
+  long long x = positioned ? features.left : frame.x;
+  long long y = positioned ? features.top : frame.y;
+  x = Clamp(x, work_area.x,
+            std::max<long long>(work_area.x, work_area.x + work_area.width - width));
+  y = Clamp(y, work_area.y,
+            std::max<long long>(work_area.y, work_area.y + work_area.height - height));
+  return {static_cast<int>(x), static_cast<int>(y), static_cast<int>(width),
+          static_cast<int>(height)};
+}
+
+bool GetTravelLogTitles(const WebBrowser* browser, int kind, std::vector<std::string>* titles) {
+  if (!browser || !titles) return false;
+  titles->clear();
+  // The browser lists an entry's title, or its address when it has none.
+  auto cut = [](std::vector<std::string> list) {
+    for (std::string& title : list) title = TravelTitle(std::move(title), {});
+    return list;
+  };
+  if (kind == 1) {
+    *titles = cut(browser->BackTitles());
+  } else if (kind == 2) {
+    *titles = cut(browser->ForwardTitles());
+  } else {
+    std::vector<std::string> back = cut(browser->BackTitles());
+    titles->assign(back.rbegin(), back.rend());
+    titles->push_back(TravelTitle(browser->Title(), browser->LocationURL()));
+    for (std::string& title : cut(browser->ForwardTitles())) titles->push_back(std::move(title));
+  }
+  return true;
+}
+
+bool TravelLogGo(WebBrowser* browser, int offset) {
+  return browser && browser->GoToHistoryOffset(offset);
+}
+
+CQVPB_View::CQVPB_View() {
+  // The view reports its own state to its frame, and its pages keep the zoom they have.
+  Owner = this;
+  applies_page_zoom_ = false;
+}
+
+CQVPB_View::~CQVPB_View() {
+  close_timers_.KillAll();
+  release_size_.disconnect();
+  Owner = nullptr;
+}
+
+CQVPB_View* CQVPB_View::CreatePopupView(CQVPB_FrameSite* frame, Gtk::Container& parent,
+                                        const CQVH_HTMLView* opener) {
+  Gtk::Main::init_gtkmm_internals();
+  auto view = std::make_unique<CQVPB_View>();
+  view->frame_ = frame;
+  view->user_window_ = opener && opener->browser() && opener->browser()->NewWindowKeyState() != 0;
+  if (!view->Create(parent, opener)) return nullptr;  // Freed here, exactly once.
+  return view.release();
+}
+
+void CQVPB_View::SetupStatusBar(CXBCGPStatusBar* bar) {
+  status_bar_ = bar;
+  if (!bar) return;
+  SetUpMainFramePanes(*bar, LoadBitmapResource(158));
+}
+
+void CQVPB_View::CloseView() {
+  Closed = true;
+  close_timers_.KillAll();
+  if (browser()) browser()->Stop();
+}
+
+void CQVPB_View::OnInitialUpdate() { address_shown_ = true; }
+
+// ---------------------------------------------------------------------------------------------
+// Window features
+
+void CQVPB_View::OnWindowReady() {
+  if (Closed || features_applied_) return;
+  ApplyWindowFeatures();
+}
+
+void CQVPB_View::ApplyWindowFeatures() {
+  features_applied_ = true;
+  if (!frame_ || !browser()) return;
+  const WindowFeatures features = user_window_ ? WindowFeatures() : browser()->GetWindowFeatures();
+  // The address bar shows exactly when the toolbar shows.
+  frame_->ShowBars(features.menu_bar, features.tool_bar, features.tool_bar, features.status_bar);
+  Gtk::Window& window = frame_->FrameWindow();
+  // What the frame adds around the page: its bars, measured with the page at its least.
+  set_size_request(1, 1);
+  int minimum_width = 0, natural_width = 0, minimum_height = 0, natural_height = 0;
+  window.get_preferred_height(minimum_height, natural_height);
+  window.get_preferred_width(minimum_width, natural_width);
+  const int extra_height = std::max(0, minimum_height - 1);
+  const int extra_width = 0;  // The bars lie above and below the page.
+  int frame_width = 0, frame_height = 0, frame_x = 0, frame_y = 0;
+  window.get_size(frame_width, frame_height);
+  window.get_position(frame_x, frame_y);
+  const PopupRect placed = PlacePopupWindow(features, {frame_x, frame_y, frame_width, frame_height},
+                                            extra_width, extra_height, WorkArea());
+  const int content_width = std::max(1, placed.width - extra_width);
+  const int content_height = std::max(1, placed.height - extra_height);
+  if (features.width != 0 || features.height != 0) {
+    asked_width_ = content_width;
+    asked_height_ = content_height;
+  }
+  set_size_request(content_width, content_height);
+  window.set_resizable(features.resizable);
+  window.resize(placed.width, placed.height);
+  window.move(placed.x, placed.y);
+  if (features.resizable) {
+    // Once the page has its size, the user may make the window smaller again.
+    release_size_ = signal_size_allocate().connect(
+        [this, content_width, content_height](Gtk::Allocation& allocation) {
+          if (allocation.get_width() != content_width || allocation.get_height() != content_height)
+            return;
+          release_size_.disconnect();
+          set_size_request(-1, -1);
+        });
+  } else {
+    set_size_request(content_width, content_height);
+  }
+  window.show();
+}
+
+// ---------------------------------------------------------------------------------------------
+// State shown by the frame
+
+void CQVPB_View::OnURLChanged(CQV_WEBView*, const std::string& url) {
+  if (frame_ && address_shown_) frame_->SetAddress(url);
+}
+
+void CQVPB_View::OnURLChanged2(CQV_WEBView*, const std::string&) {}
+
+void CQVPB_View::OnTitleChanged(CQV_WEBView*, const std::string& title) {
+  if (frame_) frame_->FrameWindow().set_title(FormatText(44043, title));
+}
+
+CQVH_HTMLView* CQVPB_View::OnNewWindow(CQV_WEBView*, WebBrowser** browser, unsigned) {
+  // A page in a popup window always gets another popup window, whatever the switches say.
+  return CreatePopupForNewWindow(this, browser);
+}
+
+void CQVPB_View::OnViewState(CQV_WEBView*, int code, long value, const std::string& text,
+                             long extra) {
+  switch (code) {
+    case kViewStateStatusText:
+      if (status_bar_) status_bar_->SetPaneText(kPaneText, text);
+      break;
+    case kViewStateProgress:
+      ShowProgress(value, extra);
+      break;
+    case kViewStateBusy:
+      ShowBusy(value != 0);
+      break;
+    case kViewStateSecure:
+      ShowSecure(static_cast<int>(value));
+      break;
+    case kViewStateZone:
+      ShowZone(static_cast<int>(value));
+      break;
+    case kViewStateComplete:
+      if (frame_ && address_shown_ && browser()) frame_->SetAddress(browser()->LocationURL());
+      break;
+    case kViewStateClosed:
+      // The page closed its window: the frame is asked to close until it does, so that a
+      // dialog of the window that is open now is closed first.
+      if (!frame_) break;
+      frame_->PostClose();
+      close_timers_.Set(TIMER_CLOSE_RETRY, kCloseRetryMs, [this](unsigned) {
+        if (frame_) frame_->PostClose();
+      });
+      break;
+    default:
+      break;
+  }
+}
+
+void CQVPB_View::ShowBusy(bool busy) {
+  busy_ = busy;
+  if (!status_bar_) return;
+  if (busy) {
+    std::vector<Glib::RefPtr<Gdk::Pixbuf>> frames;
+    if (auto strip = LoadBitmapResource(157)) {
+      for (int x = 0; x + 16 <= strip->get_width(); x += 16)
+        frames.push_back(Gdk::Pixbuf::create_subpixbuf(strip, x, 0, 16, strip->get_height()));
+    }
+    status_bar_->SetPaneAnimation(kPaneBusy, std::move(frames), 500);
+  } else {
+    status_bar_->SetPaneAnimation(kPaneBusy, {});
+    status_bar_->SetPaneIcon(kPaneBusy, LoadBitmapResource(158));
+  }
+}
+
+void CQVPB_View::ShowZone(int zone) {
+  if (zone == zone_) return;
+  zone_ = zone;
+  if (!status_bar_) return;
+  static constexpr unsigned kZonePictures[] = {180, 174, 176, 173, 177};
+  const bool known = zone >= 0 && zone <= 4;
+  status_bar_->SetPaneIcon(kPaneZone, LoadBitmapResource(known ? kZonePictures[zone] : 175));
+  status_bar_->SetPaneText(kPaneZone, LoadString(known ? 44010 + zone : 44015));
+}
+
+void CQVPB_View::ShowSecure(int secure) {
+  if (secure == secure_) return;
+  secure_ = secure;
+  if (!status_bar_) return;
+  status_bar_->SetPaneText(kPaneSecure, "");
+  status_bar_->SetPaneIcon(kPaneSecure,
+                           secure ? LoadBitmapResource(178) : Glib::RefPtr<Gdk::Pixbuf>());
+  status_bar_->SetPaneWidth(kPaneSecure, secure ? 0 : 20);
+}
+
+void CQVPB_View::ShowProgress(long progress, long maximum) {
+  if (!status_bar_) return;
+  if (maximum <= 0) {
+    status_bar_->SetPaneStyle(kPaneProgress, SBPS_NOBORDERS);
+    if (status_bar_->HasPaneProgressBar(kPaneProgress))
+      status_bar_->EnablePaneProgressBar(kPaneProgress, 0);
+    return;
+  }
+  status_bar_->SetPaneStyle(kPaneProgress, SBPS_NORMAL);
+  // The bar shades from dark blue at its start to blue at its end.
+  status_bar_->EnablePaneProgressBar(kPaneProgress, maximum, false, 0x800000, 0xFF0000);
+  status_bar_->SetPaneProgress(kPaneProgress, std::clamp(progress, 0L, maximum));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+bool CQVPB_View::OnCommand(unsigned id, int source) {
+  id &= 0xFFFF;
+  if (Closed || !browser()) return false;
+  if (id >= ID_FAVORITE_FIRST && id <= ID_FAVORITE_LAST) {
+    const std::string url = GetFavoriteUrlByCommand(id);
+    if (!url.empty()) Navigate2(url);
+    return true;
+  }
+  switch (id) {
+    case ID_WEB_HOME:
+      browser()->GoHome();
+      return true;
+    case ID_WEB_PAGE_INFO:
+      MessageBox(frame_ ? &frame_->FrameWindow() : nullptr, "Will be implemented later", "To Do",
+                 MB_OK);
+      return true;
+    case ID_WEB_ZOOM_25:
+    case ID_WEB_ZOOM_50:
+    case ID_WEB_ZOOM_100:
+    case ID_WEB_ZOOM_150:
+    case ID_WEB_ZOOM_200: {
+      // The zoom of a popup is worked out as in a Page-Tab, but the page is not changed.
+      static constexpr int kPercents[] = {25, 50, 100, 150, 200};
+      Zoom = kPercents[id - ID_WEB_ZOOM_25];
+      return true;
+    }
+    case ID_WEB_ZOOM_IN:
+      if (Zoom <= 0) Zoom = 100;
+      Zoom = std::min(1000, Zoom + 10);
+      return true;
+    case ID_WEB_ZOOM_OUT:
+      if (Zoom <= 0) Zoom = 100;
+      Zoom = Zoom < 20 ? 10 : std::max(10, Zoom - 10);
+      return true;
+    default:
+      return CQV_WEBView::OnCommand(id, source);
+  }
+}
+
+bool CQVPB_View::OnUpdateCommandUI(CCmdUI& ui) {
+  const unsigned id = ui.m_nID;
+  if ((id >= ID_FAVORITE_FIRST && id <= ID_FAVORITE_LAST) ||
+      (id >= ID_WEB_ZOOM_25 && id <= ID_WEB_ZOOM_OUT)) {
+    ui.Enable(true);
+    ui.SetCheck(0);
+    return true;
+  }
+  if (id == ID_WEB_NAVIGATION_RECORDING_B) {
+    ui.Enable(false);
+    return true;
+  }
+  return CQV_WEBView::OnUpdateCommandUI(ui);
+}

@@ -1,0 +1,444 @@
+#include "shell/popup_frame.h"
+
+#include <gtkmm/menutoolbutton.h>
+
+#include "browser/url_history.h"
+#include "platform/icons.h"
+#include "platform/registry.h"
+#include "platform/settings_store.h"
+#include "platform/string_table.h"
+#include "res/command_ids.h"
+#include "res/popup_menus.h"
+#include "shell/command_manager.h"
+#include "shell/desktop.h"
+
+namespace {
+
+// Bar ids of the popup window.
+constexpr unsigned kMenuBarId = 0xE806;
+constexpr unsigned kWebToolbarId = 0xE800;
+constexpr unsigned kAddressBarId = 169;
+constexpr unsigned kStatusBarId = 0xE801;
+constexpr unsigned kAddressBarReset = 0xE808;
+
+constexpr const char* kAppKey = "Software\\Corvanta\\Brenvo";
+constexpr std::uint32_t kToolbarMajor = 1006;
+constexpr std::uint32_t kToolbarMinor = 71;
+
+std::string AppKey(const char* name) { return std::string(kAppKey) + "\\" + name; }
+
+unsigned BarOfCommand(unsigned id) {
+  switch (id) {
+    case ID_POPUP_VIEW_ADDRESS_BAR:
+      return kAddressBarId;
+    case ID_POPUP_VIEW_STATUS_BAR:
+      return kStatusBarId;
+    case ID_POPUP_VIEW_TOOLBAR:
+      return kWebToolbarId;
+    default:
+      return 0;
+  }
+}
+
+bool InRange(unsigned id, unsigned first, unsigned last) { return id >= first && id <= last; }
+
+// The commands that run with the busy flag set: many open a modal dialog of the page.
+bool IsBusyCommand(unsigned id) {
+  return InRange(id, 34711, 34716) || InRange(id, 34719, 34735) || InRange(id, 34738, 34745) ||
+         id == 34747 || id == 34749 || InRange(id, 34751, 34757);
+}
+
+// The commands the view answers without the busy flag.
+bool IsViewListCommand(unsigned id) {
+  return InRange(id, ID_HISTORY_ENTRY_FIRST, ID_ENCODING_LAST) ||
+         InRange(id, ID_FAVORITE_FIRST, ID_FAVORITE_LAST);
+}
+
+}  // namespace
+
+// Sets the busy flag while one of the frame's commands runs.
+class CQVPB_MainFrame::BusyScope {
+ public:
+  explicit BusyScope(CQVPB_MainFrame& frame) : frame_(frame) { frame_.busy_ = 1; }
+  ~BusyScope() { frame_.busy_ = 0; }
+
+ private:
+  CQVPB_MainFrame& frame_;
+};
+
+CQVPB_MainFrame::CQVPB_MainFrame() { set_name("Sandrel:WebFrame"); }
+
+CQVPB_MainFrame::~CQVPB_MainFrame() {
+  timers_.KillAll();
+  SetWindowCommandTarget(*this, nullptr);
+}
+
+bool CQVPB_MainFrame::LoadFrame(const CQVH_HTMLView* opener) {
+  std::string title;
+  ExtractSubString(title, LoadString(kResourceId), 0);
+  set_title(title.empty() ? "WEB_View" : title);
+  set_default_size(800, 600);
+  set_icon(LoadNamedIcon("web-browser", 48));
+  // The window's menus, bars and keys run this window's commands.
+  SetWindowCommandTarget(*this, this);
+
+  CommandMenuHooks hooks;
+  hooks.fill = [this](Gtk::Menu& menu, unsigned placeholder) {
+    return OnShowPopupMenu(menu, placeholder);
+  };
+  hooks.prompt = [this](unsigned id) {
+    // A menu prompt uses the whole status bar; the idle prompt gives the panes back.
+    if (id == ID_ADDRESS_LABEL || id == kIdleMessageId) {
+      if (m_wndStatusBar.IsFullWidthMode()) m_wndStatusBar.SetFullWidthMode(false);
+      return;
+    }
+    if (id == 0) return;
+    const std::string prompt = LoadCommandField(id, CommandField::kPrompt);
+    if (!m_wndStatusBar.IsFullWidthMode()) m_wndStatusBar.SetFullWidthMode(true);
+    if (!prompt.empty()) m_wndStatusBar.SetWindowText(prompt.c_str());
+  };
+  m_pMenuBar = std::make_unique<CCommandMenuBar>(PopupMenuEntries(), PopupAcceleratorEntries(),
+                                                 std::move(hooks));
+  SetMenuBar(*m_pMenuBar, kMenuBarId);
+
+  m_wndToolBar.set_name(LoadString(101));
+  m_wndToolBar.set_toolbar_style(Gtk::TOOLBAR_BOTH_HORIZ);
+  AddToolBar(m_wndToolBar, kWebToolbarId);
+  m_wndAddressBar.set_name(LoadString(44001));
+  AddToolBar(m_wndAddressBar, kAddressBarId);
+  if (CQV_CommandManager* manager = TheCommandManager) {
+    manager->ResetWebToolbar(kResourceId, m_wndToolBar);
+    manager->ResetAddressBar(kAddressBarReset, m_wndAddressBar);
+  } else if (!m_wndAddressBar.GetAddressButton()) {
+    m_wndAddressBar.ResetAddressBar();
+  }
+  // The history menus of Back and Forward list this window's history.
+  for (Gtk::Widget* child : m_wndToolBar.get_children()) {
+    auto* button = dynamic_cast<Gtk::MenuToolButton*>(child);
+    Gtk::Menu* menu = button ? button->get_menu() : nullptr;
+    if (!menu) continue;
+    const unsigned placeholder = MenuPlaceholder(*menu);
+    if (placeholder != ID_BACK_HISTORY_PLACEHOLDER &&
+        placeholder != ID_FORWARD_HISTORY_PLACEHOLDER) {
+      continue;
+    }
+    menu->signal_show().connect([this, menu, placeholder] {
+      if (CQVPB_View* view = GetView())
+        view->FillHistoryMenu(*menu, placeholder == ID_BACK_HISTORY_PLACEHOLDER);
+    });
+  }
+  for (Gtk::Toolbar* bar : {&m_wndToolBar, static_cast<Gtk::Toolbar*>(&m_wndAddressBar)}) {
+    bar->show();
+    bar->signal_button_press_event().connect(
+        [this](GdkEventButton* event) {
+          if (event->type != GDK_BUTTON_PRESS || event->button != 3) return false;
+          Gtk::Menu* menu = Gtk::manage(BuildPopupMenu(PopupBarMenuEntries(), nullptr));
+          menu->attach_to_widget(m_wndToolBar);
+          menu->popup_at_pointer(reinterpret_cast<GdkEvent*>(event));
+          return true;
+        },
+        false);
+  }
+  if (CXBCGPToolbarComboBoxButton_Address* combo = GetAddressCombo()) {
+    combo->SetHistory(TheDesktop ? TheDesktop->m_pUrlHistory.get() : nullptr);
+  }
+
+  if (!m_wndStatusBar.SetIndicators(
+          {std::begin(kMainFrameIndicators), std::end(kMainFrameIndicators)})) {
+    return false;
+  }
+  SetStatusBar(m_wndStatusBar, kStatusBarId);
+  m_wndStatusBar.show();
+
+  // The view fills the client area.
+  auto* client = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
+  SetClient(*client);
+  client->show();
+  CQVPB_View* view = CQVPB_View::CreatePopupView(this, *client, opener);
+  if (!view) return false;
+  view->set_vexpand(true);
+  view->set_hexpand(true);
+  view_.reset(view);
+  view->SetupStatusBar(&m_wndStatusBar);
+  view->OnInitialUpdate();
+  address_display_ = 1;
+
+  m_accelerators = BuildAcceleratorGroup(PopupAcceleratorEntries());
+  add_accel_group(m_accelerators);
+  RestoreBarLayout();
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bars and showing
+
+void CQVPB_MainFrame::ShowBars(bool menu_bar, bool tool_bar, bool address_bar, bool status_bar) {
+  ShowControlBar(kMenuBarId, menu_bar);
+  ShowControlBar(kWebToolbarId, tool_bar);
+  ShowControlBar(kAddressBarId, address_bar);
+  ShowControlBar(kStatusBarId, status_bar);
+  activation_permitted_ = 1;
+}
+
+void CQVPB_MainFrame::ActivateFrame() {
+  if (!activation_permitted_ || IsWindowDestroyed()) return;
+  present();
+}
+
+void CQVPB_MainFrame::SetAddress(const std::string& address) {
+  if (!address_display_) return;
+  CXBCGPToolbarComboBoxButton_Address* combo = GetAddressCombo();
+  if (!combo) return;
+  combo->SetAddress(DisplayTextForUri(address), {});
+}
+
+void CQVPB_MainFrame::FocusAddress() {
+  CXBCGPToolbarComboBoxButton_Address* combo = GetAddressCombo();
+  if (!combo) return;
+  CQV_AddressEdit& edit = combo->GetEditCtrl();
+  edit.grab_focus();
+  edit.select_region(0, -1);
+}
+
+void CQVPB_MainFrame::ToggleBar(unsigned bar_id) {
+  ShowControlBar(bar_id, !IsControlBarVisible(bar_id));
+}
+
+void CQVPB_MainFrame::SetFullScreen(int state, int show_command) {
+  const int wanted = state == -1 ? !full_screen_ : (state != 0);
+  if (wanted == full_screen_) return;
+  full_screen_ = wanted;
+  if (wanted) {
+    SetCaption(false);
+    if (!IsMaximized()) ShowWindow(SW_SHOWMAXIMIZED);
+  } else {
+    SetCaption(true);
+    if (show_command)
+      ShowWindow(show_command);
+    else
+      ShowWindow(was_maximized_ ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+  }
+  RecalcLayout();
+}
+
+void CQVPB_MainFrame::OnWindowStateChanged() {
+  if (!full_screen_) was_maximized_ = IsMaximized() ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+bool CQVPB_MainFrame::OnShowPopupMenu(Gtk::Menu& menu, unsigned placeholder) {
+  CQVPB_View* view = GetView();
+  if (placeholder == ID_BACK_HISTORY_PLACEHOLDER || placeholder == ID_FORWARD_HISTORY_PLACEHOLDER) {
+    if (view) view->FillHistoryMenu(menu, placeholder == ID_BACK_HISTORY_PLACEHOLDER);
+    return view != nullptr;
+  }
+  if (placeholder == ID_ENCODING_MENU_PLACEHOLDER) {
+    if (view) view->FillEncodingMenu(menu, ID_ENCODING_FIRST);
+    return view != nullptr;
+  }
+  CQV_CommandManager* manager = TheCommandManager;
+  return manager && manager->FillPopupMenu(menu, placeholder);
+}
+
+void CQVPB_MainFrame::Go() {
+  CXBCGPToolbarComboBoxButton_Address* combo = GetAddressCombo();
+  CQVPB_View* view = GetView();
+  if (!combo || !view) return;
+  CQV_AddressEdit& edit = combo->GetEditCtrl();
+  const std::string text = edit.get_text();
+  if (text.empty()) return;
+  if (edit.IsTyped()) {
+    if (CQV_URLHistory* history = combo->GetHistory()) history->AddURL(text);
+    edit.ClearTyped();
+  }
+  view->Navigate2(text);
+}
+
+bool CQVPB_MainFrame::OnCommand(unsigned id, int source) {
+  if (IsWindowDestroyed()) return false;
+  id &= 0xFFFF;
+  if (source > 1) return false;  // Control notifications are the controls' own.
+  switch (id) {
+    case ID_APP_ABOUT: {
+      BusyScope busy(*this);
+      if (CommandTarget* head = CommandChainHead()) head->OnCommand(id, source);
+      return true;
+    }
+    case ID_ADDRESS_DROP_DOWN:
+      if (CXBCGPToolbarComboBoxButton_Address* combo = GetAddressCombo()) combo->ToggleDropDown();
+      return true;
+    case ID_GO:
+    case ID_ADDRESS_COMBO:
+    case 32825:
+      Go();
+      return true;
+    case ID_VIEW_FULL_SCREEN: {
+      // The bars of each appearance are kept apart; the first full screen shows none.
+      const unsigned bars[] = {kMenuBarId, kWebToolbarId, kAddressBarId, kStatusBarId};
+      for (int i = 0; i < 4; ++i) bar_records_[full_screen_][i] = IsControlBarVisible(bars[i]);
+      SetFullScreen(-1, 0);
+      for (int i = 0; i < 4; ++i) {
+        const bool shown = bar_records_[full_screen_][i] != 0;
+        if (shown != IsControlBarVisible(bars[i])) ShowControlBar(bars[i], shown);
+      }
+      return true;
+    }
+    case ID_POPUP_VIEW_ADDRESS_BAR:
+    case ID_POPUP_VIEW_STATUS_BAR:
+    case ID_POPUP_VIEW_TOOLBAR:
+      ToggleBar(BarOfCommand(id));
+      return true;
+    case ID_POPUP_UNNAMED_51801:
+      return true;
+    case ID_WINDOW_CLOSE:
+      // A command of the window that runs a dialog now keeps the window.
+      if (!busy_) PostSysCommand(SC_CLOSE);
+      return true;
+    default:
+      break;
+  }
+  CQVPB_View* view = GetView();
+  if (IsBusyCommand(id)) {
+    if (!view) return true;
+    BusyScope busy(*this);
+    view->OnCommand(id, source);
+    return true;
+  }
+  if (IsViewListCommand(id)) return view && view->OnCommand(id, source);
+  return false;
+}
+
+bool CQVPB_MainFrame::OnUpdateCommandUI(CCmdUI& ui) {
+  const unsigned id = ui.m_nID;
+  CQVPB_View* view = GetView();
+  switch (id) {
+    case ID_APP_ABOUT:
+    case ID_GO:
+    case ID_ADDRESS_COMBO:
+    case ID_WINDOW_CLOSE:
+    case ID_ADDRESS_DROP_DOWN:
+      ui.SetCheck(0);
+      ui.Enable(true);
+      return true;
+    case ID_VIEW_FULL_SCREEN:
+      ui.SetCheck(full_screen_ ? 1 : 0);
+      ui.Enable(true);
+      return true;
+    case ID_WEB_NAVIGATION_RECORDING_A:
+      ui.Enable(false);
+      ui.SetCheck(0);
+      return true;
+    case ID_POPUP_VIEW_ADDRESS_BAR:
+    case ID_POPUP_VIEW_STATUS_BAR:
+    case ID_POPUP_VIEW_TOOLBAR:
+      ui.SetCheck(IsControlBarVisible(BarOfCommand(id)) ? 1 : 0);
+      ui.Enable(true);
+      return true;
+    default:
+      break;
+  }
+  if (InRange(id, ID_HISTORY_ENTRY_FIRST, ID_HISTORY_ENTRY_LAST)) {
+    ui.Enable(true);
+    ui.SetCheck(0);
+    return true;
+  }
+  if (view &&
+      (InRange(id, ID_BROWSER_COMMANDS_FIRST, ID_BROWSER_COMMANDS_LAST) || IsViewListCommand(id))) {
+    if (view->OnUpdateCommandUI(ui)) return true;
+  }
+  // Nothing else runs in this window: what it does not answer is greyed.
+  ui.Enable(false);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys
+
+bool CQVPB_MainFrame::on_key_press_event(GdkEventKey* event) {
+  const unsigned upper = gdk_keyval_to_upper(event->keyval);
+  const bool alt = event->state & GDK_MOD1_MASK;
+  const bool ctrl = event->state & GDK_CONTROL_MASK;
+  CQV_CommandManager* manager = TheCommandManager;
+  const char mnemonic = manager ? manager->AddressMnemonic() : 'D';
+  if (alt && !ctrl && upper == static_cast<unsigned>(mnemonic)) {
+    FocusAddress();
+    return true;
+  }
+  CXBCGPToolbarComboBoxButton_Address* combo = GetAddressCombo();
+  if (event->keyval == GDK_KEY_Escape && combo && combo->IsDroppedDown()) {
+    combo->CloseUp();
+    return true;
+  }
+  // The page and the focused control first, then the window's keys.
+  if (gtk_window_propagate_key_event(gobj(), event)) return true;
+  if (gtk_window_activate_key(gobj(), event)) return true;
+  return gtk_bindings_activate_event(G_OBJECT(gobj()), event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Closing
+
+Gtk::Window* CQVPB_MainFrame::FindOwnDialog() const {
+  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+    if (window == this || !window->get_visible()) continue;
+    if (window->get_transient_for() != this) continue;
+    if (window->get_window_type() == Gtk::WINDOW_POPUP) continue;
+    return window;
+  }
+  return nullptr;
+}
+
+bool CQVPB_MainFrame::CanCloseFrame() {
+  // A dialog of this window is closed first; the window tries again a moment later.
+  if (Gtk::Window* dialog = FindOwnDialog()) {
+    gtk_window_close(dialog->gobj());
+    timers_.Set(TIMER_CLOSE_RETRY, kCloseRetryMs, [this](unsigned timer) {
+      timers_.Kill(timer);
+      PostSysCommand(SC_CLOSE);
+    });
+    return false;
+  }
+  // The window closes: its keys end, its bars are remembered and its page stops.
+  closing_ = true;
+  if (m_accelerators) {
+    remove_accel_group(m_accelerators);
+    m_accelerators.reset();
+  }
+  SaveBarLayout();
+  if (CQVPB_View* view = GetView()) view->CloseView();
+  timers_.Kill(TIMER_CLOSE_RETRY);
+  return true;
+}
+
+void CQVPB_MainFrame::OnDestroy() {
+  timers_.KillAll();
+  SetWindowCommandTarget(*this, nullptr);
+  if (auto callback = std::move(destroyed_callback_)) callback(this);
+}
+
+void CQVPB_MainFrame::SaveBarLayout() {
+  RegKey version;
+  if (version.Create(HKEY_CURRENT_USER, AppKey("Toolbar Version")) == ERROR_SUCCESS) {
+    version.SetDword("Major", kToolbarMajor);
+    version.SetDword("Minor", kToolbarMinor);
+  }
+  SaveBarState(AppKey("WEB Popup Window\\ControlBars"));
+  RegKey popup;
+  if (popup.Create(HKEY_CURRENT_USER, AppKey("WEB Popup Window")) == ERROR_SUCCESS) {
+    popup.SetDword("Labels", m_wndToolBar.get_toolbar_style() == Gtk::TOOLBAR_BOTH ? 1 : 0);
+  }
+}
+
+void CQVPB_MainFrame::RestoreBarLayout() {
+  const std::uint32_t major =
+      RegReadDword(RegRoot::kCurrentUser, AppKey("Toolbar Version"), "Major", 0);
+  const std::uint32_t minor =
+      RegReadDword(RegRoot::kCurrentUser, AppKey("Toolbar Version"), "Minor", 0);
+  // Either number of the layout's version suffices.
+  if (major != kToolbarMajor && minor != kToolbarMinor) return;
+  if (RegReadDword(RegRoot::kCurrentUser, AppKey("WEB Popup Window"), "Labels", 0) != 0)
+    m_wndToolBar.set_toolbar_style(Gtk::TOOLBAR_BOTH);
+  LoadBarState(AppKey("WEB Popup Window\\ControlBars"));
+}

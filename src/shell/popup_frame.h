@@ -1,0 +1,106 @@
+#pragma once
+
+// A popup browser window: a top-level window of its own with a menu bar, web toolbar, address
+// bar and status bar around one popup browser view. It runs its own commands and keys, answers
+// the busy question of the close query, closes its own dialogs before it closes itself, and
+// keeps its bar layout in the settings store.
+
+#include <gtkmm/toolbar.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "browser/address_bar.h"
+#include "browser/popup_view.h"
+#include "platform/command_bars.h"
+#include "platform/commands.h"
+#include "platform/frame_window.h"
+#include "platform/main_loop.h"
+#include "platform/status_bar.h"
+#include "platform/weak_ref.h"
+
+// The popup window's document: it holds nothing.
+class CQVPB_Doc {};
+
+class CQVPB_MainFrame : public CFrameWnd, public CommandTarget, public CQVPB_FrameSite {
+ public:
+  static constexpr unsigned kResourceId = 714;
+  static constexpr unsigned TIMER_CLOSE_RETRY = 1001;
+  static constexpr unsigned kCloseRetryMs = 500;
+  // The answer of the busy query for a frame that runs one of its commands.
+  static constexpr int kBusyAnswer = 0;
+
+  CQVPB_MainFrame();
+  ~CQVPB_MainFrame() override;
+
+  // Builds the bars and the view (related to `opener`'s browser when a page asked for the
+  // window). The window stays hidden. False when a bar or the view could not be made.
+  bool LoadFrame(const CQVH_HTMLView* opener);
+  // Told once, when the frame's window goes.
+  void SetDestroyedCallback(std::function<void(CQVPB_MainFrame*)> callback) {
+    destroyed_callback_ = std::move(callback);
+  }
+
+  CQVPB_View* GetView() const { return view_.get(); }
+  CXBCGPToolbarComboBoxButton_Address* GetAddressCombo() {
+    return m_wndAddressBar.GetAddressButton();
+  }
+  CXBCGPStatusBar& GetStatusBar() { return m_wndStatusBar; }
+  CCommandMenuBar* GetMenuBar() { return m_pMenuBar.get(); }
+  Gtk::Toolbar& GetWebToolbar() { return m_wndToolBar; }
+  CXBCGPAddressBar& GetAddressBar() { return m_wndAddressBar; }
+
+  // CQVPB_FrameSite
+  void ShowBars(bool menu_bar, bool tool_bar, bool address_bar, bool status_bar) override;
+  void SetAddress(const std::string& address) override;
+  Gtk::Window& FrameWindow() override { return *this; }
+  void PostClose() override { PostSysCommand(SC_CLOSE); }
+
+  // Shows the frame, once the view has allowed it.
+  void ActivateFrame();
+  // The busy query of the close query: 1 when idle, kBusyAnswer while one of the frame's
+  // commands runs.
+  int QueryBusy() const { return busy_ ? kBusyAnswer : 1; }
+  bool IsBusy() const { return busy_ != 0; }
+  // Puts the focus into the address, all of it selected.
+  void FocusAddress();
+  void SetFullScreen(int state, int show_command);
+  bool IsFullScreen() const { return full_screen_ != 0; }
+
+  bool OnCommand(unsigned id, int source) override;
+  bool OnUpdateCommandUI(CCmdUI& ui) override;
+
+ protected:
+  bool CanCloseFrame() override;
+  void OnDestroy() override;
+  bool on_key_press_event(GdkEventKey* event) override;
+  void OnWindowStateChanged() override;
+
+ private:
+  class BusyScope;
+  bool OnShowPopupMenu(Gtk::Menu& menu, unsigned placeholder);
+  void Go();
+  void ToggleBar(unsigned bar_id);
+  void SaveBarLayout();
+  void RestoreBarLayout();
+  // A dialog of this window that is open now, or null.
+  Gtk::Window* FindOwnDialog() const;
+
+  std::unique_ptr<CCommandMenuBar> m_pMenuBar;
+  Gtk::Toolbar m_wndToolBar;
+  CXBCGPAddressBar m_wndAddressBar;
+  CXBCGPStatusBar m_wndStatusBar;
+  Glib::RefPtr<Gtk::AccelGroup> m_accelerators;
+  WeakRef<CQVPB_View> view_;
+  // Visibility of the menu bar, toolbar, address bar and status bar: normal, full screen.
+  int bar_records_[2][4] = {};
+  int address_display_ = 0;
+  int activation_permitted_ = 0;
+  int busy_ = 0;
+  int full_screen_ = 0;
+  int was_maximized_ = 0;
+  bool closing_ = false;
+  TimerSet timers_;
+  std::function<void(CQVPB_MainFrame*)> destroyed_callback_;
+};

@@ -1,0 +1,116 @@
+#include "shell/popup_manager.h"
+
+#include "browser/new_window_policy.h"
+#include "browser/popup_view.h"
+#include "cabinet/web_options.h"
+#include "platform/main_loop.h"
+#include "platform/web_browser.h"
+#include "shell/desktop.h"
+#include "shell/popup_frame.h"
+
+CQV_PopupManager::CQV_PopupManager() {
+  SetPopupWindowFactory([this](const CQVH_HTMLView* opener, WebBrowser** browser) {
+    return static_cast<CQVH_HTMLView*>(CreatePopupForNewWindow(opener, browser));
+  });
+  CQV_WEBView::SetPopupFactory([this](CQV_WEBView* opener, WebBrowser** browser) {
+    return static_cast<CQVH_HTMLView*>(CreatePopupForNewWindow(opener, browser));
+  });
+}
+
+CQV_PopupManager::~CQV_PopupManager() {
+  SetPopupWindowFactory({});
+  CQV_WEBView::SetPopupFactory({});
+  const std::vector<CQVPB_MainFrame*> open = std::move(list_);
+  list_.clear();
+  for (CQVPB_MainFrame* frame : open) {
+    frame->SetDestroyedCallback({});
+    frame->DestroyWindow();
+    delete frame;
+  }
+}
+
+int CQV_PopupManager::MaxPopups() {
+  const CQV_WebOptions* options = GetWebOptions();
+  return options ? options->maxPageTabs : 10;
+}
+
+CQVPB_MainFrame* CQV_PopupManager::CreateFrame(const CQVH_HTMLView* opener) {
+  // A page that opens windows in a loop gets no more than the options allow: every top-level
+  // web window costs the display server dearly.
+  if (GetPopupCount() >= MaxPopups()) return nullptr;
+  auto frame = std::make_unique<CQVPB_MainFrame>();
+  if (!frame->LoadFrame(opener)) {
+    frame->DestroyWindow();
+    return nullptr;
+  }
+  frame->SetDestroyedCallback([this](CQVPB_MainFrame* gone) { OnFrameDestroyed(gone); });
+  list_.push_back(frame.get());
+  return frame.release();
+}
+
+void CQV_PopupManager::OnFrameDestroyed(CQVPB_MainFrame* frame) {
+  RemovePopup(frame);
+  // Deleted once the call that destroyed its window has returned.
+  PostCall([frame] { delete frame; });
+}
+
+CQVPB_View* CQV_PopupManager::CreatePopupForNewWindow(const CQVH_HTMLView* opener,
+                                                      WebBrowser** browser) {
+  if (browser) *browser = nullptr;
+  CQVPB_MainFrame* frame = CreateFrame(opener);
+  CQVPB_View* view = frame ? frame->GetView() : nullptr;
+  if (!view) return nullptr;
+  if (browser) *browser = view->browser();
+  return view;
+}
+
+CQVPB_MainFrame* CQV_PopupManager::CreateEmptyPopup(bool show) {
+  CQVPB_MainFrame* frame = CreateFrame(nullptr);
+  CQVPB_View* view = frame ? frame->GetView() : nullptr;
+  if (!view) return nullptr;
+  if (NewPopupContentSwitch() == 1 && view->browser()) {
+    view->browser()->GoHome();
+  } else {
+    view->Navigate2("about:blank");
+  }
+  if (show) {
+    // No page set features for this window: it keeps its bars as they were last.
+    frame->ShowBars(frame->IsControlBarVisible(0xE806), frame->IsControlBarVisible(0xE800),
+                    frame->IsControlBarVisible(169), frame->IsControlBarVisible(0xE801));
+    frame->ActivateFrame();
+  }
+  return frame;
+}
+
+int CQV_PopupManager::CountBusyPopups() {
+  int busy = 0;
+  for (auto it = list_.rbegin(); it != list_.rend(); ++it)
+    if ((*it)->QueryBusy() == CQVPB_MainFrame::kBusyAnswer) ++busy;
+  return busy;
+}
+
+bool CQV_PopupManager::CloseAllPopups() {
+  const std::size_t count = list_.size();
+  // The list is read again after each attempt: closed frames leave it while the loop runs.
+  for (std::size_t attempt = 0; attempt < 3 * count && !list_.empty(); ++attempt) {
+    list_.front()->PostSysCommand(SC_CLOSE);
+    PumpPendingMessages(100);
+  }
+  return list_.empty();
+}
+
+CQVPB_MainFrame* CQV_PopupManager::FindPopupOfFocus() {
+  for (auto it = list_.rbegin(); it != list_.rend(); ++it)
+    if ((*it)->is_active()) return *it;
+  return nullptr;
+}
+
+bool CQV_PopupManager::RemovePopup(CQVPB_MainFrame* frame) {
+  for (auto it = list_.rbegin(); it != list_.rend(); ++it) {
+    if (*it == frame) {
+      list_.erase(std::next(it).base());
+      return true;
+    }
+  }
+  return false;
+}

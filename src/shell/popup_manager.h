@@ -1,0 +1,51 @@
+#pragma once
+
+// The popup manager: makes the popup browser windows (for pages' new-window requests that the
+// policy does not turn into Page-Tabs, for every new window asked for inside a popup window,
+// and for the New Popup command) and keeps the list of open ones, which the close query counts,
+// asks whether they are busy, and closes.
+
+#include <vector>
+
+#include "shell/app.h"
+
+class CQVH_HTMLView;
+class CQVPB_MainFrame;
+class CQVPB_View;
+class WebBrowser;
+
+class CQV_PopupManager : public IQV_PopupWindows {
+ public:
+  // Installs the manager's factory for the popup windows of the new-window policy and of views
+  // without an owner.
+  CQV_PopupManager();
+  // Destroys the popup windows still open and removes the factories.
+  ~CQV_PopupManager() override;
+  CQV_PopupManager(const CQV_PopupManager&) = delete;
+  CQV_PopupManager& operator=(const CQV_PopupManager&) = delete;
+
+  // A popup window for a new-window request, related to `opener`; `*browser` gets its browser.
+  // Hidden until the page's window features are applied. Null when no window can be made, or
+  // when as many popup windows are open as the options allow Page-Tabs in a Section.
+  CQVPB_View* CreatePopupForNewWindow(const CQVH_HTMLView* opener, WebBrowser** browser);
+  // An empty popup window showing the home page or "about:blank" (the desktop's new-popup
+  // content setting), shown at once when `show` is set. Null as above.
+  CQVPB_MainFrame* CreateEmptyPopup(bool show);
+
+  int GetPopupCount() override { return static_cast<int>(list_.size()); }
+  int CountBusyPopups() override;
+  bool CloseAllPopups() override;
+  // The popup window that holds the focus, or null.
+  CQVPB_MainFrame* FindPopupOfFocus();
+  // Takes a frame off the list; false when it was not listed.
+  bool RemovePopup(CQVPB_MainFrame* frame);
+  const std::vector<CQVPB_MainFrame*>& Popups() const { return list_; }
+  // The most popup windows open at once: the options' maximum of Page-Tabs in a Section.
+  static int MaxPopups();
+
+ private:
+  CQVPB_MainFrame* CreateFrame(const CQVH_HTMLView* opener);
+  void OnFrameDestroyed(CQVPB_MainFrame* frame);
+
+  std::vector<CQVPB_MainFrame*> list_;  // Open frames, oldest first; they delete themselves.
+};

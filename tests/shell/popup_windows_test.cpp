@@ -1,0 +1,381 @@
+// Popup browser windows in the running program, with pages of the loopback server: where a
+// page's new window goes (a Page-Tab or a popup window), a popup window's size, bars and
+// history, the New Popup command, the close query over open and busy popup windows, and pages
+// that open windows in a loop.
+
+#include <gtkmm/dialog.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "browser/popup_view.h"
+#include "cabinet/web_options.h"
+#include "main_road_fixture.h"
+#include "platform/commands.h"
+#include "platform/string_table.h"
+#include "res/command_ids.h"
+#include "shell/popup_frame.h"
+#include "shell/popup_manager.h"
+
+namespace brenvo_test {
+namespace {
+
+constexpr unsigned kMenuBar = 0xE806;
+constexpr unsigned kToolbar = 0xE800;
+constexpr unsigned kAddressBar = 169;
+constexpr unsigned kStatusBar = 0xE801;
+
+class PopupWindowsTest : public MainRoadTest {
+ protected:
+  // Starts the program on a Library of one Section that shows `path`, and waits for its page.
+  void StartOn(const std::string& path) {
+    const std::string xml =
+        "<LIBRARY><BOOK name=\"Cab\" caption=\"Cab\"><CHAPTER name=\"Dr\" caption=\"Dr\">"
+        "<PAGE name=\"Sec\" caption=\"Sec\"><LINK><PAGEURL>" +
+        server_.Url(path) + "</PAGEURL></LINK></PAGE></CHAPTER></BOOK></LIBRARY>";
+    ASSERT_TRUE(Start({WriteLibrary("Popups.bvl", xml)}));
+    ASSERT_TRUE(WaitUntil([&] { return SectionView() && SectionView()->browser(); }));
+    ASSERT_TRUE(Shows(SectionView()->browser(), server_.Url(path)));
+  }
+  CQV_SectionPages* Section() { return Controller().CurrentSectionPages(); }
+  CQV_WEBView* SectionView() {
+    CQV_SectionPages* section = Section();
+    return section ? section->ViewAt(0) : nullptr;
+  }
+  CQV_PopupManager& Popups() { return *Desktop().m_pPopupManager; }
+
+  // Runs a script in `browser`'s page as the program does (the page takes it for a gesture of
+  // the user) and waits for it to end.
+  static void Run(WebBrowser& browser, const std::string& script) {
+    bool done = false;
+    browser.RunScript(script, [&](bool, const std::string&) { done = true; });
+    ASSERT_TRUE(WaitUntil([&] { return done; })) << script;
+  }
+  // Clicks the middle of the page's element `id` with `button`, `keys` held, the way the
+  // pointer does: a press and a release delivered to the page's own window.
+  static void Click(WebBrowser& browser, const std::string& id, guint button = 1,
+                    unsigned keys = 0) {
+    bool done = false;
+    std::string where;
+    browser.RunScript(
+        "var r = document.getElementById('" + id +
+            "').getBoundingClientRect();"
+            "Math.round(r.left + r.width / 2) + ' ' + Math.round(r.top + r.height / 2)",
+        [&](bool, const std::string& result) {
+          where = result;
+          done = true;
+        });
+    ASSERT_TRUE(WaitUntil([&] { return done; }));
+    double x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(where.c_str(), "%lf %lf", &x, &y), 2) << where;
+    GtkWidget* widget = browser.widget();
+    ASSERT_TRUE(gtk_widget_get_mapped(widget)) << "the page is not on the screen";
+    for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+      GdkEvent* event = NewPointerEvent(gtk_widget_get_window(widget), type, x, y, button);
+      event->button.state = static_cast<GdkModifierType>(event->button.state | keys);
+      gtk_widget_event(widget, event);
+      gdk_event_free(event);
+    }
+  }
+  // Waits until `browser` shows `url`, loaded: the page itself says where it is (the browser
+  // names the address it goes to before the load starts).
+  static bool Shows(WebBrowser* browser, const std::string& url) {
+    auto answer = std::make_shared<std::string>();
+    auto asking = std::make_shared<bool>(false);
+    return WaitUntil([&] {
+      if (!browser || browser->LocationURL() != url || browser->IsLoading()) return false;
+      if (*answer == url) return true;
+      if (!*asking) {
+        *asking = true;
+        browser->RunScript("location.href", [answer, asking](bool, const std::string& href) {
+          *answer = href;
+          *asking = false;
+        });
+      }
+      return false;
+    });
+  }
+  // Whether the popup window leaves its command `id` enabled.
+  static bool IsEnabledIn(CQVPB_MainFrame& frame, unsigned id) {
+    CCmdUI ui(id);
+    frame.OnUpdateCommandUI(ui);
+    return !ui.enable_changed() || ui.enabled();
+  }
+  static std::string AddressOf(CQVPB_MainFrame& frame) {
+    return frame.GetAddressCombo() ? frame.GetAddressCombo()->GetEditCtrl().get_text() : "";
+  }
+
+  // Draws a popup window into <name>.png in BRENVO_SCREENSHOT_DIR, when that is set.
+  static void SnapshotPopup(CQVPB_MainFrame& frame, const std::string& name) {
+    const char* dir = g_getenv("BRENVO_SCREENSHOT_DIR");
+    if (!dir || !*dir) return;
+    if (CQVPB_View* view = frame.GetView(); view && view->browser())
+      WaitForPageFrame(*view->browser());
+    GtkWidget* window = GTK_WIDGET(frame.gobj());
+    const int width = gtk_widget_get_allocated_width(window);
+    const int height = gtk_widget_get_allocated_height(window);
+    if (width <= 1 || height <= 1) return;
+    g_mkdir_with_parents(dir, 0755);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface);
+    gtk_widget_draw(window, cr);
+    cairo_destroy(cr);
+    cairo_surface_write_to_png(surface, (std::string(dir) + "/" + name + ".png").c_str());
+    cairo_surface_destroy(surface);
+  }
+};
+
+TEST_F(PopupWindowsTest, NewWindowsGoWhereTheSwitchesAndKeysSayAndPopupsWorkOnTheirOwn) {
+  BRENVO_REQUIRE_DISPLAY();
+  server_.AddPage("/opener",
+                  "<title>Opener</title><body>"
+                  "<a id='blank' href='/target' target='_blank'>blank</a> "
+                  "<a id='plain' href='/target'>plain</a> "
+                  "<button id='open' onclick=\"window.open('/one', 'pop', "
+                  "'width=320,height=240,left=40,top=30,menubar=no,toolbar=yes,location=yes,"
+                  "status=yes')\">open</button></body>");
+  server_.AddPage("/target", "<title>Target</title><body>target</body>");
+  server_.AddPage("/one",
+                  "<title>Popup One</title><body style='background:#ffe4c4'><h1>Popup One</h1>"
+                  "<a id='next' href='/two'>next</a></body>");
+  server_.AddPage("/two", "<title>Popup Two</title><body><h1>Popup Two</h1></body>");
+  StartOn("/opener");
+  CQV_WEBView* opener = SectionView();
+  ASSERT_NE(opener, nullptr);
+
+  // With the switches as they come, a link that targets a new window opens a Page-Tab.
+  Click(*opener->browser(), "blank");
+  ASSERT_TRUE(WaitUntil([&] { return Section()->PageTabCount() == 2; }));
+  EXPECT_TRUE(Shows(Section()->ViewAt(1)->browser(), server_.Url("/target")));
+  EXPECT_EQ(Popups().GetPopupCount(), 0);
+
+  // A link clicked with Ctrl held opens a popup window, and the page stays where it was.
+  Click(*opener->browser(), "plain", 1, GDK_CONTROL_MASK);
+  ASSERT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 1; }));
+  CQVPB_MainFrame& ctrl_popup = *Popups().Popups()[0];
+  EXPECT_TRUE(Shows(ctrl_popup.GetView()->browser(), server_.Url("/target")));
+  EXPECT_TRUE(WaitUntil([&] { return ctrl_popup.get_visible(); }));
+  EXPECT_EQ(opener->browser()->LocationURL(), server_.Url("/opener"));
+  EXPECT_EQ(Section()->PageTabCount(), 2);
+  // A window the page gave no features has all its bars.
+  for (unsigned bar : {kMenuBar, kToolbar, kAddressBar, kStatusBar})
+    EXPECT_TRUE(ctrl_popup.IsControlBarVisible(bar)) << bar;
+  EXPECT_TRUE(WaitUntil([&] { return AddressOf(ctrl_popup) == server_.Url("/target"); }));
+  SnapshotPopup(ctrl_popup, "popup-window-from-ctrl-click");
+
+  // With the site-popup switch off, a window a click opens is a popup window of the asked
+  // size, placed where asked, with the bars the page asked for.
+  Desktop().m_pOptions->newTabSwitches[3] = 0;
+  Click(*opener->browser(), "open");
+  ASSERT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 2; }));
+  CQVPB_MainFrame& popup = *Popups().Popups()[1];
+  CQVPB_View& view = *popup.GetView();
+  ASSERT_TRUE(Shows(view.browser(), server_.Url("/one")));
+  ASSERT_TRUE(WaitUntil([&] {
+    return popup.get_visible() && view.get_allocated_width() == 320 &&
+           view.get_allocated_height() == 240;
+  })) << view.get_allocated_width()
+      << " x " << view.get_allocated_height();
+  int x = 0, y = 0;
+  popup.get_position(x, y);
+  EXPECT_EQ(x, 40);
+  EXPECT_EQ(y, 30);
+  // The bars are those the engine reports for the page's features; the address bar goes with
+  // the toolbar.
+  const WindowFeatures features = view.browser()->GetWindowFeatures();
+  EXPECT_FALSE(features.menu_bar);
+  EXPECT_EQ(popup.IsControlBarVisible(kMenuBar), features.menu_bar);
+  EXPECT_EQ(popup.IsControlBarVisible(kToolbar), features.tool_bar);
+  EXPECT_EQ(popup.IsControlBarVisible(kAddressBar), features.tool_bar);
+  EXPECT_EQ(popup.IsControlBarVisible(kStatusBar), features.status_bar);
+  EXPECT_TRUE(WaitUntil([&] { return popup.get_title() == FormatText(44043, "Popup One"); }))
+      << popup.get_title();
+  EXPECT_TRUE(WaitUntil([&] { return AddressOf(popup) == server_.Url("/one"); }));
+  // The opener's page knows its window.
+  bool answered = false;
+  std::string opener_seen;
+  view.browser()->RunScript("String(window.opener !== null)", [&](bool, const std::string& r) {
+    opener_seen = r;
+    answered = true;
+  });
+  ASSERT_TRUE(WaitUntil([&] { return answered; }));
+  EXPECT_EQ(opener_seen, "true");
+  SnapshotPopup(popup, "popup-window-320x240");
+
+  // Back and Forward of the popup window move through its own history.
+  Click(*view.browser(), "next");
+  ASSERT_TRUE(Shows(view.browser(), server_.Url("/two")));
+  ASSERT_TRUE(WaitUntil([&] { return IsEnabledIn(popup, ID_WEB_BACK); }));
+  EXPECT_TRUE(popup.OnCommand(ID_WEB_BACK, kCommandFromMenu));
+  ASSERT_TRUE(Shows(view.browser(), server_.Url("/one")));
+  EXPECT_TRUE(WaitUntil([&] { return AddressOf(popup) == server_.Url("/one"); }));
+  ASSERT_TRUE(WaitUntil([&] { return IsEnabledIn(popup, ID_WEB_FORWARD); }));
+  EXPECT_TRUE(popup.OnCommand(ID_WEB_FORWARD, kCommandFromMenu));
+  ASSERT_TRUE(Shows(view.browser(), server_.Url("/two")));
+  // The main window's Back is not the popup's: the Section's page has nothing behind it.
+  EXPECT_EQ(opener->browser()->LocationURL(), server_.Url("/opener"));
+
+  // New Popup opens an empty popup window.
+  ASSERT_TRUE(IsCommandEnabled(ID_NEW_POPUP_BROWSER));
+  Dispatch(ID_NEW_POPUP_BROWSER, kCommandFromMenu);
+  ASSERT_EQ(Popups().GetPopupCount(), 3);
+  CQVPB_MainFrame& empty = *Popups().Popups()[2];
+  EXPECT_TRUE(empty.get_visible());
+  EXPECT_TRUE(Shows(empty.GetView()->browser(), "about:blank"));
+
+  // Closing the main window with popup windows open asks first, then closes them.
+  std::vector<std::weak_ptr<const void>> views;
+  for (CQVPB_MainFrame* frame : Popups().Popups()) views.push_back(frame->GetView()->Watch());
+  prompts_.question_answer = IDOK;
+  EXPECT_TRUE(app_->QueryClose());
+  EXPECT_EQ(ShownTexts().back(), FormatText(44155, 3));
+  EXPECT_EQ(Popups().GetPopupCount(), 0);
+  EXPECT_TRUE(WaitUntil([&] {
+    for (const auto& v : views)
+      if (!v.expired()) return false;
+    return true;
+  })) << "the popup windows' views are gone";
+}
+
+TEST_F(PopupWindowsTest, ShiftAndMiddleClicksOnLinksAskForNewWindowsAsTheUser) {
+  BRENVO_REQUIRE_DISPLAY();
+  server_.AddPage("/links",
+                  "<title>Links</title><body><a id='plain' href='/target'>plain</a></body>");
+  server_.AddPage("/target", "<title>Target</title><body>target</body>");
+  StartOn("/links");
+  CQV_WEBView* opener = SectionView();
+  // The user's new windows follow the "open in a new window" switch: a Page-Tab while it is
+  // on, a popup window while it is off. The page itself stays.
+  struct Case {
+    const char* name;
+    guint button;
+    unsigned keys;
+    bool switch_on;
+    int page_tabs;
+    int popups;
+  };
+  const Case cases[] = {
+      {"shift click", 1, GDK_SHIFT_MASK, true, 2, 0},
+      {"middle click", 2, 0, true, 3, 0},
+      {"middle click with the switch off", 2, 0, false, 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Desktop().m_pOptions->newTabSwitches[4] = c.switch_on ? 1 : 0;
+    Click(*opener->browser(), "plain", c.button, c.keys);
+    EXPECT_TRUE(WaitUntil([&] {
+      return Section()->PageTabCount() == c.page_tabs && Popups().GetPopupCount() == c.popups;
+    })) << Section()->PageTabCount()
+        << " Page-Tabs, " << Popups().GetPopupCount() << " popups";
+    EXPECT_EQ(opener->browser()->LocationURL(), server_.Url("/links"));
+  }
+  ASSERT_EQ(Popups().GetPopupCount(), 1);
+  EXPECT_TRUE(Shows(Popups().Popups()[0]->GetView()->browser(), server_.Url("/target")));
+  EXPECT_TRUE(Shows(Section()->ViewAt(2)->browser(), server_.Url("/target")));
+}
+
+TEST_F(PopupWindowsTest, APageThatClosesItsWindowClosesThePopupWindow) {
+  BRENVO_REQUIRE_DISPLAY();
+  server_.AddPage("/opener",
+                  "<title>Opener</title><body>"
+                  "<button id='open' onclick=\"window.open('/closing', 'c')\">o</button>"
+                  "</body>");
+  server_.AddPage("/closing", "<title>Closing</title><body>closing</body>");
+  StartOn("/opener");
+  Desktop().m_pOptions->newTabSwitches[3] = 0;
+  Click(*SectionView()->browser(), "open");
+  ASSERT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 1; }));
+  CQVPB_View* view = Popups().Popups()[0]->GetView();
+  ASSERT_TRUE(Shows(view->browser(), server_.Url("/closing")));
+  std::weak_ptr<const void> alive = view->Watch();
+  Run(*view->browser(), "window.close(); 1");
+  EXPECT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0 && alive.expired(); }));
+}
+
+TEST_F(PopupWindowsTest, APopupRunningADialogKeepsTheProgramOpen) {
+  BRENVO_REQUIRE_DISPLAY();
+  server_.AddPage("/start", "<title>Start</title><body>start</body>");
+  StartOn("/start");
+  Dispatch(ID_NEW_POPUP_BROWSER, kCommandFromMenu);
+  ASSERT_EQ(Popups().GetPopupCount(), 1);
+  CQVPB_MainFrame& popup = *Popups().Popups()[0];
+  bool closed = true;
+  std::size_t shown_before = prompts_.shown.size();
+  // Page Info shows a message box of the popup window; while it is open the close query warns
+  // and the program stays.
+  CallWhenReady([] { return FindDialog("To Do") != nullptr; },
+                [&] {
+                  EXPECT_TRUE(popup.IsBusy());
+                  closed = app_->QueryClose();
+                  if (Gtk::Dialog* dialog = FindDialog("To Do")) dialog->response(Gtk::RESPONSE_OK);
+                },
+                "the popup's message box");
+  EXPECT_TRUE(popup.OnCommand(ID_WEB_PAGE_INFO, kCommandFromMenu));
+  EXPECT_FALSE(closed);
+  ASSERT_GT(prompts_.shown.size(), shown_before);
+  EXPECT_EQ(prompts_.shown.back().text, FormatText(44153, 1));
+  EXPECT_FALSE(popup.IsBusy());
+  EXPECT_EQ(Popups().GetPopupCount(), 1);
+}
+
+TEST_F(PopupWindowsTest, PagesThatOpenWindowsInALoopGetNoMoreThanTheOptionsAllow) {
+  BRENVO_REQUIRE_DISPLAY();
+  server_.AddPage("/small", "<title>Small</title>small");
+  server_.AddPage("/storm",
+                  "<title>Storm</title><body onload=\"for (var i = 0; i < 20; i++) "
+                  "window.open('/small', 'l' + i)\">"
+                  "<button id='b' onclick=\"for (var i = 0; i < 20; i++) "
+                  "window.open('/small', 'w' + i, 'width=200,height=150')\">b</button></body>");
+  StartOn("/storm");
+  // Windows opened while the page loads, without the user, are refused.
+  EXPECT_EQ(Popups().GetPopupCount(), 0);
+  EXPECT_EQ(Section()->PageTabCount(), 1);
+  Desktop().m_pOptions->newTabSwitches[3] = 0;
+  Desktop().m_pOptions->maxPageTabs = 4;
+  CQV_WEBView* view = SectionView();
+  Click(*view->browser(), "b");
+  ASSERT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() >= 1; }));
+  Click(*view->browser(), "b");
+  // The page has asked for all its windows by the time it answers a script again.
+  Run(*view->browser(), "1");
+  EXPECT_LE(Popups().GetPopupCount(), 4);
+  // The program goes on answering: a posted call runs and the page still answers.
+  bool ran = false;
+  PostCall([&] { ran = true; });
+  EXPECT_TRUE(WaitUntil([&] { return ran; }));
+  Run(*view->browser(), "1");
+  // New Popup is greyed while no more popup windows may open.
+  EXPECT_EQ(IsCommandEnabled(ID_NEW_POPUP_BROWSER), Popups().GetPopupCount() < 4);
+}
+
+TEST_F(PopupWindowsTest, HistoryListsOfAPopupKeepEveryPage) {
+  BRENVO_REQUIRE_DISPLAY();
+  const std::string long_title(400, 'L');
+  server_.AddPage("/start", "<title>Start</title><body>start</body>");
+  server_.AddPage("/long", "<title>" + long_title + "</title><body>long</body>");
+  server_.AddPage("/untitled", "<body>no title</body>");
+  server_.AddPage("/last", "<title>Last</title><body>last</body>");
+  StartOn("/start");
+  CQVPB_MainFrame* popup = Popups().CreateEmptyPopup(true);
+  ASSERT_NE(popup, nullptr);
+  CQVPB_View& view = *popup->GetView();
+  for (const char* path : {"/long", "/untitled", "/last"}) {
+    view.Navigate2(server_.Url(path));
+    ASSERT_TRUE(Shows(view.browser(), server_.Url(path)));
+  }
+  std::vector<std::string> back;
+  ASSERT_TRUE(view.GetTravelList(1, &back));
+  // about:blank, the long title and the untitled page are behind the last page.
+  ASSERT_EQ(back.size(), 3u);
+  EXPECT_EQ(back[0], server_.Url("/untitled"));
+  EXPECT_EQ(back[1], long_title.substr(0, kMaxTravelTitleBytes));
+  // The entries of the Back menu go to the page they name.
+  Gtk::Menu menu;
+  view.FillHistoryMenu(menu, true);
+  EXPECT_EQ(menu.get_children().size(), 3u);
+  EXPECT_TRUE(popup->OnCommand(ID_HISTORY_ENTRY_FIRST + 1, kCommandFromMenu));
+  EXPECT_TRUE(Shows(view.browser(), server_.Url("/long")));
+}
+
+}  // namespace
+}  // namespace brenvo_test
