@@ -1,12 +1,11 @@
 #include "shell/settings_host.h"
 
-#include <gio/gio.h>
-
 #include <algorithm>
 
 #include "cabinet/cabinet_controller.h"
 #include "cabinet/web_options.h"
 #include "platform/app_services.h"
+#include "platform/associations.h"
 #include "platform/dialogs.h"
 #include "platform/registry.h"
 #include "platform/string_table.h"
@@ -16,51 +15,15 @@
 
 namespace {
 
-// The program's desktop entry, which the system's default applications name when a kind of
-// document or address opens in this program.
-constexpr const char* kProgramEntryId = "brenvo.desktop";
-
-// Whether the system's default application for `content_type` (a MIME type or
-// "x-scheme-handler/<scheme>") is this program.
-bool DefaultIsOurs(const char* content_type) {
-  GAppInfo* info = g_app_info_get_default_for_type(content_type, FALSE);
-  if (!info) return false;
-  const char* id = g_app_info_get_id(info);
-  const bool ours = id && std::string(id) == kProgramEntryId;
-  g_object_unref(info);
-  return ours;
-}
-
-// The program's own access: it reads the associations and writes the start-up question's
-// switch; changing the associations themselves is left to the program's association writer.
+// The program's own access: the desktop's default applications and the start-up question's
+// switch, read and written by the association writer.
 class SystemDefaultBrowserAccess : public CQV_DefaultBrowserAccess {
  public:
-  uint32_t GetDefaultBrowserState(uint32_t mask) override {
-    struct Kind {
-      uint32_t bit;
-      const char* type;
-    };
-    static const Kind kKinds[] = {{0x1, "text/html"},
-                                  {0x2, "application/x-mimearchive"},
-                                  {0x4, "x-scheme-handler/http"},
-                                  {0x8, "x-scheme-handler/https"},
-                                  {0x20, "application/x-mswinurl"}};
-    uint32_t flags = mask & 0x10;
-    if ((mask & kAskBit) && GetProfileInt("Settings", "Ask Make Default Browser", 0) != 0)
-      flags |= kAskBit;
-    for (const Kind& kind : kKinds)
-      if ((mask & kind.bit) && DefaultIsOurs(kind.type)) flags |= kind.bit;
-    return flags;
-  }
+  uint32_t GetDefaultBrowserState(uint32_t mask) override { return ::GetDefaultBrowserState(mask); }
   bool RegisterDefaultBrowser(uint32_t wanted, uint32_t changed, std::string* error) override {
-    if ((changed & kAskBit) &&
-        !WriteProfileInt("Settings", "Ask Make Default Browser", (wanted & kAskBit) ? 1 : 0)) {
-      if (error) *error = "The start-up question's setting could not be saved.";
-      return false;
-    }
-    return true;
+    return ::RegisterDefaultBrowser(wanted, changed, error);
   }
-  bool CanChangeAssociations() const override { return false; }
+  bool CanChangeAssociations() const override { return true; }
 };
 
 CQV_DefaultBrowserAccess*& GivenAccess() {

@@ -33,7 +33,7 @@ class CQV_DefaultBrowserAccess {
 };
 
 // The access the settings sheet uses: the one given to SetDefaultBrowserAccess, else the
-// program's own, which reads the system's default applications and writes only the start-up
+// program's own, which reads and writes the desktop's default applications and the start-up
 // question's switch.
 CQV_DefaultBrowserAccess& TheDefaultBrowserAccess();
 // Replaces the access (null gives back the program's own). Not owned.
