@@ -4,7 +4,31 @@
 
 #include "browser/html_view.h"
 
+namespace {
+
+// The toolkit shows a popover inside a window of its own that it keeps in the top-level window
+// and registers with it. When the popover leaves a top-level window that stays realized (its
+// page is closed or moved while the window lives on), the toolkit destroys that window without
+// taking it off the top-level window's list, whose entry is then never freed. The popover is
+// unrealized before it leaves, while its parent is still the top-level window: the entry is
+// taken off here then, unless the top-level window, itself unrealizing, has done so already.
+void TakeHolderOffTopLevel(GtkWidget* popover) {
+  GtkWidget* top = gtk_widget_get_parent(popover);
+  if (!top || !GTK_IS_WINDOW(top) || !gtk_widget_get_realized(top)) return;
+  GdkWindow* holder = gtk_widget_get_parent_window(popover);
+  if (!holder) return;
+  gpointer registered_to = nullptr;
+  gdk_window_get_user_data(holder, &registered_to);
+  if (registered_to == top) gtk_widget_unregister_window(top, holder);
+}
+
+}  // namespace
+
 CQV_FindBar::CQV_FindBar(CQVH_HTMLView& view) : view_(view) {
+  // Runs ahead of the toolkit's own unrealizing, and needs nothing of this object.
+  g_signal_connect(
+      gobj(), "unrealize",
+      G_CALLBACK(+[](GtkWidget* popover, gpointer) { TakeHolderOffTopLevel(popover); }), nullptr);
   set_relative_to(view);
   set_modal(false);
   set_position(Gtk::POS_BOTTOM);

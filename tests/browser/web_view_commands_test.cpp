@@ -93,6 +93,14 @@ void Snapshot(Gtk::Window& window, const std::string& name) {
   g_object_unref(shot);
 }
 
+// Whether a file chooser has finished listing the folder it shows: while it lists one, its
+// window has the busy cursor. A listing that the dialog cancels, by moving to another folder or
+// by closing, leaves the toolkit's error of that listing unfreed, so every step of a test waits
+// for the listing first.
+bool FolderListed(Gtk::FileChooserDialog& dialog) {
+  return dialog.get_window() && gdk_window_get_cursor(dialog.get_window()->gobj()) == nullptr;
+}
+
 // Drives a modal window that a command opens: from the main loop (the window's own nested loop
 // included), `step` gets the window every few milliseconds once it is mapped, until it answers
 // true. Ends with the object.
@@ -415,6 +423,7 @@ TEST_F(WebViewCommandsTest, SaveAsWritesThePageToTheFileTheUserChose) {
   // Cancelled: nothing is written.
   {
     WindowDriver<Gtk::FileChooserDialog> driver("Save Web Page", [&](Gtk::FileChooserDialog& d) {
+      if (!FolderListed(d)) return false;
       d.response(Gtk::RESPONSE_CANCEL);
       return true;
     });
@@ -427,6 +436,7 @@ TEST_F(WebViewCommandsTest, SaveAsWritesThePageToTheFileTheUserChose) {
   {
     bool named = false;
     WindowDriver<Gtk::FileChooserDialog> driver("Save Web Page", [&](Gtk::FileChooserDialog& d) {
+      if (!FolderListed(d)) return false;
       if (!named) {
         offered = d.get_current_name();
         d.set_current_folder(home_);
@@ -449,6 +459,7 @@ TEST_F(WebViewCommandsTest, SaveAsWritesThePageToTheFileTheUserChose) {
   {
     bool named = false;
     WindowDriver<Gtk::FileChooserDialog> driver("Save Web Page", [&](Gtk::FileChooserDialog& d) {
+      if (!FolderListed(d)) return false;
       if (!named) {
         d.set_current_folder(home_);
         d.set_current_name("copy");
