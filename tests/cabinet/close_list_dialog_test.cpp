@@ -78,11 +78,14 @@ class CloseListTest : public cabinet_test::WorkspaceTest {
   void OpenSections(std::initializer_list<std::pair<int, int>> sections) {
     for (auto [d, s] : sections) ASSERT_TRUE(controller_.SelectTab(d, s, false));
     ASSERT_TRUE(controller_.SelectTab(0, 0, false));
-    for (auto [d, s] : sections)
+    for (const std::pair<int, int>& section : sections) {
+      const int d = section.first;
+      const int s = section.second;
       ASSERT_TRUE(WaitUntil([&] {
         return controller_.SectionAt(d, s)->CurrentAddress() ==
                server_.Url(cabinet_test::SectionPath(0, d, s));
       }));
+    }
   }
   bool HasWindows(int d, int s) {
     CQV_SectionPages* pages = controller_.SectionAt(d, s);
