@@ -19,7 +19,7 @@
 class CQV_OpenURLDlg : public Gtk::Dialog {
  public:
   // The settings-store key (under HKEY_CURRENT_USER) whose values fill the list.
-  static constexpr const char* kListSourceKey = "Software\\Corvanta\\Pellmoor\\URL History";
+  static constexpr const char* kListSourceKey = "Software\\Corvanta\\Brenvo\\URL History";
   // The most values the list is filled with, and the most bytes of one value's text.
   static constexpr unsigned kMaxListItems = 1000;
   static constexpr std::size_t kMaxItemBytes = 2083;

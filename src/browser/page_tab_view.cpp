@@ -116,7 +116,7 @@ void CQV_WEBView::SetPopupFactory(
 }
 
 CQV_WEBView::CQV_WEBView() {
-  set_name("Pellmoor:WebView");
+  set_name("Brenvo:WebView");
   TextSize = static_cast<int>(RegReadDword(RegRoot::kCurrentUser, kFontSizeKey, "IEFontSize", 2));
 }
 

@@ -353,7 +353,7 @@ constexpr ResourceString kStrings[] = {
      "encryption engine you need full control to all subfolders and files in the directory:\n"
      "%s.\n"
      "\n"
-     "Please change your permissions and start Pellmoor again!"},
+     "Please change your permissions and start Brenvo again!"},
     {44165,
      "Error by initializing encryption engine on this computer!\n"
      "Error code: 0x%08X.\n"

@@ -364,7 +364,7 @@ void CPP_DefaultBrowser::SetFlags(uint32_t flags) {
 void CPP_DefaultBrowser::OnInitDialog() {
   loading_ = true;
   AddGroupCaption(*this, "Default Browser");
-  askCheck = AddCheck(*this, "Prompt to set Pellmoor as the default browser");
+  askCheck = AddCheck(*this, "Prompt to set Brenvo as the default browser");
   AddText(*this, "Register As Default Browser For:");
   auto* classes = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
   classes->set_margin_start(20);

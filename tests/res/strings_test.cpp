@@ -51,7 +51,7 @@ TEST(StringTableRows, TextsAreExact) {
       {44164,
        "Error by initializing encryption engine on this computer. For proper work of encryption "
        "engine you need full control to all subfolders and files in the directory:\n%s.\n\n"
-       "Please change your permissions and start Pellmoor again!"},
+       "Please change your permissions and start Brenvo again!"},
       {53100,
        "OLE initialization failed.  Make sure that the OLE libraries are the correct version."},
       {57344, "Brenvo"},
