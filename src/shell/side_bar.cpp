@@ -252,7 +252,12 @@ int CQV_SideBar::AddTask(int group, const std::string& label, int image, unsigne
 
 int CQV_SideBar::AddPageWindow(int group, Gtk::Widget* window, int height, bool auto_destroy,
                                unsigned user_data) {
-  if (group < 0 || group >= GroupCount() || !window) return -1;
+  if (group < 0 || group >= GroupCount() || !window) {
+    // A window handed over with `auto_destroy` is the pane's even when it cannot be placed; a
+    // refused one is destroyed here rather than left to nobody.
+    if (window && auto_destroy && !window->get_parent()) delete window;
+    return -1;
+  }
   Group& g = *groups_[group];
   window->set_size_request(-1, std::max(0, height));
   window->set_vexpand(false);

@@ -75,7 +75,7 @@ class CQV_SideBar : public Gtk::Box {
   // Places `window` inside group `group`, `height` pixels high until the layout sizes it. With
   // `auto_destroy` the pane owns the window; otherwise the caller does and the pane only lets
   // go of it. Returns the window's index among the page windows, or -1 (nothing added) for a group
-  // that does not exist or no window.
+  // that does not exist or no window; a refused window given with `auto_destroy` is destroyed.
   int AddPageWindow(int group, Gtk::Widget* window, int height, bool auto_destroy,
                     unsigned user_data = 0);
   void CollapseGroup(int group, bool collapse);
