@@ -144,9 +144,16 @@ struct WebBrowserSignals {
         self->UpdateCommandState();
         break;
       }
-      case WEBKIT_LOAD_FINISHED:
+      case WEBKIT_LOAD_FINISHED: {
+        // The title may have been reported before the engine's address moved to this page, so
+        // it went to the page before; the finished page's own title is recorded once more here.
+        const char* title = webkit_web_view_get_title(view);
+        if (title && *title && HistoryStore::IsRecordable(uri)) {
+          TheHistoryStore().SetTitle(uri, title);
+        }
         self->FinishLoad(uri);
         break;
+      }
     }
   }
 
