@@ -264,8 +264,11 @@ TEST_F(CommandsRoadTest, MenusToolbarAndKeysDriveThePages) {
   ASSERT_EQ(RunInPage("window.marker = 7; 'set'"), "set");
   Key(GDK_KEY_F5);
   ASSERT_TRUE(WaitUntil([&] { return server_.HitCount("/two") > hits; })) << "F5 loaded nothing";
+  // The server hears the request before the new document replaces the old one, so the check
+  // waits for the page's fresh start.
+  EXPECT_TRUE(WaitUntil([&] { return RunInPage("typeof window.marker") == "undefined"; }))
+      << "F5 kept the old document";
   ASSERT_TRUE(Shows("/two", "Two")) << Shown();
-  EXPECT_EQ(RunInPage("typeof window.marker"), "undefined");
 
   // Zoom to 200 % from the View menu, which then marks it, and back with the toolbar.
   menus.Choose(ID_WEB_ZOOM_200);
