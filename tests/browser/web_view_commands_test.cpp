@@ -34,11 +34,14 @@
 #include "support/loopback_server.h"
 #include "support/test_profile.h"
 #include "support/wait.h"
+#include "support/window_driver.h"
 
 namespace {
 
 using brenvo_test::LoopbackServer;
+using brenvo_test::ShownWindow;
 using brenvo_test::WaitUntil;
+using brenvo_test::WindowDriver;
 
 class QuietOwner : public IQV_WEBViewOwner {
  public:
@@ -57,17 +60,6 @@ std::string ReadFile(const std::string& path) {
   std::stringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
-}
-
-// The first visible top-level window of type T whose title is `title` (any title when empty).
-template <typename T>
-T* ShownWindow(const std::string& title = {}) {
-  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-    auto* found = dynamic_cast<T*>(window);
-    if (found && found->get_visible() && (title.empty() || found->get_title() == title))
-      return found;
-  }
-  return nullptr;
 }
 
 // Saves what `window` shows as <name>.png when BRENVO_SCREENSHOT_DIR names a folder.
@@ -100,33 +92,6 @@ void Snapshot(Gtk::Window& window, const std::string& name) {
 bool FolderListed(Gtk::FileChooserDialog& dialog) {
   return dialog.get_window() && gdk_window_get_cursor(dialog.get_window()->gobj()) == nullptr;
 }
-
-// Drives a modal window that a command opens: from the main loop (the window's own nested loop
-// included), `step` gets the window every few milliseconds once it is mapped, until it answers
-// true. Ends with the object.
-template <typename T>
-class WindowDriver {
- public:
-  WindowDriver(std::string title, std::function<bool(T&)> step)
-      : title_(std::move(title)), step_(std::move(step)) {
-    timer_ = Glib::signal_timeout().connect(
-        [this] {
-          if (done_) return true;
-          T* window = ShownWindow<T>(title_);
-          if (window && window->get_mapped()) done_ = step_(*window);
-          return true;
-        },
-        20);
-  }
-  ~WindowDriver() { timer_.disconnect(); }
-  bool done() const { return done_; }
-
- private:
-  std::string title_;
-  std::function<bool(T&)> step_;
-  sigc::connection timer_;
-  bool done_ = false;
-};
 
 class WebViewCommandsTest : public ::testing::Test {
  protected:

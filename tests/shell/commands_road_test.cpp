@@ -33,6 +33,7 @@
 #include "res/string_ids.h"
 #include "shell/command_manager.h"
 #include "support/key_events.h"
+#include "support/window_driver.h"
 
 namespace brenvo_test {
 namespace {
@@ -43,44 +44,6 @@ std::string ReadFile(const std::string& path) {
   bytes << in.rdbuf();
   return bytes.str();
 }
-
-// The first visible top-level window of type T whose title is `title` (any title when empty).
-template <typename T>
-T* ShownWindow(const std::string& title = {}) {
-  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-    auto* found = dynamic_cast<T*>(window);
-    if (found && found->get_visible() && (title.empty() || found->get_title() == title))
-      return found;
-  }
-  return nullptr;
-}
-
-// Drives a modal window that a command opens: from the main loop (the window's own nested loop
-// included), `step` gets the window every few milliseconds once it is mapped, until it answers
-// true. Ends with the object.
-template <typename T>
-class WindowDriver {
- public:
-  WindowDriver(std::string title, std::function<bool(T&)> step)
-      : title_(std::move(title)), step_(std::move(step)) {
-    timer_ = Glib::signal_timeout().connect(
-        [this] {
-          if (done_) return true;
-          T* window = ShownWindow<T>(title_);
-          if (window && window->get_mapped()) done_ = step_(*window);
-          return true;
-        },
-        20);
-  }
-  ~WindowDriver() { timer_.disconnect(); }
-  bool done() const { return done_; }
-
- private:
-  std::string title_;
-  std::function<bool(T&)> step_;
-  sigc::connection timer_;
-  bool done_ = false;
-};
 
 // The widget named `name` inside `root`, or null.
 Gtk::Widget* FindNamed(Gtk::Widget& root, const std::string& name) {
