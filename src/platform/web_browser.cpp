@@ -120,6 +120,7 @@ struct WebBrowserSignals {
     std::string uri = uri_text ? uri_text : "";
     switch (event) {
       case WEBKIT_LOAD_STARTED: {
+        self->requested_ = false;
         self->loading_ = true;
         self->ready_state_ = kReadyStateLoading;
         self->final_progress_sent_ = false;
@@ -179,6 +180,8 @@ struct WebBrowserSignals {
     // Addresses seen while a load runs belong to that load; a "javascript:" address is only
     // the script of a javascript: load.
     if (self->loading_ || webkit_web_view_is_loading(view)) return;
+    // A move within the page ends without a load: it ends the navigation that asked for it.
+    if (self->requested_ && !self->requesting_) self->requested_ = false;
     const char* uri = webkit_web_view_get_uri(view);
     if (!uri || g_ascii_strncasecmp(uri, "javascript:", 11) == 0) return;
     std::weak_ptr<const void> alive = self->Watch();
@@ -284,6 +287,7 @@ struct WebBrowserSignals {
                                 gpointer data) {
     WebBrowser* self = Of(data);
     self->process_gone_ = true;
+    self->requested_ = false;
     if (self->loading_) {
       const char* uri = webkit_web_view_get_uri(view);
       std::weak_ptr<const void> alive = self->Watch();
@@ -695,6 +699,39 @@ GtkWidget* WebBrowser::widget() const { return GTK_WIDGET(view_); }
 
 WebKitWebView* EngineViewOf(const WebBrowser& browser) { return browser.view_; }
 
+namespace {
+
+// Whether `next` names the page at `current` with a fragment: the engine then only moves
+// within the page.
+bool IsMoveWithinPage(std::string_view current, std::string_view next) {
+  const std::size_t hash = next.find('#');
+  if (current.empty() || hash == std::string_view::npos) return false;
+  return current.substr(0, current.find('#')) == next.substr(0, hash);
+}
+
+}  // namespace
+
+// Marks a navigation as asked for while the engine is handed it: the address the engine reports
+// meanwhile is that of the new request, not a move within the page.
+class WebBrowser::RequestScope {
+ public:
+  RequestScope(WebBrowser& browser, std::string_view uri)
+      : browser_(browser), alive_(browser.Watch()) {
+    // A move to another place of the page shown is made without a load.
+    browser_.requested_ = !IsMoveWithinPage(browser_.LocationURL(), uri);
+    browser_.requesting_ = true;
+  }
+  ~RequestScope() {
+    if (!alive_.expired()) browser_.requesting_ = false;
+  }
+  RequestScope(const RequestScope&) = delete;
+  RequestScope& operator=(const RequestScope&) = delete;
+
+ private:
+  WebBrowser& browser_;
+  std::weak_ptr<const void> alive_;
+};
+
 std::string WebBrowser::Navigate2(std::string_view text, std::string_view headers) {
   if (g_ascii_strncasecmp(std::string(text).c_str(), "javascript:", 11) == 0) {
     std::string script(text);
@@ -702,6 +739,8 @@ std::string WebBrowser::Navigate2(std::string_view text, std::string_view header
     return script;
   }
   std::string uri = MakeLoadableUri(text);
+  // The engine names the new address at once, while the load itself starts later.
+  RequestScope asked(*this, uri);
   if (headers.empty()) {
     webkit_web_view_load_uri(view_, uri.c_str());
     return uri;
@@ -752,7 +791,10 @@ void WebBrowser::OpenLinkInNewWindow(const std::string& uri, unsigned keys) {
   });
 }
 
-void WebBrowser::Stop() { webkit_web_view_stop_loading(view_); }
+void WebBrowser::Stop() {
+  requested_ = false;
+  webkit_web_view_stop_loading(view_);
+}
 void WebBrowser::Refresh() { webkit_web_view_reload(view_); }
 void WebBrowser::Refresh2(int level) {
   if (level >= 2) {
@@ -777,7 +819,7 @@ std::string WebBrowser::LocationName() const {
   return title.empty() ? LocationURL() : title;
 }
 
-bool WebBrowser::IsLoading() const { return loading_; }
+bool WebBrowser::IsLoading() const { return loading_ || requested_; }
 bool WebBrowser::CanGoBack() const { return webkit_web_view_can_go_back(view_); }
 bool WebBrowser::CanGoForward() const { return webkit_web_view_can_go_forward(view_); }
 
@@ -1077,6 +1119,7 @@ void WebBrowser::ReportProgress(double fraction) {
 }
 
 void WebBrowser::FinishLoad(const std::string& uri) {
+  requested_ = false;
   loading_ = false;
   ready_state_ = kReadyStateComplete;
   std::weak_ptr<const void> alive = Watch();

@@ -200,7 +200,10 @@ class WebBrowser {
   // The title, else the address.
   std::string LocationName() const;
   std::string Title() const;
-  int ReadyState() const { return ready_state_; }
+  // A navigation the program has asked for counts as loading from the moment it is asked for:
+  // the engine starts it a while later (its first page waits for a web process), and until
+  // then the view still holds its empty first document, where a script must not run.
+  int ReadyState() const { return requested_ ? kReadyStateLoading : ready_state_; }
   bool IsLoading() const;
   bool CanGoBack() const;
   bool CanGoForward() const;
@@ -262,6 +265,8 @@ class WebBrowser {
  private:
   friend WebKitWebView* EngineViewOf(const WebBrowser& browser);
 
+  class RequestScope;
+
   WebBrowser(WebKitWebView* view);
   void Connect();
   void UpdateCommandState();
@@ -275,6 +280,8 @@ class WebBrowser {
   std::shared_ptr<char> alive_ = std::make_shared<char>(0);
   int ready_state_ = kReadyStateComplete;
   bool loading_ = false;
+  bool requested_ = false;   // A navigation asked for that the engine has not started yet.
+  bool requesting_ = false;  // Inside the call that hands such a navigation to the engine.
   bool final_progress_sent_ = true;
   long last_progress_ = -2;
   bool can_back_ = false;

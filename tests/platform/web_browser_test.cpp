@@ -323,6 +323,43 @@ TEST_F(WebBrowserTest, WindowOpenGivesARelatedBrowserWithFeaturesAndCloseIsRepor
   gtk_widget_destroy(popup_window);
 }
 
+// A browser is loading from the moment it is asked for a page: a fresh browser's engine starts
+// the load only once its web process runs, and until then a script would run in the view's
+// empty first document. A window that document opens is left without its page when the
+// browser's own page replaces the document.
+TEST_F(WebBrowserTest, AFirstPageCountsAsLoadingUntilItHasLoadedSoItsWindowsShowTheirPages) {
+  server_.AddPage("/opener", "<title>Opener</title><body>opener</body>");
+  server_.AddPage("/popup", "<title>Popup</title><body>popup</body>");
+  browser_->Navigate2(server_.Url("/opener"));
+  EXPECT_TRUE(browser_->IsLoading());
+  EXPECT_NE(browser_->ReadyState(), kReadyStateComplete);
+  ASSERT_TRUE(WaitUntil(
+      [&] { return browser_->ReadyState() == kReadyStateComplete && !browser_->IsLoading(); }));
+  EXPECT_EQ(Eval(*browser_, "location.href"), server_.Url("/opener"));
+
+  Eval(*browser_, "window.open('/popup', 'first', 'width=300,height=200'); 1");
+  ASSERT_TRUE(WaitUntil([&] { return !events_.opened.empty(); }));
+  WebBrowser& popup = *events_.opened[0];
+  GtkWidget* popup_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_container_add(GTK_CONTAINER(popup_window), popup.widget());
+  gtk_widget_show_all(popup_window);
+  EXPECT_TRUE(WaitUntil([&] {
+    return popup.LocationURL() == server_.Url("/popup") && popup.Title() == "Popup" &&
+           !popup.IsLoading();
+  })) << "the window shows '"
+      << popup.LocationURL() << "'";
+  events_.opened.clear();
+  gtk_widget_destroy(popup_window);
+
+  // A move within the page starts no load, and ends the request all the same.
+  browser_->Navigate2(server_.Url("/opener") + "#further");
+  EXPECT_TRUE(WaitUntil([&] {
+    return browser_->LocationURL() == server_.Url("/opener") + "#further" &&
+           browser_->ReadyState() == kReadyStateComplete && !browser_->IsLoading();
+  })) << browser_->LocationURL()
+      << " " << browser_->ReadyState() << " " << browser_->IsLoading();
+}
+
 TEST_F(WebBrowserTest, AWindowOpenedFromTheProgramsScriptWorldIsANewWindow) {
   // "Open Link in New Window" opens the link this way, with the address as an argument.
   server_.AddPage("/opener", "<body>opener</body>");
