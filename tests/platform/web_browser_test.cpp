@@ -358,6 +358,15 @@ TEST_F(WebBrowserTest, AFirstPageCountsAsLoadingUntilItHasLoadedSoItsWindowsShow
            browser_->ReadyState() == kReadyStateComplete && !browser_->IsLoading();
   })) << browser_->LocationURL()
       << " " << browser_->ReadyState() << " " << browser_->IsLoading();
+
+  // Addresses the engine cannot load end their request as well, so the browser never stays
+  // busy for good.
+  for (const char* refused : {"brenvo-unknown:thing", "mailto:someone@example.invalid"}) {
+    browser_->Navigate2(refused);
+    EXPECT_TRUE(WaitUntil([&] {
+      return browser_->ReadyState() == kReadyStateComplete && !browser_->IsLoading();
+    })) << refused;
+  }
 }
 
 TEST_F(WebBrowserTest, AWindowOpenedFromTheProgramsScriptWorldIsANewWindow) {
