@@ -12,4 +12,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/build.sh"
 build_dir=${BRENVO_BUILD_DIR:-$top/build}
 cd "$build_dir"
-exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$(nproc)"
+# Most tests spend their time waiting for web processes and the display rather than computing,
+# so twice as many run at once as there are cores. A run whose tests compute more (under the
+# sanitizers) names its own number in $BRENVO_TEST_JOBS.
+jobs=${BRENVO_TEST_JOBS:-$(($(nproc) * 2))}
+exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs"
