@@ -30,13 +30,6 @@ class GtkEnvironment : public ::testing::Environment {
     // The program gets the gtkmm wrappers from its application object; tests that wrap GTK
     // objects in gtkmm need them registered too.
     if (available) Gtk::Main::init_gtkmm_internals();
-    // The toolkit's own transitions are switched off: a widget then shows its new state at once,
-    // so what a test reads or pictures does not depend on how far a transition has come, and the
-    // toolkit's transition of a calc() length, which loses one of the values it computes at each
-    // step, cannot leave leaks in the leak checker's report that no code of ours allocated.
-    if (available) {
-      g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
-    }
   }
 };
 
@@ -46,6 +39,15 @@ class ProfileListener : public ::testing::EmptyTestEventListener {
  public:
   void OnTestStart(const ::testing::TestInfo&) override {
     profile_ = std::make_unique<brenvo_test::TestProfile>();
+    // The toolkit's own transitions are switched off: a widget then shows its new state at once,
+    // so what a test reads or pictures does not depend on how far a transition has come, and the
+    // toolkit's transition of a calc() length, which loses one of the values it computes at each
+    // step, cannot leave leaks in the leak checker's report that no code of ours allocated. The
+    // settings object is asked for only now, once the test has its private profile: making it
+    // has GLib settle the home folder for good.
+    if (brenvo_test::DisplayAvailable()) {
+      g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
+    }
   }
   void OnTestEnd(const ::testing::TestInfo&) override { profile_.reset(); }
 
