@@ -392,11 +392,19 @@ template <typename Sites, typename SiteOfItem>
 void PrependPeriodRows(GtkTreeStore* store, int key, int today, const Sites& sites,
                        SiteOfItem site_of) {
   const CQV_HistoryTree::Columns& columns = CQV_HistoryTree::TheColumns();
-  const int text = columns.text.index(), image = columns.image.index(), data = columns.data.index();
+  gint column_numbers[] = {columns.text.index(), columns.image.index(), columns.data.index()};
+  // The values are set row after row; the text is lent to the store, which keeps its own copy,
+  // so that it is copied once instead of once into the value and again into the store.
+  GValue values[3] = {G_VALUE_INIT, G_VALUE_INIT, G_VALUE_INIT};
+  g_value_init(&values[0], G_TYPE_STRING);
+  g_value_init(&values[1], G_TYPE_INT);
+  g_value_init(&values[2], G_TYPE_INT);
   auto prepend = [&](GtkTreeIter* parent, GtkTreeIter* row, const std::string& label,
                      int picture_index, int value) {
-    gtk_tree_store_insert_with_values(store, row, parent, 0, text, label.c_str(), image,
-                                      picture_index, data, value, -1);
+    g_value_set_static_string(&values[0], label.c_str());
+    g_value_set_int(&values[1], picture_index);
+    g_value_set_int(&values[2], value);
+    gtk_tree_store_insert_with_valuesv(store, row, parent, 0, column_numbers, values, 3);
   };
   GtkTreeIter period_row;
   prepend(nullptr, &period_row, HistoryPeriodLabel(key, today), CQV_HistoryTree::kPeriodImage, key);
@@ -409,6 +417,7 @@ void PrependPeriodRows(GtkTreeStore* store, int key, int today, const Sites& sit
       prepend(&site_row, &page_row, page->label, CQV_HistoryTree::kPageImage, page->number);
     }
   }
+  for (GValue& value : values) g_value_unset(&value);
 }
 
 // Builds the History tree's model on a thread of its own from the periods a listing builder
