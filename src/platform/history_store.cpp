@@ -43,9 +43,19 @@ class Statement {
     sqlite3_clear_bindings(stmt_);
   }
   std::string Text(int column) const {
-    const unsigned char* text = sqlite3_column_text(stmt_, column);
-    int size = sqlite3_column_bytes(stmt_, column);
-    return text ? std::string(reinterpret_cast<const char*>(text), size) : std::string();
+    std::string text;
+    ReadText(column, &text);
+    return text;
+  }
+  // Puts the text of `column` into `text`, reusing its storage.
+  void ReadText(int column, std::string* text) const {
+    const unsigned char* value = sqlite3_column_text(stmt_, column);
+    const int size = sqlite3_column_bytes(stmt_, column);
+    if (value) {
+      text->assign(reinterpret_cast<const char*>(value), static_cast<std::size_t>(size));
+    } else {
+      text->clear();
+    }
   }
   std::int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
 
@@ -53,14 +63,12 @@ class Statement {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
-HistoryEntry ReadEntry(const Statement& row) {
-  HistoryEntry entry;
-  entry.url = row.Text(0);
-  entry.title = row.Text(1);
-  entry.first_visit = row.Int(2);
-  entry.last_visit = row.Int(3);
-  entry.visit_count = static_cast<int>(row.Int(4));
-  return entry;
+void ReadEntry(const Statement& row, HistoryEntry* entry) {
+  row.ReadText(0, &entry->url);
+  row.ReadText(1, &entry->title);
+  entry->first_visit = row.Int(2);
+  entry->last_visit = row.Int(3);
+  entry->visit_count = static_cast<int>(row.Int(4));
 }
 
 }  // namespace
@@ -87,7 +95,10 @@ HistoryStore::HistoryStore(const std::string& path) : path_(path) {
       " first_visit INTEGER NOT NULL,"
       " last_visit INTEGER NOT NULL,"
       " visit_count INTEGER NOT NULL DEFAULT 1);"
-      "CREATE INDEX IF NOT EXISTS visits_by_last ON visits(last_visit);";
+      "CREATE INDEX IF NOT EXISTS visits_by_last ON visits(last_visit);"
+      // Listing the entries newest first walks this index, so that a large history is not
+      // sorted anew at every reading. A store made before the index existed gets it here.
+      "CREATE INDEX IF NOT EXISTS visits_newest_first ON visits(last_visit DESC, url);";
   if (sqlite3_exec(db_, schema, nullptr, nullptr, nullptr) != SQLITE_OK) {
     // A file that is not a history store (damaged, or something else) is left alone.
     sqlite3_close(db_);
@@ -130,13 +141,17 @@ bool HistoryStore::SetTitle(std::string_view url, std::string_view title) {
   return update.Step() == SQLITE_DONE && sqlite3_changes(db_) > 0;
 }
 
-void HistoryStore::Enumerate(const std::function<bool(const HistoryEntry&)>& each) const {
+void HistoryStore::Enumerate(const std::function<bool(HistoryEntry&)>& each) const {
   Statement rows(db_,
                  "SELECT url, title, first_visit, last_visit, visit_count FROM visits "
                  "ORDER BY last_visit DESC, url");
   if (!rows.ok()) return;
+  // One entry is filled row after row: its texts keep their storage unless the caller takes
+  // them.
+  HistoryEntry entry;
   while (rows.Step() == SQLITE_ROW) {
-    if (!each(ReadEntry(rows))) break;
+    ReadEntry(rows, &entry);
+    if (!each(entry)) break;
   }
 }
 
@@ -147,7 +162,7 @@ bool HistoryStore::Lookup(std::string_view url, HistoryEntry* entry) const {
   if (!row.ok()) return false;
   row.Bind(1, Bounded(url, kMaxTextBytes));
   if (row.Step() != SQLITE_ROW) return false;
-  if (entry) *entry = ReadEntry(row);
+  if (entry) ReadEntry(row, entry);
   return true;
 }
 

@@ -48,8 +48,10 @@ class HistoryStore {
   bool RecordVisit(std::string_view url, std::int64_t time);
   // Sets the title of an existing entry. False when there is none.
   bool SetTitle(std::string_view url, std::string_view title);
-  // Calls `each` for every entry, newest last visit first, until it returns false.
-  void Enumerate(const std::function<bool(const HistoryEntry&)>& each) const;
+  // Calls `each` for every entry, newest last visit first (then by address), until it returns
+  // false. `each` may take the entry's texts (move them away); the entry is filled anew for
+  // the next row.
+  void Enumerate(const std::function<bool(HistoryEntry&)>& each) const;
   // The entry of `url`, or false.
   bool Lookup(std::string_view url, HistoryEntry* entry) const;
   // Removes the entries whose last visit is more than kKeepDays days before `now`; returns how

@@ -4,8 +4,12 @@
 #include <gtkmm/cellrenderertext.h>
 #include <gtkmm/treeselection.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <unordered_map>
 #include <utility>
 
@@ -136,7 +140,12 @@ std::string HistoryPeriodLabel(int key, int today) {
   return LoadString(day_number == today ? kToday : kToday + static_cast<unsigned>(day_number));
 }
 
-bool HistorySiteOf(std::string_view url, const std::string& local_name, std::string* site) {
+namespace {
+
+enum class SiteKind { kNone, kLocal, kHost };
+
+// The site text of an address as the address spells it (its bytes need not be UTF-8).
+SiteKind RawSiteOf(std::string_view url, std::string_view* raw) {
   std::size_t skip = 0;
   if (StartsWithNoCase(url, "https")) {
     skip = 8;
@@ -145,17 +154,41 @@ bool HistorySiteOf(std::string_view url, const std::string& local_name, std::str
   } else if (StartsWithNoCase(url, "ftp:/")) {
     skip = 6;
   } else if (StartsWithNoCase(url, "file:")) {
-    *site = local_name;
-    return true;
+    return SiteKind::kLocal;
   } else {
-    return false;
+    return SiteKind::kNone;
   }
   // An address no longer than its scheme's prefix has no site text at all.
   std::string_view rest = url.size() > skip ? url.substr(skip) : std::string_view();
   const std::size_t slash = rest.find('/');
   if (slash != std::string_view::npos && slash != 0) rest = rest.substr(0, slash);
-  *site = ValidText(rest);
-  return true;
+  *raw = rest;
+  return SiteKind::kHost;
+}
+
+// The label of a page whose title is `title`, taking the title's text when it can be shown as
+// it is.
+std::string TakePageLabel(std::string_view url, std::string& title) {
+  if (!title.empty() && g_utf8_validate(title.data(), static_cast<gssize>(title.size()), nullptr))
+    return std::move(title);
+  return HistoryPageLabel(url, title);
+}
+
+}  // namespace
+
+bool HistorySiteOf(std::string_view url, const std::string& local_name, std::string* site) {
+  std::string_view raw;
+  switch (RawSiteOf(url, &raw)) {
+    case SiteKind::kNone:
+      return false;
+    case SiteKind::kLocal:
+      *site = local_name;
+      return true;
+    case SiteKind::kHost:
+      *site = ValidText(raw);
+      return true;
+  }
+  return false;
 }
 
 std::string HistoryPageLabel(std::string_view url, std::string_view title) {
@@ -166,50 +199,155 @@ std::string HistoryPageLabel(std::string_view url, std::string_view title) {
 
 HistoryListing BuildHistoryListing(const std::vector<HistoryEntry>& entries, GDateTime* now,
                                    const std::string& local_name) {
-  HistoryListing listing;
-  listing.today = HistoryDayNumber(now);
-  struct PeriodSites {
-    std::vector<HistoryListing::Site> sites;
-    std::map<std::string, std::size_t> by_folded_name;
-  };
-  std::map<int, PeriodSites> periods;
-  std::unordered_map<std::string, std::string> folded_names;
-  std::string site;
+  HistoryListingBuilder builder(now, local_name);
+  HistoryEntry entry;
+  for (const HistoryEntry& given : entries) {
+    entry = given;
+    builder.Add(entry);
+  }
+  return builder.Finish();
+}
+
+struct HistoryListingBuilder::PeriodSites {
+  std::vector<HistoryListing::Site> sites;
+  // The id of a site's name ignoring case to its place in `sites`.
+  std::unordered_map<int, std::size_t> by_folded;
+  // The places of the sites in the order they are listed, once the period is complete.
+  std::vector<std::size_t> order;
+  bool closed = false;
+};
+
+HistoryListingBuilder::HistoryListingBuilder(GDateTime* now, std::string local_name,
+                                             Watcher* watcher)
+    : now_(g_date_time_ref(now)), watcher_(watcher), local_name_(std::move(local_name)) {
+  listing_.today = HistoryDayNumber(now_);
+  local_site_.shown = local_name_;
+  local_site_.folded = -1;  // given its id when a local page is first met
+}
+
+HistoryListingBuilder::~HistoryListingBuilder() { g_date_time_unref(now_); }
+
+const HistoryListingBuilder::SiteText& HistoryListingBuilder::SiteOf(std::string_view raw_site) {
+  auto found = site_texts_.find(raw_site);
+  if (found != site_texts_.end()) return found->second;
+  SiteText text;
+  text.shown = ValidText(raw_site);
+  std::string folded = Folded(text.shown);
+  auto [id, added] = folded_ids_.emplace(folded, static_cast<int>(folded_names_.size()));
+  if (added) folded_names_.push_back(std::move(folded));
+  text.folded = id->second;
+  return site_texts_.emplace(std::string(raw_site), std::move(text)).first->second;
+}
+
+HistoryListingBuilder::PeriodSites& HistoryListingBuilder::PeriodOf(int key) {
+  if (last_period_ && key == last_key_) return *last_period_;
+  if (last_period_ && in_order_) {
+    if (key < last_key_) {
+      // An older period begins: the newer one is complete.
+      Close(last_key_, *last_period_);
+    } else {
+      in_order_ = false;
+      if (watcher_) watcher_->OrderBroken();
+    }
+  }
+  std::unique_ptr<PeriodSites>& period = periods_[key];
+  if (!period) period = std::make_unique<PeriodSites>();
+  last_period_ = period.get();
+  last_key_ = key;
+  return *period;
+}
+
+void HistoryListingBuilder::SortSites(PeriodSites& period) const {
+  // Sites in the order of their names ignoring case.
+  period.order.clear();
+  period.order.reserve(period.by_folded.size());
+  std::vector<std::pair<const std::string*, std::size_t>> names;
+  names.reserve(period.by_folded.size());
+  for (const auto& [folded, index] : period.by_folded) {
+    names.emplace_back(&folded_names_[static_cast<std::size_t>(folded)], index);
+  }
+  std::sort(names.begin(), names.end(),
+            [](const auto& a, const auto& b) { return *a.first < *b.first; });
+  for (const auto& [name, index] : names) period.order.push_back(index);
+}
+
+void HistoryListingBuilder::Close(int key, PeriodSites& period) {
+  if (period.closed) return;
+  period.closed = true;
+  SortSites(period);
+  if (!watcher_) return;
+  std::vector<const HistoryListing::Site*> sites;
+  sites.reserve(period.order.size());
+  for (std::size_t index : period.order) sites.push_back(&period.sites[index]);
+  watcher_->PeriodDone(key, std::move(sites));
+}
+
+void HistoryListingBuilder::Add(HistoryEntry& entry) {
+  std::string_view raw;
+  const SiteKind kind = RawSiteOf(entry.url, &raw);
+  if (kind == SiteKind::kNone) return;
+  int key = 0;
   // Entries come newest first, so runs of them share a day: the day's bounds are kept with its
   // period, and only a visit outside them is looked up in the calendar.
-  std::int64_t day_from = 1, day_to = 0;
-  int day_key = 0;
-  for (const HistoryEntry& entry : entries) {
-    int key = 0;
-    if (!HistorySiteOf(entry.url, local_name, &site)) continue;
-    if (entry.last_visit >= day_from && entry.last_visit < day_to) {
-      key = day_key;
-    } else {
-      if (!HistoryPeriodKey(entry.last_visit, now, &key)) continue;
-      day_from = 1;
-      day_to = 0;
-      if (LocalDayBounds(entry.last_visit, now, &day_from, &day_to)) day_key = key;
-    }
-    listing.addresses.push_back(entry.url);
-    PeriodSites& period = periods[key];
-    // Most entries repeat a site text met before; only a new text is folded.
-    auto folded = folded_names.find(site);
-    if (folded == folded_names.end()) folded = folded_names.emplace(site, Folded(site)).first;
-    auto [found, added] = period.by_folded_name.emplace(folded->second, period.sites.size());
-    if (added) period.sites.push_back({site, {}});
-    period.sites[found->second].pages.push_back(
-        {HistoryPageLabel(entry.url, entry.title), static_cast<int>(listing.addresses.size())});
+  if (entry.last_visit >= day_from_ && entry.last_visit < day_to_) {
+    key = day_key_;
+  } else {
+    if (!HistoryPeriodKey(entry.last_visit, now_, &key)) return;
+    day_from_ = 1;
+    day_to_ = 0;
+    if (LocalDayBounds(entry.last_visit, now_, &day_from_, &day_to_)) day_key_ = key;
   }
-  for (auto& [key, period] : periods) {
+  const SiteText* site = nullptr;
+  if (kind == SiteKind::kLocal) {
+    if (local_site_.folded < 0) {
+      std::string folded = Folded(local_name_);
+      auto [id, added] = folded_ids_.emplace(folded, static_cast<int>(folded_names_.size()));
+      if (added) folded_names_.push_back(std::move(folded));
+      local_site_.folded = id->second;
+    }
+    site = &local_site_;
+  } else {
+    site = &SiteOf(raw);
+  }
+  PeriodSites& period = PeriodOf(key);
+  if (period.closed) {
+    // Only an entry out of order comes back to a complete period, and the watcher has let go
+    // of it by now.
+    period.closed = false;
+  }
+  auto [found, added] = period.by_folded.emplace(site->folded, period.sites.size());
+  // A site keeps the spelling it was met with first in its period.
+  if (added) period.sites.push_back({site->shown, {}});
+  std::string label = TakePageLabel(entry.url, entry.title);
+  listing_.addresses.push_back(std::move(entry.url));
+  period.sites[found->second].pages.push_back(
+      {std::move(label), static_cast<int>(listing_.addresses.size())});
+}
+
+void HistoryListingBuilder::Complete() {
+  if (!in_order_) return;
+  // Newest first, as the periods would have been completed by older entries.
+  for (auto period = periods_.rbegin(); period != periods_.rend(); ++period) {
+    Close(period->first, *period->second);
+  }
+}
+
+HistoryListing HistoryListingBuilder::Finish() {
+  HistoryListing listing = std::move(listing_);
+  listing.periods.reserve(periods_.size());
+  for (auto& [key, period] : periods_) {
+    if (!period->closed) SortSites(*period);
     HistoryListing::Period out;
     out.key = key;
-    out.sites.reserve(period.sites.size());
-    // Sites in the order of their names ignoring case.
-    for (const auto& [folded, index] : period.by_folded_name) {
-      out.sites.push_back(std::move(period.sites[index]));
-    }
+    out.sites.reserve(period->order.size());
+    for (std::size_t index : period->order) out.sites.push_back(std::move(period->sites[index]));
     listing.periods.push_back(std::move(out));
   }
+  periods_.clear();
+  last_period_ = nullptr;
+  in_order_ = true;
+  listing_ = HistoryListing();
+  listing_.today = listing.today;
   return listing;
 }
 
@@ -237,6 +375,163 @@ std::string CQV_HistoryTree::AddressOf(int data) const {
   // A page whose address is unknown has data 0; nothing past the list is read either.
   if (data < 1 || static_cast<std::size_t>(data) > addresses_.size()) return std::string();
   return addresses_[static_cast<std::size_t>(data) - 1];
+}
+
+namespace {
+
+GtkTreeStore* NewHistoryStore() {
+  const CQV_HistoryTree::Columns& columns = CQV_HistoryTree::TheColumns();
+  return gtk_tree_store_newv(static_cast<gint>(columns.size()),
+                             const_cast<GType*>(columns.types()));
+}
+
+// Puts a period's row, with its sites and their pages, in front of the rows of `store`'s top
+// level. Rows are put in front of their siblings, last first: putting a row at the end walks
+// all its siblings, which a site with thousands of pages cannot afford.
+template <typename Sites, typename SiteOfItem>
+void PrependPeriodRows(GtkTreeStore* store, int key, int today, const Sites& sites,
+                       SiteOfItem site_of) {
+  const CQV_HistoryTree::Columns& columns = CQV_HistoryTree::TheColumns();
+  gint column_numbers[] = {columns.text.index(), columns.image.index(), columns.data.index()};
+  // The values are set row after row; the text is lent to the store, which keeps its own copy,
+  // so that it is copied once instead of once into the value and again into the store.
+  GValue values[3] = {G_VALUE_INIT, G_VALUE_INIT, G_VALUE_INIT};
+  g_value_init(&values[0], G_TYPE_STRING);
+  g_value_init(&values[1], G_TYPE_INT);
+  g_value_init(&values[2], G_TYPE_INT);
+  auto prepend = [&](GtkTreeIter* parent, GtkTreeIter* row, const std::string& label,
+                     int picture_index, int value) {
+    g_value_set_static_string(&values[0], label.c_str());
+    g_value_set_int(&values[1], picture_index);
+    g_value_set_int(&values[2], value);
+    gtk_tree_store_insert_with_valuesv(store, row, parent, 0, column_numbers, values, 3);
+  };
+  GtkTreeIter period_row;
+  prepend(nullptr, &period_row, HistoryPeriodLabel(key, today), CQV_HistoryTree::kPeriodImage, key);
+  for (auto item = sites.rbegin(); item != sites.rend(); ++item) {
+    const HistoryListing::Site& site = site_of(*item);
+    GtkTreeIter site_row;
+    prepend(&period_row, &site_row, site.name, CQV_HistoryTree::kSiteImage, 0);
+    for (auto page = site.pages.rbegin(); page != site.pages.rend(); ++page) {
+      GtkTreeIter page_row;
+      prepend(&site_row, &page_row, page->label, CQV_HistoryTree::kPageImage, page->number);
+    }
+  }
+  for (GValue& value : values) g_value_unset(&value);
+}
+
+// Builds the History tree's model on a thread of its own from the periods a listing builder
+// reports complete, while the builder goes on reading. Periods come newest first, and each is
+// put in front of the ones before it, so that the top level is in the order of the keys.
+class HistoryModelBuilder : public HistoryListingBuilder::Watcher {
+ public:
+  explicit HistoryModelBuilder(int today) : today_(today), store_(NewHistoryStore()) {
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~HistoryModelBuilder() override {
+    Stop(true);
+    if (store_) g_object_unref(store_);
+  }
+  HistoryModelBuilder(const HistoryModelBuilder&) = delete;
+  HistoryModelBuilder& operator=(const HistoryModelBuilder&) = delete;
+
+  void PeriodDone(int key, std::vector<const HistoryListing::Site*> sites) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      queue_.push_back({key, std::move(sites)});
+    }
+    wake_.notify_one();
+  }
+  void OrderBroken() override { Stop(true); }
+
+  // Waits until every period told is in the model, and gives the model; null when the order
+  // was broken and the model is not whole.
+  GtkTreeStore* Take() {
+    Stop(false);
+    if (abandoned_) return nullptr;
+    GtkTreeStore* store = store_;
+    store_ = nullptr;
+    return store;
+  }
+
+ private:
+  struct Period {
+    int key = 0;
+    std::vector<const HistoryListing::Site*> sites;
+  };
+
+  // Ends the thread once the queue is done, or at once when `abandon`.
+  void Stop(bool abandon) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ending_ = true;
+      if (abandon) abandoned_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void Run() {
+    for (;;) {
+      Period period;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [this] { return abandoned_ || ending_ || !queue_.empty(); });
+        if (abandoned_ || queue_.empty()) return;
+        period = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      PrependPeriodRows(
+          store_, period.key, today_, period.sites,
+          [](const HistoryListing::Site* site) -> const HistoryListing::Site& { return *site; });
+    }
+  }
+
+  const int today_;
+  GtkTreeStore* store_;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Period> queue_;
+  bool ending_ = false;
+  bool abandoned_ = false;
+};
+
+// Reads the store at `path` and gives the History tree's model of its entries, seen from
+// `now`, with the addresses of its pages in `addresses`. The entries are grouped as they are
+// read, each entry's texts moving into the listing, and every period goes into the model as
+// soon as it is complete, beside the reading.
+GtkTreeStore* ReadHistoryModel(const std::string& path, GDateTime* now,
+                               const std::string& local_name, std::vector<std::string>* addresses) {
+  HistoryModelBuilder model(HistoryDayNumber(now));
+  HistoryListingBuilder builder(now, local_name, &model);
+  {
+    HistoryStore history(path);
+    history.Enumerate([&](HistoryEntry& entry) {
+      builder.Add(entry);
+      return true;
+    });
+  }
+  builder.Complete();
+  GtkTreeStore* store = model.Take();
+  HistoryListing listing = builder.Finish();
+  // Entries out of order leave the model unfinished: it is built again from the listing.
+  if (!store) store = BuildHistoryStore(listing);
+  *addresses = std::move(listing.addresses);
+  // The listing's texts are freed here, before the model is handed over.
+  return store;
+}
+
+}  // namespace
+
+GtkTreeStore* BuildHistoryStore(const HistoryListing& listing) {
+  GtkTreeStore* store = NewHistoryStore();
+  for (auto period = listing.periods.rbegin(); period != listing.periods.rend(); ++period) {
+    PrependPeriodRows(
+        store, period->key, listing.today, period->sites,
+        [](const HistoryListing::Site& site) -> const HistoryListing::Site& { return site; });
+  }
+  return store;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -299,6 +594,10 @@ void CQV_HistoryPage::OpenLink(const std::string& address) {
 void CQV_HistoryPage::Clear() {
   ++generation_;
   filling_ = false;
+  // A full tree takes a while to free, so the old model and addresses are kept aside and the
+  // next reading frees them beside the user-interface thread. Once the view has let go of the
+  // model, nothing but this page holds it.
+  retired_.push_back({tree_.Store(), std::move(tree_.Addresses())});
   tree_.SetStore(Gtk::TreeStore::create(CQV_HistoryTree::TheColumns()));
   tree_.Addresses().clear();
 }
@@ -320,27 +619,22 @@ bool CQV_HistoryPage::Fill() {
   const std::string local_name = LoadString(kMyComputer);
   std::weak_ptr<const void> alive = lifeline_.Watch();
   CQV_HistoryTree::TheColumns();  // made here, read by the worker
-  worker_ = std::thread([this, path, now, local_name, alive, generation] {
-    std::vector<HistoryEntry> entries;
-    {
-      HistoryStore store(path);
-      store.Enumerate([&](const HistoryEntry& entry) {
-        entries.push_back(entry);
-        return true;
+  std::vector<Retired> retired = std::move(retired_);
+  retired_.clear();
+  worker_ = std::thread(
+      [this, path, now, local_name, alive, generation, retired = std::move(retired)]() mutable {
+        // What the page showed before is freed meanwhile, on a thread of its own.
+        std::thread freeing([retired = std::move(retired)]() mutable { retired.clear(); });
+        auto addresses = std::make_shared<std::vector<std::string>>();
+        std::shared_ptr<GtkTreeStore> store(
+            ReadHistoryModel(path, now, local_name, addresses.get()), g_object_unref);
+        g_date_time_unref(now);
+        freeing.join();
+        InvokeOnUiThread(alive, [this, store, addresses, generation] {
+          if (generation != generation_) return;
+          ShowStore(Glib::wrap(GTK_TREE_STORE(g_object_ref(store.get()))), std::move(*addresses));
+        });
       });
-    }
-    HistoryListing listing = BuildHistoryListing(entries, now, local_name);
-    g_date_time_unref(now);
-    entries.clear();
-    // The tree's model is built here too: no view shows it and no other thread touches it
-    // until the user-interface thread takes it over, which then only has to show it.
-    std::shared_ptr<GtkTreeStore> store(BuildHistoryStore(listing), g_object_unref);
-    auto addresses = std::make_shared<std::vector<std::string>>(std::move(listing.addresses));
-    InvokeOnUiThread(alive, [this, store, addresses, generation] {
-      if (generation != generation_) return;
-      ShowStore(Glib::wrap(GTK_TREE_STORE(g_object_ref(store.get()))), std::move(*addresses));
-    });
-  });
   return true;
 }
 
@@ -353,34 +647,6 @@ void CQV_HistoryPage::ShowStore(const Glib::RefPtr<Gtk::TreeStore>& store,
   tree_.Addresses() = std::move(addresses);
   tree_.SetStore(store);
   filling_ = false;
-}
-
-GtkTreeStore* BuildHistoryStore(const HistoryListing& listing) {
-  const CQV_HistoryTree::Columns& columns = CQV_HistoryTree::TheColumns();
-  GtkTreeStore* store =
-      gtk_tree_store_newv(static_cast<gint>(columns.size()), const_cast<GType*>(columns.types()));
-  const int text = columns.text.index(), image = columns.image.index(), data = columns.data.index();
-  // Rows are put in front of their siblings, last first: putting a row at the end walks all
-  // its siblings, which a site with thousands of pages cannot afford.
-  auto prepend = [&](GtkTreeIter* parent, GtkTreeIter* row, const std::string& label,
-                     int picture_index, int value) {
-    gtk_tree_store_insert_with_values(store, row, parent, 0, text, label.c_str(), image,
-                                      picture_index, data, value, -1);
-  };
-  for (auto period = listing.periods.rbegin(); period != listing.periods.rend(); ++period) {
-    GtkTreeIter period_row;
-    prepend(nullptr, &period_row, HistoryPeriodLabel(period->key, listing.today),
-            CQV_HistoryTree::kPeriodImage, period->key);
-    for (auto site = period->sites.rbegin(); site != period->sites.rend(); ++site) {
-      GtkTreeIter site_row;
-      prepend(&period_row, &site_row, site->name, CQV_HistoryTree::kSiteImage, 0);
-      for (auto page = site->pages.rbegin(); page != site->pages.rend(); ++page) {
-        GtkTreeIter page_row;
-        prepend(&site_row, &page_row, page->label, CQV_HistoryTree::kPageImage, page->number);
-      }
-    }
-  }
-  return store;
 }
 
 bool CQV_HistoryPage::OnButtonPress(GdkEventButton* event) {

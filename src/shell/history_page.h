@@ -7,8 +7,9 @@
 // site or period, from the history.
 //
 // The store may hold a great many entries, so it is read and grouped on a worker thread with
-// its own connection; the tree is built on the user-interface thread from the finished
-// grouping.
+// its own connection, and the tree's model is built on one more thread, each period as soon as
+// the reading has passed it; the user-interface thread only shows the finished model. The model
+// the tree showed before is freed beside it too.
 
 #include <glib.h>
 #include <gtkmm/scrolledwindow.h>
@@ -17,10 +18,13 @@
 #include <gtkmm/treeview.h>
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/history_store.h"
@@ -80,6 +84,77 @@ struct HistoryListing {
 };
 HistoryListing BuildHistoryListing(const std::vector<HistoryEntry>& entries, GDateTime* now,
                                    const std::string& local_name);
+
+// Groups entries one at a time, as they are read, into the listing BuildHistoryListing gives
+// for the same entries in the same order.
+//
+// Entries read newest first fill the periods one after the other, newest period first. A
+// watcher, when there is one, is told of each period as soon as an entry of an older period
+// shows that no more entries can fall in it, so that it can show the period while the rest is
+// still being read. The sites it is given are those of the period, in their final order, and
+// stay as they are until Finish. An entry that comes out of that order (a newer period after
+// an older one, as a visit with a time in the future gives) makes the builder withdraw what it
+// told: the watcher's OrderBroken is called before anything it was given changes, and it is
+// told of no more periods.
+class HistoryListingBuilder {
+ public:
+  class Watcher {
+   public:
+    virtual ~Watcher() = default;
+    virtual void PeriodDone(int key, std::vector<const HistoryListing::Site*> sites) = 0;
+    virtual void OrderBroken() = 0;
+  };
+
+  // `now` is referenced until the builder is gone.
+  HistoryListingBuilder(GDateTime* now, std::string local_name, Watcher* watcher = nullptr);
+  ~HistoryListingBuilder();
+  HistoryListingBuilder(const HistoryListingBuilder&) = delete;
+  HistoryListingBuilder& operator=(const HistoryListingBuilder&) = delete;
+
+  // Adds the next entry. Its texts are taken (moved away) when it is listed.
+  void Add(HistoryEntry& entry);
+  // Tells the watcher of the periods not yet told, newest first: no more entries follow.
+  void Complete();
+  // The listing of the entries added so far; the builder starts over empty. A watcher must be
+  // done with the sites it was given.
+  HistoryListing Finish();
+
+ private:
+  struct PeriodSites;
+  struct SiteText {
+    int folded = 0;     // the id of the site's name ignoring case
+    std::string shown;  // the site's name as it is shown
+  };
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+      return std::hash<std::string_view>()(text);
+    }
+  };
+  const SiteText& SiteOf(std::string_view raw_site);
+  PeriodSites& PeriodOf(int key);
+  void Close(int key, PeriodSites& period);
+  void SortSites(PeriodSites& period) const;
+
+  GDateTime* now_;
+  Watcher* watcher_;
+  // Whether the watcher is still told of periods; it stops at the first entry out of order.
+  bool in_order_ = true;
+  std::string local_name_;
+  HistoryListing listing_;
+  std::map<int, std::unique_ptr<PeriodSites>> periods_;
+  PeriodSites* last_period_ = nullptr;
+  int last_key_ = 0;
+  // Every site text met, as the addresses spell it, with its name ignoring case (by id);
+  // most entries repeat a site met before, and only a new text is checked and folded.
+  std::unordered_map<std::string, SiteText, TextHash, std::equal_to<>> site_texts_;
+  std::unordered_map<std::string, int> folded_ids_;
+  std::vector<std::string> folded_names_;
+  SiteText local_site_;
+  // The bounds of the day of the last visit looked up in the calendar, and its period key.
+  std::int64_t day_from_ = 1, day_to_ = 0;
+  int day_key_ = 0;
+};
 
 // ---- the page ----
 
@@ -167,6 +242,12 @@ class CQV_HistoryPage : public ISideBarPage {
   bool OnKeyPress(GdkEventKey* event);
   void JoinWorker();
 
+  // A model and addresses the tree no longer shows, waiting to be freed by the next reading.
+  struct Retired {
+    Glib::RefPtr<Gtk::TreeStore> store;
+    std::vector<std::string> addresses;
+  };
+
   // The page's window: the tree in a scrolled window. The tree goes first, out of its window.
   Gtk::ScrolledWindow window_;
   CQV_HistoryTree tree_;
@@ -174,5 +255,6 @@ class CQV_HistoryPage : public ISideBarPage {
   bool filling_ = false;
   unsigned generation_ = 0;
   std::thread worker_;
+  std::vector<Retired> retired_;
   Lifeline lifeline_;
 };

@@ -3,9 +3,13 @@
 #include "platform/history_store.h"
 
 #include <glib.h>
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file_io.h"
@@ -124,6 +128,68 @@ TEST_F(HistoryStoreTest, AFileThatIsNotAStoreRecordsNothing) {
   EXPECT_FALSE(store.IsOpen());
   EXPECT_FALSE(store.RecordVisit("http://a.example/", kNow));
   EXPECT_TRUE(All(store).empty());
+}
+
+// A store written before the index that serves the newest-first listing still opens, gets the
+// index, and lists its entries newest first, equal times by address. The listing may take the
+// entries' texts without the next entry showing what was taken or what came before.
+TEST_F(HistoryStoreTest, AnOlderStoreGetsItsListingIndexAndListsInOrder) {
+  const std::string path = HistoryStoreFilePath() + ".older";
+  g_mkdir_with_parents(PathFolderPart(path).c_str(), 0700);
+  g_unlink(path.c_str());
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TABLE visits (url TEXT PRIMARY KEY NOT NULL,"
+                         " title TEXT NOT NULL DEFAULT '', first_visit INTEGER NOT NULL,"
+                         " last_visit INTEGER NOT NULL, visit_count INTEGER NOT NULL DEFAULT 1);"
+                         "CREATE INDEX visits_by_last ON visits(last_visit);"
+                         "INSERT INTO visits VALUES('http://c.example/', 'C', 1, 100, 1);"
+                         "INSERT INTO visits VALUES('http://a.example/', '', 1, 100, 2);"
+                         "INSERT INTO visits VALUES('http://b.example/', 'B', 1, 300, 3);"
+                         "INSERT INTO visits VALUES('http://d.example/', 'D', 1, 50, 4);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+
+  HistoryStore store(path);
+  ASSERT_TRUE(store.IsOpen());
+  std::vector<HistoryEntry> taken;
+  store.Enumerate([&](HistoryEntry& entry) {
+    taken.push_back(std::move(entry));
+    return true;
+  });
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"http://b.example/", "B"},
+      {"http://a.example/", ""},
+      {"http://c.example/", "C"},
+      {"http://d.example/", "D"},
+  };
+  ASSERT_EQ(taken.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(taken[i].url, expected[i].first) << i;
+    EXPECT_EQ(taken[i].title, expected[i].second) << i;
+  }
+  EXPECT_EQ(taken[1].visit_count, 2);
+  EXPECT_EQ(taken[3].last_visit, 50);
+
+  // The reading walks the index instead of sorting the table.
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* plan = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db,
+                               "EXPLAIN QUERY PLAN SELECT url, title, first_visit, last_visit, "
+                               "visit_count FROM visits ORDER BY last_visit DESC, url",
+                               -1, &plan, nullptr),
+            SQLITE_OK);
+  std::string steps;
+  while (sqlite3_step(plan) == SQLITE_ROW) {
+    steps += reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
+    steps += "\n";
+  }
+  sqlite3_finalize(plan);
+  sqlite3_close(db);
+  EXPECT_EQ(steps.find("TEMP B-TREE"), std::string::npos) << steps;
+  EXPECT_NE(steps.find("INDEX"), std::string::npos) << steps;
 }
 
 }  // namespace
