@@ -2,22 +2,35 @@
 // bare WebKitGTK window opened the same way by a related view, and reports the time from the
 // request until the popup's page has loaded and its window is shown.
 //
-// Run under a display: xvfb-run -a build/bench/bench_popup_window
+// PopupWindowSideBySide takes one bare and one program window in every iteration, in turns
+// (the side that goes first changes each time), so that a busy machine weighs on both alike;
+// it reports both medians, their ratio and the UI thread's processor time of each side as
+// counters. BarePopupWindow and ProgramPopup take one side alone, for profiling.
+//
+// Run under a display, e.g. with three repetitions and their medians:
+//   xvfb-run -a build/bench/bench_popup_window --benchmark_repetitions=3
+//       --benchmark_report_aggregates_only=true
 
 #include <benchmark/benchmark.h>
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <gtkmm/window.h>
+#include <time.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "bench_support.h"
 #include "browser/new_window_policy.h"
 #include "browser/page_tab_view.h"
 #include "browser/popup_view.h"
+#include "platform/web_engine.h"
 #include "shell/command_manager.h"
 #include "shell/popup_frame.h"
 #include "shell/popup_manager.h"
@@ -42,9 +55,155 @@ const std::string& Folder() {
   return folder;
 }
 
-std::string OpenScript() {
-  return "window.open('file://" + Folder() + "/popup.html', 'p', 'width=400,height=300'); 1";
+const std::string& PopupUri() {
+  static const std::string uri = "file://" + Folder() + "/popup.html";
+  return uri;
 }
+
+// Every window gets a name of its own: a window.open with the name of a window that is still
+// going would load the page into that window instead of opening one.
+std::string OpenScript() {
+  static unsigned serial = 0;
+  return "window.open('" + PopupUri() + "', 'p" + std::to_string(++serial) +
+         "', 'width=400,height=300'); 1";
+}
+
+// The engine views whose page has finished loading, whoever owns them. Both sides are judged
+// by this one record of the engine's own signal, so they end at the same point.
+std::set<WebKitWebView*>& FinishedViews() {
+  static std::set<WebKitWebView*> views;
+  return views;
+}
+
+void WatchLoadsFinished() {
+  static const bool watching = [] {
+    // The class must exist before its signal can be looked up.
+    gpointer view_class = g_type_class_ref(WEBKIT_TYPE_WEB_VIEW);
+    const guint signal = g_signal_lookup("load-changed", WEBKIT_TYPE_WEB_VIEW);
+    g_type_class_unref(view_class);
+    g_signal_add_emission_hook(
+        signal, 0,
+        +[](GSignalInvocationHint*, guint count, const GValue* values, gpointer) -> gboolean {
+          if (count >= 2 && g_value_get_enum(&values[1]) == WEBKIT_LOAD_FINISHED)
+            FinishedViews().insert(WEBKIT_WEB_VIEW(g_value_get_object(&values[0])));
+          return TRUE;
+        },
+        nullptr, nullptr);
+    return true;
+  }();
+  (void)watching;
+}
+
+// The popup's page has loaded and its window is shown.
+bool PopupDone(WebKitWebView* view) {
+  if (!view || !FinishedViews().count(view)) return false;
+  const char* uri = webkit_web_view_get_uri(view);
+  if (!uri || PopupUri() != uri) return false;
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  return GTK_IS_WINDOW(top) && gtk_widget_get_visible(top);
+}
+
+double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+struct Sample {
+  double ms = 0;      // From the request until the page has loaded and the window shows.
+  double cpu_ms = 0;  // The UI thread's processor time meanwhile.
+  bool ok = false;
+};
+
+// Runs `open`, waits for `done`, and measures both clocks.
+template <typename Open, typename Done>
+Sample Measure(Open open, Done done) {
+  FinishedViews().clear();
+  const double cpu = ThreadCpuMs();
+  const auto start = std::chrono::steady_clock::now();
+  open();
+  Sample sample;
+  sample.ok = RunUntil(done);
+  sample.ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  sample.cpu_ms = ThreadCpuMs() - cpu;
+  return sample;
+}
+
+// A bare WebKitGTK window with one view, whose page opens windows of the same kind: a related
+// view in a plain top-level window, shown when the engine says it is ready.
+class BareSide {
+ public:
+  BareSide() {
+    static WebKitWebContext* context = [] {
+      WebKitWebContext* made = webkit_web_context_new();
+      webkit_web_context_set_sandbox_enabled(made, TRUE);
+      return made;
+    }();
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(window_), 640, 480);
+    opener_ = webkit_web_view_new_with_context(context);
+    gtk_container_add(GTK_CONTAINER(window_), opener_);
+    gtk_widget_show_all(window_);
+    g_signal_connect(opener_, "create", G_CALLBACK(Create), this);
+    const std::string uri = "file://" + Folder() + "/opener.html";
+    FinishedViews().clear();
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(opener_), uri.c_str());
+    ready_ = RunUntil([this] { return FinishedViews().count(WEBKIT_WEB_VIEW(opener_)) > 0; });
+  }
+  ~BareSide() {
+    Close();
+    gtk_widget_destroy(window_);
+  }
+  bool ready() const { return ready_; }
+
+  Sample Open() {
+    const std::string script = OpenScript();
+    Sample sample = Measure(
+        [&] {
+          webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(opener_), script.c_str(), -1, nullptr,
+                                              nullptr, nullptr, nullptr, nullptr);
+        },
+        [this] { return popup_view_ && PopupDone(WEBKIT_WEB_VIEW(popup_view_)); });
+    Close();
+    return sample;
+  }
+
+ private:
+  static GtkWidget* Create(WebKitWebView* related, WebKitNavigationAction*, gpointer data) {
+    auto* self = static_cast<BareSide*>(data);
+    if (self->popup_window_) return nullptr;
+    self->popup_view_ = webkit_web_view_new_with_related_view(related);
+    self->popup_window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_container_add(GTK_CONTAINER(self->popup_window_), self->popup_view_);
+    // The window gets the page's area that the page asked for, as any browser gives it.
+    g_signal_connect(self->popup_view_, "ready-to-show",
+                     G_CALLBACK(+[](WebKitWebView* view, gpointer) {
+                       GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+                       GdkRectangle asked{};
+                       webkit_window_properties_get_geometry(
+                           webkit_web_view_get_window_properties(view), &asked);
+                       if (asked.width > 0 && asked.height > 0)
+                         gtk_window_resize(GTK_WINDOW(top), asked.width, asked.height);
+                       gtk_widget_show_all(top);
+                     }),
+                     nullptr);
+    return self->popup_view_;
+  }
+
+  void Close() {
+    if (popup_window_) gtk_widget_destroy(popup_window_);
+    popup_window_ = nullptr;
+    popup_view_ = nullptr;
+    RunUntil([] { return !g_main_context_pending(nullptr); });
+  }
+
+  GtkWidget* window_ = nullptr;
+  GtkWidget* opener_ = nullptr;
+  GtkWidget* popup_window_ = nullptr;
+  GtkWidget* popup_view_ = nullptr;
+  bool ready_ = false;
+};
 
 class NoOwner : public IQV_WEBViewOwner {
  public:
@@ -57,108 +216,135 @@ class NoOwner : public IQV_WEBViewOwner {
   void OnViewState(CQV_WEBView*, int, long, const std::string&, long) override {}
 };
 
-void ProgramPopup(benchmark::State& state) {
-  if (!StartGtk()) {
-    state.SkipWithError("no display");
-    return;
-  }
-  CQV_CommandManager commands;  // The popup's toolbar comes from it.
-  CQV_PopupManager popups;
-  NoOwner owner;
-  Gtk::Window window;
-  window.set_default_size(640, 480);
-  CQV_WEBView* opener = CQV_WEBView::CreateView(&owner, window);
-  window.show_all();
-  opener->Navigate2("file://" + Folder() + "/opener.html");
-  RunUntil([&] {
-    return opener->browser()->ReadyState() == kReadyStateComplete &&
-           !opener->browser()->LocationURL().empty();
-  });
-  const std::string popup_uri = "file://" + Folder() + "/popup.html";
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    opener->browser()->RunScript(OpenScript());
-    RunUntil([&] {
-      if (popups.GetPopupCount() != 1) return false;
-      CQVPB_MainFrame* frame = popups.Popups()[0];
-      WebBrowser* web = frame->GetView()->browser();
-      return frame->get_visible() && web->LocationURL() == popup_uri && !web->IsLoading();
+// A Page-Tab view of the program whose page opens the program's popup windows.
+class ProgramSide {
+ public:
+  ProgramSide() {
+    window_.set_default_size(640, 480);
+    opener_ = CQV_WEBView::CreateView(&owner_, window_);
+    window_.show_all();
+    FinishedViews().clear();
+    opener_->Navigate2("file://" + Folder() + "/opener.html");
+    ready_ = RunUntil([this] {
+      return opener_->browser()->ReadyState() == kReadyStateComplete &&
+             FinishedViews().count(EngineViewOf(*opener_->browser())) > 0;
     });
-    state.SetIterationTime(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    if (popups.GetPopupCount() == 1) popups.Popups()[0]->SendSysCommand(SC_CLOSE);
+  }
+  ~ProgramSide() { Close(); }
+  bool ready() const { return ready_; }
+
+  Sample Open() {
+    const std::string script = OpenScript();
+    Sample sample =
+        Measure([&] { opener_->browser()->RunScript(script); },
+                [this] {
+                  if (popups_.GetPopupCount() != 1) return false;
+                  CQVPB_View* view = popups_.Popups()[0]->GetView();
+                  return view && view->browser() && PopupDone(EngineViewOf(*view->browser()));
+                });
+    Close();
+    return sample;
+  }
+
+ private:
+  void Close() {
+    if (popups_.GetPopupCount() > 0) popups_.Popups()[0]->SendSysCommand(SC_CLOSE);
+    RunUntil([this] { return popups_.GetPopupCount() == 0; });
     RunUntil([] { return !g_main_context_pending(nullptr); });
   }
-}
 
-struct BarePopup {
-  GtkWidget* window = nullptr;
-  GtkWidget* view = nullptr;
-  bool loaded = false;
+  CQV_CommandManager commands_;  // The popup's toolbar comes from it.
+  CQV_PopupManager popups_;
+  NoOwner owner_;
+  Gtk::Window window_;
+  CQV_WEBView* opener_ = nullptr;
+  bool ready_ = false;
 };
 
-void BarePopupWindow(benchmark::State& state) {
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+void PopupWindowSideBySide(benchmark::State& state) {
   if (!StartGtk()) {
     state.SkipWithError("no display");
     return;
   }
-  static WebKitWebContext* context = [] {
-    WebKitWebContext* made = webkit_web_context_new();
-    webkit_web_context_set_sandbox_enabled(made, TRUE);
-    return made;
-  }();
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_default_size(GTK_WINDOW(window), 640, 480);
-  GtkWidget* opener = webkit_web_view_new_with_context(context);
-  gtk_container_add(GTK_CONTAINER(window), opener);
-  gtk_widget_show_all(window);
-  BarePopup popup;
-  g_signal_connect(
-      opener, "create",
-      G_CALLBACK(+[](WebKitWebView* related, WebKitNavigationAction*, gpointer data) {
-        auto* popup = static_cast<BarePopup*>(data);
-        popup->view = webkit_web_view_new_with_related_view(related);
-        popup->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-        gtk_container_add(GTK_CONTAINER(popup->window), popup->view);
-        g_signal_connect(popup->view, "ready-to-show",
-                         G_CALLBACK(+[](WebKitWebView* view, gpointer) {
-                           gtk_widget_show_all(gtk_widget_get_toplevel(GTK_WIDGET(view)));
-                         }),
-                         nullptr);
-        g_signal_connect(popup->view, "load-changed",
-                         G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-                           if (event == WEBKIT_LOAD_FINISHED)
-                             static_cast<BarePopup*>(data)->loaded = true;
-                         }),
-                         popup);
-        return popup->view;
-      }),
-      &popup);
-  bool opener_loaded = false;
-  g_signal_connect(opener, "load-changed",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-                     if (event == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(data) = true;
-                   }),
-                   &opener_loaded);
-  const std::string opener_uri = "file://" + Folder() + "/opener.html";
-  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(opener), opener_uri.c_str());
-  RunUntil([&] { return opener_loaded; });
-  const std::string script = OpenScript();
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(opener), script.c_str(), -1, nullptr,
-                                        nullptr, nullptr, nullptr, nullptr);
-    RunUntil([&] { return popup.loaded && popup.window && gtk_widget_get_visible(popup.window); });
-    state.SetIterationTime(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    if (popup.window) gtk_widget_destroy(popup.window);
-    popup = BarePopup{};
-    RunUntil([] { return !g_main_context_pending(nullptr); });
+  WatchLoadsFinished();
+  BareSide bare;
+  ProgramSide program;
+  if (!bare.ready() || !program.ready()) {
+    state.SkipWithError("the opener page did not load");
+    return;
   }
-  gtk_widget_destroy(window);
+  // One window of each kind first, so that neither side pays alone for what the first window
+  // of the process sets up (fonts, the engine's caches).
+  bare.Open();
+  program.Open();
+  std::vector<double> bare_ms, program_ms, bare_cpu, program_cpu;
+  bool program_first = false;
+  for (auto _ : state) {
+    Sample b, p;
+    if (program_first) {
+      p = program.Open();
+      b = bare.Open();
+    } else {
+      b = bare.Open();
+      p = program.Open();
+    }
+    program_first = !program_first;
+    if (!b.ok || !p.ok) {
+      state.SkipWithError("a popup window did not load or show");
+      return;
+    }
+    bare_ms.push_back(b.ms);
+    program_ms.push_back(p.ms);
+    bare_cpu.push_back(b.cpu_ms);
+    program_cpu.push_back(p.cpu_ms);
+    state.SetIterationTime(p.ms / 1e3);
+  }
+  const double bare_median = Median(bare_ms);
+  const double program_median = Median(program_ms);
+  state.counters["bare_ms"] = bare_median;
+  state.counters["program_ms"] = program_median;
+  state.counters["ratio"] = bare_median > 0 ? program_median / bare_median : 0;
+  state.counters["bare_cpu_ms"] = Median(bare_cpu);
+  state.counters["program_cpu_ms"] = Median(program_cpu);
 }
 
-// Taken in turn, so that a busy machine weighs on both alike.
+template <typename Side>
+void OneSide(benchmark::State& state) {
+  if (!StartGtk()) {
+    state.SkipWithError("no display");
+    return;
+  }
+  WatchLoadsFinished();
+  Side side;
+  if (!side.ready()) {
+    state.SkipWithError("the opener page did not load");
+    return;
+  }
+  side.Open();
+  std::vector<double> cpu;
+  for (auto _ : state) {
+    const Sample sample = side.Open();
+    if (!sample.ok) {
+      state.SkipWithError("the popup window did not load or show");
+      return;
+    }
+    cpu.push_back(sample.cpu_ms);
+    state.SetIterationTime(sample.ms / 1e3);
+  }
+  state.counters["cpu_ms"] = Median(cpu);
+}
+
+void BarePopupWindow(benchmark::State& state) { OneSide<BareSide>(state); }
+void ProgramPopup(benchmark::State& state) { OneSide<ProgramSide>(state); }
+
+BENCHMARK(PopupWindowSideBySide)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BarePopupWindow)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(ProgramPopup)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
