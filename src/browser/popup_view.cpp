@@ -46,6 +46,29 @@ std::string TravelTitle(std::string title, const std::string& address) {
   return title;
 }
 
+// The status bar's pictures are the same for every popup window: they are decoded, and the
+// busy strip cut into its frames, once.
+struct StatusPictures {
+  Glib::RefPtr<Gdk::Pixbuf> idle = LoadBitmapResource(158);
+  Glib::RefPtr<Gdk::Pixbuf> lock = LoadBitmapResource(178);
+  Glib::RefPtr<Gdk::Pixbuf> unknown_zone = LoadBitmapResource(175);
+  std::vector<Glib::RefPtr<Gdk::Pixbuf>> zones;
+  std::vector<Glib::RefPtr<Gdk::Pixbuf>> busy_frames;
+
+  StatusPictures() {
+    for (unsigned id : {180u, 174u, 176u, 173u, 177u}) zones.push_back(LoadBitmapResource(id));
+    if (auto strip = LoadBitmapResource(157)) {
+      for (int x = 0; x + 16 <= strip->get_width(); x += 16)
+        busy_frames.push_back(Gdk::Pixbuf::create_subpixbuf(strip, x, 0, 16, strip->get_height()));
+    }
+  }
+};
+
+const StatusPictures& Pictures() {
+  static const StatusPictures pictures;
+  return pictures;
+}
+
 PopupRect WorkArea() {
   PopupRect area{0, 0, 1024, 768};
   GdkDisplay* display = gdk_display_get_default();
@@ -135,7 +158,7 @@ CQVPB_View* CQVPB_View::CreatePopupView(CQVPB_FrameSite* frame, Gtk::Container& 
 void CQVPB_View::SetupStatusBar(CXBCGPStatusBar* bar) {
   status_bar_ = bar;
   if (!bar) return;
-  SetUpMainFramePanes(*bar, LoadBitmapResource(158));
+  SetUpMainFramePanes(*bar, Pictures().idle);
 }
 
 void CQVPB_View::CloseView() {
@@ -255,15 +278,10 @@ void CQVPB_View::ShowBusy(bool busy) {
   busy_ = busy;
   if (!status_bar_) return;
   if (busy) {
-    std::vector<Glib::RefPtr<Gdk::Pixbuf>> frames;
-    if (auto strip = LoadBitmapResource(157)) {
-      for (int x = 0; x + 16 <= strip->get_width(); x += 16)
-        frames.push_back(Gdk::Pixbuf::create_subpixbuf(strip, x, 0, 16, strip->get_height()));
-    }
-    status_bar_->SetPaneAnimation(kPaneBusy, std::move(frames), 500);
+    status_bar_->SetPaneAnimation(kPaneBusy, Pictures().busy_frames, 500);
   } else {
     status_bar_->SetPaneAnimation(kPaneBusy, {});
-    status_bar_->SetPaneIcon(kPaneBusy, LoadBitmapResource(158));
+    status_bar_->SetPaneIcon(kPaneBusy, Pictures().idle);
   }
 }
 
@@ -271,9 +289,9 @@ void CQVPB_View::ShowZone(int zone) {
   if (zone == zone_) return;
   zone_ = zone;
   if (!status_bar_) return;
-  static constexpr unsigned kZonePictures[] = {180, 174, 176, 173, 177};
   const bool known = zone >= 0 && zone <= 4;
-  status_bar_->SetPaneIcon(kPaneZone, LoadBitmapResource(known ? kZonePictures[zone] : 175));
+  status_bar_->SetPaneIcon(kPaneZone, known ? Pictures().zones[static_cast<std::size_t>(zone)]
+                                            : Pictures().unknown_zone);
   status_bar_->SetPaneText(kPaneZone, LoadString(known ? 44010 + zone : 44015));
 }
 
@@ -282,8 +300,7 @@ void CQVPB_View::ShowSecure(int secure) {
   secure_ = secure;
   if (!status_bar_) return;
   status_bar_->SetPaneText(kPaneSecure, "");
-  status_bar_->SetPaneIcon(kPaneSecure,
-                           secure ? LoadBitmapResource(178) : Glib::RefPtr<Gdk::Pixbuf>());
+  status_bar_->SetPaneIcon(kPaneSecure, secure ? Pictures().lock : Glib::RefPtr<Gdk::Pixbuf>());
   status_bar_->SetPaneWidth(kPaneSecure, secure ? 0 : 20);
 }
 

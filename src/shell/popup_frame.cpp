@@ -1,5 +1,6 @@
 #include "shell/popup_frame.h"
 
+#include <glibmm/main.h>
 #include <gtkmm/menutoolbutton.h>
 
 #include "browser/url_history.h"
@@ -69,18 +70,65 @@ class CQVPB_MainFrame::BusyScope {
 CQVPB_MainFrame::CQVPB_MainFrame() { set_name("Sandrel:WebFrame"); }
 
 CQVPB_MainFrame::~CQVPB_MainFrame() {
+  complete_.disconnect();
   timers_.KillAll();
   SetWindowCommandTarget(*this, nullptr);
 }
+
+namespace {
+
+// The window's icon is the same picture for every popup window; it is looked up once.
+const Glib::RefPtr<Gdk::Pixbuf>& PopupWindowIcon() {
+  static const Glib::RefPtr<Gdk::Pixbuf> icon = LoadNamedIcon("web-browser", 48);
+  return icon;
+}
+
+}  // namespace
 
 bool CQVPB_MainFrame::LoadFrame(const CQVH_HTMLView* opener) {
   std::string title;
   ExtractSubString(title, LoadString(kResourceId), 0);
   set_title(title.empty() ? "WEB_View" : title);
   set_default_size(800, 600);
-  set_icon(LoadNamedIcon("web-browser", 48));
+  set_icon(PopupWindowIcon());
   // The window's menus, bars and keys run this window's commands.
   SetWindowCommandTarget(*this, this);
+
+  if (!m_wndStatusBar.SetIndicators(
+          {std::begin(kMainFrameIndicators), std::end(kMainFrameIndicators)})) {
+    return false;
+  }
+  SetStatusBar(m_wndStatusBar, kStatusBarId);
+  m_wndStatusBar.show();
+
+  // The view fills the client area.
+  auto* client = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
+  SetClient(*client);
+  client->show();
+  CQVPB_View* view = CQVPB_View::CreatePopupView(this, *client, opener);
+  if (!view) return false;
+  view->set_vexpand(true);
+  view->set_hexpand(true);
+  view_.reset(view);
+  view->SetupStatusBar(&m_wndStatusBar);
+  view->OnInitialUpdate();
+  address_display_ = 1;
+
+  // The engine waits for this window's view before its page can load, so the bars, menus and
+  // keys are made just after, while the page loads, and always before the window shows.
+  complete_ = Glib::signal_idle().connect(
+      [this] {
+        CompleteFrame();
+        return false;
+      },
+      Glib::PRIORITY_HIGH);
+  return true;
+}
+
+void CQVPB_MainFrame::CompleteFrame() {
+  if (completed_) return;
+  completed_ = true;
+  complete_.disconnect();
 
   CommandMenuHooks hooks;
   hooks.fill = [this](Gtk::Menu& menu, unsigned placeholder) {
@@ -143,36 +191,16 @@ bool CQVPB_MainFrame::LoadFrame(const CQVH_HTMLView* opener) {
     combo->SetHistory(TheDesktop ? TheDesktop->m_pUrlHistory.get() : nullptr);
   }
 
-  if (!m_wndStatusBar.SetIndicators(
-          {std::begin(kMainFrameIndicators), std::end(kMainFrameIndicators)})) {
-    return false;
-  }
-  SetStatusBar(m_wndStatusBar, kStatusBarId);
-  m_wndStatusBar.show();
-
-  // The view fills the client area.
-  auto* client = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
-  SetClient(*client);
-  client->show();
-  CQVPB_View* view = CQVPB_View::CreatePopupView(this, *client, opener);
-  if (!view) return false;
-  view->set_vexpand(true);
-  view->set_hexpand(true);
-  view_.reset(view);
-  view->SetupStatusBar(&m_wndStatusBar);
-  view->OnInitialUpdate();
-  address_display_ = 1;
-
   m_accelerators = BuildAcceleratorGroup(PopupAcceleratorEntries());
   add_accel_group(m_accelerators);
   RestoreBarLayout();
-  return true;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Bars and showing
 
 void CQVPB_MainFrame::ShowBars(bool menu_bar, bool tool_bar, bool address_bar, bool status_bar) {
+  CompleteFrame();
   ShowControlBar(kMenuBarId, menu_bar);
   ShowControlBar(kWebToolbarId, tool_bar);
   ShowControlBar(kAddressBarId, address_bar);
@@ -182,6 +210,7 @@ void CQVPB_MainFrame::ShowBars(bool menu_bar, bool tool_bar, bool address_bar, b
 
 void CQVPB_MainFrame::ActivateFrame() {
   if (!activation_permitted_ || IsWindowDestroyed()) return;
+  CompleteFrame();
   present();
 }
 
@@ -402,6 +431,7 @@ bool CQVPB_MainFrame::CanCloseFrame() {
   }
   // The window closes: its keys end, its bars are remembered and its page stops.
   closing_ = true;
+  CompleteFrame();
   if (m_accelerators) {
     remove_accel_group(m_accelerators);
     m_accelerators.reset();
@@ -413,6 +443,7 @@ bool CQVPB_MainFrame::CanCloseFrame() {
 }
 
 void CQVPB_MainFrame::OnDestroy() {
+  complete_.disconnect();
   timers_.KillAll();
   SetWindowCommandTarget(*this, nullptr);
   if (auto callback = std::move(destroyed_callback_)) callback(this);

@@ -34,9 +34,14 @@ class CQVPB_MainFrame : public CFrameWnd, public CommandTarget, public CQVPB_Fra
   CQVPB_MainFrame();
   ~CQVPB_MainFrame() override;
 
-  // Builds the bars and the view (related to `opener`'s browser when a page asked for the
-  // window). The window stays hidden. False when a bar or the view could not be made.
+  // Builds the status bar and the view (related to `opener`'s browser when a page asked for the
+  // window) at once, and the other bars, menus and keys as soon as the main loop runs again
+  // (CompleteFrame). The window stays hidden. False when the status bar or the view could not
+  // be made.
   bool LoadFrame(const CQVH_HTMLView* opener);
+  // Makes the menu bar, the toolbars and the keys now, unless they are made already. Whatever
+  // shows the window, or asks for one of these bars, calls it first.
+  void CompleteFrame();
   // Told once, when the frame's window goes.
   void SetDestroyedCallback(std::function<void(CQVPB_MainFrame*)> callback) {
     destroyed_callback_ = std::move(callback);
@@ -47,9 +52,18 @@ class CQVPB_MainFrame : public CFrameWnd, public CommandTarget, public CQVPB_Fra
     return m_wndAddressBar.GetAddressButton();
   }
   CXBCGPStatusBar& GetStatusBar() { return m_wndStatusBar; }
-  CCommandMenuBar* GetMenuBar() { return m_pMenuBar.get(); }
-  Gtk::Toolbar& GetWebToolbar() { return m_wndToolBar; }
-  CXBCGPAddressBar& GetAddressBar() { return m_wndAddressBar; }
+  CCommandMenuBar* GetMenuBar() {
+    CompleteFrame();
+    return m_pMenuBar.get();
+  }
+  Gtk::Toolbar& GetWebToolbar() {
+    CompleteFrame();
+    return m_wndToolBar;
+  }
+  CXBCGPAddressBar& GetAddressBar() {
+    CompleteFrame();
+    return m_wndAddressBar;
+  }
 
   // CQVPB_FrameSite
   void ShowBars(bool menu_bar, bool tool_bar, bool address_bar, bool status_bar) override;
@@ -101,6 +115,8 @@ class CQVPB_MainFrame : public CFrameWnd, public CommandTarget, public CQVPB_Fra
   int full_screen_ = 0;
   int was_maximized_ = 0;
   bool closing_ = false;
+  bool completed_ = false;
+  sigc::connection complete_;
   TimerSet timers_;
   std::function<void(CQVPB_MainFrame*)> destroyed_callback_;
 };

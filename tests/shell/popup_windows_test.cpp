@@ -348,6 +348,37 @@ TEST_F(PopupWindowsTest, PagesThatOpenWindowsInALoopGetNoMoreThanTheOptionsAllow
   EXPECT_EQ(IsCommandEnabled(ID_NEW_POPUP_BROWSER), Popups().GetPopupCount() < 4);
 }
 
+TEST_F(PopupWindowsTest, APopupWindowIsWholeWhenItMayShowEvenBeforeTheMainLoopRan) {
+  BRENVO_REQUIRE_DISPLAY();
+  server_.AddPage("/start", "<title>Start</title><body>start</body>");
+  StartOn("/start");
+  // A page's new window as the engine asks for it; the engine may say the window is ready
+  // before the main loop has run again, and the window then shows at once.
+  WebBrowser* made = nullptr;
+  ASSERT_NE(Popups().CreatePopupForNewWindow(SectionView(), &made), nullptr);
+  ASSERT_NE(made, nullptr);
+  ASSERT_EQ(Popups().GetPopupCount(), 1);
+  CQVPB_MainFrame& popup = *Popups().Popups()[0];
+  popup.ShowBars(true, true, true, true);
+  for (unsigned bar : {kMenuBar, kToolbar, kAddressBar, kStatusBar})
+    EXPECT_TRUE(popup.IsControlBarVisible(bar)) << bar;
+  EXPECT_FALSE(popup.GetWebToolbar().get_children().empty());
+  ASSERT_NE(popup.GetMenuBar(), nullptr);
+  EXPECT_NE(popup.GetMenuBar()->FindItem(ID_POPUP_VIEW_TOOLBAR), nullptr);
+  EXPECT_NE(popup.GetAddressCombo(), nullptr);
+  // The window's keys are in place: Ctrl+Shift+T hides the toolbar.
+  GdkModifierType keys = static_cast<GdkModifierType>(GDK_CONTROL_MASK | GDK_SHIFT_MASK);
+  EXPECT_TRUE(gtk_accel_groups_activate(G_OBJECT(popup.gobj()), GDK_KEY_t, keys) ||
+              gtk_accel_groups_activate(G_OBJECT(popup.gobj()), GDK_KEY_T, keys));
+  EXPECT_FALSE(popup.IsControlBarVisible(kToolbar));
+  // Nothing made later doubles what is there.
+  const std::size_t buttons = popup.GetWebToolbar().get_children().size();
+  PumpPendingMessages(20);
+  EXPECT_EQ(popup.GetWebToolbar().get_children().size(), buttons);
+  popup.SendSysCommand(SC_CLOSE);
+  EXPECT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0; }));
+}
+
 TEST_F(PopupWindowsTest, HistoryListsOfAPopupKeepEveryPage) {
   BRENVO_REQUIRE_DISPLAY();
   const std::string long_title(400, 'L');
