@@ -5,7 +5,9 @@
 // PopupWindowSideBySide takes one bare and one program window in every iteration, in turns
 // (the side that goes first changes each time), so that a busy machine weighs on both alike;
 // it reports both medians, their ratio and the UI thread's processor time of each side as
-// counters. BarePopupWindow and ProgramPopup take one side alone, for profiling.
+// counters, and for each side when the engine asked for the window (create) and when the window
+// was mapped (shown), as medians from the request. BarePopupWindow and ProgramPopup take one side
+// alone, for profiling.
 //
 // Run under a display, e.g. with three repetitions and their medians:
 //   xvfb-run -a build/bench/bench_popup_window --benchmark_repetitions=3
@@ -75,6 +77,18 @@ std::set<WebKitWebView*>& FinishedViews() {
   return views;
 }
 
+// When the engine last asked for a new window, and when a top-level window was last mapped,
+// so that each sample also tells how long the request took to reach the program and how long
+// until the window showed.
+std::chrono::steady_clock::time_point& CreateMark() {
+  static std::chrono::steady_clock::time_point mark;
+  return mark;
+}
+std::chrono::steady_clock::time_point& MapMark() {
+  static std::chrono::steady_clock::time_point mark;
+  return mark;
+}
+
 void WatchLoadsFinished() {
   static const bool watching = [] {
     // The class must exist before its signal can be looked up.
@@ -89,6 +103,23 @@ void WatchLoadsFinished() {
           return TRUE;
         },
         nullptr, nullptr);
+    g_signal_add_emission_hook(
+        g_signal_lookup("create", WEBKIT_TYPE_WEB_VIEW), 0,
+        +[](GSignalInvocationHint*, guint, const GValue*, gpointer) -> gboolean {
+          CreateMark() = std::chrono::steady_clock::now();
+          return TRUE;
+        },
+        nullptr, nullptr);
+    gpointer window_class = g_type_class_ref(GTK_TYPE_WINDOW);
+    g_signal_add_emission_hook(
+        g_signal_lookup("map", GTK_TYPE_WIDGET), 0,
+        +[](GSignalInvocationHint*, guint count, const GValue* values, gpointer) -> gboolean {
+          if (count >= 1 && GTK_IS_WINDOW(g_value_get_object(&values[0])))
+            MapMark() = std::chrono::steady_clock::now();
+          return TRUE;
+        },
+        nullptr, nullptr);
+    g_type_class_unref(window_class);
     return true;
   }();
   (void)watching;
@@ -110,8 +141,10 @@ double ThreadCpuMs() {
 }
 
 struct Sample {
-  double ms = 0;      // From the request until the page has loaded and the window shows.
-  double cpu_ms = 0;  // The UI thread's processor time meanwhile.
+  double ms = 0;         // From the request until the page has loaded and the window shows.
+  double cpu_ms = 0;     // The UI thread's processor time meanwhile.
+  double create_ms = 0;  // From the request until the engine asked for the window.
+  double shown_ms = 0;   // From the request until the window was mapped.
   bool ok = false;
 };
 
@@ -285,6 +318,7 @@ void PopupWindowSideBySide(benchmark::State& state) {
   bare.Open();
   program.Open();
   std::vector<double> bare_ms, program_ms, bare_cpu, program_cpu;
+  std::vector<double> bare_create, program_create, bare_shown, program_shown;
   bool program_first = false;
   for (auto _ : state) {
     Sample b, p;
@@ -304,6 +338,10 @@ void PopupWindowSideBySide(benchmark::State& state) {
     program_ms.push_back(p.ms);
     bare_cpu.push_back(b.cpu_ms);
     program_cpu.push_back(p.cpu_ms);
+    bare_create.push_back(b.create_ms);
+    program_create.push_back(p.create_ms);
+    bare_shown.push_back(b.shown_ms);
+    program_shown.push_back(p.shown_ms);
     state.SetIterationTime(p.ms / 1e3);
   }
   const double bare_median = Median(bare_ms);
@@ -313,6 +351,10 @@ void PopupWindowSideBySide(benchmark::State& state) {
   state.counters["ratio"] = bare_median > 0 ? program_median / bare_median : 0;
   state.counters["bare_cpu_ms"] = Median(bare_cpu);
   state.counters["program_cpu_ms"] = Median(program_cpu);
+  state.counters["bare_create_ms"] = Median(bare_create);
+  state.counters["program_create_ms"] = Median(program_create);
+  state.counters["bare_shown_ms"] = Median(bare_shown);
+  state.counters["program_shown_ms"] = Median(program_shown);
 }
 
 template <typename Side>

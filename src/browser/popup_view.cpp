@@ -306,13 +306,16 @@ void CQVPB_View::ShowSecure(int secure) {
 
 void CQVPB_View::ShowProgress(long progress, long maximum) {
   if (!status_bar_) return;
+  // A pane given a style anew is styled and laid out anew, with its window: the style is set
+  // only when it changes, not at every step of the progress.
+  const unsigned style = maximum <= 0 ? SBPS_NOBORDERS : SBPS_NORMAL;
+  if (status_bar_->GetPaneStyle(kPaneProgress) != style)
+    status_bar_->SetPaneStyle(kPaneProgress, style);
   if (maximum <= 0) {
-    status_bar_->SetPaneStyle(kPaneProgress, SBPS_NOBORDERS);
     if (status_bar_->HasPaneProgressBar(kPaneProgress))
       status_bar_->EnablePaneProgressBar(kPaneProgress, 0);
     return;
   }
-  status_bar_->SetPaneStyle(kPaneProgress, SBPS_NORMAL);
   // The bar shades from dark blue at its start to blue at its end.
   status_bar_->EnablePaneProgressBar(kPaneProgress, maximum, false, 0x800000, 0xFF0000);
   status_bar_->SetPaneProgress(kPaneProgress, std::clamp(progress, 0L, maximum));
