@@ -148,18 +148,23 @@ struct Sample {
   bool ok = false;
 };
 
-// Runs `open`, waits for `done`, and measures both clocks.
+// Runs `open`, waits for `done`, and measures both clocks and the two marks on the way.
 template <typename Open, typename Done>
 Sample Measure(Open open, Done done) {
   FinishedViews().clear();
   const double cpu = ThreadCpuMs();
   const auto start = std::chrono::steady_clock::now();
+  CreateMark() = MapMark() = start;
   open();
   Sample sample;
   sample.ok = RunUntil(done);
-  sample.ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  auto since_start = [&](std::chrono::steady_clock::time_point when) {
+    return std::chrono::duration<double, std::milli>(when - start).count();
+  };
+  sample.ms = since_start(std::chrono::steady_clock::now());
   sample.cpu_ms = ThreadCpuMs() - cpu;
+  sample.create_ms = since_start(CreateMark());
+  sample.shown_ms = since_start(MapMark());
   return sample;
 }
 
@@ -319,6 +324,7 @@ void PopupWindowSideBySide(benchmark::State& state) {
   program.Open();
   std::vector<double> bare_ms, program_ms, bare_cpu, program_cpu;
   std::vector<double> bare_create, program_create, bare_shown, program_shown;
+  std::vector<double> bare_after_create, program_after_create;
   bool program_first = false;
   for (auto _ : state) {
     Sample b, p;
@@ -342,6 +348,8 @@ void PopupWindowSideBySide(benchmark::State& state) {
     program_create.push_back(p.create_ms);
     bare_shown.push_back(b.shown_ms);
     program_shown.push_back(p.shown_ms);
+    bare_after_create.push_back(b.ms - b.create_ms);
+    program_after_create.push_back(p.ms - p.create_ms);
     state.SetIterationTime(p.ms / 1e3);
   }
   const double bare_median = Median(bare_ms);
@@ -355,6 +363,13 @@ void PopupWindowSideBySide(benchmark::State& state) {
   state.counters["program_create_ms"] = Median(program_create);
   state.counters["bare_shown_ms"] = Median(bare_shown);
   state.counters["program_shown_ms"] = Median(program_shown);
+  // From the engine's request for the window to the end: the part the program can change, freed
+  // from how long the opener's web process took to run the script.
+  const double bare_after = Median(bare_after_create);
+  const double program_after = Median(program_after_create);
+  state.counters["bare_after_create_ms"] = bare_after;
+  state.counters["program_after_create_ms"] = program_after;
+  state.counters["ratio_after_create"] = bare_after > 0 ? program_after / bare_after : 0;
 }
 
 template <typename Side>
@@ -370,7 +385,7 @@ void OneSide(benchmark::State& state) {
     return;
   }
   side.Open();
-  std::vector<double> cpu;
+  std::vector<double> cpu, create, shown;
   for (auto _ : state) {
     const Sample sample = side.Open();
     if (!sample.ok) {
@@ -378,9 +393,13 @@ void OneSide(benchmark::State& state) {
       return;
     }
     cpu.push_back(sample.cpu_ms);
+    create.push_back(sample.create_ms);
+    shown.push_back(sample.shown_ms);
     state.SetIterationTime(sample.ms / 1e3);
   }
   state.counters["cpu_ms"] = Median(cpu);
+  state.counters["create_ms"] = Median(create);
+  state.counters["shown_ms"] = Median(shown);
 }
 
 void BarePopupWindow(benchmark::State& state) { OneSide<BareSide>(state); }
