@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/commands.h"
+#include "platform/status_bar.h"
 #include "platform/string_table.h"
 #include "res/command_ids.h"
 
@@ -297,4 +298,15 @@ Glib::RefPtr<Gtk::AccelGroup> BuildAcceleratorGroup(std::span<const AccelEntry> 
                             GTK_ACCEL_VISIBLE, closure);
   }
   return group;
+}
+
+void ShowCommandPrompt(CXBCGPStatusBar& bar, unsigned id, const char* text) {
+  if (id == ID_ADDRESS_LABEL || id == kIdleMessageId) {
+    if (bar.IsFullWidthMode()) bar.SetFullWidthMode(false);
+    return;
+  }
+  if (id == 0) return;
+  const std::string prompt = text ? std::string(text) : LoadCommandField(id, CommandField::kPrompt);
+  if (!bar.IsFullWidthMode()) bar.SetFullWidthMode(true);
+  if (!prompt.empty()) bar.SetWindowText(prompt.c_str());
 }

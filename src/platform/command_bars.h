@@ -25,6 +25,13 @@
 // The prompt id a menu sends when it closes (the idle message of the status bar).
 inline constexpr unsigned kIdleMessageId = 57345;
 
+class CXBCGPStatusBar;
+
+// Shows the prompt of command `id` (or `text` when given) across the whole status bar, as a
+// frame does while the pointer is over a menu item. The idle message and the address label
+// give the panes back; id 0 changes nothing.
+void ShowCommandPrompt(CXBCGPStatusBar& bar, unsigned id, const char* text = nullptr);
+
 struct CommandMenuHooks {
   // A submenu with a placeholder opens; the function may refill it (ClearMenu, then
   // AppendCommandItem) and returns whether it did.

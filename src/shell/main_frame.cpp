@@ -286,16 +286,8 @@ void CQV_MainFrame::ShowBars(bool menu_bar, bool web_toolbar, bool address_bar, 
 
 unsigned CQV_MainFrame::OnSetMessageString(unsigned id, const char* text) {
   const unsigned previous = m_nLastMessageId;
-  if (id == ID_ADDRESS_LABEL || id == kIdleMessageId) {
-    if (m_wndStatusBar.IsFullWidthMode()) m_wndStatusBar.SetFullWidthMode(false);
-    m_nLastMessageId = id;
-    return previous;
-  }
-  if (id == 0) return previous;
-  const std::string prompt = text ? std::string(text) : LoadCommandField(id, CommandField::kPrompt);
-  if (!m_wndStatusBar.IsFullWidthMode()) m_wndStatusBar.SetFullWidthMode(true);
-  if (!prompt.empty()) m_wndStatusBar.SetWindowText(prompt.c_str());
-  m_nLastMessageId = id;
+  ShowCommandPrompt(m_wndStatusBar, id, text);
+  if (id != 0) m_nLastMessageId = id;
   return previous;
 }
 

@@ -134,17 +134,7 @@ void CQVPB_MainFrame::CompleteFrame() {
   hooks.fill = [this](Gtk::Menu& menu, unsigned placeholder) {
     return OnShowPopupMenu(menu, placeholder);
   };
-  hooks.prompt = [this](unsigned id) {
-    // A menu prompt uses the whole status bar; the idle prompt gives the panes back.
-    if (id == ID_ADDRESS_LABEL || id == kIdleMessageId) {
-      if (m_wndStatusBar.IsFullWidthMode()) m_wndStatusBar.SetFullWidthMode(false);
-      return;
-    }
-    if (id == 0) return;
-    const std::string prompt = LoadCommandField(id, CommandField::kPrompt);
-    if (!m_wndStatusBar.IsFullWidthMode()) m_wndStatusBar.SetFullWidthMode(true);
-    if (!prompt.empty()) m_wndStatusBar.SetWindowText(prompt.c_str());
-  };
+  hooks.prompt = [this](unsigned id) { ShowCommandPrompt(m_wndStatusBar, id); };
   m_pMenuBar = std::make_unique<CCommandMenuBar>(PopupMenuEntries(), PopupAcceleratorEntries(),
                                                  std::move(hooks));
   SetMenuBar(*m_pMenuBar, kMenuBarId);

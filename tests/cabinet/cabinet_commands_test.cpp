@@ -13,6 +13,7 @@
 
 #include "cabinet/cabinet_controller.h"
 #include "cabinet/cabinet_fixture.h"
+#include "cabinet/workspace_fixture.h"
 #include "library/chapter.h"
 #include "platform/command_bars.h"
 #include "platform/registry.h"
@@ -28,23 +29,7 @@ using brenvo_test::WaitUntil;
 using cabinet_test::SectionTitle;
 
 // The desktop's side, with the questions recorded and answered as the test says.
-class QuestionHost : public CabinetHost {
- public:
-  CQVO_Library* GetLibrary() const override { return library; }
-  bool IsLibraryLoaded() const override { return library != nullptr; }
-  void UpdateTitle(const char* title) override { titles.push_back(title ? title : "<none>"); }
-  void ShowWarning(const std::string& text) override { warnings.push_back(text); }
-  bool AskQuestion(const std::string& text, bool* dont_show) override {
-    questions.push_back(text);
-    if (dont_show) *dont_show = tick_dont_show;
-    return answer_yes;
-  }
-
-  CQVO_Library* library = nullptr;
-  bool answer_yes = true;
-  bool tick_dont_show = false;
-  std::vector<std::string> questions, warnings, titles;
-};
+using QuestionHost = cabinet_test::AnsweringHost;
 
 struct MenuItemInfo {
   unsigned id;

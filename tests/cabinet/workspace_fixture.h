@@ -26,6 +26,7 @@ class AnsweringHost : public CabinetHost {
  public:
   CQVO_Library* GetLibrary() const override { return library; }
   bool IsLibraryLoaded() const override { return library != nullptr; }
+  void UpdateTitle(const char* title) override { titles.push_back(title ? title : "<none>"); }
   void ShowWarning(const std::string& text) override { warnings.push_back(text); }
   bool AskQuestion(const std::string& text, bool* dont_show) override {
     questions.push_back(text);
@@ -36,7 +37,7 @@ class AnsweringHost : public CabinetHost {
   CQVO_Library* library = nullptr;
   bool answer_yes = true;
   bool tick_dont_show = false;
-  std::vector<std::string> questions, warnings;
+  std::vector<std::string> questions, warnings, titles;
 };
 
 class WorkspaceTest : public ::testing::Test {

@@ -158,10 +158,15 @@ class MainRoadTest : public AppTest {
     if (CQV_SectionPages* pages = Controller().CurrentSectionPages())
       if (CQV_WEBView* view = pages->CurrentView(); view && view->browser())
         WaitForPageFrame(*view->browser());
-    GtkWidget* window = GTK_WIDGET(app_->m_pMainFrame->gobj());
+    SaveWindowPicture(GTK_WIDGET(app_->m_pMainFrame->gobj()), name);
+  }
+
+  // Draws a shown window into <name>.png in the folder named by BRENVO_SCREENSHOT_DIR.
+  static void SaveWindowPicture(GtkWidget* window, const std::string& name) {
+    const char* dir = g_getenv("BRENVO_SCREENSHOT_DIR");
     const int width = gtk_widget_get_allocated_width(window);
     const int height = gtk_widget_get_allocated_height(window);
-    if (width <= 1 || height <= 1) return;
+    if (!dir || !*dir || width <= 1 || height <= 1) return;
     g_mkdir_with_parents(dir, 0755);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(surface);

@@ -111,17 +111,7 @@ class PopupWindowsTest : public MainRoadTest {
     if (!dir || !*dir) return;
     if (CQVPB_View* view = frame.GetView(); view && view->browser())
       WaitForPageFrame(*view->browser());
-    GtkWidget* window = GTK_WIDGET(frame.gobj());
-    const int width = gtk_widget_get_allocated_width(window);
-    const int height = gtk_widget_get_allocated_height(window);
-    if (width <= 1 || height <= 1) return;
-    g_mkdir_with_parents(dir, 0755);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* cr = cairo_create(surface);
-    gtk_widget_draw(window, cr);
-    cairo_destroy(cr);
-    cairo_surface_write_to_png(surface, (std::string(dir) + "/" + name + ".png").c_str());
-    cairo_surface_destroy(surface);
+    SaveWindowPicture(GTK_WIDGET(frame.gobj()), name);
   }
 };
 
