@@ -7,11 +7,15 @@
 
 #include "platform/frame_window.h"
 #include "platform/main_loop.h"
+#include "platform/web_browser.h"
 #include "shell/app.h"
 #include "shell/main_frame.h"
 
 int main(int argc, char** argv) {
   const auto started = std::chrono::steady_clock::now();
+  // The web engine's libraries are the largest part of the start: they load on a thread of their
+  // own from the first moment, while the toolkit starts and the main window is built.
+  PreloadWebEngine();
   // Popup windows place themselves by screen position, which only X11 honours.
   gdk_set_allowed_backends("x11,*");
   if (!gtk_init_check(&argc, &argv)) {

@@ -1,22 +1,7 @@
-# Tests that drop down a list or open menus grab the pointer and the keyboard of the virtual
-# display, which every test shares. X refuses a grab while another client holds one, and GTK then
-# closes the list or the menu at once, so these tests take turns instead of running side by side
-# (and each opens its popup again should another test's window hold a grab all the same).
-foreach(test_name
-    AddressBarTest.TheListIsFilledFromTheHistoryAndAChoicePostsItsText
-    AddressBarTest.DropDownCommandTogglesAndEscReturnsFocusToTheFrame
-    AddressBarTest.ListKeysReachTheListOnlyWhileItIsDroppedDown
-    CabinetCommandsTest.PageTabMenuActsOnThePageTabUnderIt
-    CabinetCommandsTest.TabRowMenuOffersCloseSectionOnlyOverASectionTab
-    CabinetCommandsTest.TargetsNameTheirSectionAndPageTab
-    TabDropTest.RightButtonDropAsksAndActsOnThePageTabDroppedOn
-    CommandManagerTest.PicturesOfTheToolbarAndTheRunTimeMenus
-    CommandsRoadTest.MenusToolbarAndKeysDriveThePages
-    CommandsRoadTest.MenuKeysOpenTheTabMenusOfTheActiveTab
-    DesktopAddressTest.AddressListCommandOpensAndClosesTheList
-    MainMenuTest.OpeningEveryMenuRunsNoCommandAndChangesNothing
-    MainMenuTest.FullScreenMarkFollowsFullScreen
-    MainMenuTest.TabRowMarksFollowTheRows
-    MainMenuTest.ZoomMarksFollowTheCurrentPage)
+# Read by CTest after every suite has listed its tests, one CTest test per test: the tests that
+# grab the shared display (display_grab_tests.cmake) hold a lock that keeps them from running side
+# by side.
+include("${CMAKE_CURRENT_LIST_DIR}/display_grab_tests.cmake")
+foreach(test_name ${BRENVO_DISPLAY_GRAB_TESTS})
   set_tests_properties(${test_name} PROPERTIES RESOURCE_LOCK display_grab)
 endforeach()

@@ -36,6 +36,18 @@ void* WebEngineSymbol(const char* name) {
 }
 
 void StartLoadingWebEngine() {
+  // The engine's network library, as it starts, asks GLib's module loader for the program
+  // itself. Were that to happen on the loading thread, which holds the system loader's lock for
+  // the whole load, it would wait for GLib's module lock, while a module the toolkit loads on
+  // this thread at that moment (a toolkit module, an input method, an image loader) holds
+  // GLib's lock and waits for the system's: neither thread would ever go on. So the network
+  // library, small beside the engine, loads here first; nothing else the engine brings takes
+  // GLib's lock as it starts.
+  if (!dlopen(BRENVO_WEB_ENGINE_NETWORK_LIBRARY, RTLD_NOW | RTLD_GLOBAL)) {
+    std::fprintf(stderr, "brenvo: cannot load %s: %s\n", BRENVO_WEB_ENGINE_NETWORK_LIBRARY,
+                 dlerror());
+    std::abort();
+  }
   // Loading runs once: a call of the engine on another thread meanwhile waits for it to end.
   std::thread([] { EngineLibrary(); }).detach();
 }

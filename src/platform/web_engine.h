@@ -33,7 +33,8 @@ WebKitWebView* EngineViewOf(const WebBrowser& browser);
 void* WebEngineSymbol(const char* name);
 
 // Starts loading the engine on a thread of its own and returns at once, so that the loading runs
-// while the program builds its window. The first call into the engine waits until it is done.
+// while the program builds its window (the engine's small network library loads on the calling
+// thread first). The first call into the engine waits until it is done.
 void StartLoadingWebEngine();
 
 // The macro's own name is not expanded again inside its replacement, so `decltype(&::fn)` is the

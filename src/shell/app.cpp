@@ -122,8 +122,10 @@ CQV_App::~CQV_App() {
 // Start-up
 
 bool CQV_App::InitInstance(int argc, const char* const* argv) {
-  // The web engine's libraries load on a thread of their own while the main window is built.
-  PreloadWebEngine();
+  // The first page's web process starts before anything else, so that it comes up while the
+  // main window is built and the Library is read rather than once the first Section asks for its
+  // view. Starting it waits for the engine's libraries to finish loading (see main).
+  StartWebProcessEarly();
   // The OLE, shell-allocator, system-image-list and control-container steps of other systems
   // have nothing to do here: GTK is ready once the toolkit has started.
   {
@@ -140,10 +142,6 @@ bool CQV_App::InitInstance(int argc, const char* const* argv) {
     Prompts().Message(nullptr, LoadString(53102), LoadString(57344), MB_ICONWARNING);
     return false;
   }
-  // The first page's web process starts now, while the Library loads and the window comes up,
-  // rather than once the first Section asks for its view.
-  StartWebProcessEarly();
-
   m_cmdInfo = ParseCommandLine(argc, argv);
   EnableSplash(m_cmdInfo.show_splash);
   ShowSplash(nullptr);

@@ -1,0 +1,20 @@
+# Tests that drop down a list or open menus grab the pointer and the keyboard of the virtual
+# display, which every test shares. X refuses a grab while another client holds one, and GTK then
+# closes the list or the menu at once, so these tests take turns instead of running side by side
+# (and each opens its popup again should another test's window hold a grab all the same).
+set(BRENVO_DISPLAY_GRAB_TESTS
+    AddressBarTest.TheListIsFilledFromTheHistoryAndAChoicePostsItsText
+    AddressBarTest.DropDownCommandTogglesAndEscReturnsFocusToTheFrame
+    AddressBarTest.ListKeysReachTheListOnlyWhileItIsDroppedDown
+    CabinetCommandsTest.PageTabMenuActsOnThePageTabUnderIt
+    CabinetCommandsTest.TabRowMenuOffersCloseSectionOnlyOverASectionTab
+    CabinetCommandsTest.TargetsNameTheirSectionAndPageTab
+    TabDropTest.RightButtonDropAsksAndActsOnThePageTabDroppedOn
+    CommandManagerTest.PicturesOfTheToolbarAndTheRunTimeMenus
+    CommandsRoadTest.MenusToolbarAndKeysDriveThePages
+    CommandsRoadTest.MenuKeysOpenTheTabMenusOfTheActiveTab
+    DesktopAddressTest.AddressListCommandOpensAndClosesTheList
+    MainMenuTest.OpeningEveryMenuRunsNoCommandAndChangesNothing
+    MainMenuTest.FullScreenMarkFollowsFullScreen
+    MainMenuTest.TabRowMarksFollowTheRows
+    MainMenuTest.ZoomMarksFollowTheCurrentPage)

@@ -1,0 +1,83 @@
+// The program as its user starts it: the executable of the build, in a process of its own.
+#include <gio/gio.h>
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/test_profile.h"
+#include "support/tool_run.h"
+#include "support/wait.h"
+
+namespace {
+
+// The program of this build: the suites run from its tests folder.
+std::string ProgramPath() { return brenvo_test::ToolFolder() + "/../brenvo"; }
+
+std::string ReadWholeFile(const std::string& path) {
+  gchar* text = nullptr;
+  gsize length = 0;
+  if (!g_file_get_contents(path.c_str(), &text, &length, nullptr)) return {};
+  std::string whole(text, length);
+  g_free(text);
+  return whole;
+}
+
+// A desktop can have the toolkit load modules of its own as it starts (an accessibility or a
+// menu module, named in GTK_MODULES); the program loads the web engine's libraries on a thread
+// at the same moment. Both go through the system's loader, and the engine's network library
+// goes through GLib's module loader too, each with a lock of its own: taken in opposite orders,
+// the start would stop for good before the main window ever appeared. Any loadable module shows
+// it; the toolkit opens it, finds no module entry, warns and goes on.
+TEST(ProgramStart, TheMainWindowComesUpWhileTheToolkitLoadsAModuleBesideTheEngine) {
+  BRENVO_REQUIRE_DISPLAY();
+  const std::string program = ProgramPath();
+  ASSERT_TRUE(g_file_test(program.c_str(), G_FILE_TEST_IS_EXECUTABLE)) << program;
+  // Several starts, since the start of the engine's loading thread and the toolkit's module
+  // load race each other; the private profile of the test is every start's.
+  for (int start = 0; start < 3; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    GSubprocessLauncher* launcher = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDOUT_SILENCE);
+    g_subprocess_launcher_setenv(launcher, "GTK_MODULES", BRENVO_TEST_TOOLKIT_MODULE, TRUE);
+    // The program reports when its main window has been drawn, and closes itself then.
+    g_subprocess_launcher_setenv(launcher, "BRENVO_REPORT_SHOWN", "1", TRUE);
+    // Under the sanitizers the start is checked, not the leaks of a program closed in the middle
+    // of its start (its first page's engine work is still under way then); the leak checker's
+    // scan of a process that loaded the engine at run time also fails with this compiler's
+    // runtime. Memory errors are still reported.
+    if (const char* options = g_getenv("ASAN_OPTIONS")) {
+      g_subprocess_launcher_setenv(launcher, "ASAN_OPTIONS",
+                                   (std::string(options) + ":detect_leaks=0").c_str(), TRUE);
+    }
+    // The messages go to a file of the test's private profile, so a full pipe can never stop
+    // the program.
+    const std::string log =
+        std::string(g_getenv("XDG_CACHE_HOME")) + "/program-start-" + std::to_string(start) + ".log";
+    g_subprocess_launcher_set_stderr_file_path(launcher, log.c_str());
+    GError* error = nullptr;
+    GSubprocess* process =
+        g_subprocess_launcher_spawn(launcher, &error, program.c_str(), nullptr);
+    g_object_unref(launcher);
+    ASSERT_NE(process, nullptr) << (error ? error->message : "");
+
+    bool ended = false;
+    g_subprocess_wait_async(
+        process, nullptr,
+        [](GObject*, GAsyncResult*, gpointer data) { *static_cast<bool*>(data) = true; }, &ended);
+    // A start that hangs never ends: the wait gives it as long as the slowest start of the
+    // program under the sanitizers on a busy machine could take.
+    if (!brenvo_test::WaitUntil([&] { return ended; }, std::chrono::minutes(4))) {
+      g_subprocess_force_exit(process);
+      brenvo_test::WaitUntil([&] { return ended; });
+      g_object_unref(process);
+      FAIL() << "the program did not come up and close; its messages:\n" << ReadWholeFile(log);
+    }
+    const std::string messages = ReadWholeFile(log);
+    EXPECT_NE(messages.find("brenvo: shown at"), std::string::npos) << messages;
+    EXPECT_TRUE(g_subprocess_get_if_exited(process)) << messages;
+    EXPECT_EQ(g_subprocess_get_exit_status(process), 0) << messages;
+    g_object_unref(process);
+  }
+}
+
+}  // namespace
