@@ -147,7 +147,9 @@ TEST_F(CommandManagerTest, TheWebToolbarHoldsItsButtonsInOrder) {
 TEST_F(CommandManagerTest, EveryOfferedCommandIsTakenByAHandler) {
   // The e-mail commands hand the page to the mail client: a stand-in that does nothing comes
   // first on PATH, so that the walk starts no program of the machine.
-  const std::string bin = std::string(g_get_home_dir()) + "/bin";
+  // The test's own home folder is the one in the environment: GLib keeps the first one it was
+  // asked for for the life of the process, which may be an earlier test's.
+  const std::string bin = std::string(g_getenv("HOME")) + "/bin";
   g_mkdir_with_parents(bin.c_str(), 0700);
   std::ofstream(bin + "/xdg-email") << "#!/bin/sh\nexit 0\n";
   g_chmod((bin + "/xdg-email").c_str(), 0700);

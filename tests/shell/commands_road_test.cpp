@@ -258,12 +258,15 @@ TEST_F(CommandsRoadTest, MenusToolbarAndKeysDriveThePages) {
   ASSERT_TRUE(WaitUntil([&] { return !find.get_visible(); }));
 
   // Ctrl+S saves the page into the file the user chooses.
-  const std::string saved = std::string(g_get_home_dir()) + "/two.htm";
+  // Into the test's own home folder, the one in the environment: GLib keeps the first one it
+  // was asked for for the life of the process, which may be an earlier test's.
+  const std::string home = g_getenv("HOME");
+  const std::string saved = home + "/two.htm";
   {
     bool named = false;
     WindowDriver<Gtk::FileChooserDialog> chooser("Save Web Page", [&](Gtk::FileChooserDialog& d) {
       if (!named) {
-        d.set_current_folder(g_get_home_dir());
+        d.set_current_folder(home);
         d.set_current_name("two.htm");
         named = true;
         return false;
