@@ -89,6 +89,26 @@ std::chrono::steady_clock::time_point& MapMark() {
   return mark;
 }
 
+// How many times a window has been painted.
+unsigned& Paints() {
+  static unsigned paints = 0;
+  return paints;
+}
+
+// Lets the display finish what the last step left it: the windows that a closed window uncovered,
+// or that were raised, are drawn before the next sample starts, so that no sample pays for the
+// drawing that another one caused. The display is asked to answer first, so that its events
+// have all arrived; then the loop runs until two frames' time passes without a paint.
+void Settle() {
+  gdk_display_sync(gdk_display_get_default());
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::chrono::steady_clock::now() < end) {
+    RunUntil([] { return !g_main_context_pending(nullptr); });
+    const unsigned before = Paints();
+    if (!RunUntil([before] { return Paints() != before; }, 0.04)) return;
+  }
+}
+
 void WatchLoadsFinished() {
   static const bool watching = [] {
     // The class must exist before its signal can be looked up.
@@ -120,6 +140,15 @@ void WatchLoadsFinished() {
         },
         nullptr, nullptr);
     g_type_class_unref(window_class);
+    gpointer clock_class = g_type_class_ref(GDK_TYPE_FRAME_CLOCK);
+    g_signal_add_emission_hook(
+        g_signal_lookup("after-paint", GDK_TYPE_FRAME_CLOCK), 0,
+        +[](GSignalInvocationHint*, guint, const GValue*, gpointer) -> gboolean {
+          ++Paints();
+          return TRUE;
+        },
+        nullptr, nullptr);
+    g_type_class_unref(clock_class);
     return true;
   }();
   (void)watching;
@@ -233,7 +262,7 @@ class BareSide {
     if (popup_window_) gtk_widget_destroy(popup_window_);
     popup_window_ = nullptr;
     popup_view_ = nullptr;
-    RunUntil([] { return !g_main_context_pending(nullptr); });
+    Settle();
   }
 
   GtkWidget* window_ = nullptr;
@@ -288,7 +317,7 @@ class ProgramSide {
   void Close() {
     if (popups_.GetPopupCount() > 0) popups_.Popups()[0]->SendSysCommand(SC_CLOSE);
     RunUntil([this] { return popups_.GetPopupCount() == 0; });
-    RunUntil([] { return !g_main_context_pending(nullptr); });
+    Settle();
   }
 
   CQV_CommandManager commands_;  // The popup's toolbar comes from it.
