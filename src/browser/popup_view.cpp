@@ -280,7 +280,8 @@ void CQVPB_View::ShowBusy(bool busy) {
   if (busy) {
     status_bar_->SetPaneAnimation(kPaneBusy, Pictures().busy_frames, 500);
   } else {
-    status_bar_->SetPaneAnimation(kPaneBusy, {});
+    // Setting the picture ends the animation as well; emptying the pane first would only make
+    // the bar hide the picture and lay itself out again.
     status_bar_->SetPaneIcon(kPaneBusy, Pictures().idle);
   }
 }

@@ -38,6 +38,23 @@ Pango::AttrList ForegroundAttributes(COLORREF c) {
   return list;
 }
 
+// The surface a pane draws for a picture. An image given a picture of its own makes a surface
+// of the display's kind for it, and gives it back to the display whenever the picture changes,
+// which costs far more than the drawing of a small picture (a shared memory segment is made and
+// dropped each time). The surface made here is kept with the picture instead, so every pane and
+// every window that shows the picture, and every turn of an animation, draws the same one.
+cairo_surface_t* SurfaceOfPicture(const Glib::RefPtr<Gdk::Pixbuf>& picture) {
+  static const GQuark key = g_quark_from_static_string("brenvo-status-picture-surface");
+  auto* object = G_OBJECT(picture->gobj());
+  auto* surface = static_cast<cairo_surface_t*>(g_object_get_qdata(object, key));
+  if (!surface) {
+    surface = gdk_cairo_surface_create_from_pixbuf(picture->gobj(), 1, nullptr);
+    g_object_set_qdata_full(object, key, surface,
+                            reinterpret_cast<GDestroyNotify>(cairo_surface_destroy));
+  }
+  return surface;
+}
+
 }  // namespace
 
 struct CBCGPStatusBar::Pane {
@@ -49,6 +66,8 @@ struct CBCGPStatusBar::Pane {
   Glib::RefPtr<Gdk::Pixbuf> icon;
   std::vector<Glib::RefPtr<Gdk::Pixbuf>> frames;
   int frame = -1;
+  // The picture the image shows now, so that it is only handed over again when it changes.
+  Glib::RefPtr<Gdk::Pixbuf> shown;
   long progressTotal = 0;  // 0: no progress bar
   long progress = 0;
   bool progressText = false;
@@ -259,8 +278,10 @@ void CBCGPStatusBar::ShowFrame(Pane& pane) {
   } else {
     picture = pane.icon;
   }
+  if (picture == pane.shown) return;
+  pane.shown = picture;
   if (picture) {
-    pane.image.set(picture);
+    gtk_image_set_from_surface(pane.image.gobj(), SurfaceOfPicture(picture));
     pane.image.show();
   } else {
     pane.image.clear();
