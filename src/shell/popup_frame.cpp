@@ -67,7 +67,11 @@ class CQVPB_MainFrame::BusyScope {
   CQVPB_MainFrame& frame_;
 };
 
-CQVPB_MainFrame::CQVPB_MainFrame() { set_name("Sandrel:WebFrame"); }
+CQVPB_MainFrame::CQVPB_MainFrame() {
+  set_name("Sandrel:WebFrame");
+  // Before the window lays itself out to show: the bars it shows have their buttons.
+  signal_show().connect([this] { FillVisibleBars(); }, false);
+}
 
 CQVPB_MainFrame::~CQVPB_MainFrame() {
   complete_.disconnect();
@@ -144,29 +148,12 @@ void CQVPB_MainFrame::CompleteFrame() {
   AddToolBar(m_wndToolBar, kWebToolbarId);
   m_wndAddressBar.set_name(LoadString(44001));
   AddToolBar(m_wndAddressBar, kAddressBarId);
-  if (CQV_CommandManager* manager = TheCommandManager) {
-    manager->ResetWebToolbar(kResourceId, m_wndToolBar);
-    manager->ResetAddressBar(kAddressBarReset, m_wndAddressBar);
-  } else if (!m_wndAddressBar.GetAddressButton()) {
-    m_wndAddressBar.ResetAddressBar();
-  }
-  // The history menus of Back and Forward list this window's history.
-  for (Gtk::Widget* child : m_wndToolBar.get_children()) {
-    auto* button = dynamic_cast<Gtk::MenuToolButton*>(child);
-    Gtk::Menu* menu = button ? button->get_menu() : nullptr;
-    if (!menu) continue;
-    const unsigned placeholder = MenuPlaceholder(*menu);
-    if (placeholder != ID_BACK_HISTORY_PLACEHOLDER &&
-        placeholder != ID_FORWARD_HISTORY_PLACEHOLDER) {
-      continue;
-    }
-    menu->signal_show().connect([this, menu, placeholder] {
-      if (CQVPB_View* view = GetView())
-        view->FillHistoryMenu(*menu, placeholder == ID_BACK_HISTORY_PLACEHOLDER);
-    });
-  }
+  if (!m_wndAddressBar.GetAddressButton()) m_wndAddressBar.ResetAddressBar();
   for (Gtk::Toolbar* bar : {&m_wndToolBar, static_cast<Gtk::Toolbar*>(&m_wndAddressBar)}) {
     bar->show();
+    // Most windows that pages open hide these bars, so their buttons are made only when a bar
+    // is to be seen (or asked for), not with every window.
+    bar->signal_show().connect([this] { FillBars(); });
     bar->signal_button_press_event().connect(
         [this](GdkEventButton* event) {
           if (event->type != GDK_BUTTON_PRESS || event->button != 3) return false;
@@ -189,12 +176,45 @@ void CQVPB_MainFrame::CompleteFrame() {
 // ---------------------------------------------------------------------------------------------
 // Bars and showing
 
+void CQVPB_MainFrame::FillBars() {
+  if (bars_filled_) return;
+  bars_filled_ = true;
+  // Filling a bar shows it; the bars keep the visibility they have.
+  const bool toolbar_visible = m_wndToolBar.get_visible();
+  if (CQV_CommandManager* manager = TheCommandManager) {
+    manager->ResetWebToolbar(kResourceId, m_wndToolBar);
+    manager->ResetAddressBar(kAddressBarReset, m_wndAddressBar);
+  }
+  m_wndToolBar.set_visible(toolbar_visible);
+  // The history menus of Back and Forward list this window's history.
+  for (Gtk::Widget* child : m_wndToolBar.get_children()) {
+    auto* button = dynamic_cast<Gtk::MenuToolButton*>(child);
+    Gtk::Menu* menu = button ? button->get_menu() : nullptr;
+    if (!menu) continue;
+    const unsigned placeholder = MenuPlaceholder(*menu);
+    if (placeholder != ID_BACK_HISTORY_PLACEHOLDER &&
+        placeholder != ID_FORWARD_HISTORY_PLACEHOLDER) {
+      continue;
+    }
+    menu->signal_show().connect([this, menu, placeholder] {
+      if (CQVPB_View* view = GetView())
+        view->FillHistoryMenu(*menu, placeholder == ID_BACK_HISTORY_PLACEHOLDER);
+    });
+  }
+}
+
+void CQVPB_MainFrame::FillVisibleBars() {
+  if (m_wndToolBar.get_visible() || m_wndAddressBar.get_visible()) FillBars();
+}
+
 void CQVPB_MainFrame::ShowBars(bool menu_bar, bool tool_bar, bool address_bar, bool status_bar) {
   CompleteFrame();
   ShowControlBar(kMenuBarId, menu_bar);
   ShowControlBar(kWebToolbarId, tool_bar);
   ShowControlBar(kAddressBarId, address_bar);
   ShowControlBar(kStatusBarId, status_bar);
+  // The window is measured with its bars next, so a bar that shows is filled now.
+  FillVisibleBars();
   activation_permitted_ = 1;
 }
 

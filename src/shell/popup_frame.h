@@ -58,10 +58,12 @@ class CQVPB_MainFrame : public CFrameWnd, public CommandTarget, public CQVPB_Fra
   }
   Gtk::Toolbar& GetWebToolbar() {
     CompleteFrame();
+    FillBars();
     return m_wndToolBar;
   }
   CXBCGPAddressBar& GetAddressBar() {
     CompleteFrame();
+    FillBars();
     return m_wndAddressBar;
   }
 
@@ -96,6 +98,10 @@ class CQVPB_MainFrame : public CFrameWnd, public CommandTarget, public CQVPB_Fra
   bool OnShowPopupMenu(Gtk::Menu& menu, unsigned placeholder);
   void Go();
   void ToggleBar(unsigned bar_id);
+  // Makes the buttons of the web toolbar and the address bar, once.
+  void FillBars();
+  // Fills the bars when one of them is visible.
+  void FillVisibleBars();
   void SaveBarLayout();
   void RestoreBarLayout();
   // A dialog of this window that is open now, or null.
@@ -116,6 +122,7 @@ class CQVPB_MainFrame : public CFrameWnd, public CommandTarget, public CQVPB_Fra
   int was_maximized_ = 0;
   bool closing_ = false;
   bool completed_ = false;
+  bool bars_filled_ = false;
   sigc::connection complete_;
   TimerSet timers_;
   std::function<void(CQVPB_MainFrame*)> destroyed_callback_;

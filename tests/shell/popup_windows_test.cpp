@@ -4,6 +4,7 @@
 // that open windows in a loop.
 
 #include <gtkmm/dialog.h>
+#include <gtkmm/menutoolbutton.h>
 
 #include <cstdio>
 #include <memory>
@@ -11,9 +12,11 @@
 #include "browser/popup_view.h"
 #include "cabinet/web_options.h"
 #include "main_road_fixture.h"
+#include "platform/command_bars.h"
 #include "platform/commands.h"
 #include "platform/string_table.h"
 #include "res/command_ids.h"
+#include "shell/command_manager.h"
 #include "shell/popup_frame.h"
 #include "shell/popup_manager.h"
 
@@ -365,6 +368,67 @@ TEST_F(PopupWindowsTest, APopupWindowIsWholeWhenItMayShowEvenBeforeTheMainLoopRa
   const std::size_t buttons = popup.GetWebToolbar().get_children().size();
   PumpPendingMessages(20);
   EXPECT_EQ(popup.GetWebToolbar().get_children().size(), buttons);
+  popup.SendSysCommand(SC_CLOSE);
+  EXPECT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0; }));
+}
+
+// A page's window without the toolbar and the address bar: when the user shows them,
+// they come with all their buttons, and Back lists the window's own history.
+TEST_F(PopupWindowsTest, BarsThatAPageHidComeWholeWhenTheUserShowsThem) {
+  BRENVO_REQUIRE_DISPLAY();
+  server_.AddPage("/opener",
+                  "<title>Opener</title><body><button id='open' onclick=\"window.open('/one', "
+                  "'bare', 'width=300,height=200')\">open</button></body>");
+  server_.AddPage("/one", "<title>One</title><body><a id='next' href='/two'>next</a></body>");
+  server_.AddPage("/two", "<title>Two</title><body>two</body>");
+  StartOn("/opener");
+  Desktop().m_pOptions->newTabSwitches[3] = 0;
+  Click(*SectionView()->browser(), "open");
+  ASSERT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 1; }));
+  CQVPB_MainFrame& popup = *Popups().Popups()[0];
+  CQVPB_View& view = *popup.GetView();
+  ASSERT_TRUE(Shows(view.browser(), server_.Url("/one")));
+  ASSERT_TRUE(WaitUntil([&] { return popup.get_visible(); }));
+  // The engine gives a window with a size and nothing else no toolbar.
+  ASSERT_FALSE(view.browser()->GetWindowFeatures().tool_bar);
+  ASSERT_FALSE(popup.IsControlBarVisible(kToolbar));
+  ASSERT_FALSE(popup.IsControlBarVisible(kAddressBar));
+  Click(*view.browser(), "next");
+  ASSERT_TRUE(Shows(view.browser(), server_.Url("/two")));
+
+  EXPECT_TRUE(popup.OnCommand(ID_POPUP_VIEW_TOOLBAR, kCommandFromMenu));
+  EXPECT_TRUE(popup.OnCommand(ID_POPUP_VIEW_ADDRESS_BAR, kCommandFromMenu));
+  auto* toolbar = dynamic_cast<Gtk::Toolbar*>(popup.GetControlBar(kToolbar));
+  auto* address_bar = dynamic_cast<Gtk::Toolbar*>(popup.GetControlBar(kAddressBar));
+  ASSERT_NE(toolbar, nullptr);
+  ASSERT_NE(address_bar, nullptr);
+  ASSERT_TRUE(WaitUntil([&] {
+    return toolbar->get_mapped() && toolbar->get_allocated_height() > 1 &&
+           address_bar->get_mapped() && address_bar->get_allocated_height() > 1;
+  }));
+  // The buttons are those of every popup window's toolbar, each of them once.
+  ASSERT_NE(TheCommandManager, nullptr);
+  Gtk::Toolbar reference;
+  TheCommandManager->ResetWebToolbar(CQVPB_MainFrame::kResourceId, reference);
+  EXPECT_EQ(toolbar->get_n_items(), reference.get_n_items());
+  Gtk::MenuToolButton* back = nullptr;
+  for (int i = 0; i < toolbar->get_n_items() && !back; ++i) {
+    auto* button = dynamic_cast<Gtk::MenuToolButton*>(toolbar->get_nth_item(i));
+    if (button && button->get_menu() &&
+        MenuPlaceholder(*button->get_menu()) == ID_BACK_HISTORY_PLACEHOLDER)
+      back = button;
+  }
+  ASSERT_NE(back, nullptr);
+  bool go_button = false;
+  for (Gtk::Widget* child : address_bar->get_children())
+    go_button = go_button || child->get_name() == "go-button";
+  EXPECT_TRUE(go_button);
+  EXPECT_NE(popup.GetAddressCombo(), nullptr);
+  // Back's menu lists the page before this one when it opens.
+  Gtk::Menu* menu = back->get_menu();
+  menu->show();
+  EXPECT_EQ(menu->get_children().size(), 1u);
+  menu->hide();
   popup.SendSysCommand(SC_CLOSE);
   EXPECT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0; }));
 }
