@@ -266,7 +266,7 @@ CXBCGPToolbarLabel::CXBCGPToolbarLabel(unsigned id, const std::string& text) : i
   show_all();
 }
 
-CXBCGPAddressBar::CXBCGPAddressBar() {
+CXBCGPAddressBar::CXBCGPAddressBar(bool fill) {
   set_name("AddressBar");
   set_toolbar_style(Gtk::TOOLBAR_ICONS);
   set_show_arrow(false);
@@ -275,7 +275,7 @@ CXBCGPAddressBar::CXBCGPAddressBar() {
   auto css = Gtk::CssProvider::create();
   css->load_from_data("toolbar { padding-right: 0; }");
   get_style_context()->add_provider(css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  ResetAddressBar();
+  if (fill) ResetAddressBar();
 }
 
 void CXBCGPAddressBar::ResetAddressBar() {

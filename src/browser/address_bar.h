@@ -123,7 +123,9 @@ class CXBCGPAddressBar : public Gtk::Toolbar {
  public:
   static constexpr int kRightGap = 5;
 
-  CXBCGPAddressBar();
+  // A bar made with `fill` false stays empty until ResetAddressBar, for a window that may never
+  // show it.
+  explicit CXBCGPAddressBar(bool fill = true);
   // Puts the label and the address combo into the bar (again, when asked again).
   void ResetAddressBar();
   // The combo button (the bar's button at index 1), or null.

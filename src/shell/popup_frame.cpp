@@ -148,7 +148,6 @@ void CQVPB_MainFrame::CompleteFrame() {
   AddToolBar(m_wndToolBar, kWebToolbarId);
   m_wndAddressBar.set_name(LoadString(44001));
   AddToolBar(m_wndAddressBar, kAddressBarId);
-  if (!m_wndAddressBar.GetAddressButton()) m_wndAddressBar.ResetAddressBar();
   for (Gtk::Toolbar* bar : {&m_wndToolBar, static_cast<Gtk::Toolbar*>(&m_wndAddressBar)}) {
     bar->show();
     // Most windows that pages open hide these bars, so their buttons are made only when a bar
@@ -164,10 +163,6 @@ void CQVPB_MainFrame::CompleteFrame() {
         },
         false);
   }
-  if (CXBCGPToolbarComboBoxButton_Address* combo = GetAddressCombo()) {
-    combo->SetHistory(TheDesktop ? TheDesktop->m_pUrlHistory.get() : nullptr);
-  }
-
   m_accelerators = BuildAcceleratorGroup(PopupAcceleratorEntries());
   add_accel_group(m_accelerators);
   RestoreBarLayout();
@@ -181,11 +176,21 @@ void CQVPB_MainFrame::FillBars() {
   bars_filled_ = true;
   // Filling a bar shows it; the bars keep the visibility they have.
   const bool toolbar_visible = m_wndToolBar.get_visible();
+  const bool address_bar_visible = m_wndAddressBar.get_visible();
+  if (!m_wndAddressBar.GetAddressButton()) m_wndAddressBar.ResetAddressBar();
   if (CQV_CommandManager* manager = TheCommandManager) {
     manager->ResetWebToolbar(kResourceId, m_wndToolBar);
     manager->ResetAddressBar(kAddressBarReset, m_wndAddressBar);
   }
   m_wndToolBar.set_visible(toolbar_visible);
+  m_wndAddressBar.set_visible(address_bar_visible);
+  if (CXBCGPToolbarComboBoxButton_Address* combo = m_wndAddressBar.GetAddressButton()) {
+    combo->SetHistory(TheDesktop ? TheDesktop->m_pUrlHistory.get() : nullptr);
+    // The address the window would have shown, had the combo been there.
+    CQVPB_View* view = GetView();
+    if (address_display_ && view && view->browser() && !view->browser()->LocationURL().empty())
+      combo->SetAddress(DisplayTextForUri(view->browser()->LocationURL()), {});
+  }
   // The history menus of Back and Forward list this window's history.
   for (Gtk::Widget* child : m_wndToolBar.get_children()) {
     auto* button = dynamic_cast<Gtk::MenuToolButton*>(child);
@@ -226,7 +231,8 @@ void CQVPB_MainFrame::ActivateFrame() {
 
 void CQVPB_MainFrame::SetAddress(const std::string& address) {
   if (!address_display_) return;
-  CXBCGPToolbarComboBoxButton_Address* combo = GetAddressCombo();
+  // A combo not made yet takes the address when it is made.
+  CXBCGPToolbarComboBoxButton_Address* combo = m_wndAddressBar.GetAddressButton();
   if (!combo) return;
   combo->SetAddress(DisplayTextForUri(address), {});
 }
@@ -282,7 +288,8 @@ bool CQVPB_MainFrame::OnShowPopupMenu(Gtk::Menu& menu, unsigned placeholder) {
 }
 
 void CQVPB_MainFrame::Go() {
-  CXBCGPToolbarComboBoxButton_Address* combo = GetAddressCombo();
+  // A combo not made yet holds nothing typed.
+  CXBCGPToolbarComboBoxButton_Address* combo = m_wndAddressBar.GetAddressButton();
   CQVPB_View* view = GetView();
   if (!combo || !view) return;
   CQV_AddressEdit& edit = combo->GetEditCtrl();
@@ -405,7 +412,7 @@ bool CQVPB_MainFrame::on_key_press_event(GdkEventKey* event) {
     FocusAddress();
     return true;
   }
-  CXBCGPToolbarComboBoxButton_Address* combo = GetAddressCombo();
+  CXBCGPToolbarComboBoxButton_Address* combo = m_wndAddressBar.GetAddressButton();
   if (event->keyval == GDK_KEY_Escape && combo && combo->IsDroppedDown()) {
     combo->CloseUp();
     return true;

@@ -49,6 +49,8 @@ class CQVPB_MainFrame : public CFrameWnd, public CommandTarget, public CQVPB_Fra
 
   CQVPB_View* GetView() const { return view_.get(); }
   CXBCGPToolbarComboBoxButton_Address* GetAddressCombo() {
+    CompleteFrame();
+    FillBars();
     return m_wndAddressBar.GetAddressButton();
   }
   CXBCGPStatusBar& GetStatusBar() { return m_wndStatusBar; }
@@ -98,7 +100,7 @@ class CQVPB_MainFrame : public CFrameWnd, public CommandTarget, public CQVPB_Fra
   bool OnShowPopupMenu(Gtk::Menu& menu, unsigned placeholder);
   void Go();
   void ToggleBar(unsigned bar_id);
-  // Makes the buttons of the web toolbar and the address bar, once.
+  // Makes the buttons of the web toolbar and the address bar, with the address combo, once.
   void FillBars();
   // Fills the bars when one of them is visible.
   void FillVisibleBars();
@@ -109,7 +111,7 @@ class CQVPB_MainFrame : public CFrameWnd, public CommandTarget, public CQVPB_Fra
 
   std::unique_ptr<CCommandMenuBar> m_pMenuBar;
   Gtk::Toolbar m_wndToolBar;
-  CXBCGPAddressBar m_wndAddressBar;
+  CXBCGPAddressBar m_wndAddressBar{false};
   CXBCGPStatusBar m_wndStatusBar;
   Glib::RefPtr<Gtk::AccelGroup> m_accelerators;
   WeakRef<CQVPB_View> view_;

@@ -373,7 +373,8 @@ TEST_F(PopupWindowsTest, APopupWindowIsWholeWhenItMayShowEvenBeforeTheMainLoopRa
 }
 
 // A page's window without the toolbar and the address bar: when the user shows them,
-// they come with all their buttons, and Back lists the window's own history.
+// they come with all their buttons and the window's address, and Back lists the window's own
+// history.
 TEST_F(PopupWindowsTest, BarsThatAPageHidComeWholeWhenTheUserShowsThem) {
   BRENVO_REQUIRE_DISPLAY();
   server_.AddPage("/opener",
@@ -423,7 +424,10 @@ TEST_F(PopupWindowsTest, BarsThatAPageHidComeWholeWhenTheUserShowsThem) {
   for (Gtk::Widget* child : address_bar->get_children())
     go_button = go_button || child->get_name() == "go-button";
   EXPECT_TRUE(go_button);
-  EXPECT_NE(popup.GetAddressCombo(), nullptr);
+  // The address bar shows the window's page, though it was not there when the page came.
+  auto* combo = dynamic_cast<CXBCGPAddressBar&>(*address_bar).GetAddressButton();
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->GetEditCtrl().get_text(), server_.Url("/two"));
   // Back's menu lists the page before this one when it opens.
   Gtk::Menu* menu = back->get_menu();
   menu->show();
