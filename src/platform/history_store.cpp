@@ -89,6 +89,10 @@ HistoryStore::HistoryStore(const std::string& path) : path_(path) {
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   const char* schema =
       "PRAGMA journal_mode=WAL;"
+      // Every committed page load writes here from the UI thread. With the write-ahead log, a
+      // commit that does not wait for the disk still leaves the file whole after a crash; at
+      // worst the last visits are not kept, and the page does not wait for the disk.
+      "PRAGMA synchronous=NORMAL;"
       "CREATE TABLE IF NOT EXISTS visits ("
       " url TEXT PRIMARY KEY NOT NULL,"
       " title TEXT NOT NULL DEFAULT '',"
