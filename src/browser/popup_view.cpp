@@ -186,14 +186,15 @@ void CQVPB_View::ApplyWindowFeatures() {
   Gtk::Window& window = frame_->FrameWindow();
   // What the frame adds around the page: its bars, measured with the page at its least.
   set_size_request(1, 1);
-  int minimum_width = 0, natural_width = 0, minimum_height = 0, natural_height = 0;
+  int minimum_height = 0, natural_height = 0;
   window.get_preferred_height(minimum_height, natural_height);
-  window.get_preferred_width(minimum_width, natural_width);
   const int extra_height = std::max(0, minimum_height - 1);
   const int extra_width = 0;  // The bars lie above and below the page.
+  // The window's own size and place stand where the page gave none; each of them is asked of
+  // the display, so only what the page left open is asked for.
   int frame_width = 0, frame_height = 0, frame_x = 0, frame_y = 0;
-  window.get_size(frame_width, frame_height);
-  window.get_position(frame_x, frame_y);
+  if (features.width == 0 || features.height == 0) window.get_size(frame_width, frame_height);
+  if (features.left == 0 && features.top == 0) window.get_position(frame_x, frame_y);
   const PopupRect placed = PlacePopupWindow(features, {frame_x, frame_y, frame_width, frame_height},
                                             extra_width, extra_height, WorkArea());
   const int content_width = std::max(1, placed.width - extra_width);
