@@ -428,6 +428,7 @@ TEST_F(PopupWindowsTest, BarsThatAPageHidComeWholeWhenTheUserShowsThem) {
   auto* combo = dynamic_cast<CXBCGPAddressBar&>(*address_bar).GetAddressButton();
   ASSERT_NE(combo, nullptr);
   EXPECT_EQ(combo->GetEditCtrl().get_text(), server_.Url("/two"));
+  SnapshotPopup(popup, "popup-window-bars-shown-later");
   // Back's menu lists the page before this one when it opens.
   Gtk::Menu* menu = back->get_menu();
   menu->show();
