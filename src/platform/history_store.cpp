@@ -90,8 +90,9 @@ HistoryStore::HistoryStore(const std::string& path) : path_(path) {
   const char* schema =
       "PRAGMA journal_mode=WAL;"
       // Every committed page load writes here from the UI thread. With the write-ahead log, a
-      // commit that does not wait for the disk still leaves the file whole after a crash; at
-      // worst the last visits are not kept, and the page does not wait for the disk.
+      // commit that does not wait for the disk is still kept when the program crashes, and the
+      // file stays whole when the system stops at once (a power cut): then at worst the last
+      // visits are not kept. The page does not wait for the disk.
       "PRAGMA synchronous=NORMAL;"
       "CREATE TABLE IF NOT EXISTS visits ("
       " url TEXT PRIMARY KEY NOT NULL,"
