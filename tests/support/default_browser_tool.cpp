@@ -12,6 +12,8 @@
 #include <cstring>
 #include <string>
 
+#include <glib.h>
+
 #include "platform/app_services.h"
 #include "platform/associations.h"
 #include "platform/dialogs.h"
@@ -22,6 +24,25 @@ namespace {
 void PrintState() {
   std::printf("state %08x\n",
               GetDefaultBrowserState(kDefaultBrowserAsk | kDefaultBrowserAllClasses));
+}
+
+// The state after an answer, as a new process reads it. This process read the desktop's lists
+// before it wrote them, and GIO learns of the new lists only when its file monitor's event
+// arrives, which on a busy machine can come after the next query.
+void PrintStateFromNewProcess() {
+  gchar* self = g_file_read_link("/proc/self/exe", nullptr);
+  gchar* argv[] = {self, const_cast<gchar*>("state"), nullptr};
+  gchar* output = nullptr;
+  gint status = 0;
+  if (self && g_spawn_sync(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &output,
+                           nullptr, &status, nullptr) &&
+      g_spawn_check_wait_status(status, nullptr)) {
+    std::fputs(output, stdout);
+  } else {
+    std::printf("state unknown\n");
+  }
+  g_free(output);
+  g_free(self);
 }
 
 }  // namespace
@@ -47,7 +68,8 @@ int main(int argc, char** argv) {
         },
         &error);
     std::printf("asked %d box %d\n", asked ? 1 : 0, box_shown);
-    PrintState();
+    std::fflush(stdout);
+    PrintStateFromNewProcess();
     if (!error.empty()) std::printf("error %s\n", error.c_str());
     return error.empty() ? 0 : 1;
   }
