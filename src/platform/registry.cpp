@@ -4,8 +4,8 @@
 
 namespace {
 
-// The enumeration hands each value name over in a buffer of this many bytes, its NUL
-// included; a longer name can never be matched.
+// A value name is handed over in a buffer of this many bytes, its NUL included; a longer name
+// can never be matched.
 constexpr std::size_t kValueNameBuffer = 260;
 
 bool IsText(std::uint32_t type) { return type == REG_SZ || type == REG_EXPAND_SZ; }
@@ -23,31 +23,17 @@ bool RegReadValue(RegRoot root, std::string_view key_path, const char* value_nam
   if (!length) return false;
   RegKey key;
   if (key.Open(root, key_path) != ERROR_SUCCESS) return false;
-  std::uint32_t count = 0;
-  if (key.QueryInfo(nullptr, &count) != ERROR_SUCCESS) return false;
-
   const std::string wanted = value_name ? value_name : "";
-  long last = ERROR_NO_MORE_ITEMS;
-  bool matched = false;
+  // The store keeps one value per name without case. Names are compared byte for byte here, so
+  // a name that differs from the stored one only in case is another name and is not found.
   std::string name;
   std::string bytes;
   std::uint32_t found_type = REG_NONE;
-  for (std::uint32_t index = 0; index < count; ++index) {
-    last = key.EnumValue(index, &name, &found_type, &bytes);
-    if (last != ERROR_SUCCESS) continue;
-    if (name.size() >= kValueNameBuffer) {
-      last = ERROR_MORE_DATA;
-      continue;
-    }
-    if (StoredSize(found_type, bytes) > *length) last = ERROR_MORE_DATA;
-    // Names are compared byte for byte: a name that differs only in case is another name here,
-    // although the store keeps only one of them.
-    if (name == wanted) {
-      matched = true;
-      break;
-    }
-  }
-  if (!matched || last != ERROR_SUCCESS) return false;
+  if (key.QueryValue(wanted.c_str(), &found_type, &bytes, &name) != ERROR_SUCCESS) return false;
+  // A name too long for the name buffer, or data larger than the caller has room for, cannot
+  // be handed over.
+  if (name != wanted || name.size() >= kValueNameBuffer) return false;
+  if (StoredSize(found_type, bytes) > *length) return false;
   *length = static_cast<std::uint32_t>(StoredSize(found_type, bytes));
   if (type) *type = found_type;
   if (data) *data = std::move(bytes);

@@ -10,8 +10,8 @@
 
 #include "platform/settings_store.h"
 
-// Reads one value by enumerating the key and taking the first value whose name equals
-// `value_name` exactly, letter case included (the default value's name is the empty text).
+// Reads the one value whose name equals `value_name` exactly, letter case included (the
+// default value's name is the empty text).
 // `length` is the most bytes the caller takes; a text value counts one byte more than its text
 // for the terminating NUL the stored form carries. Data that does not fit, a name that no value
 // carries exactly, or a key that cannot be opened give false with `type` set to 0 (REG_NONE).

@@ -557,19 +557,21 @@ long RegKey::Create(const RegKey& parent, std::string_view sub_key, bool* create
   return result;
 }
 
-long RegKey::QueryValue(const char* value_name, std::uint32_t* type, std::string* data) const {
+long RegKey::QueryValue(const char* value_name, std::uint32_t* type, std::string* data,
+                        std::string* stored_name) const {
   if (!IsOpen()) return ERROR_INVALID_HANDLE;
   return WithStore(ERROR_FILE_NOT_FOUND, [&](sqlite3* db) -> long {
     long error = ERROR_SUCCESS;
     sqlite3_int64 key = KeyForOperation(db, name_, &error);
     if (key <= 0) return error;
-    Statement query(db, "SELECT type, data FROM vals WHERE key = ?1 AND fold = ?2");
+    Statement query(db, "SELECT type, data, name FROM vals WHERE key = ?1 AND fold = ?2");
     query.Int(1, key).Text(2, FoldName(ValueNameOf(value_name)));
     int rc = query.Step();
     if (rc == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
     if (rc != SQLITE_ROW) return ERROR_CANTREAD;
     if (type) *type = static_cast<std::uint32_t>(query.ColumnInt(0));
     if (data) *data = query.ColumnBytes(1);
+    if (stored_name) *stored_name = query.ColumnBytes(2);
     return ERROR_SUCCESS;
   });
 }

@@ -70,8 +70,10 @@ class RegKey {
   const std::string& name() const { return name_; }
 
   // Reads a value. Text data comes without a terminating NUL. ERROR_FILE_NOT_FOUND when the
-  // key has no value of that name (compared without case).
-  long QueryValue(const char* value_name, std::uint32_t* type, std::string* data) const;
+  // key has no value of that name (compared without case). `stored_name`, when given, receives
+  // the name as the store keeps it, in its own case.
+  long QueryValue(const char* value_name, std::uint32_t* type, std::string* data,
+                  std::string* stored_name = nullptr) const;
   // Creates or replaces a value; a replaced value keeps its place in the enumeration and the
   // case of its name. For text types one terminating NUL in `data` is dropped.
   long SetValue(const char* value_name, std::uint32_t type, std::string_view data) const;
