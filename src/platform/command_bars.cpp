@@ -161,10 +161,11 @@ bool MenuItemChecked(Gtk::MenuItem& item) {
 }
 
 CCommandMenuBar::CCommandMenuBar(std::span<const MenuEntry> entries,
-                                 std::span<const AccelEntry> accelerators, CommandMenuHooks hooks)
+                                 std::span<const AccelEntry> accelerators, CommandMenuHooks hooks,
+                                 MenuBuild build)
     : hooks_(std::move(hooks)), entries_(entries), accelerators_(accelerators) {
-  // Only the titles are made now; the menus under them are made at the first idle moment, or
-  // at once when one is needed earlier, so that the window can show sooner.
+  // Only the titles are made now; the menus under them are made one by one from the first idle
+  // moment on, or all at once when one is needed earlier, so that the window can show sooner.
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const MenuEntry& entry = entries[i];
     if (entry.depth != 0) continue;
@@ -184,19 +185,40 @@ CCommandMenuBar::CCommandMenuBar(std::span<const MenuEntry> entries,
     }
   }
   show_all();
-  if (!pending_.empty()) PostCall(lifeline_, [this] { EnsureBuilt(); });
+  if (pending_.empty()) return;
+  if (build == MenuBuild::kSoon) {
+    PostCall(lifeline_, [this] { BuildNextTitle(); });
+    return;
+  }
+  // The menus are made once the window is on the screen, and never while the bar stays hidden;
+  // a title that is selected or an item that is looked for makes them at once all the same.
+  signal_map().connect([this] {
+    if (!pending_.empty()) PostCall(lifeline_, [this] { BuildNextTitle(); });
+  });
 }
 
 void CCommandMenuBar::EnsureBuilt() {
   std::vector<Pending> pending;
   pending.swap(pending_);
-  for (const Pending& title : pending) {
-    std::vector<Gtk::Menu*> submenus;
-    BuildLevel(*title.menu, entries_, title.first_entry, 1, accelerators_, submenus);
-    submenus.push_back(title.menu);
-    for (Gtk::Menu* menu : submenus) Prepare(*menu);
-    title.menu->show_all();
-  }
+  for (const Pending& title : pending) BuildTitle(title);
+}
+
+void CCommandMenuBar::BuildNextTitle() {
+  if (pending_.empty()) return;
+  const Pending title = pending_.front();
+  pending_.erase(pending_.begin());
+  BuildTitle(title);
+  // One menu at a time: the main loop answers the display and the engine between two menus,
+  // so a window whose page is loading is not held up while a whole menu bar is made.
+  if (!pending_.empty()) PostCall(lifeline_, [this] { BuildNextTitle(); });
+}
+
+void CCommandMenuBar::BuildTitle(const Pending& title) {
+  std::vector<Gtk::Menu*> submenus;
+  BuildLevel(*title.menu, entries_, title.first_entry, 1, accelerators_, submenus);
+  submenus.push_back(title.menu);
+  for (Gtk::Menu* menu : submenus) Prepare(*menu);
+  title.menu->show_all();
 }
 
 void CCommandMenuBar::Prepare(Gtk::Menu& menu) {

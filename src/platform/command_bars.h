@@ -40,11 +40,18 @@ struct CommandMenuHooks {
   std::function<void(unsigned id)> prompt;
 };
 
+// When a menu bar starts making the menus under its titles, unless one of them is needed
+// earlier.
+enum class MenuBuild {
+  kSoon,       // at the first idle moment after the bar is made
+  kWhenShown,  // at the first idle moment after the bar is first on the screen
+};
+
 // A menu bar built from menu entries. It keeps the hooks for its whole life.
 class CCommandMenuBar : public Gtk::MenuBar {
  public:
   CCommandMenuBar(std::span<const MenuEntry> entries, std::span<const AccelEntry> accelerators,
-                  CommandMenuHooks hooks);
+                  CommandMenuHooks hooks, MenuBuild build = MenuBuild::kSoon);
 
   // The item of command `id` anywhere in the bar's menus (not the refilled run-time items), or
   // null.
@@ -66,6 +73,8 @@ class CCommandMenuBar : public Gtk::MenuBar {
     Gtk::Menu* menu;
     std::size_t first_entry;
   };
+  void BuildNextTitle();
+  void BuildTitle(const Pending& title);
   void Prepare(Gtk::Menu& menu);
   CommandMenuHooks hooks_;
   std::span<const MenuEntry> entries_;  // static tables, as the resources are

@@ -139,8 +139,9 @@ void CQVPB_MainFrame::CompleteFrame() {
     return OnShowPopupMenu(menu, placeholder);
   };
   hooks.prompt = [this](unsigned id) { ShowCommandPrompt(m_wndStatusBar, id); };
+  // A page's window shows as soon as the page is ready for it; its menus are made after that.
   m_pMenuBar = std::make_unique<CCommandMenuBar>(PopupMenuEntries(), PopupAcceleratorEntries(),
-                                                 std::move(hooks));
+                                                 std::move(hooks), MenuBuild::kWhenShown);
   SetMenuBar(*m_pMenuBar, kMenuBarId);
 
   m_wndToolBar.set_name(LoadString(101));

@@ -81,6 +81,37 @@ TEST(CommandBars, MenuBarFollowsItsEntries) {
             ID_RECENT_LIBRARY_FIRST);
 }
 
+// A bar that makes its menus when shown makes none while it stays hidden, makes them all once
+// its window is on the screen, and makes them at once when an item is looked for before that.
+TEST(CommandBars, MenusOfABarMadeWhenShownWaitForTheScreen) {
+  BRENVO_REQUIRE_DISPLAY();
+  auto menus_made = [](CCommandMenuBar& bar) {
+    std::size_t made = 0;
+    for (Gtk::Widget* title : bar.get_children()) {
+      Gtk::Menu* menu = static_cast<Gtk::MenuItem*>(title)->get_submenu();
+      if (menu && !menu->get_children().empty()) ++made;
+    }
+    return made;
+  };
+  {
+    Gtk::Window window;
+    CCommandMenuBar bar(kEntries, kAccelerators, {}, MenuBuild::kWhenShown);
+    window.add(bar);
+    brenvo_test::DrainEvents();
+    EXPECT_EQ(menus_made(bar), 0u);
+    window.show();
+    EXPECT_TRUE(brenvo_test::WaitUntil([&] { return menus_made(bar) == 2; }));
+    window.remove();
+  }
+  {
+    CCommandMenuBar bar(kEntries, kAccelerators, {}, MenuBuild::kWhenShown);
+    brenvo_test::DrainEvents();
+    EXPECT_EQ(menus_made(bar), 0u);
+    EXPECT_NE(bar.FindItem(101), nullptr);
+    EXPECT_EQ(menus_made(bar), 2u);
+  }
+}
+
 TEST(CommandBars, ItemsSendTheirCommandFromAMenuAndPromptWhenSelected) {
   BRENVO_REQUIRE_DISPLAY();
   Recorder chain;
