@@ -302,8 +302,11 @@ struct WebBrowserSignals {
                             gpointer data) {
     WebBrowser* self = Of(data);
     if (!self->events_) return;
-    std::string json = JsValueText(webkit_javascript_result_get_js_value(result));
-    ScriptErrorInfo info = ParseScriptErrorMessage(json);
+    // The message is parsed in the context it came in: a page can throw errors as fast as it
+    // likes, and a context made for each of them would keep the user-interface thread busy.
+    JSCValue* message = webkit_javascript_result_get_js_value(result);
+    std::string json = JsValueText(message);
+    ScriptErrorInfo info = ParseScriptErrorMessage(jsc_value_get_context(message), json);
     self->events_->OnScriptError(info);
   }
 
@@ -443,12 +446,18 @@ void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
 
 }  // namespace
 
-ScriptErrorInfo ParseScriptErrorMessage(std::string_view json_in) {
+ScriptErrorInfo ParseScriptErrorMessage(std::string_view json) {
+  JSCContext* context = jsc_context_new();
+  ScriptErrorInfo info = ParseScriptErrorMessage(context, json);
+  g_object_unref(context);
+  return info;
+}
+
+ScriptErrorInfo ParseScriptErrorMessage(JSCContext* context, std::string_view json_in) {
   ScriptErrorInfo info;
   // Parsed with JSC itself: the text comes from the page and is never trusted. The parser reads
   // a C string, so the text ends at its first NUL as the engine's own messages do.
   const std::string json(json_in.substr(0, json_in.find('\0')));
-  JSCContext* context = jsc_context_new();
   JSCValue* object = jsc_value_new_from_json(context, json.c_str());
   if (object && jsc_value_is_object(object)) {
     auto field = [&](const char* name) {
@@ -470,7 +479,8 @@ ScriptErrorInfo ParseScriptErrorMessage(std::string_view json_in) {
     info.column = number("column");
   }
   if (object) g_object_unref(object);
-  g_object_unref(context);
+  // Text that is not JSON leaves its error on the context; the next message starts clean.
+  jsc_context_clear_exception(context);
   constexpr std::size_t kMaxText = 4096;
   auto cut = [](std::string& text) {
     // A script's string may hold lone surrogates, which the engine's conversion may pass on.

@@ -25,6 +25,7 @@
 #include <vector>
 
 typedef struct _GtkWidget GtkWidget;
+typedef struct _JSCContext JSCContext;
 typedef struct _WebKitWebView WebKitWebView;
 
 class WebBrowser;
@@ -109,6 +110,9 @@ class WebBrowserEvents {
 // fields, numbers outside the int range are clamped, and each text is cut to 4096 bytes
 // without splitting a character.
 ScriptErrorInfo ParseScriptErrorMessage(std::string_view json);
+// The same in a script context that already exists, such as the one the engine's message came
+// in: making a context of its own takes most of a millisecond.
+ScriptErrorInfo ParseScriptErrorMessage(JSCContext* context, std::string_view json);
 
 // The file name offered for a download from the name the server suggested: its last '/' part
 // only, made safe as MakeFileNameFromTitle makes a title (valid UTF-8, no control characters,

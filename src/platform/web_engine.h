@@ -45,7 +45,9 @@ void StartLoadingWebEngine();
     return function;                                                                      \
   }())
 
+#define jsc_context_clear_exception BRENVO_WEB_ENGINE_FUNCTION(jsc_context_clear_exception)
 #define jsc_context_new BRENVO_WEB_ENGINE_FUNCTION(jsc_context_new)
+#define jsc_value_get_context BRENVO_WEB_ENGINE_FUNCTION(jsc_value_get_context)
 #define jsc_value_is_null BRENVO_WEB_ENGINE_FUNCTION(jsc_value_is_null)
 #define jsc_value_is_object BRENVO_WEB_ENGINE_FUNCTION(jsc_value_is_object)
 #define jsc_value_is_undefined BRENVO_WEB_ENGINE_FUNCTION(jsc_value_is_undefined)

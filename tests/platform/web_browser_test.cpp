@@ -295,6 +295,21 @@ TEST_F(WebBrowserTest, ScriptErrorsReachTheHostAsText) {
   EXPECT_NE(events_.errors[0].message.find("noSuchFunction"), std::string::npos);
   EXPECT_EQ(events_.errors[0].source, server_.Url("/error2"));
   EXPECT_EQ(events_.errors[0].line, 1);
+
+  // The page can post to the same channel itself. Text that is not a message reaches the host
+  // with empty fields, and the errors after it still arrive whole, one for each.
+  events_.errors.clear();
+  server_.AddPage("/error3",
+                  "<body><script>"
+                  "window.webkit.messageHandlers.brenvoScriptError.postMessage('not json');"
+                  "for (var i = 0; i < 3; i++) setTimeout(function () { noSuchFunction(); }, 0);"
+                  "</script></body>");
+  ASSERT_TRUE(Load("/error3"));
+  ASSERT_TRUE(WaitUntil([&] { return events_.errors.size() >= 4; }));
+  EXPECT_EQ(events_.errors.size(), 4u);
+  EXPECT_TRUE(events_.errors[0].message.empty());
+  for (std::size_t i = 1; i < events_.errors.size(); ++i)
+    EXPECT_NE(events_.errors[i].message.find("noSuchFunction"), std::string::npos) << i;
 }
 
 TEST_F(WebBrowserTest, WindowOpenGivesARelatedBrowserWithFeaturesAndCloseIsReported) {
