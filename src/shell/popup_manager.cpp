@@ -74,7 +74,10 @@ CQVPB_MainFrame* CQV_PopupManager::CreateEmptyPopup(bool show) {
     view->Navigate2("about:blank");
   }
   if (show) {
-    // No page set features for this window: it keeps its bars as they were last.
+    // No page set features for this window: it keeps its bars as they were last. The bars and
+    // their remembered layout are in place only once the frame is complete, so it completes
+    // before they are read.
+    frame->CompleteFrame();
     frame->ShowBars(frame->IsControlBarVisible(0xE806), frame->IsControlBarVisible(0xE800),
                     frame->IsControlBarVisible(169), frame->IsControlBarVisible(0xE801));
     frame->ActivateFrame();

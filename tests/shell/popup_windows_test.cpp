@@ -215,6 +215,10 @@ TEST_F(PopupWindowsTest, NewWindowsGoWhereTheSwitchesAndKeysSayAndPopupsWorkOnTh
   CQVPB_MainFrame& empty = *Popups().Popups()[2];
   EXPECT_TRUE(empty.get_visible());
   EXPECT_TRUE(Shows(empty.GetView()->browser(), "about:blank"));
+  // No popup window has closed in this profile yet, so it has every bar, as they come.
+  for (unsigned bar : {kMenuBar, kToolbar, kAddressBar, kStatusBar})
+    EXPECT_TRUE(empty.IsControlBarVisible(bar)) << bar;
+  EXPECT_FALSE(empty.GetWebToolbar().get_children().empty());
 
   // Closing the main window with popup windows open asks first, then closes them.
   std::vector<std::weak_ptr<const void>> views;
@@ -283,6 +287,31 @@ TEST_F(PopupWindowsTest, APageThatClosesItsWindowClosesThePopupWindow) {
   std::weak_ptr<const void> alive = view->Watch();
   Run(*view->browser(), "window.close(); 1");
   EXPECT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0 && alive.expired(); }));
+}
+
+// An empty popup window has the bars that the last popup window closed with.
+TEST_F(PopupWindowsTest, AnEmptyPopupWindowHasTheBarsTheLastOneClosedWith) {
+  BRENVO_REQUIRE_DISPLAY();
+  server_.AddPage("/start", "<title>Start</title><body>start</body>");
+  StartOn("/start");
+  Dispatch(ID_NEW_POPUP_BROWSER, kCommandFromMenu);
+  ASSERT_EQ(Popups().GetPopupCount(), 1);
+  CQVPB_MainFrame& first = *Popups().Popups()[0];
+  EXPECT_TRUE(first.IsControlBarVisible(kToolbar));
+  EXPECT_TRUE(first.OnCommand(ID_POPUP_VIEW_TOOLBAR, kCommandFromMenu));
+  EXPECT_FALSE(first.IsControlBarVisible(kToolbar));
+  first.SendSysCommand(SC_CLOSE);
+  ASSERT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0; }));
+
+  Dispatch(ID_NEW_POPUP_BROWSER, kCommandFromMenu);
+  ASSERT_EQ(Popups().GetPopupCount(), 1);
+  CQVPB_MainFrame& second = *Popups().Popups()[0];
+  EXPECT_TRUE(second.get_visible());
+  EXPECT_FALSE(second.IsControlBarVisible(kToolbar));
+  for (unsigned bar : {kMenuBar, kAddressBar, kStatusBar})
+    EXPECT_TRUE(second.IsControlBarVisible(bar)) << bar;
+  second.SendSysCommand(SC_CLOSE);
+  EXPECT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0; }));
 }
 
 TEST_F(PopupWindowsTest, APopupRunningADialogKeepsTheProgramOpen) {
