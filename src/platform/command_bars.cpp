@@ -164,8 +164,8 @@ CCommandMenuBar::CCommandMenuBar(std::span<const MenuEntry> entries,
                                  std::span<const AccelEntry> accelerators, CommandMenuHooks hooks,
                                  MenuBuild build)
     : hooks_(std::move(hooks)), entries_(entries), accelerators_(accelerators) {
-  // Only the titles are made now; the menus under them are made one by one from the first idle
-  // moment on, or all at once when one is needed earlier, so that the window can show sooner.
+  // Only the titles are made now, so that the window can show sooner; the menus under them are
+  // made as `build` says, or all at once when one is needed earlier.
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const MenuEntry& entry = entries[i];
     if (entry.depth != 0) continue;
@@ -185,16 +185,8 @@ CCommandMenuBar::CCommandMenuBar(std::span<const MenuEntry> entries,
     }
   }
   show_all();
-  if (pending_.empty()) return;
-  if (build == MenuBuild::kSoon) {
+  if (!pending_.empty() && build == MenuBuild::kSoon)
     PostCall(lifeline_, [this] { BuildNextTitle(); });
-    return;
-  }
-  // The menus are made once the window is on the screen, and never while the bar stays hidden;
-  // a title that is selected or an item that is looked for makes them at once all the same.
-  signal_map().connect([this] {
-    if (!pending_.empty()) PostCall(lifeline_, [this] { BuildNextTitle(); });
-  });
 }
 
 void CCommandMenuBar::EnsureBuilt() {

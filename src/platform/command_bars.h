@@ -40,11 +40,10 @@ struct CommandMenuHooks {
   std::function<void(unsigned id)> prompt;
 };
 
-// When a menu bar starts making the menus under its titles, unless one of them is needed
-// earlier.
+// When a menu bar makes the menus under its titles.
 enum class MenuBuild {
-  kSoon,       // at the first idle moment after the bar is made
-  kWhenShown,  // at the first idle moment after the bar is first on the screen
+  kSoon,        // one by one from the first idle moment after the bar is made
+  kWhenOpened,  // all at once when a title is first selected or an item is looked for
 };
 
 // A menu bar built from menu entries. It keeps the hooks for its whole life.

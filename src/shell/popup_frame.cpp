@@ -139,9 +139,10 @@ void CQVPB_MainFrame::CompleteFrame() {
     return OnShowPopupMenu(menu, placeholder);
   };
   hooks.prompt = [this](unsigned id) { ShowCommandPrompt(m_wndStatusBar, id); };
-  // A page's window shows as soon as the page is ready for it; its menus are made after that.
+  // The menus are made when the user first opens one: made beforehand, they would take the
+  // user-interface thread while the page loads, in every window a page opens.
   m_pMenuBar = std::make_unique<CCommandMenuBar>(PopupMenuEntries(), PopupAcceleratorEntries(),
-                                                 std::move(hooks), MenuBuild::kWhenShown);
+                                                 std::move(hooks), MenuBuild::kWhenOpened);
   SetMenuBar(*m_pMenuBar, kMenuBarId);
 
   m_wndToolBar.set_name(LoadString(101));

@@ -81,9 +81,9 @@ TEST(CommandBars, MenuBarFollowsItsEntries) {
             ID_RECENT_LIBRARY_FIRST);
 }
 
-// A bar that makes its menus when shown makes none while it stays hidden, makes them all once
-// its window is on the screen, and makes them at once when an item is looked for before that.
-TEST(CommandBars, MenusOfABarMadeWhenShownWaitForTheScreen) {
+// A bar that makes its menus when opened makes none while it is on the screen unopened, and
+// makes them all when a title is selected, or when an item is looked for before that.
+TEST(CommandBars, MenusOfABarMadeWhenOpenedWaitForTheUser) {
   BRENVO_REQUIRE_DISPLAY();
   auto menus_made = [](CCommandMenuBar& bar) {
     std::size_t made = 0;
@@ -95,16 +95,18 @@ TEST(CommandBars, MenusOfABarMadeWhenShownWaitForTheScreen) {
   };
   {
     Gtk::Window window;
-    CCommandMenuBar bar(kEntries, kAccelerators, {}, MenuBuild::kWhenShown);
+    CCommandMenuBar bar(kEntries, kAccelerators, {}, MenuBuild::kWhenOpened);
     window.add(bar);
+    window.show();
+    EXPECT_TRUE(brenvo_test::WaitUntil([&] { return bar.get_mapped(); }));
     brenvo_test::DrainEvents();
     EXPECT_EQ(menus_made(bar), 0u);
-    window.show();
-    EXPECT_TRUE(brenvo_test::WaitUntil([&] { return menus_made(bar) == 2; }));
+    static_cast<Gtk::MenuItem*>(bar.get_children().back())->select();
+    EXPECT_EQ(menus_made(bar), 2u);
     window.remove();
   }
   {
-    CCommandMenuBar bar(kEntries, kAccelerators, {}, MenuBuild::kWhenShown);
+    CCommandMenuBar bar(kEntries, kAccelerators, {}, MenuBuild::kWhenOpened);
     brenvo_test::DrainEvents();
     EXPECT_EQ(menus_made(bar), 0u);
     EXPECT_NE(bar.FindItem(101), nullptr);
