@@ -175,7 +175,9 @@ CCommandMenuBar::CCommandMenuBar(std::span<const MenuEntry> entries,
       item->set_submenu(*submenu);
       append(*item);
       pending_.push_back({submenu, i + 1});
-      item->signal_select().connect([this] { EnsureBuilt(); }, false);
+      // A menu that opens before it is made is made then. The menu's own show is the moment:
+      // when the title is selected, the toolkit has already begun to open the menu as it was.
+      submenu->signal_show().connect([this] { EnsureBuilt(); }, false);
     } else if (entry.id != 0) {
       auto* item =
           Gtk::manage(new Gtk::MenuItem(ConvertMnemonic(entry.text ? entry.text : ""), true));

@@ -11,6 +11,7 @@
 
 #include "platform/commands.h"
 #include "res/command_ids.h"
+#include "support/key_events.h"
 #include "support/test_profile.h"
 #include "support/wait.h"
 
@@ -101,8 +102,19 @@ TEST(CommandBars, MenusOfABarMadeWhenOpenedWaitForTheUser) {
     EXPECT_TRUE(brenvo_test::WaitUntil([&] { return bar.get_mapped(); }));
     brenvo_test::DrainEvents();
     EXPECT_EQ(menus_made(bar), 0u);
-    static_cast<Gtk::MenuItem*>(bar.get_children().back())->select();
+    // The first menu opened shows its items, laid out for them.
+    auto* title = static_cast<Gtk::MenuItem*>(bar.get_children().front());
+    Gtk::Menu* menu = title->get_submenu();
+    ASSERT_TRUE(brenvo_test::OpenUntilShown(
+        [&] { brenvo_test::PressMenuTitle(*title); },
+        [&] { return menu->get_mapped(); }));
     EXPECT_EQ(menus_made(bar), 2u);
+    int minimum = 0, natural = 0;
+    menu->get_preferred_height(minimum, natural);
+    EXPECT_GT(minimum, 0);
+    EXPECT_TRUE(brenvo_test::WaitUntil([&] { return menu->get_allocated_height() >= minimum; }))
+        << menu->get_allocated_height() << " < " << minimum;
+    bar.deactivate();
     window.remove();
   }
   {

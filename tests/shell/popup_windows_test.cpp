@@ -3,6 +3,7 @@
 // history, the New Popup command, the close query over open and busy popup windows, and pages
 // that open windows in a loop.
 
+#include <gtkmm/checkmenuitem.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/menutoolbutton.h>
 
@@ -310,6 +311,27 @@ TEST_F(PopupWindowsTest, AnEmptyPopupWindowHasTheBarsTheLastOneClosedWith) {
   EXPECT_FALSE(second.IsControlBarVisible(kToolbar));
   for (unsigned bar : {kMenuBar, kAddressBar, kStatusBar})
     EXPECT_TRUE(second.IsControlBarVisible(bar)) << bar;
+
+  // The window's menus are made when the user opens the first of them, and that menu shows
+  // its items: View, with the bars it toggles checked as they are.
+  ASSERT_NE(second.GetMenuBar(), nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return second.GetMenuBar()->get_mapped(); }));
+  auto* view_title = dynamic_cast<Gtk::MenuItem*>(second.GetMenuBar()->get_children().at(2));
+  ASSERT_NE(view_title, nullptr);
+  Gtk::Menu* view_menu = view_title->get_submenu();
+  ASSERT_NE(view_menu, nullptr);
+  EXPECT_TRUE(view_menu->get_children().empty());
+  ASSERT_TRUE(OpenUntilShown([&] { PressMenuTitle(*view_title); },
+                             [&] { return view_menu->get_mapped(); }));
+  int minimum = 0, natural = 0;
+  view_menu->get_preferred_height(minimum, natural);
+  EXPECT_TRUE(WaitUntil([&] { return view_menu->get_allocated_height() >= minimum; }))
+      << view_menu->get_allocated_height() << " < " << minimum;
+  Gtk::MenuItem* toolbar_item = second.GetMenuBar()->FindItem(ID_POPUP_VIEW_TOOLBAR);
+  ASSERT_NE(dynamic_cast<Gtk::CheckMenuItem*>(toolbar_item), nullptr);
+  EXPECT_TRUE(WaitUntil([&] { return toolbar_item->get_mapped(); }));
+  EXPECT_FALSE(static_cast<Gtk::CheckMenuItem*>(toolbar_item)->get_active());
+  second.GetMenuBar()->deactivate();
   second.SendSysCommand(SC_CLOSE);
   EXPECT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0; }));
 }

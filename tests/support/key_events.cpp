@@ -75,6 +75,31 @@ void PutButtonEvent(Gtk::Button& button, GdkEventType type) {
   gdk_event_free(event);
 }
 
+namespace {
+
+// The window among `parent` and the windows under it that GTK made for `owner`, or null.
+GdkWindow* WindowOwnedBy(GdkWindow* parent, gpointer owner) {
+  for (GList* child = gdk_window_peek_children(parent); child; child = child->next) {
+    auto* window = GDK_WINDOW(child->data);
+    gpointer data = nullptr;
+    gdk_window_get_user_data(window, &data);
+    if (data == owner) return window;
+    if (GdkWindow* found = WindowOwnedBy(window, owner)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void PressMenuTitle(Gtk::MenuItem& title) {
+  GdkWindow* top = gtk_widget_get_window(gtk_widget_get_toplevel(GTK_WIDGET(title.gobj())));
+  GdkWindow* window = top ? WindowOwnedBy(top, title.gobj()) : nullptr;
+  ASSERT_NE(window, nullptr) << "the title has no input window";
+  GdkEvent* event = NewPointerEvent(window, GDK_BUTTON_PRESS, 2, 2);
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+}
+
 Gtk::Dialog* FindDialog(const std::string& title) {
   Gtk::Dialog* found = nullptr;
   GList* tops = gtk_window_list_toplevels();

@@ -6,6 +6,7 @@
 #include <gdk/gdk.h>
 #include <gtkmm/button.h>
 #include <gtkmm/dialog.h>
+#include <gtkmm/menuitem.h>
 #include <gtkmm/window.h>
 
 #include <string>
@@ -34,6 +35,11 @@ void SendPointerEvent(GtkWidget* widget, GdkEventType type, double x, double y, 
 // Queues such an event for the middle of `button`'s input window, as the display server would
 // deliver it: it waits there until the main loop (or a pump) dispatches it.
 void PutButtonEvent(Gtk::Button& button, GdkEventType type);
+
+// Hands a press of the first button to `title`, a title of a shown menu bar, through the
+// title's own input window, as a click on it arrives: the toolkit opens the title's menu at
+// once. Fails the test when the title has no input window.
+void PressMenuTitle(Gtk::MenuItem& title);
 
 // The visible top-level dialog titled `title`, or null.
 Gtk::Dialog* FindDialog(const std::string& title);
