@@ -6,6 +6,8 @@ set(BRENVO_DISPLAY_GRAB_TESTS
     AddressBarTest.TheListIsFilledFromTheHistoryAndAChoicePostsItsText
     AddressBarTest.DropDownCommandTogglesAndEscReturnsFocusToTheFrame
     AddressBarTest.ListKeysReachTheListOnlyWhileItIsDroppedDown
+    CommandBars.MenusOfABarMadeWhenOpenedWaitForTheUser
+    PopupWindowsTest.AnEmptyPopupWindowHasTheBarsTheLastOneClosedWith
     CabinetCommandsTest.PageTabMenuActsOnThePageTabUnderIt
     CabinetCommandsTest.TabRowMenuOffersCloseSectionOnlyOverASectionTab
     CabinetCommandsTest.TargetsNameTheirSectionAndPageTab
