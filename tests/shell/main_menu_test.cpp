@@ -221,8 +221,22 @@ TEST_F(MainMenuTest, PartOfThePageDrawnAgainLeavesTheWholePageDue) {
   ASSERT_GT(watch.page.height, 160);
   watch.armed = true;
   // The part of the main window that a window over the middle of the page covered.
-  Frame().queue_draw_area(x + watch.page.width / 3, y + watch.page.height / 3, 240, 160);
-  EXPECT_TRUE(WaitUntil([&] { return watch.checked; }, kMenuDeadline));
+  auto uncover = [&] {
+    Frame().queue_draw_area(x + watch.page.width / 3, y + watch.page.height / 3, 240, 160);
+  };
+  uncover();
+  int drawings = watch.drawings;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        // On a busy machine the engine may have the whole page drawn in the same frame, which
+        // then draws no part; the part is uncovered again until a frame draws just that.
+        if (!watch.partial && watch.drawings > drawings) {
+          drawings = watch.drawings;
+          uncover();
+        }
+        return watch.checked;
+      },
+      kMenuDeadline));
   EXPECT_TRUE(watch.whole_due);
 }
 
