@@ -2,7 +2,11 @@
 # display, which every test shares. X refuses a grab while another client holds one, and GTK then
 # closes the list or the menu at once, so these tests take turns instead of running side by side
 # (and each opens its popup again should another test's window hold a grab all the same).
+# Tests that type a whole text into a window take their turn too: a grab takes the keyboard focus
+# from the window for a moment, and the entry it had then keeps only a part of what was typed.
 set(BRENVO_DISPLAY_GRAB_TESTS
+    AddressBarTest.EnterWithTheListClosedPostsTheAddressCommandOnce
+    AddressBarTest.GoLoadsTheTypedAddressAndRecordsIt
     AddressBarTest.TheListIsFilledFromTheHistoryAndAChoicePostsItsText
     AddressBarTest.DropDownCommandTogglesAndEscReturnsFocusToTheFrame
     AddressBarTest.ListKeysReachTheListOnlyWhileItIsDroppedDown
