@@ -4,6 +4,7 @@
 #include <gtkmm/checkmenuitem.h>
 #include <gtkmm/separatormenuitem.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/commands.h"
@@ -177,7 +178,7 @@ CCommandMenuBar::CCommandMenuBar(std::span<const MenuEntry> entries,
       pending_.push_back({submenu, i + 1});
       // A menu that opens before it is made is made then. The menu's own show is the moment:
       // when the title is selected, the toolkit has already begun to open the menu as it was.
-      submenu->signal_show().connect([this] { EnsureBuilt(); }, false);
+      submenu->signal_show().connect([this, submenu] { BuildTitleOf(submenu); }, false);
     } else if (entry.id != 0) {
       auto* item =
           Gtk::manage(new Gtk::MenuItem(ConvertMnemonic(entry.text ? entry.text : ""), true));
@@ -195,6 +196,15 @@ void CCommandMenuBar::EnsureBuilt() {
   std::vector<Pending> pending;
   pending.swap(pending_);
   for (const Pending& title : pending) BuildTitle(title);
+}
+
+void CCommandMenuBar::BuildTitleOf(const Gtk::Menu* menu) {
+  const auto it = std::find_if(pending_.begin(), pending_.end(),
+                               [menu](const Pending& title) { return title.menu == menu; });
+  if (it == pending_.end()) return;
+  const Pending title = *it;
+  pending_.erase(it);
+  BuildTitle(title);
 }
 
 void CCommandMenuBar::BuildNextTitle() {

@@ -43,7 +43,7 @@ struct CommandMenuHooks {
 // When a menu bar makes the menus under its titles.
 enum class MenuBuild {
   kSoon,        // one by one from the first idle moment after the bar is made
-  kWhenOpened,  // all at once when a title is first selected or an item is looked for
+  kWhenOpened,  // each when it first opens, or all at once when an item is looked for
 };
 
 // A menu bar built from menu entries. It keeps the hooks for its whole life.
@@ -72,6 +72,8 @@ class CCommandMenuBar : public Gtk::MenuBar {
     Gtk::Menu* menu;
     std::size_t first_entry;
   };
+  // Makes the menu of the title whose menu is `menu` when it is not made yet.
+  void BuildTitleOf(const Gtk::Menu* menu);
   void BuildNextTitle();
   void BuildTitle(const Pending& title);
   void Prepare(Gtk::Menu& menu);

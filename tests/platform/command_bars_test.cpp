@@ -60,9 +60,14 @@ TEST(CommandBars, MenuBarFollowsItsEntries) {
   EXPECT_EQ(static_cast<Gtk::MenuItem*>(titles[0])->get_label(), "_File");
   Gtk::Menu* file = static_cast<Gtk::MenuItem*>(titles[0])->get_submenu();
   ASSERT_NE(file, nullptr);
-  // The menus under the titles are made at the first idle moment.
+  // The menus under the titles are made from the first idle moment on, one at each turn of the
+  // main loop, so that the loop answers the display between two of them.
   EXPECT_TRUE(file->get_children().empty());
+  Gtk::Menu* help = static_cast<Gtk::MenuItem*>(titles[1])->get_submenu();
+  ASSERT_TRUE(brenvo_test::WaitUntil([&] { return !file->get_children().empty(); }));
+  EXPECT_TRUE(help->get_children().empty());
   brenvo_test::DrainEvents();
+  EXPECT_FALSE(help->get_children().empty());
   EXPECT_EQ(file->get_children().size(), 3u);
   EXPECT_NE(dynamic_cast<Gtk::CheckMenuItem*>(bar.FindItem(101)), nullptr);
   EXPECT_EQ(dynamic_cast<Gtk::CheckMenuItem*>(bar.FindItem(100)), nullptr);
@@ -82,8 +87,8 @@ TEST(CommandBars, MenuBarFollowsItsEntries) {
             ID_RECENT_LIBRARY_FIRST);
 }
 
-// A bar that makes its menus when opened makes none while it is on the screen unopened, and
-// makes them all when a title is selected, or when an item is looked for before that.
+// A bar that makes its menus when opened makes none while it is on the screen unopened, makes
+// the one a click opens, and makes them all when an item is looked for.
 TEST(CommandBars, MenusOfABarMadeWhenOpenedWaitForTheUser) {
   BRENVO_REQUIRE_DISPLAY();
   auto menus_made = [](CCommandMenuBar& bar) {
@@ -108,7 +113,8 @@ TEST(CommandBars, MenusOfABarMadeWhenOpenedWaitForTheUser) {
     ASSERT_TRUE(brenvo_test::OpenUntilShown(
         [&] { brenvo_test::PressMenuTitle(*title); },
         [&] { return menu->get_mapped(); }));
-    EXPECT_EQ(menus_made(bar), 2u);
+    EXPECT_EQ(menus_made(bar), 1u);
+    EXPECT_FALSE(menu->get_children().empty());
     int minimum = 0, natural = 0;
     menu->get_preferred_height(minimum, natural);
     EXPECT_GT(minimum, 0);
