@@ -199,11 +199,15 @@ TEST_F(WEBViewTest, ScriptAddressRunsOnceAfterTheFirstCompleteLoad) {
 }
 
 TEST_F(WEBViewTest, ANavigationBeforeTheLoadCancelsThePendingScript) {
-  server_.AddPage("/page", "<body>page</body>");
+  // The first page never finishes loading: the second navigation comes while it loads.
+  server_.AddTrickle("/page", "text/html");
   server_.AddPage("/other", "<body>other</body>");
   server_.AddPage("/script", "<body>script</body>");
   view_->NavigateLink(server_.Url("/page"), server_.Url("/script"), "");
+  ASSERT_TRUE(WaitUntil([&] { return server_.HitCount("/page") > 0; }));
+  EXPECT_FALSE(view_->PendingScript.empty());
   view_->Navigate2(server_.Url("/other"));
+  EXPECT_TRUE(view_->PendingScript.empty());
   ASSERT_TRUE(WaitUntil([&] {
     return view_->browser()->LocationURL() == server_.Url("/other") && owner_.completes > 0;
   }));
