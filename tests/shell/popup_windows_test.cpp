@@ -47,6 +47,13 @@ class PopupWindowsTest : public MainRoadTest {
     return section ? section->ViewAt(0) : nullptr;
   }
   CQV_PopupManager& Popups() { return *Desktop().m_pPopupManager; }
+  // New Popup as the menu sends it: the one window it opened, or null when it opened none.
+  CQVPB_MainFrame* NewEmptyPopup() {
+    const int before = Popups().GetPopupCount();
+    Dispatch(ID_NEW_POPUP_BROWSER, kCommandFromMenu);
+    if (Popups().GetPopupCount() != before + 1) return nullptr;
+    return Popups().Popups().back();
+  }
 
   // Runs a script in `browser`'s page as the program does (the page takes it for a gesture of
   // the user) and waits for it to end.
@@ -211,9 +218,9 @@ TEST_F(PopupWindowsTest, NewWindowsGoWhereTheSwitchesAndKeysSayAndPopupsWorkOnTh
 
   // New Popup opens an empty popup window.
   ASSERT_TRUE(IsCommandEnabled(ID_NEW_POPUP_BROWSER));
-  Dispatch(ID_NEW_POPUP_BROWSER, kCommandFromMenu);
-  ASSERT_EQ(Popups().GetPopupCount(), 3);
-  CQVPB_MainFrame& empty = *Popups().Popups()[2];
+  CQVPB_MainFrame* made = NewEmptyPopup();
+  ASSERT_NE(made, nullptr);
+  CQVPB_MainFrame& empty = *made;
   EXPECT_TRUE(empty.get_visible());
   EXPECT_TRUE(Shows(empty.GetView()->browser(), "about:blank"));
   // No popup window has closed in this profile yet, so it has every bar, as they come.
@@ -295,18 +302,18 @@ TEST_F(PopupWindowsTest, AnEmptyPopupWindowHasTheBarsTheLastOneClosedWith) {
   BRENVO_REQUIRE_DISPLAY();
   server_.AddPage("/start", "<title>Start</title><body>start</body>");
   StartOn("/start");
-  Dispatch(ID_NEW_POPUP_BROWSER, kCommandFromMenu);
-  ASSERT_EQ(Popups().GetPopupCount(), 1);
-  CQVPB_MainFrame& first = *Popups().Popups()[0];
+  CQVPB_MainFrame* made = NewEmptyPopup();
+  ASSERT_NE(made, nullptr);
+  CQVPB_MainFrame& first = *made;
   EXPECT_TRUE(first.IsControlBarVisible(kToolbar));
   EXPECT_TRUE(first.OnCommand(ID_POPUP_VIEW_TOOLBAR, kCommandFromMenu));
   EXPECT_FALSE(first.IsControlBarVisible(kToolbar));
   first.SendSysCommand(SC_CLOSE);
   ASSERT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0; }));
 
-  Dispatch(ID_NEW_POPUP_BROWSER, kCommandFromMenu);
-  ASSERT_EQ(Popups().GetPopupCount(), 1);
-  CQVPB_MainFrame& second = *Popups().Popups()[0];
+  made = NewEmptyPopup();
+  ASSERT_NE(made, nullptr);
+  CQVPB_MainFrame& second = *made;
   EXPECT_TRUE(second.get_visible());
   EXPECT_FALSE(second.IsControlBarVisible(kToolbar));
   for (unsigned bar : {kMenuBar, kAddressBar, kStatusBar})
@@ -340,9 +347,9 @@ TEST_F(PopupWindowsTest, APopupRunningADialogKeepsTheProgramOpen) {
   BRENVO_REQUIRE_DISPLAY();
   server_.AddPage("/start", "<title>Start</title><body>start</body>");
   StartOn("/start");
-  Dispatch(ID_NEW_POPUP_BROWSER, kCommandFromMenu);
-  ASSERT_EQ(Popups().GetPopupCount(), 1);
-  CQVPB_MainFrame& popup = *Popups().Popups()[0];
+  CQVPB_MainFrame* made = NewEmptyPopup();
+  ASSERT_NE(made, nullptr);
+  CQVPB_MainFrame& popup = *made;
   bool closed = true;
   std::size_t shown_before = prompts_.shown.size();
   // Page Info shows a message box of the popup window; while it is open the close query warns
