@@ -262,7 +262,9 @@ TEST_F(WEBViewTest, FramesAreRestoredOnlyWhenTheCountMatches) {
   ASSERT_TRUE(WaitComplete(before));
   ASSERT_TRUE(WaitUntil([&] { return server_.HitCount("/f3") == 1; }));
   EXPECT_EQ(server_.HitCount("/f2"), 2);  // Once per load of the frame page, never again.
-  EXPECT_TRUE(view_->PendingFrames.empty());
+  // The restoring script's answer comes after the frame's request it made: the list is consumed
+  // then.
+  EXPECT_TRUE(WaitUntil([&] { return view_->PendingFrames.empty(); }));
 }
 
 TEST_F(WEBViewTest, FrameTextSplitsAtEachLineBreak) {
