@@ -105,6 +105,9 @@ bool HasScheme(std::string_view text) {
   return true;
 }
 
+// The engine's empty document, which it also shows in place of a load it dropped.
+bool IsEmptyPage(std::string_view uri) { return uri.empty() || uri == "about:blank"; }
+
 }  // namespace
 
 // The engine's signal handlers. A receiver may delete the browser from inside any event it is
@@ -113,14 +116,22 @@ bool HasScheme(std::string_view text) {
 // token has expired: nothing of the browser is touched after an event that deleted it.
 struct WebBrowserSignals {
   static WebBrowser* Of(gpointer data) { return static_cast<WebBrowser*>(data); }
+  using Drop = WebBrowser::Drop;
 
   static void LoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     WebBrowser* self = Of(data);
     const char* uri_text = webkit_web_view_get_uri(view);
     std::string uri = uri_text ? uri_text : "";
+    // The empty page the engine loads in place of a load it dropped is not the program's: its
+    // events are not passed on, and the dropped load is asked for again once it has finished.
+    if (self->drop_ != Drop::kNone) {
+      if (event == WEBKIT_LOAD_FINISHED && self->drop_ == Drop::kReplaced) self->ReloadDropped();
+      return;
+    }
     switch (event) {
       case WEBKIT_LOAD_STARTED: {
         self->requested_ = false;
+        self->provisional_ = true;
         self->loading_ = true;
         self->ready_state_ = kReadyStateLoading;
         self->final_progress_sent_ = false;
@@ -134,6 +145,15 @@ struct WebBrowserSignals {
       case WEBKIT_LOAD_REDIRECTED:
         break;
       case WEBKIT_LOAD_COMMITTED: {
+        self->provisional_ = false;
+        // The engine may also drop the load while it is under way and commit its empty page
+        // in its place, without a failure; that page's load ends unseen, as above.
+        if (self->asked_ && IsEmptyPage(uri) && !IsEmptyPage(self->asked_->uri)) {
+          self->drop_ = Drop::kReplaced;
+          return;
+        }
+        // The engine has taken the navigation, wherever it went.
+        self->asked_.reset();
         self->ready_state_ = kReadyStateInteractive;
         if (HistoryStore::IsRecordable(uri)) {
           TheHistoryStore().RecordVisit(uri,
@@ -152,10 +172,45 @@ struct WebBrowserSignals {
         if (title && *title && HistoryStore::IsRecordable(uri)) {
           TheHistoryStore().SetTitle(uri, title);
         }
+        self->provisional_ = false;
+        self->asked_.reset();
         self->FinishLoad(uri);
         break;
       }
     }
+  }
+
+  // A failure the engine reports is the answer to the load: it is never asked for again.
+  static gboolean LoadFailed(WebKitWebView*, WebKitLoadEvent, const char*, GError*,
+                             gpointer data) {
+    WebBrowser* self = Of(data);
+    self->provisional_ = false;
+    self->drop_ = Drop::kNone;
+    self->asked_.reset();
+    return FALSE;
+  }
+
+  // Two navigations asked for one right after the other can make the engine drop the second
+  // one after it started: the engine stops loading without a commit or a failure, and it
+  // either loads nothing or an empty page in its place. A failure also stops the loading first
+  // and is reported a moment later in the same answer of the web process, so the drop is only
+  // decided once the main loop has handled what is pending.
+  static void IsLoadingNotify(GObject* object, GParamSpec*, gpointer data) {
+    WebBrowser* self = Of(data);
+    if (webkit_web_view_is_loading(WEBKIT_WEB_VIEW(object))) return;
+    if (!self->provisional_ || !self->asked_) return;
+    self->provisional_ = false;
+    self->drop_ = Drop::kSuspected;
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        [](gpointer ref) -> gboolean {
+          if (WebBrowser* browser = static_cast<WeakRef<WebBrowser>*>(ref)->get()) {
+            browser->OnLoadDropped();
+          }
+          return G_SOURCE_REMOVE;
+        },
+        new WeakRef<WebBrowser>(self),
+        [](gpointer ref) { delete static_cast<WeakRef<WebBrowser>*>(ref); });
   }
 
   static void ProgressNotify(GObject* object, GParamSpec*, gpointer data) {
@@ -288,6 +343,9 @@ struct WebBrowserSignals {
     WebBrowser* self = Of(data);
     self->process_gone_ = true;
     self->requested_ = false;
+    self->provisional_ = false;
+    self->drop_ = Drop::kNone;
+    self->asked_.reset();
     if (self->loading_) {
       const char* uri = webkit_web_view_get_uri(view);
       std::weak_ptr<const void> alive = self->Watch();
@@ -675,6 +733,8 @@ WebBrowser::WebBrowser(WebKitWebView* view) : view_(view) {}
 void WebBrowser::Connect() {
   using S = WebBrowserSignals;
   g_signal_connect(view_, "load-changed", G_CALLBACK(S::LoadChanged), this);
+  g_signal_connect(view_, "load-failed", G_CALLBACK(S::LoadFailed), this);
+  g_signal_connect(view_, "notify::is-loading", G_CALLBACK(S::IsLoadingNotify), this);
   g_signal_connect(view_, "notify::estimated-load-progress", G_CALLBACK(S::ProgressNotify), this);
   g_signal_connect(view_, "notify::title", G_CALLBACK(S::TitleNotify), this);
   g_signal_connect(view_, "notify::uri", G_CALLBACK(S::UriNotify), this);
@@ -749,15 +809,23 @@ std::string WebBrowser::Navigate2(std::string_view text, std::string_view header
     return script;
   }
   std::string uri = MakeLoadableUri(text);
+  asked_ = AskedLoad{uri, std::string(headers), ++asked_serial_};
+  LoadAsked();
+  return uri;
+}
+
+void WebBrowser::LoadAsked() {
+  const std::string uri = asked_->uri;
+  const std::string all = asked_->headers;
+  drop_ = Drop::kNone;
   // The engine names the new address at once, while the load itself starts later.
   RequestScope asked(*this, uri);
-  if (headers.empty()) {
+  if (all.empty()) {
     webkit_web_view_load_uri(view_, uri.c_str());
-    return uri;
+    return;
   }
   WebKitURIRequest* request = webkit_uri_request_new(uri.c_str());
   SoupMessageHeaders* http = webkit_uri_request_get_http_headers(request);
-  std::string all(headers);
   std::size_t start = 0;
   while (http && start < all.size()) {
     std::size_t end = all.find('\n', start);
@@ -775,18 +843,68 @@ std::string WebBrowser::Navigate2(std::string_view text, std::string_view header
   }
   webkit_web_view_load_request(view_, request);
   g_object_unref(request);
-  return uri;
 }
 
-void WebBrowser::GoBack() { webkit_web_view_go_back(view_); }
+void WebBrowser::OnLoadDropped() {
+  if (drop_ != Drop::kSuspected) return;
+  // The engine may be loading its empty page in place of the dropped load: asking for the load
+  // now would end that page's load with the address asked for, so the load waits for it.
+  if (webkit_web_view_is_loading(view_)) {
+    drop_ = Drop::kReplaced;
+    return;
+  }
+  ReloadDropped();
+}
+
+void WebBrowser::ReloadDropped() {
+  drop_ = Drop::kNone;
+  // The navigation is asked for again a few times, each a little later: for a moment after a
+  // drop the engine may still put its empty page in place of the next load. A view whose loads
+  // keep vanishing stops showing itself busy instead.
+  constexpr int kMaxReissues = 5;
+  constexpr unsigned kReissueStepMs = 40;
+  if (asked_ && asked_->reissues < kMaxReissues) {
+    const unsigned delay = kReissueStepMs * static_cast<unsigned>(asked_->reissues++);
+    struct Reissue {
+      WeakRef<WebBrowser> browser;
+      std::uint64_t serial;
+    };
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, delay,
+        [](gpointer data) -> gboolean {
+          auto* reissue = static_cast<Reissue*>(data);
+          WebBrowser* browser = reissue->browser.get();
+          // Only the navigation that was dropped is asked for again, not one asked for since.
+          if (browser && browser->asked_ && browser->asked_->serial == reissue->serial) {
+            browser->LoadAsked();
+          }
+          return G_SOURCE_REMOVE;
+        },
+        new Reissue{WeakRef<WebBrowser>(this), asked_->serial},
+        [](gpointer data) { delete static_cast<Reissue*>(data); });
+    return;
+  }
+  asked_.reset();
+  if (loading_ && !webkit_web_view_is_loading(view_)) FinishLoad(LocationURL());
+}
+
+// Every other navigation replaces the one asked for through Navigate2.
+void WebBrowser::GoBack() {
+  asked_.reset();
+  webkit_web_view_go_back(view_);
+}
 void WebBrowser::GoHome() { Navigate2(GetStartPage()); }
 void WebBrowser::GoSearch() { Navigate2(GetSearchPage()); }
-void WebBrowser::GoForward() { webkit_web_view_go_forward(view_); }
+void WebBrowser::GoForward() {
+  asked_.reset();
+  webkit_web_view_go_forward(view_);
+}
 
 bool WebBrowser::GoToHistoryOffset(int offset) {
   WebKitBackForwardListItem* item =
       webkit_back_forward_list_get_nth_item(webkit_web_view_get_back_forward_list(view_), offset);
   if (!item || offset == 0) return false;
+  asked_.reset();
   webkit_web_view_go_to_back_forward_list_item(view_, item);
   return true;
 }
@@ -803,10 +921,15 @@ void WebBrowser::OpenLinkInNewWindow(const std::string& uri, unsigned keys) {
 
 void WebBrowser::Stop() {
   requested_ = false;
+  // A dropped load waiting to be asked for again has nothing in the engine to stop.
+  const bool waiting = asked_ && loading_ && !webkit_web_view_is_loading(view_);
+  asked_.reset();
   webkit_web_view_stop_loading(view_);
+  if (waiting) FinishLoad(LocationURL());
 }
-void WebBrowser::Refresh() { webkit_web_view_reload(view_); }
+void WebBrowser::Refresh() { Refresh2(0); }
 void WebBrowser::Refresh2(int level) {
+  asked_.reset();
   if (level >= 2) {
     webkit_web_view_reload_bypass_cache(view_);
   } else {
@@ -924,6 +1047,7 @@ void WebBrowser::SetTextSizeFactor(double factor) {
 }
 
 void WebBrowser::SetCustomCharset(const std::string& charset) {
+  asked_.reset();
   webkit_web_view_set_custom_charset(view_, charset.empty() ? nullptr : charset.c_str());
 }
 

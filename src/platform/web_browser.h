@@ -20,6 +20,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -276,6 +277,12 @@ class WebBrowser {
   void UpdateCommandState();
   void ReportProgress(double fraction);
   void FinishLoad(const std::string& uri);
+  // Hands the engine the navigation of `asked_`.
+  void LoadAsked();
+  // Answers a load that the engine stopped without committing or failing it.
+  void OnLoadDropped();
+  // Asks for the dropped load again, or ends it after a few tries.
+  void ReloadDropped();
   void ExpectFindAnswer(std::function<void(bool)> done);
   void AnswerFind(bool found);
 
@@ -286,6 +293,23 @@ class WebBrowser {
   bool loading_ = false;
   bool requested_ = false;   // A navigation asked for that the engine has not started yet.
   bool requesting_ = false;  // Inside the call that hands such a navigation to the engine.
+  // The last navigation asked for through Navigate2, kept until the engine commits or fails
+  // it: the engine can drop a load that another one replaced a moment before it started.
+  struct AskedLoad {
+    std::string uri;
+    std::string headers;
+    std::uint64_t serial = 0;
+    int reissues = 0;
+  };
+  std::optional<AskedLoad> asked_;
+  std::uint64_t asked_serial_ = 0;
+  bool provisional_ = false;  // The engine started a load that has not committed or failed.
+  enum class Drop {
+    kNone,
+    kSuspected,  // The engine stopped loading there; a failure may still be reported.
+    kReplaced,   // It dropped the load and is loading an empty page in its place.
+  };
+  Drop drop_ = Drop::kNone;
   bool final_progress_sent_ = true;
   long last_progress_ = -2;
   bool can_back_ = false;

@@ -416,6 +416,64 @@ TEST_F(WebBrowserTest, KilledWebProcessIsReportedAndTheViewLoadsAgain) {
   EXPECT_EQ(Eval(*browser_, "document.title"), "Live");
 }
 
+// A navigation asked for right after another one lands, however the two meet in the engine.
+// The engine now and then drops the second load after starting it when the pair leaves the
+// empty page of a new view for a site (a new web process each), so each round takes a new view.
+TEST_F(WebBrowserTest, TwoNavigationsInARowEndAtTheSecondPage) {
+  server_.AddPage("/first", "<title>First</title>first");
+  server_.AddPage("/second", "<title>Second</title>second");
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    // Addresses of their own, so that no round's page comes from the cache.
+    const std::string first = server_.Url("/first?" + std::to_string(round));
+    const std::string second = server_.Url("/second?" + std::to_string(round));
+    gtk_container_remove(GTK_CONTAINER(window_), browser_->widget());
+    browser_ = WebBrowser::Create();
+    browser_->SetEvents(&events_);
+    gtk_container_add(GTK_CONTAINER(window_), browser_->widget());
+    gtk_widget_show_all(window_);
+    int before = events_.completes;
+    browser_->Navigate2("about:blank");
+    ASSERT_TRUE(WaitUntil([&] { return events_.completes > before; }));
+
+    before = events_.completes;
+    const int hits = server_.HitCount("/second");
+    browser_->Navigate2(first);
+    browser_->Navigate2(second);
+    ASSERT_TRUE(WaitUntil([&] {
+      return events_.completes > before && !browser_->IsLoading() &&
+             browser_->LocationURL() == second;
+    })) << browser_->LocationURL();
+    EXPECT_GT(server_.HitCount("/second"), hits);
+  }
+}
+
+// A load that fails is answered by its failure: it is not asked for again.
+TEST_F(WebBrowserTest, AFailedLoadIsAskedForOnce) {
+  std::string closed;
+  {
+    LoopbackServer gone;
+    closed = gone.Url("/");
+  }
+  // The redirect counts the attempts; its target refuses the connection.
+  server_.AddRedirect("/away", closed);
+  const int before = events_.completes;
+  browser_->Navigate2(server_.Url("/away"));
+  ASSERT_TRUE(WaitUntil([&] { return events_.completes > before && !browser_->IsLoading(); }));
+  brenvo_test::DrainEvents();
+  EXPECT_FALSE(browser_->IsLoading());
+  EXPECT_EQ(server_.HitCount("/away"), 1);
+}
+
+// The engine refuses a port it keeps closed to the web and shows its empty page without a
+// failure, as it does for a load it dropped: after a few tries the view is no longer busy.
+TEST_F(WebBrowserTest, ALoadThatKeepsEndingOnTheEmptyPageEnds) {
+  browser_->Navigate2("http://127.0.0.1:1/");
+  EXPECT_TRUE(WaitUntil(
+      [&] { return browser_->LocationURL() == "about:blank" && !browser_->IsLoading(); }))
+      << browser_->LocationURL();
+}
+
 TEST_F(WebBrowserTest, HomeAndSearchComeFromTheOptions) {
   EXPECT_EQ(GetStartPage(), "about:blank");
   EXPECT_EQ(GetSearchPage(), "https://duckduckgo.com/");
