@@ -452,17 +452,24 @@ TEST_F(WebBrowserTest, TwoNavigationsInARowEndAtTheSecondPage) {
 TEST_F(WebBrowserTest, AFailedLoadIsAskedForOnce) {
   std::string closed;
   {
+    // A port just free on 127.0.0.1, asked for on 127.0.0.2: the loopback servers of tests
+    // running beside this one listen on 127.0.0.1 alone, so even one that takes the port over
+    // leaves this address refusing connections.
     LoopbackServer gone;
     closed = gone.Url("/");
+    closed.replace(closed.find("127.0.0.1"), 9, "127.0.0.2");
   }
   // The redirect counts the attempts; its target refuses the connection.
   server_.AddRedirect("/away", closed);
   const int before = events_.completes;
   browser_->Navigate2(server_.Url("/away"));
-  ASSERT_TRUE(WaitUntil([&] { return events_.completes > before && !browser_->IsLoading(); }));
+  // The failed load completes, and then the engine's error page for it.
+  ASSERT_TRUE(
+      WaitUntil([&] { return events_.completes > before + 1 && !browser_->IsLoading(); }));
   brenvo_test::DrainEvents();
   EXPECT_FALSE(browser_->IsLoading());
   EXPECT_EQ(server_.HitCount("/away"), 1);
+  EXPECT_EQ(browser_->LocationURL(), closed);
 }
 
 // The engine refuses a port it keeps closed to the web and shows its empty page without a
