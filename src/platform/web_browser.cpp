@@ -201,6 +201,8 @@ struct WebBrowserSignals {
     if (!self->provisional_ || !self->asked_) return;
     self->provisional_ = false;
     self->drop_ = Drop::kSuspected;
+    // At idle priority, so that every answer of the engine already waiting is handled first;
+    // posted calls and timers run at the default priority, among those answers.
     g_idle_add_full(
         G_PRIORITY_DEFAULT_IDLE,
         [](gpointer ref) -> gboolean {
@@ -865,23 +867,18 @@ void WebBrowser::ReloadDropped() {
   constexpr unsigned kReissueStepMs = 40;
   if (asked_ && asked_->reissues < kMaxReissues) {
     const unsigned delay = kReissueStepMs * static_cast<unsigned>(asked_->reissues++);
-    struct Reissue {
-      WeakRef<WebBrowser> browser;
-      std::uint64_t serial;
-    };
-    g_timeout_add_full(
-        G_PRIORITY_DEFAULT, delay,
-        [](gpointer data) -> gboolean {
-          auto* reissue = static_cast<Reissue*>(data);
-          WebBrowser* browser = reissue->browser.get();
-          // Only the navigation that was dropped is asked for again, not one asked for since.
-          if (browser && browser->asked_ && browser->asked_->serial == reissue->serial) {
-            browser->LoadAsked();
-          }
-          return G_SOURCE_REMOVE;
-        },
-        new Reissue{WeakRef<WebBrowser>(this), asked_->serial},
-        [](gpointer data) { delete static_cast<Reissue*>(data); });
+    const std::uint64_t serial = asked_->serial;
+    timers_.Set(kReissueTimer, delay, [this, serial](unsigned id) {
+      timers_.Kill(id);
+      // Only the navigation that was dropped is asked for again, not one asked for since.
+      if (!asked_ || asked_->serial != serial) return;
+      // The engine has begun its empty page meanwhile: the load waits for it to end, as above.
+      if (webkit_web_view_is_loading(view_)) {
+        drop_ = Drop::kReplaced;
+        return;
+      }
+      LoadAsked();
+    });
     return;
   }
   asked_.reset();

@@ -25,6 +25,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/main_loop.h"
+
 typedef struct _GtkWidget GtkWidget;
 typedef struct _JSCContext JSCContext;
 typedef struct _WebKitWebView WebKitWebView;
@@ -303,6 +305,8 @@ class WebBrowser {
   };
   std::optional<AskedLoad> asked_;
   std::uint64_t asked_serial_ = 0;
+  static constexpr unsigned kReissueTimer = 1;
+  TimerSet timers_;
   bool provisional_ = false;  // The engine started a load that has not committed or failed.
   enum class Drop {
     kNone,
