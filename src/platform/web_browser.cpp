@@ -185,8 +185,7 @@ struct WebBrowserSignals {
                              gpointer data) {
     WebBrowser* self = Of(data);
     self->provisional_ = false;
-    self->drop_ = Drop::kNone;
-    self->asked_.reset();
+    self->ForgetAsked();
     return FALSE;
   }
 
@@ -346,8 +345,7 @@ struct WebBrowserSignals {
     self->process_gone_ = true;
     self->requested_ = false;
     self->provisional_ = false;
-    self->drop_ = Drop::kNone;
-    self->asked_.reset();
+    self->ForgetAsked();
     if (self->loading_) {
       const char* uri = webkit_web_view_get_uri(view);
       std::weak_ptr<const void> alive = self->Watch();
@@ -885,15 +883,22 @@ void WebBrowser::ReloadDropped() {
   if (loading_ && !webkit_web_view_is_loading(view_)) FinishLoad(LocationURL());
 }
 
-// Every other navigation replaces the one asked for through Navigate2.
-void WebBrowser::GoBack() {
+// Every other navigation replaces the one asked for through Navigate2, and the engine's events
+// that follow are its own again.
+void WebBrowser::ForgetAsked() {
   asked_.reset();
+  drop_ = Drop::kNone;
+  timers_.Kill(kReissueTimer);
+}
+
+void WebBrowser::GoBack() {
+  ForgetAsked();
   webkit_web_view_go_back(view_);
 }
 void WebBrowser::GoHome() { Navigate2(GetStartPage()); }
 void WebBrowser::GoSearch() { Navigate2(GetSearchPage()); }
 void WebBrowser::GoForward() {
-  asked_.reset();
+  ForgetAsked();
   webkit_web_view_go_forward(view_);
 }
 
@@ -901,7 +906,7 @@ bool WebBrowser::GoToHistoryOffset(int offset) {
   WebKitBackForwardListItem* item =
       webkit_back_forward_list_get_nth_item(webkit_web_view_get_back_forward_list(view_), offset);
   if (!item || offset == 0) return false;
-  asked_.reset();
+  ForgetAsked();
   webkit_web_view_go_to_back_forward_list_item(view_, item);
   return true;
 }
@@ -920,13 +925,13 @@ void WebBrowser::Stop() {
   requested_ = false;
   // A dropped load waiting to be asked for again has nothing in the engine to stop.
   const bool waiting = asked_ && loading_ && !webkit_web_view_is_loading(view_);
-  asked_.reset();
+  ForgetAsked();
   webkit_web_view_stop_loading(view_);
   if (waiting) FinishLoad(LocationURL());
 }
 void WebBrowser::Refresh() { Refresh2(0); }
 void WebBrowser::Refresh2(int level) {
-  asked_.reset();
+  ForgetAsked();
   if (level >= 2) {
     webkit_web_view_reload_bypass_cache(view_);
   } else {
@@ -1044,7 +1049,7 @@ void WebBrowser::SetTextSizeFactor(double factor) {
 }
 
 void WebBrowser::SetCustomCharset(const std::string& charset) {
-  asked_.reset();
+  ForgetAsked();
   webkit_web_view_set_custom_charset(view_, charset.empty() ? nullptr : charset.c_str());
 }
 

@@ -285,6 +285,8 @@ class WebBrowser {
   void OnLoadDropped();
   // Asks for the dropped load again, or ends it after a few tries.
   void ReloadDropped();
+  // Drops the navigation kept for asking again, when the user asks for another one.
+  void ForgetAsked();
   void ExpectFindAnswer(std::function<void(bool)> done);
   void AnswerFind(bool found);
 
