@@ -183,9 +183,7 @@ struct WebBrowserSignals {
   // A failure the engine reports is the answer to the load: it is never asked for again.
   static gboolean LoadFailed(WebKitWebView*, WebKitLoadEvent, const char*, GError*,
                              gpointer data) {
-    WebBrowser* self = Of(data);
-    self->provisional_ = false;
-    self->ForgetAsked();
+    Of(data)->ForgetAsked();
     return FALSE;
   }
 
@@ -344,7 +342,6 @@ struct WebBrowserSignals {
     WebBrowser* self = Of(data);
     self->process_gone_ = true;
     self->requested_ = false;
-    self->provisional_ = false;
     self->ForgetAsked();
     if (self->loading_) {
       const char* uri = webkit_web_view_get_uri(view);
@@ -846,14 +843,19 @@ void WebBrowser::LoadAsked() {
 }
 
 void WebBrowser::OnLoadDropped() {
-  if (drop_ != Drop::kSuspected) return;
+  if (drop_ == Drop::kSuspected && !AwaitEmptyPage()) ReloadDropped();
+}
+
+bool WebBrowser::AwaitEmptyPage() {
   // The engine may be loading its empty page in place of the dropped load: asking for the load
   // now would end that page's load with the address asked for, so the load waits for it.
-  if (webkit_web_view_is_loading(view_)) {
-    drop_ = Drop::kReplaced;
-    return;
-  }
-  ReloadDropped();
+  if (!webkit_web_view_is_loading(view_)) return false;
+  drop_ = Drop::kReplaced;
+  return true;
+}
+
+void WebBrowser::EndStrandedLoad() {
+  if (loading_ && !webkit_web_view_is_loading(view_)) FinishLoad(LocationURL());
 }
 
 void WebBrowser::ReloadDropped() {
@@ -868,25 +870,21 @@ void WebBrowser::ReloadDropped() {
     const std::uint64_t serial = asked_->serial;
     timers_.Set(kReissueTimer, delay, [this, serial](unsigned id) {
       timers_.Kill(id);
-      // Only the navigation that was dropped is asked for again, not one asked for since.
-      if (!asked_ || asked_->serial != serial) return;
-      // The engine has begun its empty page meanwhile: the load waits for it to end, as above.
-      if (webkit_web_view_is_loading(view_)) {
-        drop_ = Drop::kReplaced;
-        return;
-      }
-      LoadAsked();
+      // Only the navigation that was dropped is asked for again, not one asked for since; the
+      // engine may have begun its empty page meanwhile.
+      if (asked_ && asked_->serial == serial && !AwaitEmptyPage()) LoadAsked();
     });
     return;
   }
   asked_.reset();
-  if (loading_ && !webkit_web_view_is_loading(view_)) FinishLoad(LocationURL());
+  EndStrandedLoad();
 }
 
 // Every other navigation replaces the one asked for through Navigate2, and the engine's events
 // that follow are its own again.
 void WebBrowser::ForgetAsked() {
   asked_.reset();
+  provisional_ = false;
   drop_ = Drop::kNone;
   timers_.Kill(kReissueTimer);
 }
@@ -924,10 +922,10 @@ void WebBrowser::OpenLinkInNewWindow(const std::string& uri, unsigned keys) {
 void WebBrowser::Stop() {
   requested_ = false;
   // A dropped load waiting to be asked for again has nothing in the engine to stop.
-  const bool waiting = asked_ && loading_ && !webkit_web_view_is_loading(view_);
+  const bool waiting = asked_ && !webkit_web_view_is_loading(view_);
   ForgetAsked();
   webkit_web_view_stop_loading(view_);
-  if (waiting) FinishLoad(LocationURL());
+  if (waiting) EndStrandedLoad();
 }
 void WebBrowser::Refresh() { Refresh2(0); }
 void WebBrowser::Refresh2(int level) {

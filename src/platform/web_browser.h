@@ -285,7 +285,13 @@ class WebBrowser {
   void OnLoadDropped();
   // Asks for the dropped load again, or ends it after a few tries.
   void ReloadDropped();
-  // Drops the navigation kept for asking again, when the user asks for another one.
+  // True when the engine is loading its empty page in place of a dropped load; the load is then
+  // asked for again once that page has finished.
+  bool AwaitEmptyPage();
+  // Ends the load the program still shows when the engine is no longer loading anything.
+  void EndStrandedLoad();
+  // Drops the navigation kept for asking again, when the user asks for another one or the
+  // engine answers it.
   void ForgetAsked();
   void ExpectFindAnswer(std::function<void(bool)> done);
   void AnswerFind(bool found);
