@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -85,16 +87,102 @@ std::string ValueNameOf(const char* value_name) { return value_name ? value_name
 
 bool IsTextType(std::uint32_t type) { return type == REG_SZ || type == REG_EXPAND_SZ; }
 
-// A prepared statement that finalises itself. Text and blobs are always bound as parameters.
-class Statement {
+// The statements prepared on each open database, kept for the next use of the same text:
+// preparing one takes several times as long as running it, and windows and views read many
+// single values as they are made. A statement is lent to one user at a time; a second user of
+// the same text while it is lent gets one prepared for it alone.
+class StatementCache {
  public:
-  Statement(sqlite3* db, const char* sql) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
-      sqlite3_finalize(stmt_);
-      stmt_ = nullptr;
+  static StatementCache& Get() {
+    static StatementCache* cache = new StatementCache;  // Never destroyed, like the store.
+    return *cache;
+  }
+
+  // A statement for `sql` on `db`, lent until it is given back; null when it cannot be
+  // prepared. `kept` says whether it belongs to the cache.
+  sqlite3_stmt* Lend(sqlite3* db, const char* sql, bool* kept) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Entry& entry = entries_[{db, sql}];
+    *kept = !entry.lent;
+    if (*kept && entry.stmt) {
+      entry.lent = true;
+      return entry.stmt;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(db, sql, -1, *kept ? SQLITE_PREPARE_PERSISTENT : 0, &stmt,
+                           nullptr) != SQLITE_OK) {
+      sqlite3_finalize(stmt);
+      *kept = false;
+      return nullptr;
+    }
+    if (*kept) {
+      entry.stmt = stmt;
+      entry.lent = true;
+    }
+    return stmt;
+  }
+
+  // Takes a kept statement back, reset and with its parameters cleared, so that it holds no
+  // read of the database open and keeps no caller's data. One whose database was closed while
+  // it was lent is finalised instead.
+  void GiveBack(sqlite3* db, const char* sql, sqlite3_stmt* stmt) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = entries_.find({db, sql});
+    if (found == entries_.end() || found->second.stmt != stmt) {
+      sqlite3_finalize(stmt);
+      return;
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    found->second.lent = false;
+  }
+
+  // Forgets every statement kept for `db`, which is about to close, and finalises those that
+  // are not lent; a lent one is finalised when it comes back.
+  void Forget(sqlite3* db) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = entries_.begin(); it != entries_.end();) {
+      if (it->first.first != db) {
+        ++it;
+        continue;
+      }
+      if (!it->second.lent) sqlite3_finalize(it->second.stmt);
+      it = entries_.erase(it);
     }
   }
-  ~Statement() { sqlite3_finalize(stmt_); }
+
+ private:
+  struct Entry {
+    sqlite3_stmt* stmt = nullptr;
+    bool lent = false;
+  };
+  std::mutex mutex_;
+  // Keyed by the statement's text, not its address, so that two texts never share an entry.
+  std::map<std::pair<sqlite3*, std::string>, Entry> entries_;
+};
+
+// Closes a database together with the statements kept for it. A statement still lent keeps
+// the database open until it is finalised.
+void CloseDatabase(sqlite3* db) {
+  if (!db) return;
+  StatementCache::Get().Forget(db);
+  sqlite3_close_v2(db);
+}
+
+// A prepared statement, taken from the cache of its database and given back when it goes.
+// Text and blobs are always bound as parameters.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql)
+      : db_(db), sql_(sql), stmt_(StatementCache::Get().Lend(db, sql, &kept_)) {}
+  ~Statement() {
+    if (!stmt_) return;
+    if (kept_) {
+      StatementCache::Get().GiveBack(db_, sql_, stmt_);
+    } else {
+      sqlite3_finalize(stmt_);
+    }
+  }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
@@ -128,6 +216,9 @@ class Statement {
   }
 
  private:
+  sqlite3* db_;
+  const char* sql_;
+  bool kept_ = false;
   sqlite3_stmt* stmt_ = nullptr;
 };
 
@@ -260,7 +351,7 @@ OpenResult TryOpen(const std::string& path, sqlite3** out) {
       sqlite3_open_v2(path.c_str(), &db,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
   if (rc != SQLITE_OK) {
-    sqlite3_close(db);
+    CloseDatabase(db);
     return OpenResult::kFailed;
   }
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
@@ -268,7 +359,7 @@ OpenResult TryOpen(const std::string& path, sqlite3** out) {
   Contents contents = InspectContents(db);
   if (contents == Contents::kEmpty && !CreateSchema(db)) contents = Contents::kFailed;
   if (contents != Contents::kOurs && contents != Contents::kEmpty) {
-    sqlite3_close(db);
+    CloseDatabase(db);
     return contents == Contents::kDamaged ? OpenResult::kDamaged : OpenResult::kFailed;
   }
   // WAL lets readers go on while another instance writes. If the mode cannot be set now (the
@@ -314,7 +405,7 @@ struct Store {
   std::string message;     // the recovery message not yet taken
 
   void CloseLocked() {
-    if (db) sqlite3_close(db);
+    CloseDatabase(db);
     db = nullptr;
     attempted = false;
     path.clear();

@@ -412,4 +412,57 @@ TEST_F(SettingsStoreTest, TwoProcessesWritingAtOnceLoseNothing) {
   EXPECT_EQ(DamagedFilesBeside(SettingsStoreFilePath()).size(), 1u);
 }
 
+// The files of the process that name `path`, or a file beside it that begins with its name (the
+// database's journals).
+int OpenFilesNaming(const std::string& path) {
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const fs::path target = fs::read_symlink(entry.path(), error);
+    if (!error && target.string().rfind(path, 0) == 0) ++count;
+  }
+  return count;
+}
+
+std::uint32_t ReadNumber(const RegKey& key, const char* name) {
+  std::string data;
+  if (key.QueryValue(name, nullptr, &data) != ERROR_SUCCESS || data.size() != 4) return 0xFFFFFFFF;
+  std::uint32_t stored = 0;
+  for (int b = 3; b >= 0; --b) stored = stored << 8 | static_cast<unsigned char>(data[b]);
+  return stored;
+}
+
+// Reads keep their statements prepared from one read to the next. They still read what another
+// process wrote in between, and closing the store closes its files in spite of them.
+TEST_F(SettingsStoreTest, ReadsSeeOtherProcessesWritesAndClosingLeavesNoFileOpen) {
+  const std::string tool = WriterToolPath();
+  ASSERT_TRUE(fs::exists(tool)) << tool << " is missing: build the brenvo-settings-writer target";
+  const char* key_path = "Software\\Corvanta\\Brenvo\\Shared";
+  RegKey key;
+  ASSERT_EQ(key.Create(HKEY_CURRENT_USER, key_path), ERROR_SUCCESS);
+  ASSERT_EQ(key.SetDword("n1", 41), ERROR_SUCCESS);
+  for (int read = 0; read < 3; ++read) ASSERT_EQ(ReadNumber(key, "n1"), 41u);
+  EXPECT_EQ(ReadNumber(key, "n0"), 0xFFFFFFFFu);
+
+  // The writer sets n0 to 0 and n1 to 1.
+  std::vector<std::string> args = {tool, key_path, "n", "2"};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawn(&child, tool.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(ReadNumber(key, "n1"), 1u);
+  EXPECT_EQ(ReadNumber(key, "n0"), 0u);
+
+  const std::string path = SettingsStoreFilePath();
+  EXPECT_GT(OpenFilesNaming(path), 0);
+  CloseSettingsStore();
+  EXPECT_EQ(OpenFilesNaming(path), 0);
+  // The store opens again on the next read, with the values where they were.
+  EXPECT_EQ(ReadNumber(key, "n1"), 1u);
+}
+
 }  // namespace
