@@ -75,16 +75,6 @@ struct UriRef {
 
 // An address "parses" for the icon rules only when it names a host: GLib accepts
 // "http:favicon.ico" as an address with a path alone, which would never find the site's icon.
-bool ParsesWithHost(std::string_view text) {
-  UriRef uri(text);
-  return uri && !uri.Host().empty();
-}
-
-std::string HostForAddress(const std::string& host) {
-  // An IPv6 literal goes back into brackets.
-  return host.find(':') != std::string::npos ? "[" + host + "]" : host;
-}
-
 bool IsWebScheme(const std::string& scheme) { return scheme == "http" || scheme == "https"; }
 
 // ---------------------------------------------------------------------------------------------
