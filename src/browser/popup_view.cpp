@@ -190,11 +190,11 @@ void CQVPB_View::ApplyWindowFeatures() {
   window.get_preferred_height(minimum_height, natural_height);
   const int extra_height = std::max(0, minimum_height - 1);
   const int extra_width = 0;  // The bars lie above and below the page.
-  // The window's own size and place stand where the page gave none; each of them is asked of
-  // the display, so only what the page left open is asked for.
+  // The window keeps its own size where the page gave none, asked of the display only then. A
+  // window the page gave no place is placed by the window manager, as any new window is.
   int frame_width = 0, frame_height = 0, frame_x = 0, frame_y = 0;
   if (features.width == 0 || features.height == 0) window.get_size(frame_width, frame_height);
-  if (features.left == 0 && features.top == 0) window.get_position(frame_x, frame_y);
+  const bool positioned = features.left != 0 || features.top != 0;
   const PopupRect placed = PlacePopupWindow(features, {frame_x, frame_y, frame_width, frame_height},
                                             extra_width, extra_height, WorkArea());
   const int content_width = std::max(1, placed.width - extra_width);
@@ -206,7 +206,7 @@ void CQVPB_View::ApplyWindowFeatures() {
   set_size_request(content_width, content_height);
   window.set_resizable(features.resizable);
   window.resize(placed.width, placed.height);
-  window.move(placed.x, placed.y);
+  if (positioned) window.move(placed.x, placed.y);
   if (features.resizable) {
     // Once the page has its size, the user may make the window smaller again.
     release_size_ = signal_size_allocate().connect(

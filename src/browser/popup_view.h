@@ -45,7 +45,8 @@ struct PopupRect {
 // `work_area` the part of the screen windows may use. The page's size (when it gave one)
 // becomes the page's area; its position (when it gave one, that is not 0,0) the window's.
 // Whatever the page asked, the window lies wholly on the work area and its outer size is at
-// least 100 x 100 and at most the work area's.
+// least 100 x 100 and at most the work area's. A popup view moves its window only when the page
+// gave a position; otherwise the window manager places it, as it places any new window.
 PopupRect PlacePopupWindow(const WindowFeatures& features, const PopupRect& frame, int extra_width,
                            int extra_height, const PopupRect& work_area);
 

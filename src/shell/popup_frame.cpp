@@ -119,13 +119,21 @@ bool CQVPB_MainFrame::LoadFrame(const CQVH_HTMLView* opener) {
   address_display_ = 1;
 
   // The engine waits for this window's view before its page can load, so the bars, menus and
-  // keys are made just after, while the page loads, and always before the window shows.
+  // keys are made just after, while the engine readies the page, and always before the window
+  // shows. They are made when the loop has nothing else to do: the engine readies the page
+  // through messages that this thread answers, and those go first.
   complete_ = Glib::signal_idle().connect(
       [this] {
         CompleteFrame();
+        // While the engine readies the page, the window works out how large its bars and
+        // view want to be, so that placing and showing it when the page is ready measures
+        // again only what changed meanwhile.
+        int minimum = 0, natural = 0;
+        get_preferred_width(minimum, natural);
+        get_preferred_height(minimum, natural);
         return false;
       },
-      Glib::PRIORITY_HIGH);
+      Glib::PRIORITY_DEFAULT_IDLE);
   return true;
 }
 
