@@ -130,6 +130,8 @@ struct WebBrowserSignals {
     }
     switch (event) {
       case WEBKIT_LOAD_STARTED: {
+        self->asked_started_ = self->asked_.has_value();
+        self->earlier_commit_.reset();
         self->requested_ = false;
         self->provisional_ = true;
         self->loading_ = true;
@@ -146,14 +148,27 @@ struct WebBrowserSignals {
         break;
       case WEBKIT_LOAD_COMMITTED: {
         self->provisional_ = false;
-        // The engine may also drop the load while it is under way and commit its empty page
-        // in its place, without a failure; that page's load ends unseen, as above.
-        if (self->asked_ && IsEmptyPage(uri) && !IsEmptyPage(self->asked_->uri)) {
+        const bool awaits = self->AwaitsAskedPage();
+        if (awaits && IsEmptyPage(uri) && !self->empty_asked_) {
+          // The engine may also drop the load while it is under way and commit its empty page
+          // in its place, without a failure; that page's load ends unseen, as above.
           self->drop_ = Drop::kReplaced;
           return;
         }
-        // The engine has taken the navigation, wherever it went.
-        self->asked_.reset();
+        if (awaits && (IsEmptyPage(uri) || !self->asked_started_)) {
+          // The empty page asked for just before the waiting navigation, or a page whose load
+          // started before that navigation was asked for, which the engine names by the
+          // waiting address: the page is shown as itself, and the navigation stays asked for.
+          if (self->empty_asked_) {
+            self->empty_asked_ = false;
+            uri = "about:blank";
+          }
+          self->earlier_commit_ = uri;
+        } else {
+          // The engine has taken the navigation, wherever it went.
+          self->asked_.reset();
+          self->empty_asked_ = false;
+        }
         self->ready_state_ = kReadyStateInteractive;
         if (HistoryStore::IsRecordable(uri)) {
           TheHistoryStore().RecordVisit(uri,
@@ -166,6 +181,10 @@ struct WebBrowserSignals {
         break;
       }
       case WEBKIT_LOAD_FINISHED: {
+        // A page that a navigation waits behind ends as itself; the navigation stays asked for.
+        const bool before_asked = self->earlier_commit_ && self->AwaitsAskedPage();
+        if (before_asked) uri = *self->earlier_commit_;
+        self->earlier_commit_.reset();
         // The title may have been reported before the engine's address moved to this page, so
         // it went to the page before; the finished page's own title is recorded once more here.
         const char* title = webkit_web_view_get_title(view);
@@ -173,7 +192,7 @@ struct WebBrowserSignals {
           TheHistoryStore().SetTitle(uri, title);
         }
         self->provisional_ = false;
-        self->asked_.reset();
+        if (!before_asked) self->asked_.reset();
         self->FinishLoad(uri);
         break;
       }
@@ -806,12 +825,14 @@ std::string WebBrowser::Navigate2(std::string_view text, std::string_view header
     return script;
   }
   std::string uri = MakeLoadableUri(text);
+  if (IsEmptyPage(uri)) empty_asked_ = true;
   asked_ = AskedLoad{uri, std::string(headers), ++asked_serial_};
   LoadAsked();
   return uri;
 }
 
 void WebBrowser::LoadAsked() {
+  asked_started_ = false;
   const std::string uri = asked_->uri;
   const std::string all = asked_->headers;
   drop_ = Drop::kNone;
@@ -880,10 +901,15 @@ void WebBrowser::ReloadDropped() {
   EndStrandedLoad();
 }
 
+bool WebBrowser::AwaitsAskedPage() const { return asked_ && !IsEmptyPage(asked_->uri); }
+
 // Every other navigation replaces the one asked for through Navigate2, and the engine's events
 // that follow are its own again.
 void WebBrowser::ForgetAsked() {
   asked_.reset();
+  empty_asked_ = false;
+  asked_started_ = false;
+  earlier_commit_.reset();
   provisional_ = false;
   drop_ = Drop::kNone;
   timers_.Kill(kReissueTimer);

@@ -316,6 +316,17 @@ class WebBrowser {
   static constexpr unsigned kReissueTimer = 1;
   TimerSet timers_;
   bool provisional_ = false;  // The engine started a load that has not committed or failed.
+  // An empty page asked for through Navigate2 that the engine has not committed yet. A
+  // navigation asked for right after it does not make that page a stand-in for itself.
+  bool empty_asked_ = false;
+  // The engine started a load after the navigation in `asked_` was asked for. A commit before
+  // that belongs to an earlier load, which the engine names by the waiting address.
+  bool asked_started_ = false;
+  // The address of the page the engine committed last when that was not the navigation that
+  // waits; its load ends under that address.
+  std::optional<std::string> earlier_commit_;
+  // A navigation other than to the empty page is asked for and not yet committed.
+  bool AwaitsAskedPage() const;
   enum class Drop {
     kNone,
     kSuspected,  // The engine stopped loading there; a failure may still be reported.

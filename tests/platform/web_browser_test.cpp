@@ -2,10 +2,12 @@
 
 #include "platform/web_browser.h"
 
+#include <algorithm>
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <climits>
 #include <fstream>
 #include <sstream>
@@ -445,6 +447,38 @@ TEST_F(WebBrowserTest, TwoNavigationsInARowEndAtTheSecondPage) {
              browser_->LocationURL() == second;
     })) << browser_->LocationURL();
     EXPECT_GT(server_.HitCount("/second"), hits);
+  }
+}
+
+// A view is often asked for the empty page and for its address right after. The empty page the
+// engine then loads is the one asked for, not one put in place of the address: the address is
+// requested once, and the load the view reports is that one.
+TEST_F(WebBrowserTest, AnAddressAskedForRightAfterTheEmptyPageIsRequestedOnce) {
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    const std::string path = "/after-empty-" + std::to_string(round);
+    server_.AddPage(path, "<title>After</title>after the empty page");
+    const std::string address = server_.Url(path);
+    gtk_container_remove(GTK_CONTAINER(window_), browser_->widget());
+    browser_ = WebBrowser::Create();
+    browser_->SetEvents(&events_);
+    gtk_container_add(GTK_CONTAINER(window_), browser_->widget());
+    gtk_widget_show_all(window_);
+    const std::size_t logged = events_.log.size();
+    browser_->Navigate2("about:blank");
+    // The address is asked for while the empty page loads, half the rounds once the engine has
+    // started it.
+    if (round % 2) {
+      ASSERT_TRUE(WaitUntil([&] { return events_.log.size() > logged; }));
+    }
+    browser_->Navigate2(address);
+    ASSERT_TRUE(WaitUntil([&] {
+      return !browser_->IsLoading() &&
+             std::find(events_.log.begin() + static_cast<std::ptrdiff_t>(logged), events_.log.end(),
+                       "navigated " + address) != events_.log.end();
+    })) << browser_->LocationURL();
+    EXPECT_EQ(server_.HitCount(path), 1);
+    EXPECT_EQ(browser_->LocationURL(), address);
   }
 }
 
