@@ -192,10 +192,10 @@ void CQVPB_View::ApplyWindowFeatures() {
   const int extra_width = 0;  // The bars lie above and below the page.
   // The window keeps its own size where the page gave none, asked of the display only then. A
   // window the page gave no place is placed by the window manager, as any new window is.
-  int frame_width = 0, frame_height = 0, frame_x = 0, frame_y = 0;
+  int frame_width = 0, frame_height = 0;
   if (features.width == 0 || features.height == 0) window.get_size(frame_width, frame_height);
   const bool positioned = features.left != 0 || features.top != 0;
-  const PopupRect placed = PlacePopupWindow(features, {frame_x, frame_y, frame_width, frame_height},
+  const PopupRect placed = PlacePopupWindow(features, {0, 0, frame_width, frame_height},
                                             extra_width, extra_height, WorkArea());
   const int content_width = std::max(1, placed.width - extra_width);
   const int content_height = std::max(1, placed.height - extra_height);
