@@ -293,6 +293,8 @@ class WebBrowser {
   // Drops the navigation kept for asking again, when the user asks for another one or the
   // engine answers it.
   void ForgetAsked();
+  // A navigation other than to the empty page is asked for and not yet committed.
+  bool AwaitsAskedPage() const;
   void ExpectFindAnswer(std::function<void(bool)> done);
   void AnswerFind(bool found);
 
@@ -325,8 +327,6 @@ class WebBrowser {
   // The address of the page the engine committed last when that was not the navigation that
   // waits; its load ends under that address.
   std::optional<std::string> earlier_commit_;
-  // A navigation other than to the empty page is asked for and not yet committed.
-  bool AwaitsAskedPage() const;
   enum class Drop {
     kNone,
     kSuspected,  // The engine stopped loading there; a failure may still be reported.

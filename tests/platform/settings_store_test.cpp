@@ -346,6 +346,15 @@ TEST_F(SettingsStoreTest, ForeignDatabaseIsMovedAsideUntouched) {
   EXPECT_EQ(TakeSettingsStoreMessage(), "");
 }
 
+// The number a REG_DWORD value's four bytes hold, least significant first; all ones for data of
+// another size.
+std::uint32_t DwordOf(const std::string& data) {
+  if (data.size() != 4) return 0xFFFFFFFF;
+  std::uint32_t stored = 0;
+  for (int b = 3; b >= 0; --b) stored = stored << 8 | static_cast<unsigned char>(data[b]);
+  return stored;
+}
+
 std::string WriterToolPath() {
   if (const char* build = std::getenv("BRENVO_TEST_BINARY_DIR")) {
     return std::string(build) + "/tests/brenvo-settings-writer";
@@ -385,9 +394,7 @@ void RunTwoWritersAndCheck(const std::string& tool, int count) {
       std::string data;
       ASSERT_EQ(key.QueryValue(name.c_str(), &type, &data), ERROR_SUCCESS) << name;
       ASSERT_EQ(type, REG_DWORD);
-      std::uint32_t stored = 0;
-      for (int b = 3; b >= 0; --b) stored = stored << 8 | static_cast<unsigned char>(data[b]);
-      EXPECT_EQ(stored, static_cast<std::uint32_t>(i)) << name;
+      EXPECT_EQ(DwordOf(data), static_cast<std::uint32_t>(i)) << name;
     }
   }
 }
@@ -426,10 +433,8 @@ int OpenFilesNaming(const std::string& path) {
 
 std::uint32_t ReadNumber(const RegKey& key, const char* name) {
   std::string data;
-  if (key.QueryValue(name, nullptr, &data) != ERROR_SUCCESS || data.size() != 4) return 0xFFFFFFFF;
-  std::uint32_t stored = 0;
-  for (int b = 3; b >= 0; --b) stored = stored << 8 | static_cast<unsigned char>(data[b]);
-  return stored;
+  if (key.QueryValue(name, nullptr, &data) != ERROR_SUCCESS) return 0xFFFFFFFF;
+  return DwordOf(data);
 }
 
 // Reads keep their statements prepared from one read to the next. They still read what another

@@ -77,6 +77,12 @@ class WebBrowserTest : public ::testing::Test {
     BRENVO_REQUIRE_DISPLAY();
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window_), 640, 480);
+    ShowNewBrowser();
+  }
+
+  // A new browser, reporting to `events_`, in the window in place of the one there.
+  void ShowNewBrowser() {
+    if (browser_) gtk_container_remove(GTK_CONTAINER(window_), browser_->widget());
     browser_ = WebBrowser::Create();
     events_.self = browser_.get();
     browser_->SetEvents(&events_);
@@ -429,11 +435,7 @@ TEST_F(WebBrowserTest, TwoNavigationsInARowEndAtTheSecondPage) {
     // Addresses of their own, so that no round's page comes from the cache.
     const std::string first = server_.Url("/first?" + std::to_string(round));
     const std::string second = server_.Url("/second?" + std::to_string(round));
-    gtk_container_remove(GTK_CONTAINER(window_), browser_->widget());
-    browser_ = WebBrowser::Create();
-    browser_->SetEvents(&events_);
-    gtk_container_add(GTK_CONTAINER(window_), browser_->widget());
-    gtk_widget_show_all(window_);
+    ShowNewBrowser();
     int before = events_.completes;
     browser_->Navigate2("about:blank");
     ASSERT_TRUE(WaitUntil([&] { return events_.completes > before; }));
@@ -459,11 +461,7 @@ TEST_F(WebBrowserTest, AnAddressAskedForRightAfterTheEmptyPageIsRequestedOnce) {
     const std::string path = "/after-empty-" + std::to_string(round);
     server_.AddPage(path, "<title>After</title>after the empty page");
     const std::string address = server_.Url(path);
-    gtk_container_remove(GTK_CONTAINER(window_), browser_->widget());
-    browser_ = WebBrowser::Create();
-    browser_->SetEvents(&events_);
-    gtk_container_add(GTK_CONTAINER(window_), browser_->widget());
-    gtk_widget_show_all(window_);
+    ShowNewBrowser();
     const std::size_t logged = events_.log.size();
     browser_->Navigate2("about:blank");
     // The address is asked for while the empty page loads, half the rounds once the engine has
