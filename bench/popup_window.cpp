@@ -5,8 +5,8 @@
 // PopupWindowSideBySide takes one bare and one program window in every iteration, in turns
 // (the side that goes first changes each time), so that a busy machine weighs on both alike;
 // it reports both medians, their ratio and the UI thread's processor time of each side as
-// counters, and for each side when the engine asked for the window (create) and when the window
-// was mapped (shown), as medians from the request. BarePopupWindow and ProgramPopup take one side
+// counters, and for each side when the engine asked for the window (create), when it said the
+// window may show (ready) and when the window was mapped (shown), as medians from the request. BarePopupWindow and ProgramPopup take one side
 // alone, for profiling.
 //
 // Run under a display, e.g. with three repetitions and their medians:
@@ -88,6 +88,10 @@ std::chrono::steady_clock::time_point& MapMark() {
   static std::chrono::steady_clock::time_point mark;
   return mark;
 }
+std::chrono::steady_clock::time_point& ReadyMark() {
+  static std::chrono::steady_clock::time_point mark;
+  return mark;
+}
 
 // How many times a window has been painted.
 unsigned& Paints() {
@@ -127,6 +131,13 @@ void WatchLoadsFinished() {
         g_signal_lookup("create", WEBKIT_TYPE_WEB_VIEW), 0,
         +[](GSignalInvocationHint*, guint, const GValue*, gpointer) -> gboolean {
           CreateMark() = std::chrono::steady_clock::now();
+          return TRUE;
+        },
+        nullptr, nullptr);
+    g_signal_add_emission_hook(
+        g_signal_lookup("ready-to-show", WEBKIT_TYPE_WEB_VIEW), 0,
+        +[](GSignalInvocationHint*, guint, const GValue*, gpointer) -> gboolean {
+          ReadyMark() = std::chrono::steady_clock::now();
           return TRUE;
         },
         nullptr, nullptr);
@@ -173,6 +184,7 @@ struct Sample {
   double ms = 0;         // From the request until the page has loaded and the window shows.
   double cpu_ms = 0;     // The UI thread's processor time meanwhile.
   double create_ms = 0;  // From the request until the engine asked for the window.
+  double ready_ms = 0;   // From the request until the engine said the window may show.
   double shown_ms = 0;   // From the request until the window was mapped.
   bool ok = false;
 };
@@ -183,7 +195,7 @@ Sample Measure(Open open, Done done) {
   FinishedViews().clear();
   const double cpu = ThreadCpuMs();
   const auto start = std::chrono::steady_clock::now();
-  CreateMark() = MapMark() = start;
+  CreateMark() = ReadyMark() = MapMark() = start;
   open();
   Sample sample;
   sample.ok = RunUntil(done);
@@ -193,6 +205,7 @@ Sample Measure(Open open, Done done) {
   sample.ms = since_start(std::chrono::steady_clock::now());
   sample.cpu_ms = ThreadCpuMs() - cpu;
   sample.create_ms = since_start(CreateMark());
+  sample.ready_ms = since_start(ReadyMark());
   sample.shown_ms = since_start(MapMark());
   return sample;
 }
@@ -353,6 +366,7 @@ void PopupWindowSideBySide(benchmark::State& state) {
   program.Open();
   std::vector<double> bare_ms, program_ms, bare_cpu, program_cpu;
   std::vector<double> bare_create, program_create, bare_shown, program_shown;
+  std::vector<double> bare_ready, program_ready;
   std::vector<double> bare_after_create, program_after_create;
   bool program_first = false;
   for (auto _ : state) {
@@ -375,6 +389,8 @@ void PopupWindowSideBySide(benchmark::State& state) {
     program_cpu.push_back(p.cpu_ms);
     bare_create.push_back(b.create_ms);
     program_create.push_back(p.create_ms);
+    bare_ready.push_back(b.ready_ms);
+    program_ready.push_back(p.ready_ms);
     bare_shown.push_back(b.shown_ms);
     program_shown.push_back(p.shown_ms);
     bare_after_create.push_back(b.ms - b.create_ms);
@@ -390,6 +406,8 @@ void PopupWindowSideBySide(benchmark::State& state) {
   state.counters["program_cpu_ms"] = Median(program_cpu);
   state.counters["bare_create_ms"] = Median(bare_create);
   state.counters["program_create_ms"] = Median(program_create);
+  state.counters["bare_ready_ms"] = Median(bare_ready);
+  state.counters["program_ready_ms"] = Median(program_ready);
   state.counters["bare_shown_ms"] = Median(bare_shown);
   state.counters["program_shown_ms"] = Median(program_shown);
   // From the engine's request for the window to the end: the part the program can change, freed

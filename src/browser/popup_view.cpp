@@ -157,8 +157,11 @@ CQVPB_View* CQVPB_View::CreatePopupView(CQVPB_FrameSite* frame, Gtk::Container& 
 
 void CQVPB_View::SetupStatusBar(CXBCGPStatusBar* bar) {
   status_bar_ = bar;
-  if (!bar) return;
-  SetUpMainFramePanes(*bar, Pictures().idle);
+  if (bar) PrepareStatusBar(*bar);
+}
+
+void CQVPB_View::PrepareStatusBar(CXBCGPStatusBar& bar) {
+  SetUpMainFramePanes(bar, Pictures().idle);
 }
 
 void CQVPB_View::CloseView() {
@@ -251,6 +254,7 @@ void CQVPB_View::OnViewState(CQV_WEBView*, int code, long value, const std::stri
       break;
     case kViewStateBusy:
       ShowBusy(value != 0);
+      if (value == 0 && frame_) frame_->OnPageLoaded();
       break;
     case kViewStateSecure:
       ShowSecure(static_cast<int>(value));

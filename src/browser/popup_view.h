@@ -30,6 +30,8 @@ class CQVPB_FrameSite {
   virtual Gtk::Window& FrameWindow() = 0;
   // Asks the frame to close, as its close box would; posted, never at once.
   virtual void PostClose() = 0;
+  // The page has stopped loading (told each time it does).
+  virtual void OnPageLoaded() {}
 };
 
 // A rectangle of the screen, in pixels.
@@ -79,6 +81,10 @@ class CQVPB_View : public CQV_WEBView, private IQV_WEBViewOwner {
 
   // Keeps the frame's status bar and sets up its panes.
   void SetupStatusBar(CXBCGPStatusBar* bar);
+  // Lays out the panes of a popup window's status bar as its view shows them while idle. A
+  // frame may do it before it has a view; SetupStatusBar does it again and then changes
+  // nothing.
+  static void PrepareStatusBar(CXBCGPStatusBar& bar);
   // The frame closes: events are ignored from now on and the page stops.
   void CloseView();
   // The frame may show addresses from now on (the view's initial update).

@@ -42,6 +42,17 @@ gboolean OnAccelerator(GtkAccelGroup*, GObject* window, guint, GdkModifierType, 
   return TRUE;
 }
 
+// An item of the bar itself. The bar shows no key beside its items, so they take a plain label:
+// the label of a menu item that can show a key measures the key's text each time the bar is
+// laid out, which every new window does several times.
+Gtk::MenuItem* MakeTitleItem(const std::string& text) {
+  auto* item = Gtk::manage(new Gtk::MenuItem());
+  auto* label = Gtk::manage(new Gtk::Label(text, true));
+  label->set_xalign(0.0f);
+  item->add(*label);
+  return item;
+}
+
 void ShowAccelerator(Gtk::MenuItem& item, std::span<const AccelEntry> accelerators, unsigned id) {
   for (const AccelEntry& entry : accelerators) {
     if (entry.id != id) continue;
@@ -171,7 +182,7 @@ CCommandMenuBar::CCommandMenuBar(std::span<const MenuEntry> entries,
     const MenuEntry& entry = entries[i];
     if (entry.depth != 0) continue;
     if (entry.id == 0 && entry.text) {
-      auto* item = Gtk::manage(new Gtk::MenuItem(ConvertMnemonic(entry.text), true));
+      auto* item = MakeTitleItem(ConvertMnemonic(entry.text));
       auto* submenu = Gtk::manage(new Gtk::Menu());
       item->set_submenu(*submenu);
       append(*item);
@@ -180,8 +191,7 @@ CCommandMenuBar::CCommandMenuBar(std::span<const MenuEntry> entries,
       // when the title is selected, the toolkit has already begun to open the menu as it was.
       submenu->signal_show().connect([this, submenu] { BuildTitleOf(submenu); }, false);
     } else if (entry.id != 0) {
-      auto* item =
-          Gtk::manage(new Gtk::MenuItem(ConvertMnemonic(entry.text ? entry.text : ""), true));
+      auto* item = MakeTitleItem(ConvertMnemonic(entry.text ? entry.text : ""));
       item->set_data(kCommandKey, GUINT_TO_POINTER(entry.id));
       BindCommand(*item, entry.id);
       append(*item);

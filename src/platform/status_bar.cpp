@@ -152,6 +152,9 @@ bool CBCGPStatusBar::SetIndicators(const std::vector<unsigned>& ids) {
     pane->image.set_size_request(kIconSize, kIconSize);
     pane->bar.set_size_request(0, 12);
     pane->bar.set_valign(Gtk::ALIGN_CENTER);
+    // The bar draws on the pane: a window of its own would cost the display a window, and the
+    // toolkit a painted background, each time a page starts loading in a new window.
+    gtk_widget_set_has_window(GTK_WIDGET(pane->bar.gobj()), FALSE);
     pane->bar.signal_draw().connect([p = pane.get()](const Cairo::RefPtr<Cairo::Context>& cr) {
       DrawProgress(*p, cr);
       return true;
@@ -218,8 +221,10 @@ void CBCGPStatusBar::ApplyWidth(Pane& pane) {
                          (pane.width > 0 || !pane.text.empty() || (pane.style & SBPS_STRETCH)));
 }
 
+// A setter that is given what the pane has already changes nothing: the bar would otherwise
+// work out its look and size again for nothing.
 void CBCGPStatusBar::SetPaneStyle(int index, unsigned style) {
-  if (Pane* pane = PaneAt(index)) {
+  if (Pane* pane = PaneAt(index); pane && pane->style != style) {
     pane->style = style;
     ApplyStyle(*pane);
     ApplyWidth(*pane);
@@ -232,7 +237,7 @@ unsigned CBCGPStatusBar::GetPaneStyle(int index) const {
 }
 
 void CBCGPStatusBar::SetPaneWidth(int index, int cx) {
-  if (Pane* pane = PaneAt(index)) {
+  if (Pane* pane = PaneAt(index); pane && pane->width != std::max(cx, 0)) {
     pane->width = std::max(cx, 0);
     ApplyWidth(*pane);
   }
@@ -260,7 +265,7 @@ std::string CBCGPStatusBar::GetPaneText(int index) const {
 }
 
 void CBCGPStatusBar::SetPaneTextColor(int index, COLORREF colour) {
-  if (Pane* pane = PaneAt(index)) {
+  if (Pane* pane = PaneAt(index); pane && pane->textColour != colour) {
     pane->textColour = colour;
     ApplyTextColour(*pane);
   }

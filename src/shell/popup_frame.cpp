@@ -89,7 +89,9 @@ const Glib::RefPtr<Gdk::Pixbuf>& PopupWindowIcon() {
 
 }  // namespace
 
-bool CQVPB_MainFrame::LoadFrame(const CQVH_HTMLView* opener) {
+bool CQVPB_MainFrame::MakeBase() {
+  if (base_ != 0) return base_ > 0;
+  base_ = -1;
   std::string title;
   ExtractSubString(title, LoadString(kResourceId), 0);
   set_title(title.empty() ? "WEB_View" : title);
@@ -102,14 +104,37 @@ bool CQVPB_MainFrame::LoadFrame(const CQVH_HTMLView* opener) {
           {std::begin(kMainFrameIndicators), std::end(kMainFrameIndicators)})) {
     return false;
   }
+  CQVPB_View::PrepareStatusBar(m_wndStatusBar);
   SetStatusBar(m_wndStatusBar, kStatusBarId);
   m_wndStatusBar.show();
 
   // The view fills the client area.
-  auto* client = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
-  SetClient(*client);
-  client->show();
-  CQVPB_View* view = CQVPB_View::CreatePopupView(this, *client, opener);
+  client_ = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
+  SetClient(*client_);
+  client_->show();
+  base_ = 1;
+  return true;
+}
+
+bool CQVPB_MainFrame::PrepareFrame() {
+  if (!MakeBase()) return false;
+  CompleteFrame();
+  Measure();
+  return true;
+}
+
+void CQVPB_MainFrame::Measure() {
+  int minimum = 0, natural = 0;
+  get_preferred_width(minimum, natural);
+  get_preferred_height(minimum, natural);
+}
+
+bool CQVPB_MainFrame::LoadFrame(const CQVH_HTMLView* opener) {
+  if (!MakeBase() || view_.get()) return false;
+  // A frame made ready beforehand shows the bar layout as it is kept now, which a window closed
+  // meanwhile may have changed.
+  if (completed_) ApplyBarLayout();
+  CQVPB_View* view = CQVPB_View::CreatePopupView(this, *client_, opener);
   if (!view) return false;
   view->set_vexpand(true);
   view->set_hexpand(true);
@@ -128,9 +153,7 @@ bool CQVPB_MainFrame::LoadFrame(const CQVH_HTMLView* opener) {
         // While the engine readies the page, the window works out how large its bars and
         // view want to be, so that placing and showing it when the page is ready measures
         // again only what changed meanwhile.
-        int minimum = 0, natural = 0;
-        get_preferred_width(minimum, natural);
-        get_preferred_height(minimum, natural);
+        Measure();
         return false;
       },
       Glib::PRIORITY_DEFAULT_IDLE);
@@ -154,15 +177,16 @@ void CQVPB_MainFrame::CompleteFrame() {
   SetMenuBar(*m_pMenuBar, kMenuBarId);
 
   m_wndToolBar.set_name(LoadString(101));
-  m_wndToolBar.set_toolbar_style(Gtk::TOOLBAR_BOTH_HORIZ);
   AddToolBar(m_wndToolBar, kWebToolbarId);
   m_wndAddressBar.set_name(LoadString(44001));
   AddToolBar(m_wndAddressBar, kAddressBarId);
   for (Gtk::Toolbar* bar : {&m_wndToolBar, static_cast<Gtk::Toolbar*>(&m_wndAddressBar)}) {
-    bar->show();
     // Most windows that pages open hide these bars, so their buttons are made only when a bar
-    // is to be seen (or asked for), not with every window.
-    bar->signal_show().connect([this] { FillBars(); });
+    // is to be seen (or asked for), not with every window. A bar shown in the hidden window is
+    // filled when the window shows.
+    bar->signal_show().connect([this] {
+      if (get_visible()) FillBars();
+    });
     bar->signal_button_press_event().connect(
         [this](GdkEventButton* event) {
           if (event->type != GDK_BUTTON_PRESS || event->button != 3) return false;
@@ -175,6 +199,13 @@ void CQVPB_MainFrame::CompleteFrame() {
   }
   m_accelerators = BuildAcceleratorGroup(PopupAcceleratorEntries());
   add_accel_group(m_accelerators);
+  ApplyBarLayout();
+}
+
+void CQVPB_MainFrame::ApplyBarLayout() {
+  for (unsigned bar : {kMenuBarId, kWebToolbarId, kAddressBarId, kStatusBarId})
+    ShowControlBar(bar, true);
+  m_wndToolBar.set_toolbar_style(Gtk::TOOLBAR_BOTH_HORIZ);
   RestoreBarLayout();
 }
 

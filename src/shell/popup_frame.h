@@ -36,15 +36,24 @@ class CQVPB_MainFrame : public CFrameWnd, public CommandTarget, public CQVPB_Fra
 
   // Builds the status bar and the view (related to `opener`'s browser when a page asked for the
   // window) at once, and the other bars, menus and keys as soon as the main loop runs again
-  // (CompleteFrame). The window stays hidden. False when the status bar or the view could not
-  // be made.
+  // (CompleteFrame). A frame made ready beforehand (PrepareFrame) gets only its view, and the
+  // bar layout kept in the settings store as it is now. The window stays hidden. False when the
+  // status bar or the view could not be made.
   bool LoadFrame(const CQVH_HTMLView* opener);
+  // Builds the whole window but its view, and works out the look and size of its bars, so that
+  // the page that asks for a window later waits only for its view. The window stays hidden.
+  // False when the status bar could not be made.
+  bool PrepareFrame();
   // Makes the menu bar, the toolbars and the keys now, unless they are made already. Whatever
   // shows the window, or asks for one of these bars, calls it first.
   void CompleteFrame();
   // Told once, when the frame's window goes.
   void SetDestroyedCallback(std::function<void(CQVPB_MainFrame*)> callback) {
     destroyed_callback_ = std::move(callback);
+  }
+  // Told each time the window's page has stopped loading.
+  void SetPageLoadedCallback(std::function<void()> callback) {
+    page_loaded_callback_ = std::move(callback);
   }
 
   CQVPB_View* GetView() const { return view_.get(); }
@@ -74,6 +83,9 @@ class CQVPB_MainFrame : public CFrameWnd, public CommandTarget, public CQVPB_Fra
   void SetAddress(const std::string& address) override;
   Gtk::Window& FrameWindow() override { return *this; }
   void PostClose() override { PostSysCommand(SC_CLOSE); }
+  void OnPageLoaded() override {
+    if (page_loaded_callback_) page_loaded_callback_();
+  }
 
   // Shows the frame, once the view has allowed it.
   void ActivateFrame();
@@ -104,6 +116,14 @@ class CQVPB_MainFrame : public CFrameWnd, public CommandTarget, public CQVPB_Fra
   void FillBars();
   // Fills the bars when one of them is visible.
   void FillVisibleBars();
+  // The title, icon, status bar and client area, once. False when the status bar could not be
+  // made.
+  bool MakeBase();
+  // Works out how large the window and its bars want to be, and so their look.
+  void Measure();
+  // Shows the bars and their labels as a new window has them, then applies the layout kept in
+  // the settings store.
+  void ApplyBarLayout();
   void SaveBarLayout();
   void RestoreBarLayout();
   // A dialog of this window that is open now, or null.
@@ -122,10 +142,13 @@ class CQVPB_MainFrame : public CFrameWnd, public CommandTarget, public CQVPB_Fra
   int busy_ = 0;
   int full_screen_ = 0;
   int was_maximized_ = 0;
+  Gtk::Box* client_ = nullptr;
+  int base_ = 0;  // 1 once the base is made, -1 when it could not be.
   bool closing_ = false;
   bool completed_ = false;
   bool bars_filled_ = false;
   sigc::connection complete_;
   TimerSet timers_;
   std::function<void(CQVPB_MainFrame*)> destroyed_callback_;
+  std::function<void()> page_loaded_callback_;
 };

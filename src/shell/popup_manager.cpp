@@ -1,5 +1,7 @@
 #include "shell/popup_manager.h"
 
+#include <glibmm/main.h>
+
 #include "browser/new_window_policy.h"
 #include "browser/popup_view.h"
 #include "cabinet/web_options.h"
@@ -20,6 +22,9 @@ CQV_PopupManager::CQV_PopupManager() {
 CQV_PopupManager::~CQV_PopupManager() {
   SetPopupWindowFactory({});
   CQV_WEBView::SetPopupFactory({});
+  spare_job_.disconnect();
+  if (spare_) spare_->DestroyWindow();
+  spare_.reset();
   const std::vector<CQVPB_MainFrame*> open = std::move(list_);
   list_.clear();
   for (CQVPB_MainFrame* frame : open) {
@@ -38,14 +43,35 @@ CQVPB_MainFrame* CQV_PopupManager::CreateFrame(const CQVH_HTMLView* opener) {
   // A page that opens windows in a loop gets no more than the options allow: every top-level
   // web window costs the display server dearly.
   if (GetPopupCount() >= MaxPopups()) return nullptr;
-  auto frame = std::make_unique<CQVPB_MainFrame>();
+  std::unique_ptr<CQVPB_MainFrame> frame = std::move(spare_);
+  if (!frame) frame = std::make_unique<CQVPB_MainFrame>();
   if (!frame->LoadFrame(opener)) {
     frame->DestroyWindow();
     return nullptr;
   }
   frame->SetDestroyedCallback([this](CQVPB_MainFrame* gone) { OnFrameDestroyed(gone); });
+  // The next window is made ready once this one has its page, so that it takes nothing from
+  // the page's loading.
+  frame->SetPageLoadedCallback([this] { PrepareSpare(); });
   list_.push_back(frame.get());
   return frame.release();
+}
+
+void CQV_PopupManager::PrepareSpare() {
+  if (spare_ || spare_job_.connected()) return;
+  // Below the engine's messages and the drawing of the windows: the window that was just asked
+  // for gets its page and shows first.
+  spare_job_ = Glib::signal_idle().connect(
+      [this] {
+        auto frame = std::make_unique<CQVPB_MainFrame>();
+        if (frame->PrepareFrame()) {
+          spare_ = std::move(frame);
+        } else {
+          frame->DestroyWindow();
+        }
+        return false;
+      },
+      Glib::PRIORITY_LOW);
 }
 
 void CQV_PopupManager::OnFrameDestroyed(CQVPB_MainFrame* frame) {

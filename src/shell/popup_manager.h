@@ -5,6 +5,9 @@
 // and for the New Popup command) and keeps the list of open ones, which the close query counts,
 // asks whether they are busy, and closes.
 
+#include <sigc++/connection.h>
+
+#include <memory>
 #include <vector>
 
 #include "shell/app.h"
@@ -46,6 +49,14 @@ class CQV_PopupManager : public IQV_PopupWindows {
  private:
   CQVPB_MainFrame* CreateFrame(const CQVH_HTMLView* opener);
   void OnFrameDestroyed(CQVPB_MainFrame* frame);
+  // Makes the next window ready, hidden and without a view, when the loop has nothing else to
+  // do, unless one is ready or on its way.
+  void PrepareSpare();
 
   std::vector<CQVPB_MainFrame*> list_;  // Open frames, oldest first; they delete themselves.
+  // A frame made ready for the next window a page asks for. It is made once a window has
+  // loaded its page, so that a page that opens windows gets its next one sooner, and a program
+  // whose pages open none keeps no hidden window.
+  std::unique_ptr<CQVPB_MainFrame> spare_;
+  sigc::connection spare_job_;
 };

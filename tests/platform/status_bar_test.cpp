@@ -1,6 +1,7 @@
 #include "platform/status_bar.h"
 
 #include <gtest/gtest.h>
+#include <gtkmm/drawingarea.h>
 #include <gtkmm/main.h>
 #include <gtkmm/window.h>
 #include <sys/stat.h>
@@ -210,6 +211,49 @@ TEST_F(StatusBar, ProgressStaysWithinItsTotal) {
   }
   bar.EnablePaneProgressBar(2, 0);
   EXPECT_FALSE(bar.HasPaneProgressBar(2));
+}
+
+// The drawing area inside `widget` that is shown, depth first: the progress bar of a pane.
+Gtk::DrawingArea* ShownProgressBar(Gtk::Widget& widget) {
+  if (auto* area = dynamic_cast<Gtk::DrawingArea*>(&widget))
+    return area->get_visible() ? area : nullptr;
+  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+    for (Gtk::Widget* child : container->get_children()) {
+      if (Gtk::DrawingArea* found = ShownProgressBar(*child)) return found;
+    }
+  }
+  return nullptr;
+}
+
+// The progress bar is drawn where it lies in its pane, filled from the left by the share of the
+// total that is done, in the bar's colour.
+TEST_F(StatusBar, ProgressFillsItsShareOfThePane) {
+  BRENVO_REQUIRE_DISPLAY();
+  BarWindow w;
+  auto& bar = w.bar;
+  bar.SetIndicators(kMainFramePanes);
+  SetUpMainFramePanes(bar, Solid(0x808080FF));
+  bar.EnablePaneProgressBar(2, 100, false, RGB(0, 0, 255), RGB(0, 0, 255));
+  Gtk::DrawingArea* progress = ShownProgressBar(bar);
+  ASSERT_NE(progress, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return progress->get_allocated_width() >= 40; }));
+  const struct { long done; double at; bool filled; } cases[] = {
+      {40, 0.2, true}, {40, 0.6, false}, {90, 0.8, true}, {0, 0.1, false}};
+  for (const auto& c : cases) {
+    bar.SetPaneProgress(2, c.done);
+    const int width = bar.get_allocated_width(), height = bar.get_allocated_height();
+    auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width, height);
+    gtk_widget_draw(GTK_WIDGET(bar.gobj()), Cairo::Context::create(surface)->cobj());
+    surface->flush();
+    int x = 0, y = 0;
+    ASSERT_TRUE(progress->translate_coordinates(
+        bar, static_cast<int>(progress->get_allocated_width() * c.at),
+        progress->get_allocated_height() / 2, x, y));
+    const auto* pixel = reinterpret_cast<const uint32_t*>(surface->get_data() +
+                                                          y * surface->get_stride()) + x;
+    const bool blue = (*pixel & 0xFFFFFF) == 0x0000FF;
+    EXPECT_EQ(blue, c.filled) << c.done << " done, at " << c.at << ": " << std::hex << *pixel;
+  }
 }
 
 // The main frame's panes as the desktop sets them up, busy: the animation runs, the page's

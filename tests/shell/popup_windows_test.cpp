@@ -112,6 +112,14 @@ class PopupWindowsTest : public MainRoadTest {
     frame.OnUpdateCommandUI(ui);
     return !ui.enable_changed() || ui.enabled();
   }
+  // The popup window frames that are made but hidden: the one the manager keeps ready for the
+  // next window, when no window is on its way.
+  static std::vector<Gtk::Window*> HiddenPopupFrames() {
+    std::vector<Gtk::Window*> hidden;
+    for (Gtk::Window* window : Gtk::Window::list_toplevels())
+      if (dynamic_cast<CQVPB_MainFrame*>(window) && !window->get_visible()) hidden.push_back(window);
+    return hidden;
+  }
   static std::string AddressOf(CQVPB_MainFrame& frame) {
     return frame.GetAddressCombo() ? frame.GetAddressCombo()->GetEditCtrl().get_text() : "";
   }
@@ -339,6 +347,51 @@ TEST_F(PopupWindowsTest, AnEmptyPopupWindowHasTheBarsTheLastOneClosedWith) {
   EXPECT_TRUE(WaitUntil([&] { return toolbar_item->get_mapped(); }));
   EXPECT_FALSE(static_cast<Gtk::CheckMenuItem*>(toolbar_item)->get_active());
   second.GetMenuBar()->deactivate();
+  second.SendSysCommand(SC_CLOSE);
+  EXPECT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0; }));
+}
+
+// Once a window has its page, the next one is made ahead, hidden and counted nowhere. The window
+// that uses it shows the bars as they are kept when it is used, and works as any other.
+TEST_F(PopupWindowsTest, AWindowMadeAheadShowsTheBarsAsKeptWhenItIsUsed) {
+  BRENVO_REQUIRE_DISPLAY();
+  server_.AddPage("/start", "<title>Start</title><body>start</body>");
+  StartOn("/start");
+  EXPECT_TRUE(HiddenPopupFrames().empty());
+  CQVPB_MainFrame* made = NewEmptyPopup();
+  ASSERT_NE(made, nullptr);
+  CQVPB_MainFrame& first = *made;
+  ASSERT_TRUE(WaitUntil([&] { return HiddenPopupFrames().size() == 1; }));
+  Gtk::Window* ahead = HiddenPopupFrames()[0];
+  EXPECT_EQ(Popups().GetPopupCount(), 1);
+  EXPECT_TRUE(first.OnCommand(ID_POPUP_VIEW_TOOLBAR, kCommandFromMenu));
+  EXPECT_TRUE(first.OnCommand(ID_POPUP_VIEW_STATUS_BAR, kCommandFromMenu));
+  first.SendSysCommand(SC_CLOSE);
+  ASSERT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0; }));
+  // The closed window goes; the one made ahead stays.
+  ASSERT_TRUE(WaitUntil([&] { return HiddenPopupFrames().size() == 1; }));
+  EXPECT_EQ(HiddenPopupFrames()[0], ahead);
+
+  made = NewEmptyPopup();
+  ASSERT_NE(made, nullptr);
+  CQVPB_MainFrame& second = *made;
+  EXPECT_EQ(static_cast<Gtk::Window*>(&second), ahead);
+  EXPECT_TRUE(second.get_visible());
+  EXPECT_FALSE(second.IsControlBarVisible(kToolbar));
+  EXPECT_FALSE(second.IsControlBarVisible(kStatusBar));
+  EXPECT_TRUE(second.IsControlBarVisible(kMenuBar));
+  EXPECT_TRUE(second.IsControlBarVisible(kAddressBar));
+  // Its address bar has its buttons, and its page loads; then the next window is made ahead.
+  bool go_button = false;
+  for (Gtk::Widget* child : second.GetAddressBar().get_children())
+    go_button = go_button || child->get_name() == "go-button";
+  EXPECT_TRUE(go_button);
+  ASSERT_TRUE(Shows(second.GetView()->browser(), "about:blank"));
+  ASSERT_TRUE(WaitUntil([&] { return HiddenPopupFrames().size() == 1; }));
+  EXPECT_NE(HiddenPopupFrames()[0], ahead);
+  // The user shows the toolbar again: it comes with its buttons.
+  EXPECT_TRUE(second.OnCommand(ID_POPUP_VIEW_TOOLBAR, kCommandFromMenu));
+  EXPECT_GT(second.GetWebToolbar().get_n_items(), 0);
   second.SendSysCommand(SC_CLOSE);
   EXPECT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0; }));
 }
