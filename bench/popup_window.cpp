@@ -6,8 +6,8 @@
 // (the side that goes first changes each time), so that a busy machine weighs on both alike;
 // it reports both medians, their ratio and the UI thread's processor time of each side as
 // counters, and for each side when the engine asked for the window (create), when it said the
-// window may show (ready) and when the window was mapped (shown), as medians from the request. BarePopupWindow and ProgramPopup take one side
-// alone, for profiling.
+// window may show (ready) and when the window was mapped (shown), as medians from the request.
+// BarePopupWindow and ProgramPopup take one side alone, for profiling.
 //
 // Run under a display, e.g. with three repetitions and their medians:
 //   xvfb-run -a build/bench/bench_popup_window --benchmark_repetitions=3

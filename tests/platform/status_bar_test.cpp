@@ -26,15 +26,23 @@ Glib::RefPtr<Gdk::Pixbuf> Solid(uint32_t rgba, int size = 16) {
   return p;
 }
 
-// The first image inside `widget`, depth first: the picture of pane 0.
-Gtk::Image* FirstImage(Gtk::Widget& widget) {
-  if (auto* image = dynamic_cast<Gtk::Image*>(&widget)) return image;
+// The first widget of type T inside `widget`, depth first, that is shown when `shown` is set.
+template <typename T>
+T* FindFirst(Gtk::Widget& widget, bool shown = false) {
+  if (auto* found = dynamic_cast<T*>(&widget))
+    return !shown || found->get_visible() ? found : nullptr;
   if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
     for (Gtk::Widget* child : container->get_children()) {
-      if (Gtk::Image* found = FirstImage(*child)) return found;
+      if (T* found = FindFirst<T>(*child, shown)) return found;
     }
   }
   return nullptr;
+}
+
+// The main window's panes, set up as the desktop sets them.
+void SetUpMainFrameBar(CXBCGPStatusBar& bar) {
+  bar.SetIndicators(kMainFramePanes);
+  SetUpMainFramePanes(bar, Solid(0x808080FF));
 }
 
 // A top-level window holding the bar, shown and painted at least once.
@@ -177,7 +185,7 @@ TEST_F(StatusBar, AnimationStepsThroughItsFramesOnItsTimer) {
   w.bar.SetPaneAnimation(0, frames, 40);
   EXPECT_EQ(w.bar.GetPaneAnimationFrame(0), 0);
 
-  Gtk::Image* image = FirstImage(w.bar);
+  Gtk::Image* image = FindFirst<Gtk::Image>(w.bar);  // The picture of pane 0.
   ASSERT_NE(image, nullptr);
   // Each frame in turn is drawn, and the sequence wraps around. The frame number and the
   // drawing are read with no turn of the main loop between them, since the 40 ms timer may
@@ -213,32 +221,22 @@ TEST_F(StatusBar, ProgressStaysWithinItsTotal) {
   EXPECT_FALSE(bar.HasPaneProgressBar(2));
 }
 
-// The drawing area inside `widget` that is shown, depth first: the progress bar of a pane.
-Gtk::DrawingArea* ShownProgressBar(Gtk::Widget& widget) {
-  if (auto* area = dynamic_cast<Gtk::DrawingArea*>(&widget))
-    return area->get_visible() ? area : nullptr;
-  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
-    for (Gtk::Widget* child : container->get_children()) {
-      if (Gtk::DrawingArea* found = ShownProgressBar(*child)) return found;
-    }
-  }
-  return nullptr;
-}
-
 // The progress bar is drawn where it lies in its pane, filled from the left by the share of the
 // total that is done, in the bar's colour.
 TEST_F(StatusBar, ProgressFillsItsShareOfThePane) {
   BRENVO_REQUIRE_DISPLAY();
   BarWindow w;
   auto& bar = w.bar;
-  bar.SetIndicators(kMainFramePanes);
-  SetUpMainFramePanes(bar, Solid(0x808080FF));
+  SetUpMainFrameBar(bar);
   bar.EnablePaneProgressBar(2, 100, false, RGB(0, 0, 255), RGB(0, 0, 255));
-  Gtk::DrawingArea* progress = ShownProgressBar(bar);
+  auto* progress = FindFirst<Gtk::DrawingArea>(bar, true);  // The shown progress bar.
   ASSERT_NE(progress, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return progress->get_allocated_width() >= 40; }));
-  const struct { long done; double at; bool filled; } cases[] = {
-      {40, 0.2, true}, {40, 0.6, false}, {90, 0.8, true}, {0, 0.1, false}};
+  const struct {
+    long done;
+    double at;
+    bool filled;
+  } cases[] = {{40, 0.2, true}, {40, 0.6, false}, {90, 0.8, true}, {0, 0.1, false}};
   for (const auto& c : cases) {
     bar.SetPaneProgress(2, c.done);
     const int width = bar.get_allocated_width(), height = bar.get_allocated_height();
@@ -249,8 +247,8 @@ TEST_F(StatusBar, ProgressFillsItsShareOfThePane) {
     ASSERT_TRUE(progress->translate_coordinates(
         bar, static_cast<int>(progress->get_allocated_width() * c.at),
         progress->get_allocated_height() / 2, x, y));
-    const auto* pixel = reinterpret_cast<const uint32_t*>(surface->get_data() +
-                                                          y * surface->get_stride()) + x;
+    const auto* pixel =
+        reinterpret_cast<const uint32_t*>(surface->get_data() + y * surface->get_stride()) + x;
     const bool blue = (*pixel & 0xFFFFFF) == 0x0000FF;
     EXPECT_EQ(blue, c.filled) << c.done << " done, at " << c.at << ": " << std::hex << *pixel;
   }
@@ -262,8 +260,7 @@ TEST_F(StatusBar, BusyMainFrameBarOnScreen) {
   BRENVO_REQUIRE_DISPLAY();
   BarWindow w;
   auto& bar = w.bar;
-  bar.SetIndicators(kMainFramePanes);
-  SetUpMainFramePanes(bar, Solid(0x808080FF));
+  SetUpMainFrameBar(bar);
   EXPECT_TRUE(bar.GetPaneStyle(1) & SBPS_STRETCH);
 
   // A spinner strip: a dark quarter that moves round a light square.

@@ -117,7 +117,8 @@ class PopupWindowsTest : public MainRoadTest {
   static std::vector<Gtk::Window*> HiddenPopupFrames() {
     std::vector<Gtk::Window*> hidden;
     for (Gtk::Window* window : Gtk::Window::list_toplevels())
-      if (dynamic_cast<CQVPB_MainFrame*>(window) && !window->get_visible()) hidden.push_back(window);
+      if (dynamic_cast<CQVPB_MainFrame*>(window) && !window->get_visible())
+        hidden.push_back(window);
     return hidden;
   }
   static std::string AddressOf(CQVPB_MainFrame& frame) {
