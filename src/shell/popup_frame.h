@@ -121,8 +121,8 @@ class CQVPB_MainFrame : public CFrameWnd, public CommandTarget, public CQVPB_Fra
   bool MakeBase();
   // Works out how large the window and its bars want to be, and so their look.
   void Measure();
-  // Shows the bars and their labels as a new window has them, then applies the layout kept in
-  // the settings store.
+  // Shows every bar, with the toolbar's labels beside its pictures, as a new window has them,
+  // then applies the layout kept in the settings store.
   void ApplyBarLayout();
   void SaveBarLayout();
   void RestoreBarLayout();
