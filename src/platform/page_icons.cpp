@@ -73,7 +73,7 @@ struct UriRef {
   }
 };
 
-// An address "parses" for the icon rules only when it names a host: GLib accepts
+// Icons come over http and https only. Their callers also want a host: GLib accepts
 // "http:favicon.ico" as an address with a path alone, which would never find the site's icon.
 bool IsWebScheme(const std::string& scheme) { return scheme == "http" || scheme == "https"; }
 
