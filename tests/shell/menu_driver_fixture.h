@@ -24,10 +24,16 @@ class MenuDriver {
 
   // Rests the pointer on `item` of `shell`: the item is selected and its submenu, if it has
   // one, opens. Returns whether the submenu is on the screen (true for an item without one).
+  // A submenu that could not take the display's grab is never shown; the item is then pointed
+  // at again, as its user would.
   bool PointAt(Gtk::MenuShell& shell, Gtk::MenuItem& item) {
-    gtk_menu_shell_select_item(shell.gobj(), GTK_WIDGET(item.gobj()));
     Gtk::Menu* submenu = item.get_submenu();
-    return !submenu || WaitUntil([&] { return submenu->get_mapped(); }, kMenuDeadline);
+    auto select = [&] { gtk_menu_shell_select_item(shell.gobj(), GTK_WIDGET(item.gobj())); };
+    if (!submenu) {
+      select();
+      return true;
+    }
+    return OpenUntilShown(select, [&] { return submenu->get_mapped(); }, kMenuDeadline);
   }
 
   // Opens every menu down to `menu`, `menu` included. Returns whether it is on the screen.
