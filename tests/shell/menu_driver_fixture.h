@@ -24,11 +24,15 @@ class MenuDriver {
 
   // Rests the pointer on `item` of `shell`: the item is selected and its submenu, if it has
   // one, opens. Returns whether the submenu is on the screen (true for an item without one).
-  // A submenu that could not take the display's grab is never shown; the item is then pointed
-  // at again, as its user would.
+  // A submenu that could not take the display's grab is never shown; the pointer then leaves
+  // the item and comes back, as its user would (selecting the item that is already selected
+  // would not open its submenu again).
   bool PointAt(Gtk::MenuShell& shell, Gtk::MenuItem& item) {
     Gtk::Menu* submenu = item.get_submenu();
-    auto select = [&] { gtk_menu_shell_select_item(shell.gobj(), GTK_WIDGET(item.gobj())); };
+    auto select = [&] {
+      gtk_menu_shell_deselect(shell.gobj());
+      gtk_menu_shell_select_item(shell.gobj(), GTK_WIDGET(item.gobj()));
+    };
     if (!submenu) {
       select();
       return true;
