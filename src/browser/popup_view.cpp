@@ -2,6 +2,7 @@
 
 #include <gdk/gdk.h>
 #include <glib.h>
+#include <glibmm/main.h>
 #include <gtkmm/container.h>
 #include <gtkmm/main.h>
 #include <gtkmm/window.h>
@@ -142,6 +143,7 @@ CQVPB_View::CQVPB_View() {
 CQVPB_View::~CQVPB_View() {
   close_timers_.KillAll();
   release_size_.disconnect();
+  show_job_.disconnect();
   Owner = nullptr;
 }
 
@@ -166,6 +168,7 @@ void CQVPB_View::PrepareStatusBar(CXBCGPStatusBar& bar) {
 
 void CQVPB_View::CloseView() {
   Closed = true;
+  show_job_.disconnect();
   close_timers_.KillAll();
   if (browser()) browser()->Stop();
 }
@@ -176,8 +179,17 @@ void CQVPB_View::OnInitialUpdate() { address_shown_ = true; }
 // Window features
 
 void CQVPB_View::OnWindowReady() {
-  if (Closed || features_applied_) return;
-  ApplyWindowFeatures();
+  if (Closed || features_applied_ || show_job_.connected()) return;
+  // The engine says the window may show in the middle of its messages about the new page,
+  // among them the ones that start loading it. Showing the window realizes and lays out its
+  // bars, which held those messages up; once the engine's pending messages are handled, the
+  // page loads sooner and the window shows no later. A window closed meanwhile never shows.
+  show_job_ = Glib::signal_idle().connect(
+      [this] {
+        ApplyWindowFeatures();
+        return false;
+      },
+      Glib::PRIORITY_DEFAULT_IDLE);
 }
 
 void CQVPB_View::ApplyWindowFeatures() {

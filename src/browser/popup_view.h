@@ -134,4 +134,5 @@ class CQVPB_View : public CQV_WEBView, private IQV_WEBViewOwner {
   bool busy_ = false;
   TimerSet close_timers_;
   sigc::connection release_size_;
+  sigc::connection show_job_;  // Shows the window the engine said may show.
 };

@@ -37,7 +37,8 @@ class MenuDriver {
       select();
       return true;
     }
-    return OpenUntilShown(select, [&] { return submenu->get_mapped(); }, kMenuDeadline);
+    return OpenUntilShown(
+        select, [&] { return submenu->get_mapped(); }, kMenuDeadline);
   }
 
   // Opens every menu down to `menu`, `menu` included. Returns whether it is on the screen.

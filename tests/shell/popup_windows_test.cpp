@@ -15,7 +15,9 @@
 #include "main_road_fixture.h"
 #include "platform/command_bars.h"
 #include "platform/commands.h"
+#include "platform/main_loop.h"
 #include "platform/string_table.h"
+#include "platform/web_engine.h"
 #include "res/command_ids.h"
 #include "shell/command_manager.h"
 #include "shell/popup_frame.h"
@@ -458,7 +460,8 @@ TEST_F(PopupWindowsTest, APopupWindowIsWholeWhenItMayShowEvenBeforeTheMainLoopRa
   server_.AddPage("/start", "<title>Start</title><body>start</body>");
   StartOn("/start");
   // A page's new window as the engine asks for it; the engine may say the window is ready
-  // before the main loop has run again, and the window then shows at once.
+  // before the main loop has run again, and the window shows as soon as the engine's pending
+  // messages are handled, so it must be whole from the start.
   WebBrowser* made = nullptr;
   ASSERT_NE(Popups().CreatePopupForNewWindow(SectionView(), &made), nullptr);
   ASSERT_NE(made, nullptr);
@@ -481,6 +484,39 @@ TEST_F(PopupWindowsTest, APopupWindowIsWholeWhenItMayShowEvenBeforeTheMainLoopRa
   PumpPendingMessages(20);
   EXPECT_EQ(popup.GetWebToolbar().get_children().size(), buttons);
   popup.SendSysCommand(SC_CLOSE);
+  EXPECT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0; }));
+}
+
+// The engine says a page's window may show, and the window closes before the main loop runs
+// again (a page that closes at once what it opened): it never shows. A window that stays shows
+// once, with the page's area.
+TEST_F(PopupWindowsTest, AWindowClosedAsItMayShowNeverShows) {
+  BRENVO_REQUIRE_DISPLAY();
+  server_.AddPage("/start", "<title>Start</title><body>start</body>");
+  StartOn("/start");
+  int maps = 0;
+  auto open = [&]() -> CQVPB_MainFrame* {
+    WebBrowser* made = nullptr;
+    if (!Popups().CreatePopupForNewWindow(SectionView(), &made) || !made) return nullptr;
+    CQVPB_MainFrame* popup = Popups().Popups().back();
+    popup->signal_map().connect([&] { ++maps; });
+    g_signal_emit_by_name(EngineViewOf(*made), "ready-to-show");
+    return popup;
+  };
+  CQVPB_MainFrame* closed = open();
+  ASSERT_NE(closed, nullptr);
+  closed->SendSysCommand(SC_CLOSE);
+  ASSERT_TRUE(
+      WaitUntil([&] { return Popups().GetPopupCount() == 0 && PendingPostedCalls() == 0; }));
+  EXPECT_EQ(maps, 0);
+
+  CQVPB_MainFrame* kept = open();
+  ASSERT_NE(kept, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return kept->get_mapped(); }));
+  EXPECT_TRUE(kept->GetView()->FeaturesApplied());
+  DrainEvents();
+  EXPECT_EQ(maps, 1);
+  kept->SendSysCommand(SC_CLOSE);
   EXPECT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0; }));
 }
 
