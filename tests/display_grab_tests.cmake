@@ -20,6 +20,7 @@ set(BRENVO_DISPLAY_GRAB_TESTS
     CommandsRoadTest.MenusToolbarAndKeysDriveThePages
     CommandsRoadTest.MenuKeysOpenTheTabMenusOfTheActiveTab
     DesktopAddressTest.AddressListCommandOpensAndClosesTheList
+    MainFrameRoutingTest.CommandsStopAtTheFirstLinkThatTakesThem
     MainMenuTest.OpeningEveryMenuRunsNoCommandAndChangesNothing
     MainMenuTest.FullScreenMarkFollowsFullScreen
     MainMenuTest.TabRowMarksFollowTheRows
