@@ -24,21 +24,31 @@ class MenuDriver {
 
   // Rests the pointer on `item` of `shell`: the item is selected and its submenu, if it has
   // one, opens. Returns whether the submenu is on the screen (true for an item without one).
-  // A submenu that could not take the display's grab is never shown; the pointer then leaves
-  // the item and comes back, as its user would (selecting the item that is already selected
-  // would not open its submenu again).
   bool PointAt(Gtk::MenuShell& shell, Gtk::MenuItem& item) {
+    auto select = [&] { gtk_menu_shell_select_item(shell.gobj(), GTK_WIDGET(item.gobj())); };
     Gtk::Menu* submenu = item.get_submenu();
-    auto select = [&] {
-      gtk_menu_shell_deselect(shell.gobj());
-      gtk_menu_shell_select_item(shell.gobj(), GTK_WIDGET(item.gobj()));
-    };
     if (!submenu) {
       select();
       return true;
     }
+    auto shown = [&] { return submenu->get_mapped(); };
+    // A menu under another one shares its grab, and opens after the toolkit's delay. Pointing
+    // at its item again while that delay runs would cancel the toolkit's timer without freeing
+    // what the timer holds, so it is pointed at once.
+    if (&shell != static_cast<Gtk::MenuShell*>(&bar_)) {
+      select();
+      return WaitUntil(shown, kMenuDeadline);
+    }
+    // A menu of the menu bar opens at once, but only when it takes the display's grab, which
+    // another client of the display may hold at that moment; the toolkit then never shows it,
+    // and selecting the selected title opens nothing again. So the pointer leaves the title
+    // and comes back, as its user would, until the menu shows.
     return OpenUntilShown(
-        select, [&] { return submenu->get_mapped(); }, kMenuDeadline);
+        [&] {
+          gtk_menu_shell_deselect(shell.gobj());
+          select();
+        },
+        shown, kMenuDeadline);
   }
 
   // Opens every menu down to `menu`, `menu` included. Returns whether it is on the screen.
