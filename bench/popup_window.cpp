@@ -113,6 +113,19 @@ void Settle() {
   }
 }
 
+// Sets the time `mark` points to whenever an engine view emits `signal`. The view class must
+// exist.
+void StampOn(const char* signal, std::chrono::steady_clock::time_point* mark) {
+  g_signal_add_emission_hook(
+      g_signal_lookup(signal, WEBKIT_TYPE_WEB_VIEW), 0,
+      +[](GSignalInvocationHint*, guint, const GValue*, gpointer data) -> gboolean {
+        *static_cast<std::chrono::steady_clock::time_point*>(data) =
+            std::chrono::steady_clock::now();
+        return TRUE;
+      },
+      mark, nullptr);
+}
+
 void WatchLoadsFinished() {
   static const bool watching = [] {
     // The class must exist before its signal can be looked up.
@@ -127,20 +140,8 @@ void WatchLoadsFinished() {
           return TRUE;
         },
         nullptr, nullptr);
-    g_signal_add_emission_hook(
-        g_signal_lookup("create", WEBKIT_TYPE_WEB_VIEW), 0,
-        +[](GSignalInvocationHint*, guint, const GValue*, gpointer) -> gboolean {
-          CreateMark() = std::chrono::steady_clock::now();
-          return TRUE;
-        },
-        nullptr, nullptr);
-    g_signal_add_emission_hook(
-        g_signal_lookup("ready-to-show", WEBKIT_TYPE_WEB_VIEW), 0,
-        +[](GSignalInvocationHint*, guint, const GValue*, gpointer) -> gboolean {
-          ReadyMark() = std::chrono::steady_clock::now();
-          return TRUE;
-        },
-        nullptr, nullptr);
+    StampOn("create", &CreateMark());
+    StampOn("ready-to-show", &ReadyMark());
     gpointer window_class = g_type_class_ref(GTK_TYPE_WINDOW);
     g_signal_add_emission_hook(
         g_signal_lookup("map", GTK_TYPE_WIDGET), 0,
