@@ -8,10 +8,22 @@
 #include <string_view>
 
 #include "platform/web_browser.h"
+#include "platform/web_engine.h"
+
+namespace {
+// The program reads every message in the script context the message came in, which lives
+// with the page, so one context serves every input here too.
+JSCContext* g_context = nullptr;
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  g_context = jsc_context_new();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view json(reinterpret_cast<const char*>(data), size);
-  const ScriptErrorInfo info = ParseScriptErrorMessage(json);
+  const ScriptErrorInfo info = ParseScriptErrorMessage(g_context, json);
   for (const std::string* text : {&info.message, &info.source}) {
     if (text->size() > 4096) std::abort();
     if (!g_utf8_validate(text->data(), static_cast<gssize>(text->size()), nullptr)) std::abort();

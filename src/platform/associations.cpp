@@ -403,21 +403,10 @@ std::string ExecLine(const std::string& program_path) {
 
 // The content types the existing entry names, or none when there is no entry of the program's.
 std::vector<std::string> EntryTypes(const std::string& path) {
-  std::vector<std::string> types;
   std::vector<std::uint8_t> bytes;
-  if (!ReadWholeFile(path, kMaxDesktopEntrySize, bytes)) return types;
-  KeyFilePtr file(g_key_file_new());
-  if (!g_key_file_load_from_data(file.get(), reinterpret_cast<const char*>(bytes.data()),
-                                 bytes.size(), G_KEY_FILE_NONE, nullptr)) {
-    return types;
-  }
-  gsize count = 0;
-  gchar** list = g_key_file_get_string_list(file.get(), kEntryGroup, "MimeType", &count, nullptr);
-  for (gsize i = 0; list && i < count; ++i) {
-    if (list[i][0]) types.emplace_back(list[i]);
-  }
-  g_strfreev(list);
-  return types;
+  if (!ReadWholeFile(path, kMaxDesktopEntrySize, bytes)) return {};
+  return DesktopEntryTypes(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 // Writes the program's desktop entry naming `program_path` and handling `types`.
@@ -574,6 +563,23 @@ bool WriteShellAssociations(const std::string& program_path, std::uint32_t wante
     }
   }
   return true;
+}
+
+std::vector<std::string> DesktopEntryTypes(std::string_view text) {
+  std::vector<std::string> types;
+  if (text.size() > kMaxDesktopEntrySize) return types;
+  KeyFilePtr file(g_key_file_new());
+  if (!g_key_file_load_from_data(file.get(), text.data(), text.size(), G_KEY_FILE_NONE,
+                                 nullptr)) {
+    return types;
+  }
+  gsize count = 0;
+  gchar** list = g_key_file_get_string_list(file.get(), kEntryGroup, "MimeType", &count, nullptr);
+  for (gsize i = 0; list && i < count; ++i) {
+    if (list[i][0]) types.emplace_back(list[i]);
+  }
+  g_strfreev(list);
+  return types;
 }
 
 bool RegisterDefaultBrowser(std::uint32_t wanted, std::uint32_t changed, std::string* error) {

@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // DefaultBrowserFlags: which kinds of content the program handles, and the start-up switch.
 inline constexpr std::uint32_t kDefaultBrowserHtmlFile = 0x1;
@@ -75,6 +76,11 @@ bool WriteShellAssociations(const std::string& program_path, std::uint32_t wante
 // given), for a text that is not a list the desktop can read (not UTF-8 text, or not a key file).
 bool EditMimeAppsText(std::string_view text, std::uint32_t add, std::uint32_t remove,
                       std::string* edited, std::string* reason);
+
+// The content types that the text of a desktop entry lists in its "MimeType" key, in order and
+// without empty items. None when the text is not a key file or is larger than a real entry
+// (64 KiB). The program reads its own entry back this way before it rewrites it.
+std::vector<std::string> DesktopEntryTypes(std::string_view text);
 
 // The files, as the environment names them now.
 std::string DesktopEntryPath();

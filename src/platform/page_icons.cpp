@@ -312,6 +312,15 @@ const Lifeline& Deliveries() {
   return *lifeline;
 }
 
+WebIconPair Wrap(const DecodedIcons& icons) {
+  WebIconPair pair;
+  if (icons.ok()) {
+    pair.large = Glib::wrap(GDK_PIXBUF(g_object_ref(icons.large->pixbuf)));
+    pair.small = Glib::wrap(GDK_PIXBUF(g_object_ref(icons.small->pixbuf)));
+  }
+  return pair;
+}
+
 void Deliver(std::uint64_t id, const DecodedIcons& icons) {
   auto& pending = PendingRequests();
   auto found = pending.find(id);
@@ -320,12 +329,7 @@ void Deliver(std::uint64_t id, const DecodedIcons& icons) {
   pending.erase(found);
   if (request.receiver.expired()) return;
   if (request.has_browser && request.browser.expired()) return;
-  WebIconPair pair;
-  if (icons.ok()) {
-    pair.large = Glib::wrap(GDK_PIXBUF(g_object_ref(icons.large->pixbuf)));
-    pair.small = Glib::wrap(GDK_PIXBUF(g_object_ref(icons.small->pixbuf)));
-  }
-  if (request.done) request.done(request.tag, std::move(pair));
+  if (request.done) request.done(request.tag, Wrap(icons));
 }
 
 void PostResult(std::uint64_t id, DecodedIcons icons) {
@@ -496,12 +500,16 @@ bool IsFileUrl(std::string_view text) {
   return uri && uri.Scheme() == "file";
 }
 
+WebIconPair DecodePageIcon(const std::string& bytes) { return Wrap(DecodeIcon(bytes)); }
+
 std::string ResolveFaviconUrl(std::string_view href, std::string_view document_url) {
   // With no icon link the site's own "/favicon.ico" is asked for.
   const std::string address = href.empty() ? std::string("/favicon.ico") : std::string(href);
   if (IsHttpUrl(address)) return address;
   UriRef page(document_url);
-  if (!page) return address;
+  // A page whose own address does not parse gives no base to resolve the link against, and the
+  // link itself is no address that could be fetched.
+  if (!page) return std::string();
   // Only a web page's icon can be fetched; a relative link on any other page names nothing.
   if (!IsWebScheme(page.Scheme()) || page.Host().empty()) return std::string();
   // The link is resolved the way the page itself resolves it: against the page's folder, with

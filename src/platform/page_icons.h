@@ -49,9 +49,16 @@ bool IsFileUrl(std::string_view text);
 
 // The icon address for the first "shortcut icon" link's `href` of a page at `document_url`
 // (empty `href` when the page has none): the site's "/favicon.ico" when there is no link; a
-// relative link is resolved against the page's address as the page resolves it. Empty when the
-// page is not an http or https page or the result is not an http or https address.
+// relative link is resolved against the page's address as the page resolves it. A link that is
+// an http or https address already is taken as it is. Otherwise the result is empty when the
+// page's address does not parse or is not an http or https address with a host, or when the
+// resolved link is not an http or https address: there is nothing to fetch then.
 std::string ResolveFaviconUrl(std::string_view href, std::string_view document_url);
+
+// Decodes the bytes of an icon file as the fetcher decodes what it downloads or finds in its
+// cache: a PNG, ICO, GIF, BMP or JPEG picture no larger than 1024 pixels a side gives its
+// 32 x 32 and 16 x 16 forms; anything else gives none.
+WebIconPair DecodePageIcon(const std::string& bytes);
 
 // The cache file that holds the icon of `icon_url`, under `cache_folder`.
 std::string PageIconCachePath(const std::string& cache_folder, std::string_view icon_url);

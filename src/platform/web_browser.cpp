@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "platform/favorites.h"
@@ -572,6 +573,35 @@ ScriptErrorInfo ParseScriptErrorMessage(JSCContext* context, std::string_view js
   return info;
 }
 
+std::vector<std::pair<std::string, std::string>> RequestHeaderFields(std::string_view lines) {
+  // The characters of a token, the only ones a header's name may hold.
+  auto token_char = [](unsigned char c) {
+    return g_ascii_isalnum(c) || (c != 0 && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr);
+  };
+  auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  std::vector<std::pair<std::string, std::string>> fields;
+  while (!lines.empty()) {
+    const std::size_t end = lines.find('\n');
+    std::string_view line = lines.substr(0, end);
+    lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos || colon == 0) continue;
+    const std::string_view name = line.substr(0, colon);
+    std::string_view value = line.substr(colon + 1);
+    while (!value.empty() && blank(value.front())) value.remove_prefix(1);
+    while (!value.empty() && blank(value.back())) value.remove_suffix(1);
+    const bool name_ok = std::all_of(name.begin(), name.end(),
+                                     [&](char c) { return token_char(static_cast<unsigned char>(c)); });
+    const bool value_ok = std::none_of(value.begin(), value.end(), [](char c) {
+      const auto u = static_cast<unsigned char>(c);
+      return (u < 0x20 && c != '\t') || u == 0x7F;
+    });
+    if (name_ok && value_ok) fields.emplace_back(std::string(name), std::string(value));
+  }
+  return fields;
+}
+
 std::string DownloadNameOfSuggestion(std::string_view suggested) {
   // The suggestion comes from the server: only its last name part is offered.
   const std::size_t slash = suggested.find_last_of('/');
@@ -843,21 +873,10 @@ void WebBrowser::LoadAsked() {
     return;
   }
   WebKitURIRequest* request = webkit_uri_request_new(uri.c_str());
-  SoupMessageHeaders* http = webkit_uri_request_get_http_headers(request);
-  std::size_t start = 0;
-  while (http && start < all.size()) {
-    std::size_t end = all.find('\n', start);
-    if (end == std::string::npos) end = all.size();
-    std::string line = all.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::size_t colon = line.find(':');
-    if (colon != std::string::npos && colon > 0) {
-      std::string name = line.substr(0, colon);
-      std::string value = line.substr(colon + 1);
-      while (!value.empty() && value.front() == ' ') value.erase(0, 1);
+  if (SoupMessageHeaders* http = webkit_uri_request_get_http_headers(request)) {
+    for (const auto& [name, value] : RequestHeaderFields(all)) {
       soup_message_headers_replace(http, name.c_str(), value.c_str());
     }
-    start = end + 1;
   }
   webkit_web_view_load_request(view_, request);
   g_object_unref(request);

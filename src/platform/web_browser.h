@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/main_loop.h"
@@ -121,6 +122,12 @@ ScriptErrorInfo ParseScriptErrorMessage(JSCContext* context, std::string_view js
 // only, made safe as MakeFileNameFromTitle makes a title (valid UTF-8, no control characters,
 // at most 200 bytes, never "." or ".."). Empty when nothing usable is left.
 std::string DownloadNameOfSuggestion(std::string_view suggested);
+
+// The fields of extra request headers given as "Name: value" lines (ended by "\n" or "\r\n"),
+// in order. A line whose name is not an HTTP token, or whose value holds a control character
+// other than a tab, is left out: the text may come from a page or a file, and such a line
+// could end the header early or smuggle in a header of its own. Blanks around the value go.
+std::vector<std::pair<std::string, std::string>> RequestHeaderFields(std::string_view lines);
 
 // Starts loading the web engine in the background (see StartWebProcessEarly).
 void PreloadWebEngine();

@@ -100,8 +100,12 @@ TEST(PageIconAddressTest, IconAddressesAreResolvedAsThePageResolvesThem) {
       {"javascript:alert(1)", "http://example.org/", ""},
       {"favicon.ico", "about:blank", ""},
       {"/favicon.ico", "about:blank", ""},
-      // A page address that does not parse leaves the icon address as it is.
-      {"i.ico", "::not an address", "i.ico"},
+      // A page address that does not parse gives nothing to resolve against, with a link or
+      // without one.
+      {"i.ico", "::not an address", ""},
+      {"", "::not an address", ""},
+      // A link that is a web address already needs no page to resolve against.
+      {"https://example.org/i.ico", "::not an address", "https://example.org/i.ico"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ResolveFaviconUrl(c.href, c.page), c.expected) << c.href << " on " << c.page;

@@ -686,4 +686,25 @@ TEST(DownloadNameTest, OnlyTheLastPartOfTheSuggestionIsOfferedAsAFileName) {
   for (const Case& c : cases) EXPECT_EQ(DownloadNameOfSuggestion(c.suggested), c.name);
 }
 
+TEST(RequestHeaderFieldsTest, OnlyWellFormedLinesBecomeHeaders) {
+  using Fields = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    std::string lines;
+    Fields fields;
+  } cases[] = {
+      {"Referer: http://example.org/\r\nX-Test:1\r\n",
+       {{"Referer", "http://example.org/"}, {"X-Test", "1"}}},
+      // Blanks around a value go; a last line needs no line end.
+      {"Accept:  \t*/* \t\nDNT: 1", {{"Accept", "*/*"}, {"DNT", "1"}}},
+      // A name that is no token, an empty name and a line without a colon are left out.
+      {"Bad Name: x\n: empty\nno colon\nX(y): z\nGood: a", {{"Good", "a"}}},
+      // A carriage return or other control character inside a value could end the header
+      // early and start another: the whole line is left out.
+      {"X-A: one\rInjected: two\nX-B: nul\x01byte\nX-C: ok", {{"X-C", "ok"}}},
+      {std::string("X-D: a\0b\nX-E: e", 15), {{"X-E", "e"}}},
+      {"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RequestHeaderFields(c.lines), c.fields) << c.lines;
+}
+
 }  // namespace
