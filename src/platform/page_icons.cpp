@@ -519,7 +519,9 @@ std::string ResolveFaviconUrl(std::string_view href, std::string_view document_u
   GUri* resolved = g_uri_parse_relative(page.uri, address.c_str(), G_URI_FLAGS_ENCODED, nullptr);
   if (!resolved) return std::string();
   std::string result;
-  if (IsWebScheme(Lower(g_uri_get_scheme(resolved)))) {
+  // A link such as "https:/x" resolves to a web address without a host, which names no server.
+  const char* host = g_uri_get_host(resolved);
+  if (IsWebScheme(Lower(g_uri_get_scheme(resolved))) && host && *host) {
     gchar* text = g_uri_to_string(resolved);
     result = text ? text : "";
     g_free(text);

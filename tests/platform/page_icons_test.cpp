@@ -98,6 +98,8 @@ TEST(PageIconAddressTest, IconAddressesAreResolvedAsThePageResolvesThem) {
       {"/favicon.ico", "ftp://files.example.org/pub/", ""},
       {"file:///etc/passwd", "http://example.org/", ""},
       {"javascript:alert(1)", "http://example.org/", ""},
+      // A web address without a host names no server to ask.
+      {"https:/x.ico", "https://example.org/", ""},
       {"favicon.ico", "about:blank", ""},
       {"/favicon.ico", "about:blank", ""},
       // A page address that does not parse gives nothing to resolve against, with a link or
