@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string icon = ResolveFaviconUrl(href, page);
   if (icon.empty()) return 0;
   if (!IsHttpUrl(icon)) std::abort();
-  // Resolving adds at most the page's own address and an escape per byte of the link.
-  if (icon.size() > 3 * href.size() + page.size() + 32) std::abort();
+  // Resolving adds at most the page's own address, and an escape for each byte of either.
+  if (icon.size() > 3 * (href.size() + page.size()) + 32) std::abort();
   return 0;
 }

@@ -575,8 +575,11 @@ std::vector<std::string> DesktopEntryTypes(std::string_view text) {
   }
   gsize count = 0;
   gchar** list = g_key_file_get_string_list(file.get(), kEntryGroup, "MimeType", &count, nullptr);
+  // No content type holds blanks. Blanks around an item are dropped, as the desktop drops
+  // those before the first item: an item kept with them would read back as another type once
+  // the entry is written again.
   for (gsize i = 0; list && i < count; ++i) {
-    if (list[i][0]) types.emplace_back(list[i]);
+    if (g_strstrip(list[i])[0]) types.emplace_back(list[i]);
   }
   g_strfreev(list);
   return types;

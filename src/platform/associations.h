@@ -77,8 +77,8 @@ bool WriteShellAssociations(const std::string& program_path, std::uint32_t wante
 bool EditMimeAppsText(std::string_view text, std::uint32_t add, std::uint32_t remove,
                       std::string* edited, std::string* reason);
 
-// The content types that the text of a desktop entry lists in its "MimeType" key, in order and
-// without empty items. None when the text is not a key file or is larger than a real entry
+// The content types that the text of a desktop entry lists in its "MimeType" key, in order,
+// without blanks around them and without empty items. None when the text is not a key file or is larger than a real entry
 // (64 KiB). The program reads its own entry back this way before it rewrites it.
 std::vector<std::string> DesktopEntryTypes(std::string_view text);
 

@@ -110,6 +110,34 @@ const char* SniffIconFormat(const std::string& bytes) {
   return nullptr;
 }
 
+// Whether the size fields of a BMP or ICO file, which their readers trust to size a buffer
+// before they look at the picture, stay within the bytes there are. A picture whose header
+// names gigabytes would otherwise cost that much memory before it fails.
+bool SizeFieldsFit(const std::string& bytes, const char* format) {
+  auto u16 = [&](std::size_t at) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at])) |
+           static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+  };
+  auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+  if (std::strcmp(format, "bmp") == 0) {
+    // The file header (14 bytes), then the picture header, whose first field is its length.
+    return bytes.size() >= 18 && u32(14) <= bytes.size() - 14;
+  }
+  if (std::strcmp(format, "ico") == 0) {
+    // A directory of 16-byte entries after a 6-byte header; each names its picture's length
+    // and where it starts.
+    const std::size_t count = bytes.size() >= 6 ? u16(4) : 0;
+    if (count == 0 || 6 + 16 * count > bytes.size()) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t entry = 6 + 16 * i;
+      const std::size_t length = u32(entry + 8);
+      const std::size_t start = u32(entry + 12);
+      if (start > bytes.size() || length > bytes.size() - start) return false;
+    }
+  }
+  return true;
+}
+
 struct LoaderState {
   bool too_large = false;
 };
@@ -117,15 +145,18 @@ struct LoaderState {
 DecodedIcons DecodeIcon(const std::string& bytes) {
   DecodedIcons icons;
   const char* format = SniffIconFormat(bytes);
-  if (!format) return icons;
+  if (!format || !SizeFieldsFit(bytes, format)) return icons;
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(format, nullptr);
   if (!loader) return icons;
   LoaderState state;
   g_signal_connect(
       loader, "size-prepared",
-      G_CALLBACK(+[](GdkPixbufLoader*, int width, int height, gpointer data) {
+      G_CALLBACK(+[](GdkPixbufLoader* self, int width, int height, gpointer data) {
         if (width <= 0 || height <= 0 || width > kMaxDecodedSide || height > kMaxDecodedSide) {
           static_cast<LoaderState*>(data)->too_large = true;
+          // A size of nothing tells the format's reader to stop before it allocates the
+          // picture: a header that names a huge picture must not cost its memory.
+          gdk_pixbuf_loader_set_size(self, 0, 0);
         }
       }),
       &state);

@@ -156,6 +156,41 @@ TEST_F(PageIconsTest, IconsInEachFormatArriveInBothSizesAndAreCached) {
   }
 }
 
+// Puts a little-endian 32-bit number into the bytes at `at`.
+std::string WithNumber(std::string bytes, std::size_t at, guint32 value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xff);
+  return bytes;
+}
+
+TEST(PageIconDecodeTest, HeadersThatNameMoreThanTheBytesHoldGiveNoIcon) {
+  const std::string bmp = EncodedPicture("bmp", 16, 0x0000ffff);
+  const std::string ico = EncodedPicture("ico", 16, 0x00ff00ff);
+  const std::string png = EncodedPicture("png", 16, 0xff0000ff);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool decodes;
+  };
+  const Case cases[] = {
+      {"bmp", bmp, true},
+      {"ico", ico, true},
+      {"png", png, true},
+      // A BMP picture header that claims gigabytes, which the reader would allocate at once.
+      {"bmp header length", WithNumber(bmp, 14, 0xe7e7e7e7), false},
+      // An ICO directory entry whose picture lies, or ends, beyond the file.
+      {"ico picture start", WithNumber(ico, 6 + 12, 0x7fffffff), false},
+      {"ico picture length", WithNumber(ico, 6 + 8, 0xfffffff0), false},
+      {"ico without pictures", ico.substr(0, 4) + std::string("\0\0", 2), false},
+      // A PNG that names a picture of 100000 x 100000 pixels is refused before it is made.
+      {"png size", WithNumber(WithNumber(png, 16, 0xa0860100), 20, 0xa0860100), false},
+  };
+  for (const Case& c : cases) {
+    const WebIconPair icons = DecodePageIcon(c.bytes);
+    EXPECT_EQ(bool(icons.large), c.decodes) << c.name;
+    EXPECT_EQ(bool(icons.small), c.decodes) << c.name;
+  }
+}
+
 TEST_F(PageIconsTest, ACachedIconIsUsedUntilItIsADayOld) {
   server_.AddPage("/i.png", EncodedPicture("png", 16, 0xff0000ff), "image/png");
   ASSERT_TRUE(Fetch("/i.png").icons.small);
