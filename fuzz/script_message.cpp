@@ -16,6 +16,10 @@ namespace {
 JSCContext* g_context = nullptr;
 }  // namespace
 
+// The leak checker's last scan, at exit, cannot stop the engine's own threads and fails while
+// they run; leaks are still checked after every input that allocates more than it frees.
+extern "C" const char* __asan_default_options() { return "leak_check_at_exit=0"; }
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The engine's collector and compiler threads would run beside the leak checker's scan at
   // exit, which cannot stop threads that the engine suspends by signals of its own. Reading a
