@@ -21,11 +21,6 @@ JSCContext* g_context = nullptr;
 extern "C" const char* __asan_default_options() { return "leak_check_at_exit=0"; }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // The engine's collector and compiler threads would run beside the leak checker's scan at
-  // exit, which cannot stop threads that the engine suspends by signals of its own. Reading a
-  // message needs neither.
-  g_setenv("JSC_useConcurrentGC", "false", TRUE);
-  g_setenv("JSC_useJIT", "false", TRUE);
   g_context = jsc_context_new();
   return 0;
 }
