@@ -1,19 +1,13 @@
 #include "platform/history_store.h"
 
-#include <fcntl.h>
 #include <glib.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
-#include "platform/file_io.h"
-
 namespace {
-
-constexpr int kBusyTimeoutMs = 5000;
 
 // Cuts `text` to at most `limit` bytes without splitting a UTF-8 sequence.
 std::string_view Bounded(std::string_view text, std::size_t limit) {
@@ -71,29 +65,43 @@ void ReadEntry(const Statement& row, HistoryEntry* entry) {
   entry->visit_count = static_cast<int>(row.Int(4));
 }
 
-}  // namespace
+// The names that a query of one text column gives, or the failure's StoreContents.
+StoreContents ReadNames(sqlite3* db, const char* sql, std::vector<std::string>* names) {
+  Statement list(db, sql);
+  if (!list.ok()) return ContentsAfterFailure(sqlite3_errcode(db));
+  int rc;
+  while ((rc = list.Step()) == SQLITE_ROW) names->push_back(list.Text(0));
+  return rc == SQLITE_DONE ? StoreContents::kUsable : ContentsAfterFailure(rc);
+}
 
-HistoryStore::HistoryStore(const std::string& path) : path_(path) {
-  std::string folder = PathFolderPart(path);
-  if (!folder.empty()) g_mkdir_with_parents(folder.c_str(), 0700);
-  // The file holds where the user has been: make it private before SQLite creates it.
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return;
-  ::close(fd);
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) !=
-      SQLITE_OK) {
-    sqlite3_close(db_);
-    db_ = nullptr;
-    return;
+// A history file holds the visits table and nothing else of its own. Any other database is
+// another program's, and nothing is written into it; a file whose pages are damaged would lose
+// more with every write.
+StoreContents PrepareHistory(sqlite3* db, bool whole) {
+  std::vector<std::string> tables;
+  StoreContents contents = ReadNames(
+      db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
+          "ESCAPE '\\'",
+      &tables);
+  if (contents != StoreContents::kUsable) return contents;
+  if (!tables.empty()) {
+    if (tables.size() != 1 || tables[0] != "visits") return StoreContents::kDamaged;
+    std::vector<std::string> columns;
+    contents = ReadNames(db, "SELECT name FROM pragma_table_info('visits')", &columns);
+    if (contents != StoreContents::kUsable) return contents;
+    for (const char* needed : {"url", "title", "first_visit", "last_visit", "visit_count"}) {
+      if (std::find(columns.begin(), columns.end(), needed) == columns.end()) {
+        return StoreContents::kDamaged;
+      }
+    }
+    if (whole) {
+      std::vector<std::string> check;
+      contents = ReadNames(db, "PRAGMA quick_check", &check);
+      if (contents != StoreContents::kUsable) return contents;
+      if (check.size() != 1 || check[0] != "ok") return StoreContents::kDamaged;
+    }
   }
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   const char* schema =
-      "PRAGMA journal_mode=WAL;"
-      // Every committed page load writes here from the UI thread. With the write-ahead log, a
-      // commit that does not wait for the disk is still kept when the program crashes, and the
-      // file stays whole when the system stops at once (a power cut): then at worst the last
-      // visits are not kept. The page does not wait for the disk.
-      "PRAGMA synchronous=NORMAL;"
       "CREATE TABLE IF NOT EXISTS visits ("
       " url TEXT PRIMARY KEY NOT NULL,"
       " title TEXT NOT NULL DEFAULT '',"
@@ -104,12 +112,29 @@ HistoryStore::HistoryStore(const std::string& path) : path_(path) {
       // Listing the entries newest first walks this index, so that a large history is not
       // sorted anew at every reading. A store made before the index existed gets it here.
       "CREATE INDEX IF NOT EXISTS visits_newest_first ON visits(last_visit DESC, url);";
-  if (sqlite3_exec(db_, schema, nullptr, nullptr, nullptr) != SQLITE_OK) {
-    // A file that is not a history store (damaged, or something else) is left alone.
-    sqlite3_close(db_);
-    db_ = nullptr;
+  if (sqlite3_exec(db, schema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return ContentsAfterFailure(sqlite3_errcode(db));
   }
+  return StoreContents::kUsable;
 }
+
+void CloseHistory(sqlite3* db) { sqlite3_close(db); }
+
+const StoreFileKind kHistoryFile = {
+    "history",
+    "a new history has been started",
+    "Brenvo keeps no history of the pages visited until this is put right.",
+    // The file is where the user has been: a link in its place, which could lead anywhere, is
+    // not followed.
+    SQLITE_OPEN_NOFOLLOW,
+    PrepareHistory,
+    CloseHistory,
+};
+
+}  // namespace
+
+HistoryStore::HistoryStore(const std::string& path, StoreOpening opening)
+    : path_(path), db_(OpenStoreFile(path, kHistoryFile, opening)) {}
 
 HistoryStore::~HistoryStore() { sqlite3_close(db_); }
 
@@ -226,7 +251,7 @@ HistoryStore& TheHistoryStore() {
   std::string path = HistoryStoreFilePath();
   if (!store || store->path() != path) {
     store.reset();
-    store = std::make_unique<HistoryStore>(path);
+    store = std::make_unique<HistoryStore>(path, StoreOpening::kOwn);
     store->ExpireOld(static_cast<std::int64_t>(std::time(nullptr)));
   }
   return *store;

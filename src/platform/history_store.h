@@ -5,7 +5,8 @@
 // visit count. The web views record every committed main-frame load of an http, https, ftp or
 // file: address; the History side-bar page lists the entries. Every query binds its values, so
 // an address or title from a page can never change what a statement does. A store that cannot
-// be opened records nothing and lists nothing; it never throws.
+// be opened records nothing and lists nothing; it never throws. How the file is opened, and
+// what becomes of a damaged one, is the business of platform/store_file.h.
 
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/store_file.h"
 
 struct sqlite3;
 
@@ -31,8 +34,10 @@ class HistoryStore {
   // Longest address or title kept; longer texts from pages are cut (at a character boundary).
   static constexpr std::size_t kMaxTextBytes = 8192;
 
-  // Opens (creating when needed, mode 0600) the store in `path`.
-  explicit HistoryStore(const std::string& path);
+  // Opens (creating when needed, mode 0600) the store in `path`. The process's own store
+  // (TheHistoryStore) opens with StoreOpening::kOwn; the workers' connections beside it, and
+  // other readers, with kAnother, which leaves a file that is not a history store alone.
+  explicit HistoryStore(const std::string& path, StoreOpening opening = StoreOpening::kAnother);
   ~HistoryStore();
   HistoryStore(const HistoryStore&) = delete;
   HistoryStore& operator=(const HistoryStore&) = delete;
@@ -73,6 +78,7 @@ class HistoryStore {
 std::string HistoryStoreFilePath();
 
 // The process's history store at HistoryStoreFilePath(), opened on first use and opened again
-// when that path changes. Entries older than kKeepDays are removed each time it is opened.
-// UI thread only.
+// when that path changes (StoreOpening::kOwn: a damaged file is kept aside and the user told
+// through TakeStoreFileNotices). Entries older than kKeepDays are removed each time it is
+// opened. UI thread only.
 HistoryStore& TheHistoryStore();

@@ -1,14 +1,8 @@
 #include "platform/settings_store.h"
 
-#include <fcntl.h>
 #include <glib.h>
 #include <sqlite3.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -16,9 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/store_file.h"
+
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
 constexpr const char* kFormatMarker = "brenvo-registry 1";
 constexpr const char* kFileName = "registry.sqlite3";
 
@@ -262,23 +257,19 @@ class WriteTransaction {
   bool finished_ = false;
 };
 
-bool IsDamageCode(int code) {
-  int primary = code & 0xFF;
-  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
-}
-
 enum class Contents { kOurs, kEmpty, kDamaged, kFailed };
+
+Contents Failure(int code) { return IsDamageCode(code) ? Contents::kDamaged : Contents::kFailed; }
 
 // Looks at what an opened file holds, without changing anything in it.
 Contents InspectContents(sqlite3* db) {
   std::vector<std::string> tables;
   {
     Statement list(db, "SELECT name FROM sqlite_master WHERE type = 'table'");
-    if (!list.ok())
-      return IsDamageCode(sqlite3_errcode(db)) ? Contents::kDamaged : Contents::kFailed;
+    if (!list.ok()) return Failure(sqlite3_errcode(db));
     int rc;
     while ((rc = list.Step()) == SQLITE_ROW) tables.push_back(list.ColumnBytes(0));
-    if (rc != SQLITE_DONE) return IsDamageCode(rc) ? Contents::kDamaged : Contents::kFailed;
+    if (rc != SQLITE_DONE) return Failure(rc);
   }
   if (tables.empty()) return Contents::kEmpty;
   auto has = [&](const char* name) {
@@ -292,19 +283,17 @@ Contents InspectContents(sqlite3* db) {
   if (!has("meta") || !has("keys") || !has("vals")) return Contents::kDamaged;
   {
     Statement marker(db, "SELECT value FROM meta WHERE name = 'format'");
-    if (!marker.ok())
-      return IsDamageCode(sqlite3_errcode(db)) ? Contents::kDamaged : Contents::kFailed;
+    if (!marker.ok()) return Failure(sqlite3_errcode(db));
     int rc = marker.Step();
     if (rc == SQLITE_DONE) return Contents::kDamaged;
-    if (rc != SQLITE_ROW) return IsDamageCode(rc) ? Contents::kDamaged : Contents::kFailed;
+    if (rc != SQLITE_ROW) return Failure(rc);
     if (marker.ColumnBytes(0) != kFormatMarker) return Contents::kDamaged;
   }
   {
     Statement check(db, "PRAGMA quick_check");
-    if (!check.ok())
-      return IsDamageCode(sqlite3_errcode(db)) ? Contents::kDamaged : Contents::kFailed;
+    if (!check.ok()) return Failure(sqlite3_errcode(db));
     int rc = check.Step();
-    if (rc != SQLITE_ROW) return IsDamageCode(rc) ? Contents::kDamaged : Contents::kFailed;
+    if (rc != SQLITE_ROW) return Failure(rc);
     if (check.ColumnBytes(0) != "ok") return Contents::kDamaged;
   }
   return Contents::kOurs;
@@ -338,62 +327,30 @@ bool CreateSchema(sqlite3* db) {
   return transaction.Commit();
 }
 
-enum class OpenResult { kOpen, kDamaged, kFailed };
-
-OpenResult TryOpen(const std::string& path, sqlite3** out) {
-  *out = nullptr;
-  // Make the file private before SQLite opens it; its journal files copy its permissions.
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd >= 0) ::close(fd);
-
-  sqlite3* db = nullptr;
-  int rc =
-      sqlite3_open_v2(path.c_str(), &db,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
-  if (rc != SQLITE_OK) {
-    CloseDatabase(db);
-    return OpenResult::kFailed;
+// The settings file is small, so it is always read whole for damage.
+StoreContents PrepareSettings(sqlite3* db, bool /*whole*/) {
+  switch (InspectContents(db)) {
+    case Contents::kOurs:
+      return StoreContents::kUsable;
+    case Contents::kEmpty:
+      return CreateSchema(db) ? StoreContents::kUsable : StoreContents::kFailed;
+    case Contents::kDamaged:
+      return StoreContents::kDamaged;
+    case Contents::kFailed:
+      break;
   }
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
-
-  Contents contents = InspectContents(db);
-  if (contents == Contents::kEmpty && !CreateSchema(db)) contents = Contents::kFailed;
-  if (contents != Contents::kOurs && contents != Contents::kEmpty) {
-    CloseDatabase(db);
-    return contents == Contents::kDamaged ? OpenResult::kDamaged : OpenResult::kFailed;
-  }
-  // WAL lets readers go on while another instance writes. If the mode cannot be set now (the
-  // file is busy), the store still works with the rollback journal.
-  Exec(db, "PRAGMA journal_mode=WAL");
-  // In WAL mode this still loses nothing when the program crashes.
-  Exec(db, "PRAGMA synchronous=NORMAL");
-  *out = db;
-  return OpenResult::kOpen;
+  return StoreContents::kFailed;
 }
 
-bool Exists(const std::string& path) {
-  struct stat info;
-  return ::lstat(path.c_str(), &info) == 0;
-}
-
-// Moves a damaged file aside, with the journal files that belong to it (a journal must never
-// be applied to the new file). Returns the new name, or an empty text when the move failed.
-std::string MoveAside(const std::string& path) {
-  GDateTime* now = g_date_time_new_now_local();
-  gchar* stamp = g_date_time_format(now, "%Y%m%d-%H%M%S");
-  std::string base = path + ".damaged-" + (stamp ? stamp : "0");
-  g_free(stamp);
-  g_date_time_unref(now);
-  std::string target = base;
-  for (int n = 2; Exists(target) && n < 1000; ++n) target = base + "-" + std::to_string(n);
-  if (Exists(target) || std::rename(path.c_str(), target.c_str()) != 0) return {};
-  for (const char* suffix : {"-wal", "-journal"}) {
-    std::string journal = path + suffix;
-    if (Exists(journal)) std::rename(journal.c_str(), (target + suffix).c_str());
-  }
-  ::unlink((path + "-shm").c_str());
-  return target;
-}
+const StoreFileKind kSettingsFile = {
+    "settings",
+    "new settings have been started",
+    "Brenvo runs with its default settings, and keeps no settings, recent Libraries or typed "
+    "addresses until this is put right.",
+    SQLITE_OPEN_FULLMUTEX,
+    PrepareSettings,
+    CloseDatabase,
+};
 
 struct Store {
   // Recursive, so that the writes made inside a SettingsTransaction, which holds it throughout,
@@ -402,7 +359,6 @@ struct Store {
   sqlite3* db = nullptr;
   std::string path;        // the file the current state belongs to
   bool attempted = false;  // an open of `path` was tried (it may have failed)
-  std::string message;     // the recovery message not yet taken
 
   void CloseLocked() {
     CloseDatabase(db);
@@ -418,37 +374,7 @@ struct Store {
     CloseLocked();
     path = wanted;
     attempted = true;
-    std::string folder = path.substr(0, path.rfind('/'));
-    if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) return;
-
-    if (TryOpen(path, &db) != OpenResult::kDamaged) return;
-    // Recovery runs under a lock on the folder, and looks at the file again once it holds the
-    // lock: when another instance found the same damage a moment earlier, it has already
-    // started a new file, which must not be moved away as well.
-    int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder_fd >= 0) {
-      while (::flock(folder_fd, LOCK_EX) != 0 && errno == EINTR) {
-      }
-    }
-    RecoverLocked();
-    if (folder_fd >= 0) ::close(folder_fd);  // closing releases the lock
-  }
-
-  void RecoverLocked() {
-    if (TryOpen(path, &db) != OpenResult::kDamaged) return;
-    std::string moved = MoveAside(path);
-    if (moved.empty()) {
-      message = "The settings file \"" + path +
-                "\" is damaged or is not a Brenvo settings file, and it could not be moved "
-                "aside. Settings will not be kept.";
-      return;
-    }
-    message = "The settings file \"" + path +
-              "\" was damaged or was not a Brenvo settings file. It has been kept as \"" + moved +
-              "\", and new settings have been started.";
-    if (TryOpen(path, &db) != OpenResult::kOpen) {
-      message += " The new settings file could not be opened either, so settings will not be kept.";
-    }
+    db = OpenStoreFile(path, kSettingsFile, StoreOpening::kOwn);
   }
 };
 
@@ -573,15 +499,6 @@ void CloseSettingsStore() {
   Store& store = TheStore();
   std::lock_guard<std::recursive_mutex> lock(store.mutex);
   store.CloseLocked();
-}
-
-std::string TakeSettingsStoreMessage() {
-  Store& store = TheStore();
-  std::lock_guard<std::recursive_mutex> lock(store.mutex);
-  store.EnsureOpenLocked();
-  std::string message;
-  message.swap(store.message);
-  return message;
 }
 
 struct SettingsTransaction::Lock {

@@ -12,7 +12,9 @@
 // Every write is one transaction, and the file is in WAL mode, so two running instances of the
 // program can write at the same time without losing each other's values, and a crash loses
 // nothing that was written. A store that cannot be opened reads as empty and fails every write;
-// nothing here throws.
+// nothing here throws. How the file is opened, what becomes of a damaged one, and what the user
+// is told when the file or its folder cannot be used, is the business of
+// platform/store_file.h (TakeStoreFileNotices).
 //
 // All calls are safe on any thread; they are serialised inside the store.
 
@@ -138,9 +140,3 @@ bool SettingsStoreIsOpen();
 
 // Closes the store; the next call opens it again. For tests and for the end of the program.
 void CloseSettingsStore();
-
-// When the store found its file damaged, or found a file that is not a settings store, it moves
-// that file aside (the same name with ".damaged-<time>" added), starts a new store and keeps a
-// message for the user that names both files. This returns that message once and clears it;
-// empty when there is none. The store shows nothing itself.
-std::string TakeSettingsStoreMessage();

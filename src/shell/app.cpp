@@ -13,10 +13,12 @@
 #include "platform/dialogs.h"
 #include "platform/file_dialog.h"
 #include "platform/file_io.h"
+#include "platform/history_store.h"
 #include "platform/main_loop.h"
 #include "platform/page_icons.h"
 #include "platform/registry.h"
 #include "platform/settings_store.h"
+#include "platform/store_file.h"
 #include "platform/string_table.h"
 #include "platform/text_codec.h"
 #include "platform/warning_dialog.h"
@@ -162,9 +164,10 @@ bool CQV_App::InitInstance(int argc, const char* const* argv) {
   if (m_pMainFrame->IsWindowDestroyed()) return false;
   m_pMainFrame->show();
   WatchFirstDraw();
-  // Once the main window is up and the start has finished, the user learns that the settings
-  // file was damaged and set aside, so no setting is lost without a word.
-  PostCall(lifeline_, [this] { ShowSettingsStoreMessage(); });
+  // Once the main window is up and the start has finished, the user learns that a store's file
+  // was damaged and set aside, or that a store cannot be used at all, so that no setting and
+  // no history is lost without a word.
+  PostCall(lifeline_, [this] { ShowStoreFileNotices(); });
   return true;
 }
 
@@ -191,8 +194,11 @@ void CQV_App::AskDefaultBrowser() {
   if (!error.empty()) Prompts().Warning(TheSplash, error, false, true);
 }
 
-void CQV_App::ShowSettingsStoreMessage() {
-  const std::string message = TakeSettingsStoreMessage();
+void CQV_App::ShowStoreFileNotices() {
+  // Both stores open now if they have not yet, so that what they find is told at once.
+  SettingsStoreIsOpen();
+  TheHistoryStore();
+  const std::string message = TakeStoreFileNotices();
   if (message.empty() || m_bClosing || !m_pMainFrame || m_pMainFrame->IsWindowDestroyed()) return;
   Prompts().Message(m_pMainFrame.get(), message, LoadString(57344), MB_OK | MB_ICONWARNING);
 }

@@ -141,7 +141,9 @@ class CQV_App : public CommandTarget {
   int CountProcessWindows() const;
   void WatchFirstDraw();
   void ReleaseSectionWindows();
-  void ShowSettingsStoreMessage();
+  // Tells the user, in one message box, what the settings store and the history found when
+  // they opened: a damaged file kept aside, a folder or file that cannot be used.
+  void ShowStoreFileNotices();
 
   int loading_ = 0;
   // A close was asked for while a Library loaded.

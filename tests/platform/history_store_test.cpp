@@ -8,11 +8,14 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/file_io.h"
+#include "support/store_files.h"
+#include "support/tool_run.h"
 
 namespace {
 
@@ -190,6 +193,39 @@ TEST_F(HistoryStoreTest, AnOlderStoreGetsItsListingIndexAndListsInOrder) {
   sqlite3_close(db);
   EXPECT_EQ(steps.find("TEMP B-TREE"), std::string::npos) << steps;
   EXPECT_NE(steps.find("INDEX"), std::string::npos) << steps;
+}
+
+// The process's store, a worker's connection beside it, and other processes that look at the
+// history and record visits all keep what they commit, and the process keeps its lock on the
+// file throughout. Were the lock lost, the other processes would each take the database for
+// their own as they close and checkpoint and delete its log under the store, which then wrote
+// its next visit on pages read before the other process's visit and lost it.
+TEST_F(HistoryStoreTest, TwoConnectionsAndAnotherProcessKeepEveryVisitAndTheLock) {
+  const std::string path = HistoryStoreFilePath();
+  auto store = std::make_unique<HistoryStore>(path);
+  ASSERT_TRUE(store->RecordVisit("http://first.example/", kNow));
+  EXPECT_TRUE(brenvo_test::ProcessHoldsLockOn(path));
+  {
+    HistoryStore worker(path);
+    ASSERT_TRUE(worker.RecordVisit("http://second.example/", kNow));
+  }
+  EXPECT_TRUE(brenvo_test::ProcessHoldsLockOn(path));
+
+  // Another process opens the history, reads it and closes it; then one records a visit.
+  EXPECT_EQ(brenvo_test::RunTool("brenvo-history-writer", {}).status, 0);
+  EXPECT_EQ(brenvo_test::RunTool("brenvo-history-writer", {"http://third.example/"}).status, 0);
+  ASSERT_TRUE(store->RecordVisit("http://fourth.example/", kNow));
+  EXPECT_TRUE(brenvo_test::ProcessHoldsLockOn(path));
+  // Every visit is there for other processes while the store is open, and after it closed.
+  const std::vector<std::string> visits = {"http://first.example/", "http://second.example/",
+                                           "http://third.example/", "http://fourth.example/"};
+  std::vector<std::string> check = {"--check"};
+  check.insert(check.end(), visits.begin(), visits.end());
+  EXPECT_EQ(brenvo_test::RunTool("brenvo-history-writer", check).status, 0);
+  store.reset();
+
+  HistoryStore again(path);
+  for (const std::string& url : visits) EXPECT_TRUE(again.Lookup(url, nullptr)) << url;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/settings_store.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sqlite3.h>
@@ -13,6 +14,10 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "platform/store_file.h"
+#include "support/store_files.h"
+#include "support/tool_run.h"
 
 extern char** environ;
 
@@ -40,16 +45,6 @@ class SettingsStoreTest : public ::testing::Test {
     std::string name;
     for (std::uint32_t i = 0; key.EnumKey(i, &name) == ERROR_SUCCESS; ++i) names.push_back(name);
     return names;
-  }
-
-  static std::vector<std::string> DamagedFilesBeside(const std::string& path) {
-    std::vector<std::string> found;
-    fs::path file(path);
-    for (const auto& entry : fs::directory_iterator(file.parent_path())) {
-      std::string name = entry.path().filename().string();
-      if (name.rfind(file.filename().string() + ".damaged-", 0) == 0) found.push_back(name);
-    }
-    return found;
   }
 };
 
@@ -272,8 +267,13 @@ TEST_F(SettingsStoreTest, StoreThatCannotOpenReadsEmptyAndRefusesWrites) {
   EXPECT_EQ(key.Create(HKEY_CURRENT_USER, "Software\\Corvanta"), ERROR_CANTWRITE);
   EXPECT_FALSE(key.IsOpen());
   EXPECT_EQ(key.Open(HKEY_CURRENT_USER, "Software\\Corvanta"), ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(TakeSettingsStoreMessage(), "");
+  // The user hears of it once, and the folder stays.
+  const std::string notice = TakeStoreFileNotices();
+  EXPECT_NE(notice.find("\"" + path + "\" cannot be used: it is not a file."), std::string::npos)
+      << notice;
+  EXPECT_EQ(TakeStoreFileNotices(), "");
   EXPECT_TRUE(fs::is_directory(path));
+  EXPECT_TRUE(fs::is_empty(path));
 }
 
 // Writes `contents` where the store's file goes, before the store opens.
@@ -288,62 +288,19 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST_F(SettingsStoreTest, DamagedFileIsMovedAsideAndANewStoreStarts) {
-  const std::string path = SettingsStoreFilePath();
-  const std::string garbage =
-      "this is not a database, just some text that fills a page " + std::string(5000, 'x');
-  PlantFile(path, garbage);
-
-  RegKey key;
-  ASSERT_EQ(key.Create(HKEY_CURRENT_USER, "Software\\Corvanta\\Brenvo\\Options"), ERROR_SUCCESS);
-  ASSERT_EQ(key.SetDword("Open Last Library", 0), ERROR_SUCCESS);
-
-  std::vector<std::string> moved = DamagedFilesBeside(path);
-  ASSERT_EQ(moved.size(), 1u);
-  const std::string moved_path = fs::path(path).parent_path() / moved[0];
-  EXPECT_EQ(ReadFile(moved_path), garbage);
-
-  std::string message = TakeSettingsStoreMessage();
-  EXPECT_NE(message.find(path), std::string::npos) << message;
-  EXPECT_NE(message.find(moved_path), std::string::npos) << message;
-  EXPECT_EQ(TakeSettingsStoreMessage(), "");  // shown once
-
-  // The new store is a good one: it keeps the value across a reopening without new damage.
-  CloseSettingsStore();
-  std::string data;
-  EXPECT_EQ(key.QueryValue("Open Last Library", nullptr, &data), ERROR_SUCCESS);
-  EXPECT_EQ(DamagedFilesBeside(path).size(), 1u);
-  EXPECT_EQ(TakeSettingsStoreMessage(), "");
-}
-
-TEST_F(SettingsStoreTest, ForeignDatabaseIsMovedAsideUntouched) {
-  const std::string path = SettingsStoreFilePath();
-  fs::create_directories(fs::path(path).parent_path());
-  {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TABLE keys(id INTEGER, fold TEXT);"
-                           "INSERT INTO keys VALUES(1, 'somebody else''s data');",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+// Everything below `root`, one line per item: its path, type, mode, owner and, for a file, its
+// bytes.
+std::string Snapshot(const std::string& root) {
+  std::string listing;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    struct stat info;
+    if (::lstat(entry.path().c_str(), &info) != 0) continue;
+    listing += entry.path().string() + " " + std::to_string(info.st_mode) + " " +
+               std::to_string(info.st_uid);
+    if (S_ISREG(info.st_mode)) listing += " [" + ReadFile(entry.path()) + "]";
+    listing += "\n";
   }
-  const std::string original = ReadFile(path);
-
-  RegKey key;
-  ASSERT_EQ(key.Create(HKEY_CURRENT_USER, "Software\\Corvanta"), ERROR_SUCCESS);
-  std::vector<std::string> moved = DamagedFilesBeside(path);
-  ASSERT_EQ(moved.size(), 1u);
-  EXPECT_EQ(ReadFile(fs::path(path).parent_path() / moved[0]), original);
-  EXPECT_NE(TakeSettingsStoreMessage(), "");
-
-  // An empty SQLite file, on the other hand, simply becomes the store.
-  CloseSettingsStore();
-  ASSERT_EQ(setenv("XDG_CONFIG_HOME", (fs::path(path).parent_path() / "empty").c_str(), 1), 0);
-  PlantFile(SettingsStoreFilePath(), "");
-  EXPECT_TRUE(SettingsStoreIsOpen());
-  EXPECT_EQ(TakeSettingsStoreMessage(), "");
+  return listing;
 }
 
 // The number a REG_DWORD value's four bytes hold, least significant first; all ones for data of
@@ -409,14 +366,14 @@ TEST_F(SettingsStoreTest, TwoProcessesWritingAtOnceLoseNothing) {
   // close as well.
   ASSERT_EQ(setenv("XDG_CONFIG_HOME", (config + "/fresh").c_str(), 1), 0);
   RunTwoWritersAndCheck(tool, 300);
-  EXPECT_EQ(TakeSettingsStoreMessage(), "");
+  EXPECT_EQ(TakeStoreFileNotices(), "");
 
   // Both writers find the same damaged file: one moves it aside, and the other must then use
   // the new store instead of moving that away too.
   ASSERT_EQ(setenv("XDG_CONFIG_HOME", (config + "/damaged").c_str(), 1), 0);
   PlantFile(SettingsStoreFilePath(), std::string(8192, 'x'));
   RunTwoWritersAndCheck(tool, 100);
-  EXPECT_EQ(DamagedFilesBeside(SettingsStoreFilePath()).size(), 1u);
+  EXPECT_EQ(brenvo_test::DamagedFilesBeside(SettingsStoreFilePath()).size(), 1u);
 }
 
 // The files of the process that name `path`, or a file beside it that begins with its name (the
@@ -468,6 +425,122 @@ TEST_F(SettingsStoreTest, ReadsSeeOtherProcessesWritesAndClosingLeavesNoFileOpen
   EXPECT_EQ(OpenFilesNaming(path), 0);
   // The store opens again on the next read, with the values where they were.
   EXPECT_EQ(ReadNumber(key, "n1"), 1u);
+}
+
+// Another connection of this process to the settings file (a reader of the file, or one that
+// a statement still in use keeps open) keeps the process's lock on it when the store opens
+// beside it, and neither the store nor writers in other processes lose anything of each other's.
+// Were the lock lost, another process would take the database for its own as it closes and
+// delete its log under the store.
+TEST_F(SettingsStoreTest, TwoConnectionsAndAnotherProcessKeepEveryValueAndTheLock) {
+  const char* key_path = "Software\\Corvanta\\Brenvo\\Shared";
+  RegKey key;
+  ASSERT_EQ(key.Create(HKEY_CURRENT_USER, key_path), ERROR_SUCCESS);
+  ASSERT_EQ(key.SetDword("first", 1), ERROR_SUCCESS);
+  const std::string path = SettingsStoreFilePath();
+  EXPECT_TRUE(brenvo_test::ProcessHoldsLockOn(path));
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "SELECT COUNT(*) FROM vals", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+
+  // The store opens again beside that connection.
+  CloseSettingsStore();
+  ASSERT_EQ(key.SetDword("second", 2), ERROR_SUCCESS);
+  EXPECT_TRUE(brenvo_test::ProcessHoldsLockOn(path));
+  // Another process opens the store, reads it and closes it; then one writes.
+  EXPECT_EQ(brenvo_test::RunTool("brenvo-settings-writer", {key_path, "third", "0"}).status, 0);
+  EXPECT_EQ(brenvo_test::RunTool("brenvo-settings-writer", {key_path, "third", "1"}).status, 0);
+  ASSERT_EQ(key.SetDword("fourth", 4), ERROR_SUCCESS);
+  EXPECT_TRUE(brenvo_test::ProcessHoldsLockOn(path));
+
+  sqlite3_close(other);
+  CloseSettingsStore();
+  for (const char* name : {"first", "second", "third0", "fourth"}) {
+    std::string data;
+    EXPECT_EQ(key.QueryValue(name, nullptr, &data), ERROR_SUCCESS) << name;
+  }
+}
+
+// Gives an item made by the test to the unprivileged user that RunToolWithoutPrivileges runs
+// as, when the tests run as the superuser.
+void GiveAway(const std::string& path) {
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::lchown(path.c_str(), brenvo_test::kUnprivilegedUser,
+                       brenvo_test::kUnprivilegedUser),
+              0)
+        << path;
+  }
+}
+
+// A settings folder or file that cannot be used: the store reads as empty, so the program runs
+// on its defaults, and refuses writes; the user is told once what is wrong and where; and
+// nothing that is there is changed or deleted. The store runs in a process of its own, without
+// the superuser's privileges, so that permissions hold for it as for a user's program.
+TEST_F(SettingsStoreTest, AnUnusableFolderOrFileIsToldAndLeftAsItWas) {
+  struct Case {
+    const char* what;
+    void (*make)(const std::string& folder, const std::string& file);
+    bool names_folder;  // the message names the folder, else the file
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"a plain file in place of the folder",
+       [](const std::string& folder, const std::string&) { PlantFile(folder, "my notes\n"); },
+       true, "it is not a folder"},
+      {"a folder in place of the file",
+       [](const std::string& folder, const std::string& file) {
+         fs::create_directories(file);
+         GiveAway(folder);
+         GiveAway(file);
+       },
+       false, "it is not a file"},
+      {"a folder without write permission",
+       [](const std::string& folder, const std::string& file) {
+         PlantFile(file, "yesterday's settings");
+         GiveAway(folder);
+         GiveAway(file);
+         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+       },
+       true, "Permission denied"},
+      {"a file without write permission",
+       [](const std::string& folder, const std::string& file) {
+         PlantFile(file, "yesterday's settings");
+         GiveAway(folder);
+         GiveAway(file);
+         fs::permissions(file, fs::perms::owner_read);
+       },
+       false, "Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CloseSettingsStore();
+    // A folder of its own that the unprivileged user may pass through.
+    gchar* made = g_dir_make_tmp("brenvo-settings-XXXXXX", nullptr);
+    ASSERT_NE(made, nullptr);
+    const std::string root = made;
+    g_free(made);
+    ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+    ASSERT_EQ(setenv("XDG_CONFIG_HOME", root.c_str(), 1), 0);
+    const std::string file = SettingsStoreFilePath();
+    const std::string folder = fs::path(file).parent_path().string();
+    c.make(folder, file);
+    const std::string before = Snapshot(root);
+
+    const brenvo_test::ToolRun run = brenvo_test::RunToolWithoutPrivileges(
+        "brenvo-settings-writer", {"Software\\Corvanta\\Brenvo\\Options", "v", "1"});
+    EXPECT_EQ(run.status, 1) << "a write was kept";
+    const std::string named = c.names_folder ? folder : file;
+    EXPECT_EQ(run.output, std::string("The settings ") + (c.names_folder ? "folder" : "file") +
+                              " \"" + named + "\" cannot be used: " + c.problem +
+                              ". Brenvo runs with its default settings, and keeps no settings, "
+                              "recent Libraries or typed addresses until this is put right.\n");
+    EXPECT_EQ(Snapshot(root), before);
+
+    std::error_code ignored;
+    fs::permissions(folder, fs::perms::owner_all, ignored);
+    fs::remove_all(root, ignored);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 
 #include "app_test_fixture.h"
 #include "cabinet/cabinet_controller.h"
+#include "platform/file_io.h"
+#include "platform/history_store.h"
+#include "support/test_profile.h"
 
 namespace brenvo_test {
 namespace {
@@ -247,21 +250,69 @@ TEST_F(AppStartupTest, DesktopValueAfterShutdownIsLaidOutAsExpected) {
       << int(*difference.first) << ", laid out " << int(*difference.second);
 }
 
-// A settings file that the store found damaged is set aside and replaced; the user hears of it
-// once the main window is up, instead of finding every setting gone without a word.
-TEST_F(AppStartupTest, ADamagedSettingsFileIsReportedOnceTheWindowIsUp) {
-  CloseSettingsStore();
-  const std::string store = SettingsStoreFilePath();
-  g_mkdir_with_parents(Glib::path_get_dirname(store).c_str(), 0700);
-  ASSERT_TRUE(WriteBytesToFile(store, Bytes(4096, 'x')));
+// What the stores found as they opened reaches the user once the main window is up, in one
+// message box, instead of settings or history gone without a word: a damaged settings file or
+// history set aside and replaced, a settings folder that cannot be used. The program runs all
+// the same, and leaves what it could not use as it was.
+TEST_F(AppStartupTest, WhatTheStoresFoundIsToldOnceTheWindowIsUp) {
+  struct Case {
+    const char* what;
+    bool damaged_settings;
+    bool damaged_history;
+    bool file_for_settings_folder;
+  };
+  const Case cases[] = {
+      {"a damaged settings file", true, false, false},
+      {"a damaged history", false, true, false},
+      {"both damaged", true, true, false},
+      {"a plain file in place of the settings folder", false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestProfile profile;
+    prompts_ = {};
+    CloseSettingsStore();
+    const std::string settings = SettingsStoreFilePath();
+    const std::string settings_folder = Glib::path_get_dirname(settings);
+    const std::string history = HistoryStoreFilePath();
+    const Bytes garbage(4096, 'x');
+    const Bytes notes{'m', 'y', ' ', 'n', 'o', 't', 'e', 's'};
+    g_mkdir_with_parents(Glib::path_get_dirname(history).c_str(), 0700);
+    g_mkdir_with_parents(Glib::path_get_dirname(settings_folder).c_str(), 0700);
+    if (c.file_for_settings_folder) {
+      ASSERT_TRUE(WriteBytesToFile(settings_folder, notes));
+    }
+    if (c.damaged_settings) {
+      g_mkdir_with_parents(settings_folder.c_str(), 0700);
+      ASSERT_TRUE(WriteBytesToFile(settings, garbage));
+    }
+    if (c.damaged_history) {
+      ASSERT_TRUE(WriteBytesToFile(history, garbage));
+    }
 
-  ASSERT_TRUE(Start({WriteLibrary("Travel.bvl")}));
-  ASSERT_TRUE(WaitUntil([&] { return !prompts_.shown.empty(); }));
-  ASSERT_EQ(prompts_.shown.size(), 1u);
-  EXPECT_EQ(prompts_.shown[0].kind, ShownMessage::kMessageBox);
-  EXPECT_NE(prompts_.shown[0].text.find(store), std::string::npos) << prompts_.shown[0].text;
-  EXPECT_NE(prompts_.shown[0].text.find("damaged"), std::string::npos);
-  EXPECT_TRUE(app_->m_pMainFrame->get_visible());
+    ASSERT_TRUE(Start({WriteLibrary("Travel.bvl")}));
+    ASSERT_TRUE(WaitUntil([&] { return !prompts_.shown.empty(); }));
+    ASSERT_EQ(prompts_.shown.size(), 1u);
+    const std::string& text = prompts_.shown[0].text;
+    EXPECT_EQ(prompts_.shown[0].kind, ShownMessage::kMessageBox);
+    EXPECT_EQ(text.find("\"" + settings + "\" was damaged") != std::string::npos,
+              c.damaged_settings)
+        << text;
+    EXPECT_EQ(text.find("\"" + history + "\" was damaged") != std::string::npos,
+              c.damaged_history)
+        << text;
+    EXPECT_EQ(text.find("\"" + settings_folder + "\" cannot be used") != std::string::npos,
+              c.file_for_settings_folder)
+        << text;
+    EXPECT_TRUE(app_->m_pMainFrame->get_visible());
+    TearDown();
+    EXPECT_EQ(prompts_.shown.size(), 1u);
+    if (c.file_for_settings_folder) {
+      std::vector<std::uint8_t> kept;
+      EXPECT_TRUE(ReadWholeFile(settings_folder, 1024, kept));
+      EXPECT_EQ(kept, notes);
+    }
+  }
 }
 
 // A start that fails on a Library named on the command line, or whose password the user

@@ -3,12 +3,14 @@
 //
 // Usage: brenvo-settings-writer <key below HKEY_CURRENT_USER> <value-name prefix> <count>
 // Writes the DWORD values <prefix>0 .. <prefix><count - 1>, value i holding i, and exits with 0
-// when every write succeeded.
+// when every write succeeded. With a count of 0 it only opens the store (reading it) and closes
+// it. What the store would tell the user is written to standard output.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "platform/settings_store.h"
+#include "platform/store_file.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {
@@ -18,7 +20,7 @@ int main(int argc, char** argv) {
   const std::string key_path = argv[1];
   const std::string prefix = argv[2];
   const long count = std::strtol(argv[3], nullptr, 10);
-  int failures = 0;
+  int failures = SettingsStoreIsOpen() ? 0 : 1;
   for (long i = 0; i < count; ++i) {
     // Each value opens (and possibly creates) the key again, so both writers also race on
     // creating the same key.
@@ -32,5 +34,7 @@ int main(int argc, char** argv) {
       ++failures;
     }
   }
+  const std::string notices = TakeStoreFileNotices();
+  if (!notices.empty()) std::printf("%s\n", notices.c_str());
   return failures == 0 ? 0 : 1;
 }

@@ -2,11 +2,13 @@
 
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
+#include <utility>
 
 namespace brenvo_test {
 
@@ -21,7 +23,18 @@ std::string ToolFolder() {
   return path.substr(0, path.rfind('/'));
 }
 
-ToolRun RunTool(const std::string& name, std::vector<std::string> arguments) {
+namespace {
+
+// Runs in the child before the tool starts.
+void DropPrivileges(gpointer) {
+  if (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedUser) != 0 ||
+      ::setuid(kUnprivilegedUser) != 0) {
+    _exit(127);
+  }
+}
+
+ToolRun Run(const std::string& name, std::vector<std::string> arguments,
+            GSpawnChildSetupFunc setup) {
   std::string tool = ToolFolder() + "/" + name;
   std::vector<char*> argv{tool.data()};
   for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -30,7 +43,7 @@ ToolRun RunTool(const std::string& name, std::vector<std::string> arguments) {
   gchar* out = nullptr;
   gint wait = 0;
   GError* error = nullptr;
-  if (!g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_STDERR_TO_DEV_NULL, nullptr, nullptr,
+  if (!g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_STDERR_TO_DEV_NULL, setup, nullptr,
                     &out, nullptr, &wait, &error)) {
     ADD_FAILURE() << "cannot run " << tool << ": " << (error ? error->message : "");
     g_clear_error(&error);
@@ -40,6 +53,16 @@ ToolRun RunTool(const std::string& name, std::vector<std::string> arguments) {
   g_free(out);
   run.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
   return run;
+}
+
+}  // namespace
+
+ToolRun RunTool(const std::string& name, std::vector<std::string> arguments) {
+  return Run(name, std::move(arguments), nullptr);
+}
+
+ToolRun RunToolWithoutPrivileges(const std::string& name, std::vector<std::string> arguments) {
+  return Run(name, std::move(arguments), ::geteuid() == 0 ? DropPrivileges : nullptr);
 }
 
 }  // namespace brenvo_test

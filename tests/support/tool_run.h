@@ -19,4 +19,12 @@ std::string ToolFolder();
 // waits for it. A tool that cannot be started fails the current test and gives status -1.
 ToolRun RunTool(const std::string& name, std::vector<std::string> arguments);
 
+// The user id a test gives files and folders to when they must belong to an unprivileged user.
+inline constexpr unsigned kUnprivilegedUser = 65534;  // "nobody"
+
+// Runs the tool as RunTool does, without the privileges of the superuser when the tests run as
+// the superuser (as user and group kUnprivilegedUser then), so that file permissions hold for
+// it as they hold for a user's program.
+ToolRun RunToolWithoutPrivileges(const std::string& name, std::vector<std::string> arguments);
+
 }  // namespace brenvo_test

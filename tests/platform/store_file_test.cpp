@@ -1,0 +1,177 @@
+// The files of the settings store and the history: a damaged one, or another program's
+// database in their place, is kept aside and a new one started, and the user hears of it once.
+
+#include "platform/store_file.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/history_store.h"
+#include "platform/settings_store.h"
+#include "support/store_files.h"
+#include "support/test_profile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kKeyPath = "Software\\Corvanta\\Brenvo\\Options";
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// One store as the program uses it.
+struct Store {
+  const char* name;
+  std::string (*path)();
+  // Opens the store as the program does (the process's own opening) and writes `mark`.
+  bool (*open_and_write)(const char* mark);
+  // Whether the store, opened anew, holds `mark`.
+  bool (*holds)(const char* mark);
+  // Closes the store: its file takes in its log.
+  void (*close)();
+  // A database of another program, with a table whose name the store uses.
+  const char* foreign_schema;
+};
+
+bool WriteSetting(const char* mark) {
+  RegKey key;
+  return key.Create(HKEY_CURRENT_USER, kKeyPath) == ERROR_SUCCESS &&
+         key.SetDword(mark, 1) == ERROR_SUCCESS;
+}
+
+bool HoldsSetting(const char* mark) {
+  RegKey key;
+  return key.Open(HKEY_CURRENT_USER, kKeyPath) == ERROR_SUCCESS &&
+         key.QueryValue(mark, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+std::string Address(const char* mark) { return std::string("http://") + mark + ".example/"; }
+
+bool RecordVisit(const char* mark) {
+  return TheHistoryStore().RecordVisit(Address(mark), std::time(nullptr));
+}
+
+bool HoldsVisit(const char* mark) {
+  HistoryStore store(HistoryStoreFilePath());
+  return store.Lookup(Address(mark), nullptr);
+}
+
+// The process's history store closes when it opens for another path.
+void CloseHistory() {
+  const std::string data = g_getenv("XDG_DATA_HOME");
+  g_setenv("XDG_DATA_HOME", (data + "/elsewhere").c_str(), TRUE);
+  TheHistoryStore();
+  g_setenv("XDG_DATA_HOME", data.c_str(), TRUE);
+}
+
+const Store kSettings = {"settings",   SettingsStoreFilePath, WriteSetting,
+                         HoldsSetting, CloseSettingsStore,
+                         "CREATE TABLE keys(id INTEGER, fold TEXT);"
+                         "INSERT INTO keys VALUES(1, 'somebody else''s data');"};
+const Store kHistory = {"history",  HistoryStoreFilePath, RecordVisit,
+                        HoldsVisit, CloseHistory,
+                        "CREATE TABLE visits(id INTEGER PRIMARY KEY, place TEXT);"
+                        "INSERT INTO visits VALUES(1, 'somebody else''s data');"};
+
+// Damage done to a store's closed file.
+struct Damage {
+  const char* what;
+  void (*apply)(const Store& store, const std::string& path);
+  bool moved_aside;
+};
+
+const Damage kDamages[] = {
+    {"cut off halfway",
+     [](const Store&, const std::string& path) {
+       const std::string bytes = ReadFile(path);
+       ASSERT_GT(bytes.size(), 4096u * 3);
+       WriteFile(path, bytes.substr(0, bytes.size() / 2));
+     },
+     true},
+    {"garbage",
+     [](const Store&, const std::string& path) {
+       WriteFile(path, "this is not a database, just some text " + std::string(5000, 'x'));
+     },
+     true},
+    {"another program's database",
+     [](const Store& store, const std::string& path) {
+       fs::remove(path);
+       sqlite3* db = nullptr;
+       ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+       ASSERT_EQ(sqlite3_exec(db, store.foreign_schema, nullptr, nullptr, nullptr), SQLITE_OK);
+       sqlite3_close(db);
+     },
+     true},
+    {"empty", [](const Store&, const std::string& path) { WriteFile(path, ""); }, false},
+};
+
+// A damaged file of either store is kept aside, bytes as they were, under a dated name; the user
+// is told once, the message naming both files; the store starts anew, keeps what is written
+// from then on, and the other store loses nothing. An empty file simply becomes the store.
+TEST(StoreFileTest, ADamagedFileIsKeptAsideAndTheStoreStartsAnew) {
+  for (const Store* store : {&kSettings, &kHistory}) {
+    const Store* other = store == &kSettings ? &kHistory : &kSettings;
+    for (const Damage& damage : kDamages) {
+      SCOPED_TRACE(std::string(store->name) + ", " + damage.what);
+      const brenvo_test::TestProfile profile;
+      CloseSettingsStore();
+      const std::string path = store->path();
+      ASSERT_TRUE(store->open_and_write("kept"));
+      ASSERT_TRUE(other->open_and_write("kept"));
+      // Enough for the file to have pages that a cut loses.
+      for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(store->open_and_write(("filler" + std::to_string(i)).c_str()));
+      }
+      store->close();
+      damage.apply(*store, path);
+      const std::string damaged = ReadFile(path);
+
+      EXPECT_TRUE(store->open_and_write("new"));
+      const std::vector<std::string> moved = brenvo_test::DamagedFilesBeside(path);
+      const std::string notices = TakeStoreFileNotices();
+      EXPECT_EQ(TakeStoreFileNotices(), "");  // told once
+      if (damage.moved_aside) {
+        EXPECT_EQ(moved.size(), 1u);
+        if (moved.size() != 1) continue;
+        EXPECT_EQ(ReadFile(moved[0]), damaged);
+        EXPECT_EQ(notices, std::string("The ") + store->name + " file \"" + path +
+                               "\" was damaged or was not a Brenvo " + store->name +
+                               " file. It has been kept as \"" + moved[0] + "\", and " +
+                               (store == &kSettings ? "new settings have been started"
+                                                    : "a new history has been started") +
+                               ".");
+      } else {
+        EXPECT_TRUE(moved.empty());
+        EXPECT_EQ(notices, "");
+      }
+
+      // The new file keeps what is written to it, and opens again without being moved.
+      store->close();
+      EXPECT_TRUE(store->holds("new"));
+      EXPECT_EQ(brenvo_test::DamagedFilesBeside(path).size(), moved.size());
+      EXPECT_EQ(TakeStoreFileNotices(), "");
+      // Nothing else is lost.
+      EXPECT_TRUE(other->holds("kept"));
+      EXPECT_TRUE(brenvo_test::DamagedFilesBeside(other->path()).empty());
+      store->close();
+      other->close();
+    }
+  }
+}
+
+}  // namespace
