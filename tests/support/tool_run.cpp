@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <utility>
 
 namespace brenvo_test {
@@ -33,9 +34,7 @@ void DropPrivileges(gpointer) {
   }
 }
 
-ToolRun Run(const std::string& name, std::vector<std::string> arguments,
-            GSpawnChildSetupFunc setup) {
-  std::string tool = ToolFolder() + "/" + name;
+ToolRun Run(std::string tool, std::vector<std::string> arguments, GSpawnChildSetupFunc setup) {
   std::vector<char*> argv{tool.data()};
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -58,11 +57,35 @@ ToolRun Run(const std::string& name, std::vector<std::string> arguments,
 }  // namespace
 
 ToolRun RunTool(const std::string& name, std::vector<std::string> arguments) {
-  return Run(name, std::move(arguments), nullptr);
+  return Run(ToolFolder() + "/" + name, std::move(arguments), nullptr);
 }
 
 ToolRun RunToolWithoutPrivileges(const std::string& name, std::vector<std::string> arguments) {
-  return Run(name, std::move(arguments), ::geteuid() == 0 ? DropPrivileges : nullptr);
+  if (::geteuid() != 0) return RunTool(name, std::move(arguments));
+  // The build may lie in a folder that only the superuser may enter: the tool runs from a copy
+  // in a folder of its own that anyone may enter.
+  namespace fs = std::filesystem;
+  gchar* made = g_dir_make_tmp("brenvo-tool-XXXXXX", nullptr);
+  if (!made) {
+    ADD_FAILURE() << "no folder for a copy of " << name;
+    return {};
+  }
+  const fs::path folder(made);
+  g_free(made);
+  std::error_code error;
+  fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec,
+                  error);
+  const fs::path copy = folder / name;
+  fs::copy_file(ToolFolder() + "/" + name, copy, error);
+  ToolRun run;
+  if (error) {
+    ADD_FAILURE() << "cannot copy " << name << ": " << error.message();
+  } else {
+    run = Run(copy.string(), std::move(arguments), DropPrivileges);
+  }
+  fs::remove_all(folder, error);
+  return run;
 }
 
 }  // namespace brenvo_test
