@@ -156,10 +156,11 @@ TEST_F(PageIconsTest, IconsInEachFormatArriveInBothSizesAndAreCached) {
   }
 }
 
-// Puts a little-endian 32-bit number into the bytes at `at`.
+// Puts a little-endian 32-bit number in place of the four bytes at `at`.
 std::string WithNumber(std::string bytes, std::size_t at, guint32 value) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xff);
-  return bytes;
+  std::string number;
+  for (int i = 0; i < 4; ++i) number += static_cast<char>((value >> (8 * i)) & 0xff);
+  return bytes.replace(at, number.size(), number);
 }
 
 TEST(PageIconDecodeTest, HeadersThatNameMoreThanTheBytesHoldGiveNoIcon) {
