@@ -74,7 +74,10 @@ void Snapshot(Gtk::Window& window, const std::string& name) {
   // Buttons fade between their states over a few frames.
   for (int frames = 0; frames < 20; ++frames) {
     window.queue_draw();
-    WaitUntil([&] { return painted > frames; });
+    if (!WaitUntil([&] { return painted > frames; })) {
+      ADD_FAILURE() << "the window stopped painting before its picture for " << name;
+      break;
+    }
   }
   g_signal_handler_disconnect(clock, handler);
   GdkPixbuf* shot =

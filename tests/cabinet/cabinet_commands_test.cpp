@@ -172,9 +172,11 @@ class CabinetCommandsTest : public ::testing::Test {
       }
     ADD_FAILURE() << "no item " << id;
   }
-  // Runs what the menus and shortcuts posted for later.
+  // Runs what the menus and shortcuts posted for later; calls still waiting at the deadline fail
+  // the test, since what it checks next would be what they had not done yet.
   void Settle() {
-    WaitUntil([] { return PendingPostedCalls() == 0; });
+    EXPECT_TRUE(WaitUntil([] { return PendingPostedCalls() == 0; }))
+        << PendingPostedCalls() << " posted calls never ran";
   }
   // Saves the menu as the screen shows it, once it has been drawn.
   void SaveMenuPicture(Gtk::Menu& menu, const std::string& name) {
@@ -190,7 +192,8 @@ class CabinetCommandsTest : public ::testing::Test {
     watch.disconnect();
     Gtk::Widget* top = menu.get_toplevel();
     if (!painted || !top || !top->get_window()) return;
-    brenvo_test::WaitUntil([] { return !g_main_context_pending(nullptr); });
+    EXPECT_TRUE(brenvo_test::WaitUntil([] { return !g_main_context_pending(nullptr); }))
+        << "the menu " << name << " never settled for its picture";
     GdkWindow* gdk = top->get_window()->gobj();
     int x = 0, y = 0;
     gdk_window_get_origin(gdk, &x, &y);

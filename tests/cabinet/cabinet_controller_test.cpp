@@ -115,9 +115,12 @@ class CabinetControllerTest : public ::testing::Test {
     const char* dir = g_getenv("BRENVO_SCREENSHOT_DIR");
     if (!dir || !window_ || !window_->get_window()) return;
     // The engine paints what it has loaded a little after the load ends.
-    if (CQV_SectionPages* pages = controller_.CurrentSectionPages())
-      if (CQV_WEBView* view = pages->CurrentView(); view && view->browser())
-        brenvo_test::WaitForPageFrame(*view->browser());
+    if (CQV_SectionPages* pages = controller_.CurrentSectionPages()) {
+      if (CQV_WEBView* view = pages->CurrentView(); view && view->browser()) {
+        EXPECT_TRUE(brenvo_test::WaitForPageFrame(*view->browser()))
+            << "the page never rendered for the picture " << name;
+      }
+    }
     GdkWindow* gdk = window_->get_window()->gobj();
     GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk, 0, 0, gdk_window_get_width(gdk),
                                                  gdk_window_get_height(gdk));

@@ -78,9 +78,11 @@ class WorkspaceTest : public ::testing::Test {
     for (const auto& entry : section->PageTabs()) ids.push_back(entry->id);
     return ids;
   }
-  // Runs what was posted for later.
+  // Runs what was posted for later; calls still waiting at the deadline fail the test, since
+  // what it checks next would be what they had not done yet.
   void Settle() {
-    brenvo_test::WaitUntil([] { return PendingPostedCalls() == 0; });
+    EXPECT_TRUE(brenvo_test::WaitUntil([] { return PendingPostedCalls() == 0; }))
+        << PendingPostedCalls() << " posted calls never ran";
   }
 
   Environment env_;

@@ -131,7 +131,8 @@ struct BoundWindow {
   }
   void Show() {
     window.show_all();
-    WaitUntil([this] { return plain.get_mapped() && back.get_mapped(); });
+    EXPECT_TRUE(WaitUntil([this] { return plain.get_mapped() && back.get_mapped(); }))
+        << "the window never showed its bars";
   }
 
   Gtk::Window window;

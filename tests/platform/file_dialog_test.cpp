@@ -52,31 +52,34 @@ TEST(FileFilter, MatchesWithoutRegardToCase) {
   }
 }
 
-// Runs the dialog and, from the main loop, calls `step` with the running dialog on every tick
+// Runs the dialog and, from the main loop, calls `step` with the running dialog on every check
 // once it shows, until `step` answers true. The chooser works asynchronously (it loads folders
-// and checks names in the background), so a step may wait for it over several ticks. Should
-// the dialog still run a minute after (as long as any wait of the tests, for a busy machine), it
-// is cancelled so that the test fails instead of hanging.
+// and checks names in the background), so a step may wait for it over several checks, and the
+// steps of a test together have several waits' time. A dialog whose steps do not end, or that
+// still runs a wait's time after they did, is cancelled so that the test fails instead of
+// hanging.
 int RunWith(CFileDialogEx& file_dialog, std::function<bool(Gtk::FileChooserDialog&)> step) {
   bool done = false;
-  gint64 done_at = 0;
-  auto connection = Glib::signal_timeout().connect(
+  auto cancel = [&file_dialog] {
+    if (Gtk::FileChooserDialog* running = file_dialog.running_dialog())
+      running->response(Gtk::RESPONSE_CANCEL);
+  };
+  sigc::connection closing;
+  sigc::connection steps = brenvo_test::CallWhenReady(
       [&] {
         Gtk::FileChooserDialog* running = file_dialog.running_dialog();
-        if (!running || !running->get_mapped()) return true;
-        if (!done) {
-          done = step(*running);
-          if (done) done_at = g_get_monotonic_time();
-        } else if (done_at != 0 && g_get_monotonic_time() - done_at > 60 * G_USEC_PER_SEC) {
-          done_at = 0;
-          ADD_FAILURE() << "the dialog was left running";
-          running->response(Gtk::RESPONSE_CANCEL);
-        }
-        return true;
+        return running && running->get_mapped() && step(*running);
       },
-      20);
+      [&] {
+        done = true;
+        closing = brenvo_test::CallWhenReady([&] { return !file_dialog.running_dialog(); }, [] {},
+                                             "the dialog was left running",
+                                             brenvo_test::kWaitDeadline, cancel);
+      },
+      "the dialog's steps did not end", 4 * brenvo_test::kWaitDeadline, cancel);
   int result = file_dialog.DoModal();
-  connection.disconnect();
+  steps.disconnect();
+  closing.disconnect();
   EXPECT_TRUE(done);
   return result;
 }

@@ -47,7 +47,8 @@ class MailTest : public ::testing::Test {
     EXPECT_TRUE(SendMailAsync(subject, note, attachment, [&](bool ok) { outcome = ok; }));
     // Never reported from inside the call itself.
     EXPECT_FALSE(outcome.has_value());
-    brenvo_test::WaitUntil([&] { return outcome.has_value(); });
+    EXPECT_TRUE(brenvo_test::WaitUntil([&] { return outcome.has_value(); }))
+        << "the mail program's outcome never came";
     return outcome;
   }
 

@@ -259,7 +259,7 @@ struct CountingWindow {
         false);
     window->set_default_size(200, 100);
     window->show();
-    WaitUntil([window] { return window->get_mapped(); });
+    EXPECT_TRUE(WaitUntil([window] { return window->get_mapped(); })) << "the window never showed";
   }
   Gtk::Window* window;
   std::vector<guint> keys;
@@ -415,7 +415,8 @@ struct FocusFixture {
     frame.show_all();
     dialog.add_button("_OK", 1);
     dialog.show_all();
-    WaitUntil([this] { return frame.get_mapped() && dialog.get_mapped(); });
+    EXPECT_TRUE(WaitUntil([this] { return frame.get_mapped() && dialog.get_mapped(); }))
+        << "the frame and its dialog never showed";
   }
   Gtk::Window frame;
   Gtk::Box box{Gtk::ORIENTATION_VERTICAL};

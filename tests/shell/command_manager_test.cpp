@@ -174,8 +174,11 @@ TEST_F(CommandManagerTest, EveryOfferedCommandIsTakenByAHandler) {
   for (unsigned id : DesktopKeyCommands()) add(id);
   ASSERT_GT(ids.size(), 80u);
 
-  // Commands that open a dialog find it answered: any dialog of the main window is cancelled.
-  sigc::connection closer = Glib::signal_timeout().connect(
+  // Commands that open a dialog find it answered: every check until the walk is over cancels any
+  // dialog of the main window. The walk dispatches every command of the program and waits for
+  // each one's work, so it has many waits' time.
+  bool walked = false;
+  sigc::connection closer = CallWhenReady(
       [&] {
         // Questions of the program's own may have no owner: every dialog on the screen counts.
         for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
@@ -185,9 +188,14 @@ TEST_F(CommandManagerTest, EveryOfferedCommandIsTakenByAHandler) {
         for (Gtk::Window* window : OwnedDialogs(Frame())) {
           if (!dynamic_cast<Gtk::Dialog*>(window)) window->hide();
         }
-        return true;
+        return walked;
       },
-      50);
+      [] {}, "the walk through every command did not end", 8 * kWaitDeadline);
+  // The checks refer to this test's locals: they end with it, however it ends.
+  struct EndChecks {
+    sigc::connection& checks;
+    ~EndChecks() { checks.disconnect(); }
+  } end_checks{closer};
   // Closing the Library and leaving the program come last.
   const unsigned last[] = {ID_LIBRARY_CLOSE, ID_APP_EXIT};
   std::vector<std::string> untaken;
@@ -203,7 +211,7 @@ TEST_F(CommandManagerTest, EveryOfferedCommandIsTakenByAHandler) {
   }
   ASSERT_FALSE(Frame().IsWindowDestroyed());
   for (unsigned id : last) walk(id);
-  closer.disconnect();
+  walked = true;
   std::string list;
   for (const std::string& id : untaken) list += id + " ";
   EXPECT_TRUE(untaken.empty()) << "offered but taken by nobody: " << list;

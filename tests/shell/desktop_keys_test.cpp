@@ -1,7 +1,6 @@
 // The desktop's keys while a modal dialog is open: the dialog gets them all, and the desktop's
 // key table acts on none of them.
 #include <gdk/gdkkeysyms.h>
-#include <glibmm/main.h>
 #include <gtkmm/filechooserdialog.h>
 
 #include <vector>
@@ -43,53 +42,50 @@ TEST_F(DesktopKeysTest, KeysTypedInTheOpenLibraryDialogReachThatDialogOnly) {
       {"Ctrl+N (new Page-Tab)", GDK_KEY_n, GDK_CONTROL_MASK},
       {"Ctrl+L (Open Library)", GDK_KEY_l, GDK_CONTROL_MASK},
   };
-  bool listening = false;
   std::vector<guint> received;  // what the dialog got
   bool location_shown = false;
   prompts_.on_choose = [&] {
     if (prompts_.choose_calls != 1) return;  // a nested dialog: recorded, never shown
-    sigc::connection ticks = Glib::signal_timeout().connect(
+    // The dialog is cancelled by the test once it has every key, or when it gives up.
+    auto cancel = [&] {
+      if (Gtk::FileChooserDialog* chooser = RunningChooser(frame))
+        chooser->response(Gtk::RESPONSE_CANCEL);
+    };
+    sigc::connection answered;
+    sigc::connection shown = CallWhenReady(
         [&] {
           Gtk::FileChooserDialog* chooser = RunningChooser(frame);
-          if (!chooser || !chooser->get_mapped()) return true;
-          if (!listening) {
-            listening = true;
-            chooser->signal_key_press_event().connect(
-                [&](GdkEventKey* event) {
-                  received.push_back(gdk_keyval_to_lower(event->keyval));
-                  return false;
-                },
-                false);
-            for (const Key& key : keys) {
-              PutKeyPress(frame.get_window()->gobj(), key.keyval, key.state);
-            }
-            return true;
-          }
-          // Ctrl+L in the chooser opens its location entry: the last key arrived there.
-          location_shown = dynamic_cast<Gtk::Entry*>(chooser->get_focus()) != nullptr;
-          if (received.size() < std::size(keys) || !location_shown) return true;
-          chooser->response(Gtk::RESPONSE_CANCEL);
-          return false;
+          return chooser && chooser->get_mapped();
         },
-        20);
+        [&] {
+          RunningChooser(frame)->signal_key_press_event().connect(
+              [&](GdkEventKey* event) {
+                received.push_back(gdk_keyval_to_lower(event->keyval));
+                return false;
+              },
+              false);
+          for (const Key& key : keys) {
+            PutKeyPress(frame.get_window()->gobj(), key.keyval, key.state);
+          }
+          answered = CallWhenReady(
+              [&] {
+                // Ctrl+L in the chooser opens its location entry: the last key arrived there.
+                Gtk::FileChooserDialog* chooser = RunningChooser(frame);
+                location_shown =
+                    chooser && dynamic_cast<Gtk::Entry*>(chooser->get_focus()) != nullptr;
+                return received.size() >= std::size(keys) && location_shown;
+              },
+              cancel, "the dialog did not get every key", kWaitDeadline, cancel);
+        },
+        "the Open Library dialog never showed", kWaitDeadline, cancel);
     std::string path;
     prompts_.CQV_AppPrompts::ChooseLibraryFile(&frame, &path);
-    ticks.disconnect();
+    shown.disconnect();
+    answered.disconnect();
   };
-  // The dialog is cancelled by the test once it has every key, or by hand after the deadline.
-  sigc::connection deadline = Glib::signal_timeout().connect_seconds(
-      [&] {
-        if (Gtk::FileChooserDialog* chooser = RunningChooser(frame)) {
-          ADD_FAILURE() << "the dialog did not get every key";
-          chooser->response(Gtk::RESPONSE_CANCEL);
-        }
-        return true;
-      },
-      60);
   PutKeyPress(frame.get_window()->gobj(), GDK_KEY_l, GDK_CONTROL_MASK);
   EXPECT_TRUE(WaitUntil([&] { return prompts_.choose_calls > 0 && !RunningChooser(frame); },
-                        std::chrono::seconds(90)));
-  deadline.disconnect();
+                        3 * kWaitDeadline));
 
   EXPECT_EQ(prompts_.choose_calls, 1) << "no second Open Library dialog";
   std::vector<guint> expected;

@@ -155,9 +155,12 @@ class MainRoadTest : public AppTest {
     const char* dir = g_getenv("BRENVO_SCREENSHOT_DIR");
     if (!dir || !*dir || !app_ || !app_->m_pMainFrame) return;
     // The engine paints what it has loaded a little after the load ends.
-    if (CQV_SectionPages* pages = Controller().CurrentSectionPages())
-      if (CQV_WEBView* view = pages->CurrentView(); view && view->browser())
-        WaitForPageFrame(*view->browser());
+    if (CQV_SectionPages* pages = Controller().CurrentSectionPages()) {
+      if (CQV_WEBView* view = pages->CurrentView(); view && view->browser()) {
+        EXPECT_TRUE(WaitForPageFrame(*view->browser()))
+            << "the page never rendered for the picture " << name;
+      }
+    }
     SaveWindowPicture(GTK_WIDGET(app_->m_pMainFrame->gobj()), name);
   }
 

@@ -131,8 +131,10 @@ class PopupWindowsTest : public MainRoadTest {
   static void SnapshotPopup(CQVPB_MainFrame& frame, const std::string& name) {
     const char* dir = g_getenv("BRENVO_SCREENSHOT_DIR");
     if (!dir || !*dir) return;
-    if (CQVPB_View* view = frame.GetView(); view && view->browser())
-      WaitForPageFrame(*view->browser());
+    if (CQVPB_View* view = frame.GetView(); view && view->browser()) {
+      EXPECT_TRUE(WaitForPageFrame(*view->browser()))
+          << "the popup's page never rendered for the picture " << name;
+    }
     SaveWindowPicture(GTK_WIDGET(frame.gobj()), name);
   }
 };

@@ -68,7 +68,7 @@ TEST(ProgramStart, TheMainWindowComesUpWhileTheToolkitLoadsAModuleBesideTheEngin
     // program under the sanitizers on a busy machine could take.
     if (!brenvo_test::WaitUntil([&] { return ended; }, std::chrono::minutes(4))) {
       g_subprocess_force_exit(process);
-      brenvo_test::WaitUntil([&] { return ended; });
+      EXPECT_TRUE(brenvo_test::WaitUntil([&] { return ended; })) << "the program outlived its kill";
       g_object_unref(process);
       FAIL() << "the program did not come up and close; its messages:\n" << ReadWholeFile(log);
     }

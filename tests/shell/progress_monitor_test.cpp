@@ -34,8 +34,10 @@ struct WaitingCalls {
   explicit WaitingCalls(int n) {
     for (int i = 0; i < n; ++i) PostCall([this] { ++ran; });
   }
+  // Lets the calls that the test left waiting run, so that none runs in the next test.
   ~WaitingCalls() {
-    brenvo_test::WaitUntil([] { return PendingPostedCalls() == 0; });
+    EXPECT_TRUE(brenvo_test::WaitUntil([] { return PendingPostedCalls() == 0; }))
+        << PendingPostedCalls() << " posted calls never ran";
   }
 };
 

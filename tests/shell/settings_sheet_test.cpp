@@ -149,7 +149,10 @@ class SettingsSheetTest : public MainRoadTest {
         clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, int* count) { ++*count; }), &painted);
     for (int frames = 0; frames < 3; ++frames) {
       sheet.queue_draw();
-      WaitUntil([&] { return painted > frames; });
+      if (!WaitUntil([&] { return painted > frames; })) {
+        ADD_FAILURE() << "the sheet stopped painting before its picture " << name;
+        break;
+      }
     }
     g_signal_handler_disconnect(clock, handler);
     GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk, 0, 0, gdk_window_get_width(gdk),

@@ -221,22 +221,22 @@ TEST_F(SplashWindow, CancelDuringALoadAsksTheLoadPrompt) {
   std::string asked;
   int answer = 0;
   bool captured = false;
-  sigc::connection watcher = Glib::signal_timeout().connect(
+  auto question = [&main]() -> Gtk::Dialog* {
+    auto owned = OwnedDialogs(main);
+    if (owned.empty() || !owned.front()->get_mapped()) return nullptr;
+    return dynamic_cast<Gtk::Dialog*>(owned.front());
+  };
+  sigc::connection watcher = brenvo_test::CallWhenReady(
+      [&] { return question() != nullptr; },
       [&] {
-        auto owned = OwnedDialogs(main);
-        if (owned.empty() || !owned.front()->get_mapped()) return true;
-        auto* box = dynamic_cast<Gtk::Dialog*>(owned.front());
-        if (!captured) {
-          WaitForPaint(*owned.front());
-          auto root = Gdk::Window::get_default_root_window();
-          Save(Gdk::Pixbuf::create(root, 0, 0, 900, 640), "splash_cancel_prompt.png");
-          captured = true;
-          return true;
-        }
-        if (box) box->response(IDNO);
-        return false;
+        Gtk::Dialog* box = question();
+        WaitForPaint(*box);
+        auto root = Gdk::Window::get_default_root_window();
+        Save(Gdk::Pixbuf::create(root, 0, 0, 900, 640), "splash_cancel_prompt.png");
+        captured = true;
+        box->response(IDNO);
       },
-      50);
+      "the question never showed");
   for (int pos = 1; pos <= 1000 && asked.empty(); ++pos) {
     monitor.SetPos(pos);
     if (monitor.IsCancelled(true)) {

@@ -66,7 +66,7 @@ TEST(CallWhenReady, ActsOnceWhenReadyAndFailsTheTestAtTheDeadline) {
             },
             [] {}, "the thing never came", std::chrono::milliseconds(30));
         end = std::chrono::steady_clock::now() + std::chrono::milliseconds(30);
-        brenvo_test::WaitUntil([&] { return last_check >= end; });
+        EXPECT_TRUE(brenvo_test::WaitUntil([&] { return last_check >= end; }));
       },
       "the thing never came");
 }

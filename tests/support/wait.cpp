@@ -1,6 +1,7 @@
 #include "support/wait.h"
 
 #include <glib.h>
+#include <glibmm/main.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -62,38 +63,27 @@ bool WaitForTimerTicks(std::chrono::milliseconds period, int ticks) {
   return passed;
 }
 
-namespace {
-
-struct ReadyCall {
-  std::function<bool()> ready;
-  std::function<void()> act;
-  std::string what;
-  std::chrono::steady_clock::time_point end;
-};
-
-}  // namespace
-
-void CallWhenReady(std::function<bool()> ready, std::function<void()> act, std::string what,
-                   std::chrono::milliseconds deadline) {
-  auto* call = new ReadyCall{std::move(ready), std::move(act), std::move(what),
-                             std::chrono::steady_clock::now() + deadline};
+sigc::connection CallWhenReady(std::function<bool()> ready, std::function<void()> act,
+                               std::string what, std::chrono::milliseconds deadline,
+                               std::function<void()> give_up) {
+  const auto end = std::chrono::steady_clock::now() + deadline;
   // Below the toolkit's layout and drawing, so that on a busy machine, where every check comes
   // late and is due at once, the checks never hold back the painting they may be waiting for.
-  g_timeout_add_full(
-      G_PRIORITY_DEFAULT_IDLE, 10,
-      [](gpointer data) -> gboolean {
-        auto* call = static_cast<ReadyCall*>(data);
-        if (call->ready()) {
-          call->act();
-          return G_SOURCE_REMOVE;
+  return Glib::signal_timeout().connect(
+      [ready = std::move(ready), act = std::move(act), what = std::move(what), end,
+       give_up = std::move(give_up)] {
+        if (ready()) {
+          act();
+          return false;
         }
-        if (std::chrono::steady_clock::now() >= call->end) {
-          ADD_FAILURE() << call->what;
-          return G_SOURCE_REMOVE;
+        if (std::chrono::steady_clock::now() >= end) {
+          ADD_FAILURE() << what;
+          if (give_up) give_up();
+          return false;
         }
-        return G_SOURCE_CONTINUE;
+        return true;
       },
-      call, [](gpointer data) { delete static_cast<ReadyCall*>(data); });
+      10, G_PRIORITY_DEFAULT_IDLE);
 }
 
 bool WaitForPageFrame(WebBrowser& browser) {

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include <sigc++/connection.h>
+
 class WebBrowser;
 
 namespace brenvo_test {
@@ -17,7 +19,7 @@ inline constexpr std::chrono::milliseconds kWaitDeadline = std::chrono::seconds(
 
 // Iterates the default main context until `done` returns true or the deadline passes, and
 // returns the last answer of `done`. Tests wait with this, never with fixed sleeps.
-bool WaitUntil(const std::function<bool()>& done,
+[[nodiscard]] bool WaitUntil(const std::function<bool()>& done,
                std::chrono::milliseconds deadline = kWaitDeadline);
 
 // Lets the main context handle what is pending now, without waiting for more.
@@ -27,26 +29,31 @@ void DrainEvents();
 // deadline passes, and returns the last answer of `shown`. The toolkit refuses to show a popup
 // while another client of the display holds the pointer grab, and the tests share one display,
 // so a popup that has not shown a moment after it was opened is opened again, as its user would.
-bool OpenUntilShown(const std::function<void()>& open, const std::function<bool()>& shown,
+[[nodiscard]] bool OpenUntilShown(const std::function<void()>& open, const std::function<bool()>& shown,
                     std::chrono::milliseconds deadline = kWaitDeadline);
 
 // Runs the main loop until a timer of `period`, started now, has fired `ticks` times, and
 // returns whether it did before the deadline. A timer of the same or a shorter period that was
 // running before this call would have fired by then too, so a test checks with this that a
 // timer it stopped stays quiet, instead of sleeping for a while.
-bool WaitForTimerTicks(std::chrono::milliseconds period, int ticks);
+[[nodiscard]] bool WaitForTimerTicks(std::chrono::milliseconds period, int ticks);
 
 // Calls `act` from the main loop, nested loops such as a modal dialog's included, at the first
 // check at which `ready` returns true; checks run about every 10 ms, after anything the toolkit
-// has to draw. When `ready` is still false at the deadline, the current test fails with `what`
-// and `act` never runs. Tests drive dialogs with this, since a dialog's run() keeps the test's
-// own code from running until the dialog closes.
-void CallWhenReady(std::function<bool()> ready, std::function<void()> act, std::string what,
-                   std::chrono::milliseconds deadline = kWaitDeadline);
+// has to draw. When `ready` is still false at the deadline, the current test fails with `what`,
+// `act` never runs and `give_up` runs instead (a test cancels the dialog it was driving there,
+// so that it fails instead of hanging). Tests drive dialogs with this, since a dialog's run()
+// keeps the test's own code from running until the dialog closes. `ready` may do a step of the
+// work each time and answer true once the last step is done. Disconnecting the returned
+// connection ends the checks quietly: a test does so before it leaves the scope that `ready`
+// and `act` refer to.
+sigc::connection CallWhenReady(std::function<bool()> ready, std::function<void()> act,
+                               std::string what, std::chrono::milliseconds deadline = kWaitDeadline,
+                               std::function<void()> give_up = {});
 
 // Waits until the page in `browser` has rendered a frame since this call (a hidden page does
 // not render, and is taken as done at once), so that a picture of the window shows what the
 // page has loaded. Returns false when the page did not answer before the deadline.
-bool WaitForPageFrame(WebBrowser& browser);
+[[nodiscard]] bool WaitForPageFrame(WebBrowser& browser);
 
 }  // namespace brenvo_test

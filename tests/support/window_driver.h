@@ -2,12 +2,13 @@
 
 // Finding and driving the modal windows that a command opens, from the main loop.
 
-#include <glibmm/main.h>
 #include <gtkmm/window.h>
 
 #include <functional>
 #include <string>
 #include <utility>
+
+#include "support/wait.h"
 
 namespace brenvo_test {
 
@@ -24,20 +25,22 @@ T* ShownWindow(const std::string& title = {}) {
 
 // Drives a modal window that a command opens: from the main loop (the window's own nested loop
 // included), `step` gets the window every few milliseconds once it is mapped, until it answers
-// true. Ends with the object.
+// true. A window still not driven to its end at the deadline fails the test and is hidden, which
+// ends its run, so that the test fails instead of hanging. Ends with the object.
 template <typename T>
 class WindowDriver {
  public:
   WindowDriver(std::string title, std::function<bool(T&)> step)
       : title_(std::move(title)), step_(std::move(step)) {
-    timer_ = Glib::signal_timeout().connect(
+    timer_ = CallWhenReady(
         [this] {
-          if (done_) return true;
           T* window = ShownWindow<T>(title_);
-          if (window && window->get_mapped()) done_ = step_(*window);
-          return true;
+          return window && window->get_mapped() && step_(*window);
         },
-        20);
+        [this] { done_ = true; }, "the window \"" + title_ + "\" was not driven to its end",
+        kWaitDeadline, [this] {
+          if (T* window = ShownWindow<T>(title_)) window->hide();
+        });
   }
   ~WindowDriver() { timer_.disconnect(); }
   bool done() const { return done_; }
