@@ -6,7 +6,6 @@
 # from the window for a moment, and the entry it had then keeps only a part of what was typed.
 set(BRENVO_DISPLAY_GRAB_TESTS
     AddressBarTest.EnterWithTheListClosedPostsTheAddressCommandOnce
-    AddressBarTest.GoLoadsTheTypedAddressAndRecordsIt
     AddressBarTest.TheListIsFilledFromTheHistoryAndAChoicePostsItsText
     AddressBarTest.DropDownCommandTogglesAndEscReturnsFocusToTheFrame
     AddressBarTest.ListKeysReachTheListOnlyWhileItIsDroppedDown
@@ -20,6 +19,8 @@ set(BRENVO_DISPLAY_GRAB_TESTS
     CommandsRoadTest.MenusToolbarAndKeysDriveThePages
     CommandsRoadTest.MenuKeysOpenTheTabMenusOfTheActiveTab
     DesktopAddressTest.AddressListCommandOpensAndClosesTheList
+    DesktopAddressTest.EnterLoadsTheTypedAddressAndRecordsIt
+    PopupWindowsTest.EnterInAPopupsAddressBarLoadsTheTypedAddressThereAndRecordsIt
     MainFrameRoutingTest.CommandsStopAtTheFirstLinkThatTakesThem
     MainMenuTest.OpeningEveryMenuRunsNoCommandAndChangesNothing
     MainMenuTest.FullScreenMarkFollowsFullScreen

@@ -1,5 +1,5 @@
 // The address bar in a real window: typing, the typed mark, Enter, choosing from the list, the
-// list keys, resizing, and Go through a command chain into a Page-Tab view.
+// list keys, resizing, and the address commands it sends along the command chain.
 
 #include "browser/address_bar.h"
 
@@ -13,7 +13,6 @@
 #include <functional>
 #include <set>
 
-#include "browser/page_tab_view.h"
 #include "platform/app_services.h"
 #include "platform/auto_complete.h"
 #include "platform/commands.h"
@@ -21,7 +20,6 @@
 #include "platform/icons.h"
 #include "res/command_ids.h"
 #include "support/key_events.h"
-#include "support/loopback_server.h"
 #include "support/test_profile.h"
 #include "support/wait.h"
 
@@ -29,16 +27,14 @@ namespace {
 
 using brenvo_test::WaitUntil;
 
-// The frame's end of the command chain: records the address commands, and can act like the
-// desktop's Go.
+// The frame's end of the command chain: records the address commands. What the desktop's and
+// a popup window's Go then do is tested with the program's own frames.
 class FakeChain : public CommandTarget {
  public:
   std::vector<unsigned> ids;
-  std::function<void()> on_go;
   bool OnCommand(unsigned id, int source) override {
     if (source != kCommandFromMenu) return false;
     ids.push_back(id);
-    if ((id == ID_ADDRESS_COMBO || id == ID_GO) && on_go) on_go();
     return true;
   }
 };
@@ -286,45 +282,6 @@ TEST_F(AddressBarTest, ThePageAddressShowsLocalFilesAsPathsWithTheIcon) {
   button_->SetAddress("http://example.com/x%20y", {});
   EXPECT_EQ(edit().get_text(), "http://example.com/x%20y");
   EXPECT_FALSE(edit().HasPageIcon());
-}
-
-TEST_F(AddressBarTest, GoLoadsTheTypedAddressAndRecordsIt) {
-  brenvo_test::LoopbackServer server;
-  server.AddPage("/typed", "<title>Typed</title><body>typed</body>");
-  Gtk::Box& pages = *Gtk::manage(new Gtk::Box);
-  box_.pack_start(pages, true, true);
-  pages.set_size_request(400, 200);
-  struct NoOwner : IQV_WEBViewOwner {
-    void OnURLChanged(CQV_WEBView*, const std::string&) override {}
-    void OnURLChanged2(CQV_WEBView*, const std::string&) override {}
-    void OnTitleChanged(CQV_WEBView*, const std::string& t) override { title = t; }
-    CQVH_HTMLView* OnNewWindow(CQV_WEBView*, WebBrowser**, unsigned) override { return nullptr; }
-    void OnViewState(CQV_WEBView*, int, long, const std::string&, long) override {}
-    std::string title;
-  } owner;
-  CQV_WEBView* view = CQV_WEBView::CreateView(&owner, pages);
-  ASSERT_NE(view, nullptr);
-  pages.show_all();
-  // What the desktop's Go does: read the edit, record typed text, open it as entered.
-  chain_.on_go = [&] {
-    CQV_AddressEdit& address = bar_.GetAddressButton()->GetEditCtrl();
-    std::string text = address.get_text();
-    if (address.IsTyped()) {
-      history_.AddURL(text);
-      address.ClearTyped();
-    }
-    view->NavigateLink(text, "", "");
-  };
-  std::string url = server.Url("/typed");
-  std::string typed = url.substr(std::string("http://").size());  // "127.0.0.1:port/typed"
-  edit().grab_focus();
-  Type(*window_, typed);
-  SendKey(*window_, GDK_KEY_Return);
-  ASSERT_TRUE(WaitUntil([&] { return owner.title == "Typed"; }));
-  EXPECT_EQ(view->browser()->LocationURL(), url);
-  EXPECT_FALSE(edit().IsTyped());
-  // A host with a port has a ':' after its first character: stored as typed.
-  EXPECT_EQ((*history_.list())[0], typed);
 }
 
 TEST(AutoCompleteTest, CompletionsComeFromTypedVisitedAndFiles) {

@@ -617,5 +617,40 @@ TEST_F(PopupWindowsTest, HistoryListsOfAPopupKeepEveryPage) {
   EXPECT_TRUE(Shows(view.browser(), server_.Url("/long")));
 }
 
+// An address typed into a popup window's own address bar, then Enter: the popup window's Go
+// opens it there, records it with the typed addresses, and the text is no longer "typed".
+TEST_F(PopupWindowsTest, EnterInAPopupsAddressBarLoadsTheTypedAddressThereAndRecordsIt) {
+  BRENVO_REQUIRE_DISPLAY();
+  server_.AddPage("/start", "<title>Start</title><body>start</body>");
+  server_.AddPage("/typed", "<title>Typed</title><body>typed</body>");
+  StartOn("/start");
+  CQVPB_MainFrame* popup = NewEmptyPopup();
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return popup->get_mapped(); }));
+  ASSERT_NE(popup->GetAddressCombo(), nullptr);
+  CQV_AddressEdit& edit = popup->GetAddressCombo()->GetEditCtrl();
+  const std::string url = server_.Url("/typed");
+  const std::string typed = url.substr(std::string("http://").size());  // "127.0.0.1:port/typed"
+  edit.set_text("");
+  auto key = [&](guint keyval) {
+    GdkEvent* event = NewKeyEvent(popup->get_window()->gobj(), GDK_KEY_PRESS, keyval);
+    gtk_widget_event(GTK_WIDGET(edit.gobj()), event);
+    gdk_event_free(event);
+  };
+  for (char c : typed) key(gdk_unicode_to_keyval(static_cast<unsigned char>(c)));
+  ASSERT_EQ(edit.get_text(), typed);
+  ASSERT_TRUE(edit.IsTyped());
+  key(GDK_KEY_Return);
+  ASSERT_TRUE(Shows(popup->GetView()->browser(), url));
+  EXPECT_FALSE(edit.IsTyped());
+  // A host with a port has a ':' after its first character: stored as typed.
+  CQV_URLHistory& history = *Desktop().m_pUrlHistory;
+  ASSERT_GT(history.list()->GetSize(), 0);
+  EXPECT_EQ((*history.list())[0], typed);
+  // The main window's Page-Tab stayed where it was.
+  EXPECT_EQ(Section()->PageTabCount(), 1);
+  EXPECT_EQ(SectionView()->browser()->LocationURL(), server_.Url("/start"));
+}
+
 }  // namespace
 }  // namespace brenvo_test
