@@ -18,6 +18,7 @@
 #include "platform/command_bars.h"
 #include "platform/web_browser.h"
 #include "res/command_ids.h"
+#include "shell/default_browser_dialog.h"
 #include "shell/settings_host.h"
 #include "shell/settings_pages.h"
 
@@ -112,6 +113,32 @@ class SettingsSheetTest : public MainRoadTest {
     f["options middleClick"] = std::to_string(o.middleClick);
     f["options ctrlRightClick"] = std::to_string(o.ctrlRightClick);
     return f;
+  }
+
+  // Closes the program as the user does and starts it again on the same profile. When the
+  // start-up question about the default browser is switched on, the user answers it with No,
+  // which keeps the switch as it is.
+  void Restart() {
+    Frame().SendSysCommand(SC_CLOSE);
+    ASSERT_TRUE(Frame().IsWindowDestroyed());
+    app_->ExitInstance();
+    app_.reset();
+    ConsumeQuitRequest();
+    DrainEvents();
+    auto question = []() -> Gtk::Dialog* {
+      for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+        auto* dialog = dynamic_cast<Gtk::Dialog*>(window);
+        if (dialog && dialog->get_mapped() && dialog->get_name() == "default-browser-dialog")
+          return dialog;
+      }
+      return nullptr;
+    };
+    sigc::connection answer =
+        CallWhenReady([question] { return question() != nullptr; },
+                      [question] { question()->response(CQV_DefaultBrowserDlg::kNo); },
+                      "the start-up question did not show");
+    StartWith();
+    answer.disconnect();
   }
 
   // The fields whose values differ, as "name: before -> after".
@@ -271,6 +298,248 @@ TEST_F(SettingsSheetTest, ApplyingAPageChangesOnlyItsOwnersField) {
                                        " -> " + row.value});
     EXPECT_EQ(applied_again, applied);
     EXPECT_EQ(Owners(), applied);
+  }
+}
+
+// One control of the sheet in the round trip below: the value it shows, as text, how the user
+// sets it, the owner field that stores it, and the text that field then holds.
+struct SheetControl {
+  std::string field;  // as Owners() names it
+  int category, button;
+  std::function<std::string(CXBCGPPropertySheet&)> shown;
+  std::function<void(CXBCGPPropertySheet&, const std::string&)> choose;
+  // The value the control shows in round `round`; round 0 holds the program's defaults.
+  std::function<std::string(int round)> value;
+  // The stored text of a shown value; the same text unless given.
+  std::function<std::string(const std::string&)> stored;
+};
+
+// Every switch of the sheet has a number of its own, 2 * index + 1. Round 1 turns every switch
+// away from its default; each later round r turns a switch away from its default exactly when
+// bit r - 1 of its number is set. So every switch differs from its default in round 1, and any
+// two switches differ from each other in some round: a switch shown or stored in another's
+// place fails the test.
+constexpr int kRounds = 7;
+std::string SwitchValue(int index, int fallback, int round) {
+  if (round == 0) return std::to_string(fallback);
+  const int flipped = ((2 * index + 1) >> (round - 1)) & 1;
+  return std::to_string(fallback ^ flipped);
+}
+
+std::vector<SheetControl> EverySheetControl() {
+  std::vector<SheetControl> controls;
+  int switches = 0;
+  auto check = [&](std::string field, int category, int button, int fallback,
+                   std::function<Gtk::CheckButton*(CXBCGPPropertySheet&)> box) {
+    const int index = switches++;
+    controls.push_back(
+        {std::move(field), category, button,
+         [box](CXBCGPPropertySheet& s) { return std::string(box(s)->get_active() ? "1" : "0"); },
+         [box](CXBCGPPropertySheet& s, const std::string& v) {
+           if (box(s)->get_active() != (v == "1")) box(s)->clicked();
+         },
+         [index, fallback](int round) { return SwitchValue(index, fallback, round); },
+         {}});
+  };
+  // A pair of radio buttons stands for 0 (the first) and 1 (the second).
+  auto radios = [&](std::string field, int fallback,
+                    std::function<std::array<Gtk::RadioButton*, 2>(CPP_Startup&)> pair,
+                    std::function<std::string(const std::string&)> stored = {}) {
+    const int index = switches++;
+    controls.push_back(
+        {std::move(field), 0, 0,
+         [pair](CXBCGPPropertySheet& s) {
+           return std::string(pair(PageAt<CPP_Startup>(s, 0, 0))[1]->get_active() ? "1" : "0");
+         },
+         [pair](CXBCGPPropertySheet& s, const std::string& v) {
+           pair(PageAt<CPP_Startup>(s, 0, 0))[v == "1" ? 1 : 0]->clicked();
+         },
+         [index, fallback](int round) { return SwitchValue(index, fallback, round); },
+         std::move(stored)});
+  };
+  auto list = [&](std::string field, int category, int button,
+                  std::function<Gtk::ComboBoxText*(CXBCGPPropertySheet&)> box,
+                  std::function<std::string(int)> value) {
+    controls.push_back(
+        {std::move(field), category, button,
+         [box](CXBCGPPropertySheet& s) { return std::to_string(box(s)->get_active_row_number()); },
+         [box](CXBCGPPropertySheet& s, const std::string& v) { box(s)->set_active(std::stoi(v)); },
+         std::move(value), {}});
+  };
+  auto list_switch = [&](std::string field, int category, int button, int fallback,
+                         std::function<Gtk::ComboBoxText*(CXBCGPPropertySheet&)> box) {
+    const int index = switches++;
+    list(std::move(field), category, button, std::move(box),
+         [index, fallback](int round) { return SwitchValue(index, fallback, round); });
+  };
+  // Numbers and texts differ from their defaults, from each other and from round to round.
+  auto number = [&](std::string field, int category, int button, int fallback, int base,
+                    std::function<CQV_NumberEdit*(CXBCGPPropertySheet&)> edit) {
+    controls.push_back(
+        {std::move(field), category, button,
+         [edit](CXBCGPPropertySheet& s) { return std::string(edit(s)->entry().get_text()); },
+         [edit](CXBCGPPropertySheet& s, const std::string& v) { edit(s)->entry().set_text(v); },
+         [fallback, base](int round) { return std::to_string(round == 0 ? fallback : base + round); },
+         {}});
+  };
+  auto text = [&](std::string field, std::string fallback, std::string made,
+                  std::function<Gtk::Entry*(CPP_Startup&)> edit) {
+    controls.push_back(
+        {std::move(field), 0, 0,
+         [edit](CXBCGPPropertySheet& s) {
+           return std::string(edit(PageAt<CPP_Startup>(s, 0, 0))->get_text());
+         },
+         [edit](CXBCGPPropertySheet& s, const std::string& v) {
+           edit(PageAt<CPP_Startup>(s, 0, 0))->set_text(v);
+         },
+         [fallback, made](int round) {
+           return round == 0 ? fallback : "http://" + made + std::to_string(round) + ".example/";
+         },
+         {}});
+  };
+  // The Options page's grid of confirmation switches.
+  auto confirm = [&](std::string field, int item) {
+    const int index = switches++;
+    controls.push_back(
+        {std::move(field), 0, 2,
+         [item](CXBCGPPropertySheet& s) {
+           return std::to_string(PageAt<CPP_Options>(s, 0, 2).GetValue(item));
+         },
+         [item](CXBCGPPropertySheet& s, const std::string& v) {
+           CommitChoice(PageAt<CPP_Options>(s, 0, 2), item, v == "1" ? "Yes" : "No");
+         },
+         [index](int round) { return SwitchValue(index, 1, round); },
+         {}});
+  };
+
+  // Libraries. Which Cabinet opens first can be chosen only while the last Library opens, so
+  // the user chooses it before the Library switch.
+  radios("registry Open Last Page", 0, [](CPP_Startup& p) { return p.cabinetRadios; });
+  controls.back().choose = [](CXBCGPPropertySheet& s, const std::string& v) {
+    CPP_Startup& page = PageAt<CPP_Startup>(s, 0, 0);
+    page.startRadios[1]->clicked();
+    page.cabinetRadios[v == "1" ? 1 : 0]->clicked();
+  };
+  radios("registry Open Last Library", 1, [](CPP_Startup& p) { return p.startRadios; });
+  // The second button, a blank page, is stored as 0, the home address as 1.
+  radios("registry Open Home URL", 1, [](CPP_Startup& p) { return p.homeRadios; },
+         [](const std::string& v) { return std::string(v == "1" ? "0" : "1"); });
+  radios("desktop treeNavigationMode", 1, [](CPP_Startup& p) { return p.treeRadios; });
+  text("registry Start Page", GetStartPage(), "home", [](CPP_Startup& p) { return p.startPageEdit; });
+  text("registry Search Page", GetSearchPage(), "search",
+       [](CPP_Startup& p) { return p.searchPageEdit; });
+  number("desktop sectionsQueueSize", 0, 1, 10, 20,
+         [](CXBCGPPropertySheet& s) { return PageAt<CPP_SectionsQueue>(s, 0, 1).queueEdit; });
+  const char* confirmations[] = {
+      "options confirmClosePageTab",         "options confirmCloseAllPageTabs",
+      "options confirmDisablePageTabs",      "controller confirmCloseSection",
+      "controller confirmCloseDrawerSections", "controller confirmCloseCabinetSections",
+      "controller confirmSectionList"};
+  for (int item = 0; item < CPP_Options::kItemCount; ++item) confirm(confirmations[item], item);
+
+  // Web Browser.
+  // The boxes of the desktop's default applications are left out: the program reads those
+  // through the toolkit's cache of the desktop's lists, which a test program that runs several
+  // tests, each with a profile of its own, keeps for the first profile. The Default Browser test
+  // below and the association writer's tests, which read the lists afresh, cover them.
+  check("profile Ask Make Default Browser", 1, 0, 0,
+        [](CXBCGPPropertySheet& s) { return PageAt<CPP_DefaultBrowser>(s, 1, 0).askCheck; });
+  check("desktop scriptErrorNotice", 1, 1, 0,
+        [](CXBCGPPropertySheet& s) { return PageAt<CPP_Miscellaneous>(s, 1, 1).scriptCheck; });
+  list_switch("desktop newPopupContent", 1, 1, 0,
+              [](CXBCGPPropertySheet& s) { return PageAt<CPP_Miscellaneous>(s, 1, 1).popupList; });
+  number("desktop zoomFactor", 1, 2, 100, 150,
+         [](CXBCGPPropertySheet& s) { return PageAt<CPP_PageZoom>(s, 1, 2).zoomEdit; });
+  check("desktop usePreviousZoom", 1, 2, 0,
+        [](CXBCGPPropertySheet& s) { return PageAt<CPP_PageZoom>(s, 1, 2).previousCheck; });
+
+  // Page-Tabs.
+  list_switch("controller pageTabsEnabled", 2, 0, 1, [](CXBCGPPropertySheet& s) {
+    return PageAt<CPP_PageTabsSettings>(s, 2, 0).enabledList;
+  });
+  const std::tuple<const char*, int, Gtk::CheckButton* CPP_PageTabsSettings::*> tab_checks[] = {
+      {"options insertNextToCurrent", 0, &CPP_PageTabsSettings::insertCheck},
+      {"options switchToNewTab", 0, &CPP_PageTabsSettings::switchCheck},
+      {"options showIconsInTabs", 1, &CPP_PageTabsSettings::iconsCheck},
+      {"options showSiteIconsInTabs", 1, &CPP_PageTabsSettings::siteIconsCheck},
+      {"options closePageTabsOnHide", 0, &CPP_PageTabsSettings::closeOnHideCheck}};
+  for (auto [field, fallback, member] : tab_checks) {
+    check(field, 2, 0, fallback, [member](CXBCGPPropertySheet& s) {
+      return PageAt<CPP_PageTabsSettings>(s, 2, 0).*member;
+    });
+  }
+  number("options maxPageTabs", 2, 0, 10, 30,
+         [](CXBCGPPropertySheet& s) { return PageAt<CPP_PageTabsSettings>(s, 2, 0).maxEdit; });
+  number("options tabTextLength", 2, 0, 16, 40,
+         [](CXBCGPPropertySheet& s) { return PageAt<CPP_PageTabsSettings>(s, 2, 0).textEdit; });
+  for (int i = 0; i < CPP_PageNewTab::kSwitchCount; ++i) {
+    check("options newTabSwitches[" + std::to_string(i) + "]", 2, 1, 1,
+          [i](CXBCGPPropertySheet& s) { return PageAt<CPP_PageNewTab>(s, 2, 1).checks[i]; });
+  }
+  // The four click lists take four different actions in every round, none of them the default.
+  const std::pair<const char*, Gtk::ComboBoxText* CPP_PageTabsMouse::*> clicks[] = {
+      {"options leftDoubleClick", &CPP_PageTabsMouse::leftDoubleList},
+      {"options ctrlLeftClick", &CPP_PageTabsMouse::ctrlLeftList},
+      {"options middleClick", &CPP_PageTabsMouse::middleList},
+      {"options ctrlRightClick", &CPP_PageTabsMouse::ctrlRightList}};
+  for (int i = 0; i < 4; ++i) {
+    auto member = clicks[i].second;
+    list(
+        clicks[i].first, 2, 2,
+        [member](CXBCGPPropertySheet& s) { return PageAt<CPP_PageTabsMouse>(s, 2, 2).*member; },
+        [i](int round) {
+          return std::to_string(round == 0 ? CQV_WebOptions::kNoAction : 1 + (round + i) % 5);
+        });
+  }
+  return controls;
+}
+
+// Every control of the sheet, round after round: the sheet shows what is stored, each control
+// is set through the sheet to the next round's value, OK stores each, and the program started
+// again shows what was stored. The first round starts from the program's defaults; from the
+// second on, every stored value differs from its default, and any two values differ from each
+// other in some round.
+TEST_F(SettingsSheetTest, EveryControlShowsItsStoredValueAndStoresTheOneChosen) {
+  StartWith();
+  const std::vector<SheetControl> controls = EverySheetControl();
+  // The owner fields that the sheet can change, each shown by exactly one control.
+  {
+    std::vector<std::string> fields;
+    for (const SheetControl& control : controls) fields.push_back(control.field);
+    std::sort(fields.begin(), fields.end());
+    std::vector<std::string> owners;
+    for (const auto& [name, value] : Owners()) owners.push_back(name);
+    ASSERT_EQ(fields, owners);
+  }
+  auto stored = [](const SheetControl& control, int round) {
+    const std::string value = control.value(round);
+    return control.stored ? control.stored(value) : value;
+  };
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    if (round > 0) {
+      ASSERT_NO_FATAL_FAILURE(Restart());
+    }
+    // What is stored before the sheet opens.
+    OwnerFields owners = Owners();
+    for (const SheetControl& control : controls)
+      EXPECT_EQ(owners[control.field], stored(control, round)) << control.field << " stored";
+    OpenSettings([&](CXBCGPPropertySheet& sheet) {
+      for (const SheetControl& control : controls) {
+        ShowPage(sheet, control.category, control.button);
+        EXPECT_EQ(control.shown(sheet), control.value(round)) << control.field << " shown";
+      }
+      for (const SheetControl& control : controls) {
+        ShowPage(sheet, control.category, control.button);
+        control.choose(sheet, control.value(round + 1));
+      }
+      sheet.ok_button().clicked();
+    });
+    owners = Owners();
+    for (const SheetControl& control : controls)
+      EXPECT_EQ(owners[control.field], stored(control, round + 1)) << control.field << " after OK";
+    // The next round would start from what this one left wrong.
+    ASSERT_FALSE(HasFailure());
   }
 }
 
