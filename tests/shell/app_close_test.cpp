@@ -50,6 +50,24 @@ class AppCloseTest : public AppTest {
   std::vector<std::unique_ptr<Gtk::Window>> windows_;
 };
 
+// The close questions as the user reads them, with their counts filled in.
+constexpr const char* kBusyPopupQuestion =
+    "There are(is) 1 popup window(s) with open dialog box(es). Before closing Brenvo please close "
+    "dialogs in all popup windows!";
+constexpr const char* kTwoDialogsQuestion =
+    "There are 2 open dialog boxes. All kind of downloads started through Brenvo will be canceled "
+    "by closing the program.\nShould Brenvo be closed ?";
+constexpr const char* kOneDialogQuestion =
+    "There are 1 open dialog boxes. All kind of downloads started through Brenvo will be canceled "
+    "by closing the program.\nShould Brenvo be closed ?";
+constexpr const char* kTwoPopupsQuestion =
+    "There are 2 open popup WEB Windows. If you close Brenvo, this Windows will be closed too!\n"
+    "Should Brenvo be closed ?";
+constexpr const char* kDialogAndPopupQuestion =
+    "There are 1 open dialog boxes. All kind of downloads started through Brenvo will be canceled "
+    "by closing the program.\nThere are also 1 open popup WEB Windows, which will be closed too!\n"
+    "Should Brenvo be closed ?";
+
 TEST_F(AppCloseTest, QuestionsAndAnswers) {
   struct Case {
     const char* what;
@@ -61,12 +79,12 @@ TEST_F(AppCloseTest, QuestionsAndAnswers) {
   };
   const Case cases[] = {
       {"nothing open", 0, 0, 0, IDOK, true, "", false},
-      {"a busy popup", 1, 1, 1, IDOK, false, FormatText(44153, 1), false},
-      {"dialogs only, yes", 0, 0, 2, IDOK, true, FormatText(44154, 2), false},
-      {"dialogs only, no", 0, 0, 1, CQV_WarningDlg::kNo, false, FormatText(44154, 1), false},
-      {"two popups and nothing else", 2, 0, 2, IDOK, true, FormatText(44155, 2), false},
-      {"a popup and a dialog", 1, 0, 2, IDOK, true, FormatText(44156, 1, 1), false},
-      {"a popup and a dialog, closed with Esc", 1, 0, 2, IDCANCEL, false, FormatText(44156, 1, 1),
+      {"a busy popup", 1, 1, 1, IDOK, false, kBusyPopupQuestion, false},
+      {"dialogs only, yes", 0, 0, 2, IDOK, true, kTwoDialogsQuestion, false},
+      {"dialogs only, no", 0, 0, 1, CQV_WarningDlg::kNo, false, kOneDialogQuestion, false},
+      {"two popups and nothing else", 2, 0, 2, IDOK, true, kTwoPopupsQuestion, false},
+      {"a popup and a dialog", 1, 0, 2, IDOK, true, kDialogAndPopupQuestion, false},
+      {"a popup and a dialog, closed with Esc", 1, 0, 2, IDCANCEL, false, kDialogAndPopupQuestion,
        false},
   };
   for (const Case& c : cases) {
@@ -126,7 +144,7 @@ TEST_F(AppCloseTest, WindowManagerCloseIsAskedToo) {
   popups_.busy = 1;
   app_->m_pMainFrame->close();  // a delete event, as the close button sends
   ASSERT_TRUE(WaitUntil([&] { return !prompts_.shown.empty(); }));
-  EXPECT_EQ(prompts_.shown[0].text, FormatText(44153, 1));
+  EXPECT_EQ(prompts_.shown[0].text, kBusyPopupQuestion);
   EXPECT_FALSE(app_->m_pMainFrame->IsWindowDestroyed());
   EXPECT_TRUE(app_->m_pMainFrame->get_visible());
 
@@ -143,7 +161,7 @@ TEST_F(AppCloseTest, ExitCommandClosesThroughTheSameQuestions) {
   prompts_.question_answer = CQV_WarningDlg::kNo;
   EXPECT_TRUE(Dispatch(ID_APP_EXIT, kCommandFromMenu));
   ASSERT_TRUE(WaitUntil([&] { return !prompts_.shown.empty(); }));
-  EXPECT_EQ(prompts_.shown[0].text, FormatText(44154, 1));
+  EXPECT_EQ(prompts_.shown[0].text, kOneDialogQuestion);
   EXPECT_FALSE(app_->m_pMainFrame->IsWindowDestroyed());
 
   prompts_.question_answer = IDOK;
