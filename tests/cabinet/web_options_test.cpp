@@ -131,21 +131,13 @@ TEST(WebOptions, ValuesOutsideTheirRangeGoBackToTheirDefaults) {
   }
 }
 
+// The desktop's own options, and the global record the cabinet layer reads, are tested with the
+// running program (DesktopOptionsTest.TheCabinetLayerReadsTheRunningDesktopsOptions).
 TEST(WebOptions, InitStartsTheGlobalPageQueueAtOneHundred) {
   CQV_WebOptions o;
   EXPECT_EQ(o.globalPageQueue.GetLimit(), 0);
   EXPECT_FALSE(o.Init(nullptr));
   EXPECT_EQ(o.globalPageQueue.GetLimit(), 100);
-
-  CQV_WebOptions withDesktop;
-  auto* desktop = reinterpret_cast<CQVO_Desktop*>(&withDesktop);  // Only kept, never used.
-  EXPECT_TRUE(withDesktop.Init(desktop));
-  EXPECT_EQ(withDesktop.desktop, desktop);
-
-  SetWebOptionsInstance(&withDesktop);
-  EXPECT_EQ(GetWebOptions(), &withDesktop);
-  SetWebOptionsInstance(nullptr);
-  EXPECT_EQ(GetWebOptions(), nullptr);
 }
 
 }  // namespace

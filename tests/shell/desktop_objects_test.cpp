@@ -1,6 +1,9 @@
-// The desktop's lookup services: reserved image ids by object type and Cabinets by id.
+// The desktop's lookup services: reserved image ids by object type and Cabinets by id; and the
+// options record it hands to the cabinet layer.
 #include <gtest/gtest.h>
 
+#include "app_test_fixture.h"
+#include "cabinet/web_options.h"
 #include "library/book.h"
 #include "library/library.h"
 #include "shell/desktop.h"
@@ -48,6 +51,22 @@ TEST(DesktopObjects, CabinetsByUid) {
   desktop.DeleteObjects();
   desktop.DeleteObjects();
   EXPECT_EQ(desktop.FindCabinetByUid(two, true), nullptr);
+}
+
+class DesktopOptionsTest : public brenvo_test::AppTest {};
+
+// The options that the Page-Tabs, the tab bars and the close lists read are the running
+// desktop's own, from its start until it goes.
+TEST_F(DesktopOptionsTest, TheCabinetLayerReadsTheRunningDesktopsOptions) {
+  EXPECT_EQ(GetWebOptions(), nullptr);
+  ASSERT_TRUE(Start({WriteLibrary("Lib.bvl")}));
+  CQVO_Desktop& desktop = *app_->m_pDesktop;
+  ASSERT_NE(desktop.m_pOptions, nullptr);
+  EXPECT_EQ(GetWebOptions(), desktop.m_pOptions.get());
+  EXPECT_EQ(desktop.m_pOptions->desktop, &desktop);
+  EXPECT_EQ(desktop.m_pOptions->globalPageQueue.GetLimit(), 100);
+  TearDown();
+  EXPECT_EQ(GetWebOptions(), nullptr);
 }
 
 }  // namespace
