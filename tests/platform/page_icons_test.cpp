@@ -192,6 +192,38 @@ TEST(PageIconDecodeTest, HeadersThatNameMoreThanTheBytesHoldGiveNoIcon) {
   }
 }
 
+// An icon address longer than 2047 bytes is fetched as its first 2047 bytes; one of 2047 bytes
+// is fetched whole.
+TEST_F(PageIconsTest, AnIconAddressIsCutTo2047Bytes) {
+  const std::string picture = EncodedPicture("png", 16, 0xff0000ff);
+  const std::string origin = server_.Url("");
+  ASSERT_LT(origin.size() + 1, 2047u);
+  // The path of an address of exactly 2047 bytes.
+  const std::string whole = "/" + std::string(2047 - origin.size() - 1, 'a');
+  ASSERT_EQ(server_.Url(whole).size(), 2047u);
+  server_.AddPage(whole, picture, "image/png");
+  struct Case {
+    const char* what;
+    std::string beyond;  // what the address has after its first 2047 bytes
+  };
+  const Case cases[] = {
+      {"2047 bytes", ""}, {"2048 bytes", "b"}, {"4096 bytes", std::string(2049, 'c')}};
+  int hits = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Answer answer;
+    FetchPageIcon(server_.Url(whole + c.beyond), alive_, [&](std::uint64_t, WebIconPair icons) {
+      ++answer.calls;
+      answer.icons = std::move(icons);
+    });
+    ASSERT_TRUE(WaitUntil([&] { return answer.calls > 0; }));
+    EXPECT_TRUE(answer.icons.small) << "the cut address serves the icon";
+    EXPECT_EQ(server_.HitCount(whole), ++hits);
+    // Cached by the cut address; removed, so that the next case downloads it again.
+    ASSERT_EQ(g_remove(CacheFileOf(whole).c_str()), 0);
+  }
+}
+
 TEST_F(PageIconsTest, ACachedIconIsUsedUntilItIsADayOld) {
   server_.AddPage("/i.png", EncodedPicture("png", 16, 0xff0000ff), "image/png");
   ASSERT_TRUE(Fetch("/i.png").icons.small);
