@@ -325,6 +325,16 @@ TEST_F(WebViewCommandsTest, TextSizeScalesTheTextAndMarksTheSizeShown) {
   EXPECT_TRUE(view_->OnViewCommand(ID_WEB_TEXT_SMALLEST));
   ASSERT_TRUE(WaitUntil([&] { return font_size() == "12px"; }));
   EXPECT_EQ(State(ID_WEB_TEXT_SMALLEST).check, 1);
+
+  // Choosing the size already shown leaves the browser alone: text the engine was told to
+  // show at another size keeps it.
+  view_->browser()->SetTextSizeFactor(2.0);
+  ASSERT_TRUE(WaitUntil([&] { return font_size() == "32px"; }));
+  EXPECT_TRUE(view_->OnViewCommand(ID_WEB_TEXT_SMALLEST));
+  EXPECT_EQ(view_->TextSize, 0);
+  ASSERT_TRUE(brenvo_test::WaitForPageFrame(*view_->browser()));
+  EXPECT_EQ(font_size(), "32px");
+  EXPECT_EQ(State(ID_WEB_TEXT_SMALLEST).check, 1);
 }
 
 TEST_F(WebViewCommandsTest, FindBarFindsAWordAndSaysWhenThereIsNone) {
