@@ -670,6 +670,29 @@ TEST_F(CabinetCommandsTest, DisablingPageTabsCountsOnlyOpenPageTabs) {
   EXPECT_EQ(Current()->PageTabCount(), 1);
 }
 
+// Switching Page-Tabs off closes every Section's Page-Tabs: the current Section keeps its first
+// page, and the other Sections, in every Drawer, lose their windows.
+TEST_F(CabinetCommandsTest, DisablingPageTabsClosesTheOtherSectionsWindowsToo) {
+  env_.options.confirmDisablePageTabs = 0;
+  Start(cabinet_test::LibraryXml(server_, 1, 2, 2));
+  const std::pair<int, int> others[] = {{0, 1}, {1, 0}, {1, 1}};
+  for (auto [d, s] : others) {
+    ASSERT_TRUE(controller_.SelectTab(d, s, false));
+    AddPageTabs(1);
+  }
+  ASSERT_TRUE(controller_.SelectTab(0, 0, false));
+  AddPageTabs(2);
+  for (auto [d, s] : others) ASSERT_TRUE(controller_.SectionAt(d, s)->HasWindows());
+  ASSERT_EQ(controller_.CountPageTabs(), 5);
+
+  EXPECT_TRUE(Dispatch(ID_PAGETABS_ENABLE, kCommandFromMenu));
+  EXPECT_FALSE(controller_.PageTabsEnabled());
+  EXPECT_EQ(Current()->PageTabCount(), 1);
+  for (auto [d, s] : others)
+    EXPECT_FALSE(controller_.SectionAt(d, s)->HasWindows()) << "Section " << d << "/" << s;
+  EXPECT_EQ(controller_.CountPageTabs(), 0);
+}
+
 // Targets were once bare indices, never cleared and not tied to a Section.
 TEST_F(CabinetCommandsTest, TargetsNameTheirSectionAndPageTab) {
   env_.options.confirmClosePageTab = 0;
