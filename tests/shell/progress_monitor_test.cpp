@@ -73,6 +73,28 @@ TEST_F(ProgressMonitor, EveryChangeLetsWaitingMessagesThroughWhileAnOwnerIsSet) 
   }
 }
 
+// Reporting the position lets waiting messages through at most once a millisecond, also when the
+// position has not changed: a reader that reports every record of a large file stays fast. The
+// calls run are counted against the time the reports took, so that a busy machine, which makes
+// the reports slower, allows more of them and never fails the test.
+TEST_F(ProgressMonitor, ThePositionLetsMessagesThroughAtMostOnceAMillisecond) {
+  CQV_ProgressMonitorDlg monitor(nullptr);
+  int marker = 0;
+  monitor.SetOwner(&marker);
+  monitor.SetRange(0, 10);
+  monitor.SetPos(5);
+  brenvo_test::DrainEvents();
+  // The millisecond since the last report's messages has passed: the first report below lets
+  // messages through.
+  g_usleep(2000);
+  WaitingCalls waiting(100'000);
+  const gint64 start = g_get_monotonic_time();
+  for (int i = 0; i < 10'000; ++i) EXPECT_FALSE(monitor.SetPos(5));
+  const gint64 elapsed_ms = (g_get_monotonic_time() - start) / 1000;
+  EXPECT_GE(waiting.ran, 1) << "the first report lets messages through";
+  EXPECT_LE(waiting.ran, 51 * (elapsed_ms + 2)) << "in " << elapsed_ms << " ms";
+}
+
 struct CountStep {
   int pos;
   bool changed;
