@@ -6,7 +6,7 @@
 
 #include <gdk/gdkkeysyms.h>
 #include <glib/gstdio.h>
-#include <glibmm/main.h>
+#include <gtkmm/checkmenuitem.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/entrycompletion.h>
 #include <gtkmm/menutoolbutton.h>
@@ -388,8 +388,10 @@ TEST_F(CommandManagerTest, OpenHomeUrlSendsTheFirstPageHomeWithoutALibrary) {
   }));
 }
 
-// Pictures of the toolbar and of each run-time menu, for a person to look at (written only
-// when BRENVO_SCREENSHOT_DIR is set).
+// The toolbar and each run-time menu as they show on the screen: the Favorites menus begin with
+// Add and Organize and a separator before the user's Favorites, the text size menu offers the
+// five sizes, largest first, with the one shown marked, and opening a menu runs no command. Pictures of each are
+// written for a person to look at when BRENVO_SCREENSHOT_DIR is set.
 TEST_F(CommandManagerTest, PicturesOfTheToolbarAndTheRunTimeMenus) {
   WriteFavorite("Alpha <b>bold &amp; more.url", "http://alpha.example/");
   WriteFavorite("Tools/Beta.url", "http://beta.example/");
@@ -426,12 +428,28 @@ TEST_F(CommandManagerTest, PicturesOfTheToolbarAndTheRunTimeMenus) {
   CommandSpy recorder(&Frame());
   picture(*back->get_menu(), "back");
   picture(*forward->get_menu(), "forward");
+  // The Favorites commands and the separator, then Alpha and the folder Tools.
+  const std::vector<unsigned> favorites = {ID_WEB_ADD_FAVORITE, ID_WEB_ORGANIZE_FAVORITES, 0,
+                                           ID_FAVORITE_FIRST, 0};
   // The buttons that only open a menu: Favorites and the text sizes.
   for (int index : {6, 8}) {
     GList* menus = gtk_menu_get_for_attach_widget(GTK_WIDGET(toolbar.get_nth_item(index)->gobj()));
     ASSERT_NE(menus, nullptr) << index;
     auto* menu = Glib::wrap(GTK_MENU(menus->data));
     picture(*menu, index == 6 ? "toolbar-favorites" : "toolbar-text");
+    if (index == 6) {
+      EXPECT_EQ(MenuCommands(*menu), favorites) << "the toolbar's Favorites menu";
+      continue;
+    }
+    EXPECT_EQ(MenuCommands(*menu),
+              (std::vector<unsigned>{ID_WEB_TEXT_LARGEST, ID_WEB_TEXT_LARGER, ID_WEB_TEXT_MEDIUM,
+                                     ID_WEB_TEXT_SMALLER, ID_WEB_TEXT_SMALLEST}));
+    std::vector<bool> marked;
+    for (Gtk::Widget* child : menu->get_children()) {
+      auto* item = dynamic_cast<Gtk::CheckMenuItem*>(child);
+      marked.push_back(item && item->get_active());
+    }
+    EXPECT_EQ(marked, (std::vector<bool>{false, false, true, false, false})) << "Medium is shown";
   }
   CCommandMenuBar& bar = *Frame().GetMenuBar();
   struct Shown {
@@ -446,6 +464,9 @@ TEST_F(CommandManagerTest, PicturesOfTheToolbarAndTheRunTimeMenus) {
     Gtk::Menu* menu = bar.FindPlaceholderMenu(shown.placeholder);
     ASSERT_NE(menu, nullptr) << shown.name;
     picture(*menu, shown.name);
+    if (shown.placeholder == ID_WEB_FAVORITES_PLACEHOLDER) {
+      EXPECT_EQ(MenuCommands(*menu), favorites) << "the menu bar's Favorites menu";
+    }
     // No run-time menu keeps offering its placeholder.
     for (unsigned id : MenuCommands(*menu)) EXPECT_NE(id, shown.placeholder) << shown.name;
   }
