@@ -6,6 +6,8 @@
 #include <gtkmm/window.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,14 @@ struct BarWindow {
     auto shot = Grab(x, y, 1, 1);
     const guint8* p = shot->get_pixels();
     return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+  }
+
+  // What `widget` shows, as the window draws it.
+  Glib::RefPtr<Gdk::Pixbuf> GrabWidget(Gtk::Widget& widget) {
+    int x = 0, y = 0;
+    const auto a = widget.get_allocation();
+    widget.translate_coordinates(window, 0, 0, x, y);
+    return Grab(x, y, a.get_width(), a.get_height());
   }
 
   void Save(const std::string& name) {
@@ -254,8 +264,23 @@ TEST_F(StatusBar, ProgressFillsItsShareOfThePane) {
   }
 }
 
-// The main frame's panes as the desktop sets them up, busy: the animation runs, the page's
-// status text and download progress show, the zone pane names the zone.
+// The pixels of a picture in `rgb` (0xRRGGBB).
+int CountColour(const Glib::RefPtr<Gdk::Pixbuf>& picture, uint32_t rgb) {
+  int count = 0;
+  for (int y = 0; y < picture->get_height(); ++y) {
+    const guint8* row = picture->get_pixels() + y * picture->get_rowstride();
+    for (int x = 0; x < picture->get_width(); ++x) {
+      const guint8* p = row + x * picture->get_n_channels();
+      if (((uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2]) == rgb) ++count;
+    }
+  }
+  return count;
+}
+
+// The main frame's panes as the desktop sets them up, busy, on the screen: the animation's
+// frames show in turn, the page's status text, the download progress and the zone's picture
+// and name show in their panes. Pictures are written for a person to look at when
+// BRENVO_SCREENSHOT_DIR is set.
 TEST_F(StatusBar, BusyMainFrameBarOnScreen) {
   BRENVO_REQUIRE_DISPLAY();
   BarWindow w;
@@ -283,10 +308,59 @@ TEST_F(StatusBar, BusyMainFrameBarOnScreen) {
   ASSERT_TRUE(WaitUntil([&] { return bar.GetPaneAnimationFrame(0) != first; }));
   w.WaitForPaint();
   EXPECT_EQ(bar.GetPaneText(1), "Opening page http://example.org/index.html...");
-  w.Save("status_bar_busy.png");
-  // The next frame of the animation, for comparison.
+  // The panes' pictures, in pane order: the animation's, then the zone's.
+  std::vector<Gtk::Image*> pictures;
+  std::function<void(Gtk::Widget&)> collect = [&](Gtk::Widget& widget) {
+    if (auto* image = dynamic_cast<Gtk::Image*>(&widget); image && image->get_visible())
+      pictures.push_back(image);
+    if (auto* container = dynamic_cast<Gtk::Container*>(&widget))
+      for (Gtk::Widget* child : container->get_children()) collect(*child);
+  };
+  collect(bar);
+  ASSERT_EQ(pictures.size(), 2u);
+  // Each frame shows a quarter of the spinner dark and the rest light; the next frame moves it.
+  // The frame is read and drawn with no turn of the main loop between them, in which the
+  // animation could move on.
   const int shown = bar.GetPaneAnimationFrame(0);
+  auto shown_frame = w.GrabWidget(*pictures[0]);
+  EXPECT_EQ(CountColour(shown_frame, 0x203080), 64);
+  EXPECT_EQ(CountColour(shown_frame, 0xD0D8F0), 192);
+  EXPECT_EQ(CountColour(w.GrabWidget(*pictures[1]), 0x3070C0), 256) << "the zone's picture";
+  // The status text and the zone's name are on the screen.
+  std::vector<std::string> texts;
+  std::function<void(Gtk::Widget&)> labels = [&](Gtk::Widget& widget) {
+    if (auto* label = dynamic_cast<Gtk::Label*>(&widget); label && label->get_is_drawable())
+      texts.push_back(label->get_text());
+    if (auto* container = dynamic_cast<Gtk::Container*>(&widget))
+      for (Gtk::Widget* child : container->get_children()) labels(*child);
+  };
+  labels(bar);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Opening page http://example.org/index.html..."),
+            texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Internet"), texts.end());
+  // The download's progress, 40 of 100, fills the start of its pane.
+  auto* progress = FindFirst<Gtk::DrawingArea>(bar, true);
+  ASSERT_NE(progress, nullptr);
+  auto bar_picture = w.GrabWidget(*progress);
+  const int width = bar_picture->get_width();
+  auto colour_at = [&](double at) {
+    const guint8* p = bar_picture->get_pixels() + bar_picture->get_height() / 2 *
+                                                      bar_picture->get_rowstride() +
+                      static_cast<int>(width * at) * bar_picture->get_n_channels();
+    return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+  };
+  EXPECT_NE(colour_at(0.2), colour_at(0.7)) << "filled at 20%, empty at 70%";
+  w.Save("status_bar_busy.png");
+
+  // The next frame of the animation moves the dark quarter.
   ASSERT_TRUE(WaitUntil([&] { return bar.GetPaneAnimationFrame(0) != shown; }));
+  auto next_frame = w.GrabWidget(*pictures[0]);
+  EXPECT_EQ(CountColour(next_frame, 0x203080), 64);
+  EXPECT_NE(std::string(reinterpret_cast<const char*>(next_frame->get_pixels()),
+                        next_frame->get_rowstride() * next_frame->get_height()),
+            std::string(reinterpret_cast<const char*>(shown_frame->get_pixels()),
+                        shown_frame->get_rowstride() * shown_frame->get_height()))
+      << "the animation moved on";
   w.WaitForPaint();
   w.Save("status_bar_busy_next_frame.png");
 }
