@@ -137,22 +137,32 @@ TEST_P(TabDemo, RendersTheTwoRowControl) {
   Gtk::Allocation outer = ctrl.widget()->get_allocation();
   EXPECT_EQ(a.get_x() - outer.get_x(), pw.left + 1);
   EXPECT_EQ(a.get_y() - outer.get_y(), pw.top + 1);
-  // The selected Drawer tab is drawn in its selected colour (white by default).
-  Rect t = ctrl.DrawerRow().GetTabRect(1);
+  // The selected Drawer tab is drawn in its selected colour (white by default), the next one in
+  // another: the same point of each tab, beside its label at its end, is sampled. (The end of
+  // the tab before the selected one may lie under it, as One Note tabs overlap.)
   Rect dr = ctrl.DrawerRect();
-  COLORREF want = c.coloured ? RGB(255, 214, 150) : RGB(255, 255, 255);
-  int x = 1 + dr.left + (t.left + t.right) / 2, y = 1 + dr.top + (t.top + t.bottom) / 2;
-  if (c.drawer_position <= 1) {
-    x = 1 + dr.left + t.right - 4;  // beside the label
-  } else {
-    y = 1 + dr.top + t.bottom - 4;
+  auto beside_label = [&](int tab) {
+    Rect t = ctrl.DrawerRow().GetTabRect(tab);
+    int x = 1 + dr.left + (t.left + t.right) / 2, y = 1 + dr.top + (t.top + t.bottom) / 2;
+    if (c.drawer_position <= 1) {
+      x = 1 + dr.left + t.right - 4;
+    } else {
+      y = 1 + dr.top + t.bottom - 4;
+    }
+    return PixelAt(surface, x, y);
+  };
+  auto distance = [](COLORREF a, COLORREF b) {
+    return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
+           std::abs(GetBValue(a) - GetBValue(b));
+  };
+  const COLORREF want = c.coloured ? RGB(255, 214, 150) : RGB(255, 255, 255);
+  const COLORREF selected = beside_label(1);
+  // Across a vertical One Note head the gradient runs along the sampled line, so there the
+  // selected tab is told from the others by its colour rather than matched to it.
+  if (c.style != 4 || c.drawer_position <= 1) {
+    EXPECT_LE(distance(selected, want), 60) << shot;
   }
-  COLORREF got = PixelAt(surface, x, y);
-  if (c.style != 4 || c.drawer_position <= 1) {  // gradients run across vertical One Note heads
-    EXPECT_LE(
-        std::abs(GetRValue(got) - GetRValue(want)) + std::abs(GetBValue(got) - GetBValue(want)), 60)
-        << shot << " at " << x << "," << y;
-  }
+  EXPECT_GT(distance(selected, beside_label(2)), 20) << shot << ": the selected tab looks like the next";
   VisualManager::Current().SetStyle(VisualManager::Style::kXP);
 }
 
