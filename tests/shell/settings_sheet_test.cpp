@@ -689,8 +689,22 @@ TEST_F(SettingsSheetTest, EachCategoryReopensOnItsLastPage) {
   });
 }
 
-// Pictures of every page, for a person to look at (written only when BRENVO_SCREENSHOT_DIR is
-// set).
+// The controls of `widget` that the user reads or uses, shown.
+void CollectShownControls(Gtk::Widget& widget, std::vector<Gtk::Widget*>& controls) {
+  if (!widget.get_visible()) return;
+  if (dynamic_cast<Gtk::Label*>(&widget) || dynamic_cast<Gtk::Button*>(&widget) ||
+      dynamic_cast<Gtk::Entry*>(&widget) || dynamic_cast<Gtk::ComboBox*>(&widget) ||
+      dynamic_cast<Gtk::TreeView*>(&widget)) {
+    controls.push_back(&widget);
+    return;
+  }
+  if (auto* container = dynamic_cast<Gtk::Container*>(&widget))
+    for (Gtk::Widget* child : container->get_children()) CollectShownControls(*child, controls);
+}
+
+// Every page as it shows: only the page chosen is on the screen, and each of its controls lies
+// whole inside the sheet, none cut off by its edge or squeezed to nothing. Pictures of every
+// page are written for a person to look at when BRENVO_SCREENSHOT_DIR is set.
 TEST_F(SettingsSheetTest, PicturesOfEveryPage) {
   StartWith();
   OpenSettings([&](CXBCGPPropertySheet& sheet) {
@@ -706,6 +720,35 @@ TEST_F(SettingsSheetTest, PicturesOfEveryPage) {
             if (sheet.Category(other).body().get_child_revealed() != (other == c)) return false;
           return true;
         }));
+        CXBCGPPropertyPage& page = *sheet.Category(c).pages().at(b);
+        ASSERT_TRUE(WaitUntil([&] { return page.get_mapped(); })) << names[c][b];
+        for (int oc = 0; oc < 3; ++oc) {
+          for (int ob = 0; ob < 3; ++ob) {
+            if (oc != c || ob != b) {
+              EXPECT_FALSE(sheet.Category(oc).pages().at(ob)->get_mapped())
+                  << names[oc][ob] << " shows under " << names[c][b];
+            }
+          }
+        }
+        std::vector<Gtk::Widget*> controls;
+        CollectShownControls(page, controls);
+        EXPECT_GE(controls.size(), 2u) << names[c][b];
+        // A page shown just now is laid out in the next turns of the main loop.
+        EXPECT_TRUE(WaitUntil([&] {
+          for (Gtk::Widget* control : controls)
+            if (control->get_allocated_width() <= 1 || control->get_allocated_height() <= 1)
+              return false;
+          return true;
+        })) << names[c][b] << ": a control stays without room";
+        const int width = sheet.get_allocated_width(), height = sheet.get_allocated_height();
+        for (Gtk::Widget* control : controls) {
+          int x = 0, y = 0;
+          ASSERT_TRUE(control->translate_coordinates(sheet, 0, 0, x, y));
+          const int w = control->get_allocated_width(), h = control->get_allocated_height();
+          EXPECT_TRUE(w > 1 && h > 1 && x >= 0 && y >= 0 && x + w <= width && y + h <= height)
+              << names[c][b] << ": a control at " << x << "," << y << " of " << w << "x" << h
+              << " in a sheet of " << width << "x" << height;
+        }
         Picture(sheet, names[c][b]);
       }
     }
