@@ -28,9 +28,6 @@ namespace {
 using brenvo_test::WaitUntil;
 using cabinet_test::SectionTitle;
 
-// The desktop's side, with the questions recorded and answered as the test says.
-using QuestionHost = cabinet_test::AnsweringHost;
-
 struct MenuItemInfo {
   unsigned id;
   std::string text;
@@ -64,52 +61,11 @@ std::string Repeat(const std::string& text, int count) {
   return out;
 }
 
-class CabinetCommandsTest : public ::testing::Test {
+class CabinetCommandsTest : public cabinet_test::WorkspaceTest {
  protected:
   void SetUp() override {
-    BRENVO_REQUIRE_DISPLAY();
-    library_ = std::make_unique<CQVO_Library>(&root_);
+    WorkspaceTest::SetUp();
     SetCommandChainHead(&controller_);
-  }
-  void TearDown() override {
-    for (Gtk::Menu* menu : {controller_.TabRowMenu(), controller_.PageTabMenu()})
-      if (menu) menu->deactivate();
-    SetCommandChainHead(nullptr);
-    controller_.DetachAll();
-    window_.reset();
-    library_.reset();
-  }
-  void Start(const std::string& xml, bool with_library = true) {
-    if (with_library) {
-      ASSERT_TRUE(library_->LoadXml(xml, nullptr));
-      host_.library = library_.get();
-    }
-    window_ = std::make_unique<Gtk::Window>();
-    window_->set_default_size(800, 600);
-    window_->add(frame_);
-    ASSERT_TRUE(control_.Create(Rect{0, 0, 800, 560}, 0xE900));
-    frame_.pack_start(*control_.widget(), true, true);
-    ASSERT_TRUE(controller_.Attach(&host_, &control_, &frame_));
-    window_->show_all();
-    controller_.ShowSavedCabinet();
-    ASSERT_TRUE(WaitUntil([&] { return control_.widget()->get_mapped(); }));
-  }
-  CQVO_Book* Cabinet(int c) { return dynamic_cast<CQVO_Book*>(library_->GetChildAt(c)); }
-  CQV_SectionPages* Current() { return controller_.CurrentSectionPages(); }
-  bool TitleShown(const std::string& title) {
-    return WaitUntil([&] { return !host_.titles.empty() && host_.titles.back() == title; });
-  }
-  // Opens `count` more Page-Tabs in the current Section; their views are watched.
-  void AddPageTabs(int count) {
-    CQV_SectionPages* section = Current();
-    ASSERT_NE(section, nullptr);
-    for (int i = 0; i < count; ++i)
-      ASSERT_GT(section->NewPageTab(-1, NewPageTabKind::kBlank, {}), 0);
-  }
-  std::vector<uint64_t> EntryIds(CQV_SectionPages* section) {
-    std::vector<uint64_t> ids;
-    for (const auto& entry : section->PageTabs()) ids.push_back(entry->id);
-    return ids;
   }
   // A point of the two-row control over tab `tab` of a row whose hit areas are `areas`.
   std::optional<std::pair<int, int>> TabPoint(std::initializer_list<int> areas, int tab) {
@@ -172,12 +128,6 @@ class CabinetCommandsTest : public ::testing::Test {
       }
     ADD_FAILURE() << "no item " << id;
   }
-  // Runs what the menus and shortcuts posted for later; calls still waiting at the deadline fail
-  // the test, since what it checks next would be what they had not done yet.
-  void Settle() {
-    EXPECT_TRUE(WaitUntil([] { return PendingPostedCalls() == 0; }))
-        << PendingPostedCalls() << " posted calls never ran";
-  }
   // Saves the menu as the screen shows it, once it has been drawn.
   void SaveMenuPicture(Gtk::Menu& menu, const std::string& name) {
     bool drawn = false;
@@ -204,16 +154,6 @@ class CabinetCommandsTest : public ::testing::Test {
                     nullptr);
     g_object_unref(shot);
   }
-
-  cabinet_test::Environment env_;
-  brenvo_test::LoopbackServer server_;
-  CQVO_BaseObject root_;
-  std::unique_ptr<CQVO_Library> library_;
-  QuestionHost host_;
-  std::unique_ptr<Gtk::Window> window_;
-  Gtk::Box& frame_ = *Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
-  CCtrlTab2DEx control_;
-  CQV_CabinetController controller_;
 };
 
 // ---------------------------------------------------------------------------------------------

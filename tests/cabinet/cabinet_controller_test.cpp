@@ -14,7 +14,7 @@
 #include <map>
 #include <sstream>
 
-#include "cabinet/cabinet_fixture.h"
+#include "cabinet/workspace_fixture.h"
 #include "library/chapter.h"
 #include "platform/string_table.h"
 #include "res/string_ids.h"
@@ -25,26 +25,6 @@ namespace {
 
 using brenvo_test::WaitUntil;
 using cabinet_test::SectionTitle;
-
-class FakeHost : public CabinetHost {
- public:
-  void StartAddressSync() override { ++address_syncs; }
-  void UpdateTitle(const char* title) override { titles.push_back(title ? title : "<none>"); }
-  void SetStatusText(const std::string& text) override { status.push_back(text); }
-  void SetProgress(long position, long maximum) override { progress = {position, maximum}; }
-  void SyncCabinetsTree() override { ++tree_syncs; }
-  int SectionsQueueSize() const override { return queue_size; }
-  CQVO_Library* GetLibrary() const override { return library; }
-  void ShowWarning(const std::string& text) override { warnings.push_back(text); }
-  bool AskQuestion(const std::string&, bool*) override { return true; }
-
-  CQVO_Library* library = nullptr;
-  int queue_size = 10;
-  int address_syncs = 0;
-  int tree_syncs = 0;
-  std::vector<std::string> titles, status, warnings;
-  std::pair<long, long> progress{-1, -1};
-};
 
 // The number of the engine's web processes below this process.
 int WebProcessCount() {
@@ -82,33 +62,15 @@ int WebProcessCount() {
   return count;
 }
 
-class CabinetControllerTest : public ::testing::Test {
+class CabinetControllerTest : public cabinet_test::WorkspaceTest {
  protected:
   void SetUp() override {
-    BRENVO_REQUIRE_DISPLAY();
-    library_ = std::make_unique<CQVO_Library>(&root_);
+    WorkspaceTest::SetUp();
     host_.library = library_.get();
   }
   void Start(const std::string& xml, int queue_size = 10) {
-    ASSERT_TRUE(library_->LoadXml(xml, nullptr));
     host_.queue_size = queue_size;
-    window_ = std::make_unique<Gtk::Window>();
-    window_->set_default_size(800, 600);
-    window_->add(frame_);
-    ASSERT_TRUE(control_.Create(Rect{0, 0, 800, 560}, 0xE900));
-    frame_.pack_start(*control_.widget(), true, true);
-    ASSERT_TRUE(controller_.Attach(&host_, &control_, &frame_));
-    window_->show_all();
-    controller_.ShowSavedCabinet();
-  }
-  void TearDown() override {
-    controller_.DetachAll();
-    window_.reset();
-    library_.reset();
-  }
-  CQVO_Book* Cabinet(int c) { return dynamic_cast<CQVO_Book*>(library_->GetChildAt(c)); }
-  bool TitleShown(const std::string& title) {
-    return WaitUntil([&] { return !host_.titles.empty() && host_.titles.back() == title; });
+    WorkspaceTest::Start(xml);
   }
   // Saves what the window shows as <name>.png when BRENVO_SCREENSHOT_DIR names a folder.
   void Snapshot(const std::string& name) {
@@ -134,16 +96,6 @@ class CabinetControllerTest : public ::testing::Test {
     CQV_WEBView* view = pages ? pages->ViewAt(0) : nullptr;
     return view ? view->Watch() : std::weak_ptr<const void>();
   }
-
-  cabinet_test::Environment env_;
-  brenvo_test::LoopbackServer server_;
-  CQVO_BaseObject root_;
-  std::unique_ptr<CQVO_Library> library_;
-  FakeHost host_;
-  std::unique_ptr<Gtk::Window> window_;
-  Gtk::Box& frame_ = *Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
-  CCtrlTab2DEx control_;
-  CQV_CabinetController controller_;
 };
 
 TEST(CabinetColours, CycleWrapsAfterTwelve) {
