@@ -445,18 +445,9 @@ std::string OptionText(const char* name, const char* fallback) {
   return fallback;
 }
 
-DownloadDestinationChooser& DestinationChooser() {
-  static DownloadDestinationChooser chooser;
-  return chooser;
-}
-
-DownloadProgressListener& ProgressListener() {
-  static DownloadProgressListener listener;
-  return listener;
-}
-
+// Where a download the user started goes: the path the user chose in a file chooser, which
+// suggests the file's own name, or empty to cancel it. Nothing is saved without the choice.
 std::string AskDownloadDestination(const std::string& suggested) {
-  if (DestinationChooser()) return DestinationChooser()(suggested);
   GtkWidget* chooser =
       gtk_file_chooser_dialog_new("Save File", nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, "_Cancel",
                                   GTK_RESPONSE_CANCEL, "_Save", GTK_RESPONSE_ACCEPT, nullptr);
@@ -471,12 +462,6 @@ std::string AskDownloadDestination(const std::string& suggested) {
   }
   gtk_widget_destroy(chooser);
   return path;
-}
-
-std::string DownloadUri(WebKitDownload* download) {
-  WebKitURIRequest* request = webkit_download_get_request(download);
-  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-  return uri ? uri : "";
 }
 
 gboolean OnDecideDestination(WebKitDownload* download, const char* suggested, gpointer) {
@@ -497,26 +482,6 @@ gboolean OnDecideDestination(WebKitDownload* download, const char* suggested, gp
 
 void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
   g_signal_connect(download, "decide-destination", G_CALLBACK(OnDecideDestination), nullptr);
-  g_signal_connect(download, "notify::estimated-progress",
-                   G_CALLBACK(+[](GObject* object, GParamSpec*, gpointer) {
-                     WebKitDownload* download = WEBKIT_DOWNLOAD(object);
-                     if (ProgressListener()) {
-                       ProgressListener()(DownloadUri(download),
-                                          webkit_download_get_estimated_progress(download), false);
-                     }
-                   }),
-                   nullptr);
-  // The engine reports "finished" after "failed" too; a failed download is reported once.
-  g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload* download, gpointer) {
-                     if (g_object_get_data(G_OBJECT(download), "brenvo-failed")) return;
-                     if (ProgressListener()) ProgressListener()(DownloadUri(download), 1.0, true);
-                   }),
-                   nullptr);
-  g_signal_connect(download, "failed", G_CALLBACK(+[](WebKitDownload* download, GError*, gpointer) {
-                     g_object_set_data(G_OBJECT(download), "brenvo-failed", download);
-                     if (ProgressListener()) ProgressListener()(DownloadUri(download), -1.0, true);
-                   }),
-                   nullptr);
 }
 
 }  // namespace
@@ -622,14 +587,6 @@ bool SetOptionText(const char* name, const std::string& text) {
 
 bool SetStartPage(const std::string& address) { return SetOptionText("Start Page", address); }
 bool SetSearchPage(const std::string& address) { return SetOptionText("Search Page", address); }
-
-void SetDownloadDestinationChooser(DownloadDestinationChooser chooser) {
-  DestinationChooser() = std::move(chooser);
-}
-
-void SetDownloadProgressListener(DownloadProgressListener listener) {
-  ProgressListener() = std::move(listener);
-}
 
 WebKitWebContext* TheWebContext() {
   static WebKitWebContext* context = [] {

@@ -147,17 +147,6 @@ std::string GetSearchPage();
 bool SetStartPage(const std::string& address);
 bool SetSearchPage(const std::string& address);
 
-// Where a download the user started goes: a path chosen by the user (for the suggested file
-// name), or empty to cancel it. The default asks with a file chooser; nothing is ever saved
-// without the user's choice. Tests may replace it.
-using DownloadDestinationChooser = std::function<std::string(const std::string& suggested_name)>;
-void SetDownloadDestinationChooser(DownloadDestinationChooser chooser);
-// Reports the progress of downloads with their address: the estimated part done (0..1), then
-// once with `finished` set: 1 when the file is complete, -1 when the download failed.
-using DownloadProgressListener =
-    std::function<void(const std::string& uri, double progress, bool finished)>;
-void SetDownloadProgressListener(DownloadProgressListener listener);
-
 // The engine's version as "major.minor.micro", the one text every version display shows.
 std::string GetWebEngineVersion();
 

@@ -41,6 +41,7 @@ namespace {
 using brenvo_test::LoopbackServer;
 using brenvo_test::ShownWindow;
 using brenvo_test::WaitUntil;
+using brenvo_test::FolderListed;
 using brenvo_test::WindowDriver;
 
 class QuietOwner : public IQV_WEBViewOwner {
@@ -86,14 +87,6 @@ void Snapshot(Gtk::Window& window, const std::string& name) {
   gdk_pixbuf_save(shot, brenvo_test::ScreenshotPath(name + ".png").c_str(), "png", nullptr,
                   nullptr);
   g_object_unref(shot);
-}
-
-// Whether a file chooser has finished listing the folder it shows: while it lists one, its
-// window has the busy cursor. A listing that the dialog cancels, by moving to another folder or
-// by closing, leaves the toolkit's error of that listing unfreed, so every step of a test waits
-// for the listing first.
-bool FolderListed(Gtk::FileChooserDialog& dialog) {
-  return dialog.get_window() && gdk_window_get_cursor(dialog.get_window()->gobj()) == nullptr;
 }
 
 class WebViewCommandsTest : public ::testing::Test {

@@ -19,6 +19,7 @@
 #include "support/loopback_server.h"
 #include "support/test_profile.h"
 #include "support/wait.h"
+#include "support/window_driver.h"
 
 namespace {
 
@@ -546,42 +547,45 @@ TEST_F(WebBrowserTest, AResponseThatCannotBeShownIsSavedOnlyWhereTheUserChose) {
   std::string folder = g_get_tmp_dir() + std::string("/brenvo-download-XXXXXX");
   ASSERT_NE(g_mkdtemp(folder.data()), nullptr);
   std::string target = folder + "/chosen.bin";
-  // The engine's own end of every download, seen after the program's handlers have seen it:
-  // once it has come, the program has reported all it is going to report.
-  int engine_finished = 0;
-  const gulong started =
-      g_signal_connect(TheWebContext(), "download-started",
-                       G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, int* count) {
-                         g_signal_connect_swapped(download, "finished",
-                                                  G_CALLBACK(+[](int* count) { ++*count; }), count);
-                       }),
-                       &engine_finished);
+  // How the engine ends each download: "failed" (a refusal cancels it) comes before "finished".
+  struct Ends {
+    int failed = 0, finished = 0;
+  } ends;
+  const gulong started = g_signal_connect(
+      TheWebContext(), "download-started",
+      G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, Ends* ends) {
+        g_signal_connect_swapped(download, "failed",
+                                 G_CALLBACK(+[](Ends* ends) { ++ends->failed; }), ends);
+        g_signal_connect_swapped(download, "finished",
+                                 G_CALLBACK(+[](Ends* ends) { ++ends->finished; }), ends);
+      }),
+      &ends);
 
-  struct Case {
-    bool accept;
-    double reported;  // 1 for a saved file, -1 for a download that failed or was refused.
-  } cases[] = {{false, -1.0}, {true, 1.0}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.accept ? "accepted" : "refused");
-    std::vector<std::string> asked;
-    std::vector<double> finished;
-    SetDownloadDestinationChooser([&](const std::string& name) {
-      asked.push_back(name);
-      return c.accept ? target : std::string();
-    });
-    SetDownloadProgressListener([&](const std::string&, double value, bool done) {
-      if (done) finished.push_back(value);
-    });
+  for (const bool accept : {false, true}) {
+    SCOPED_TRACE(accept ? "accepted" : "refused");
+    // The user is asked with the program's file chooser, which suggests the file's own name.
+    std::string suggested;
+    brenvo_test::WindowDriver<Gtk::FileChooserDialog> chooser(
+        "Save File", [&](Gtk::FileChooserDialog& dialog) {
+          if (!brenvo_test::FolderListed(dialog)) return false;
+          suggested = dialog.get_current_name();
+          if (!accept) {
+            dialog.response(Gtk::RESPONSE_CANCEL);
+            return true;
+          }
+          dialog.set_current_folder(folder);
+          dialog.set_current_name("chosen.bin");
+          dialog.response(Gtk::RESPONSE_ACCEPT);
+          return true;
+        });
     int hits = server_.HitCount("/files/data.bin");
-    int ends = engine_finished;
+    const Ends before = ends;
     browser_->Navigate2(server_.Url("/files/data.bin"));
-    ASSERT_TRUE(WaitUntil([&] { return engine_finished > ends; }));
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0], "data.bin");
-    // Reported once: a refusal cancels the download, which the engine ends as failed and then
-    // as finished.
-    EXPECT_EQ(finished, std::vector<double>{c.reported});
-    if (c.accept) {
+    ASSERT_TRUE(WaitUntil([&] { return ends.finished > before.finished; }));
+    EXPECT_TRUE(chooser.done());
+    EXPECT_EQ(suggested, "data.bin");
+    EXPECT_EQ(ends.failed - before.failed, accept ? 0 : 1);
+    if (accept) {
       std::stringstream saved;
       saved << std::ifstream(target, std::ios::binary).rdbuf();
       EXPECT_EQ(saved.str(), std::string("\x01\x02payload", 9));
@@ -591,8 +595,6 @@ TEST_F(WebBrowserTest, AResponseThatCannotBeShownIsSavedOnlyWhereTheUserChose) {
     EXPECT_GT(server_.HitCount("/files/data.bin"), hits);
   }
   g_signal_handler_disconnect(TheWebContext(), started);
-  SetDownloadDestinationChooser({});
-  SetDownloadProgressListener({});
   g_unlink(target.c_str());
   g_rmdir(folder.c_str());
 }

@@ -2,6 +2,7 @@
 
 // Finding and driving the modal windows that a command opens, from the main loop.
 
+#include <gtkmm/filechooserdialog.h>
 #include <gtkmm/window.h>
 
 #include <functional>
@@ -21,6 +22,14 @@ T* ShownWindow(const std::string& title = {}) {
       return found;
   }
   return nullptr;
+}
+
+// Whether a file chooser has finished listing the folder it shows: while it lists one, its
+// window has the busy cursor. A listing that the dialog cancels, by moving to another folder or
+// by closing, leaves the toolkit's error of that listing unfreed, so every step of a test waits
+// for the listing first.
+inline bool FolderListed(Gtk::FileChooserDialog& dialog) {
+  return dialog.get_window() && gdk_window_get_cursor(dialog.get_window()->gobj()) == nullptr;
 }
 
 // Drives a modal window that a command opens: from the main loop (the window's own nested loop
