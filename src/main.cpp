@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/desktop_session.h"
 #include "platform/frame_window.h"
 #include "platform/main_loop.h"
 #include "platform/web_browser.h"
@@ -13,6 +14,10 @@
 
 int main(int argc, char** argv) {
   const auto started = std::chrono::steady_clock::now();
+  // Before any thread, the toolkit or the engine reads the environment: without a session bus
+  // the toolkit's settings stay in memory and no accessibility bus is looked for, so neither
+  // warns at every turn (the web processes take the same environment).
+  QuietWithoutSessionBus();
   // The web engine's libraries are the largest part of the start: they load on a thread of their
   // own from the first moment, while the toolkit starts and the main window is built.
   PreloadWebEngine();
