@@ -418,7 +418,14 @@ bool CQV_App::OpenLibraryDialog() {
   if (!Prompts().ChooseLibraryFile(m_pMainFrame.get(), &path)) return false;
   LoadingScope loading(this);
   PumpPendingMessages(100);
-  if (!FileExists(path) || !CreateMonitorWindow()) return false;
+  // A name typed into the dialog need not exist. The user learns which file was not found, and
+  // the open Library stays.
+  if (!FileExists(path)) {
+    Prompts().Warning(m_pMainFrame.get(), FormatText(44163, PathNamePart(path), LoadString(44118)),
+                      false, true);
+    return false;
+  }
+  if (!CreateMonitorWindow()) return false;
   const bool loaded = m_pDesktop->OpenLibrary(path, m_pProgressMonitor.get());
   if (loaded) {
     // The path changes only with a successful load, so the title and the recent list never

@@ -25,17 +25,34 @@ TEST_F(AppLibraryCommandsTest, OpenLibraryLoadsTheChosenFile) {
   EXPECT_EQ(app_->m_pProgressMonitor, nullptr);
 }
 
+// A file that cannot be read, and a name typed into the dialog that names no file, are each
+// named in a message with what went wrong; the open Library stays, with its name and its place
+// in the recent list.
 TEST_F(AppLibraryCommandsTest, FailedOpenKeepsTheOpenLibraryAndItsName) {
   const std::string first = WriteLibrary("First.bvl");
   ASSERT_TRUE(Start({first}));
-  prompts_.chosen_file = WriteGarbage("Bad.bvl");
-  Dispatch(ID_LIBRARY_OPEN, kCommandFromMenu);
-  ASSERT_EQ(prompts_.shown.size(), 1u);
-  EXPECT_EQ(prompts_.shown[0].text.rfind("Library file\"Bad.bvl\"", 0), 0u);
-  EXPECT_EQ(app_->m_strLibraryPath, first);
-  EXPECT_EQ(FirstCabinetName(), "Cab");
-  EXPECT_TRUE(TitleBecomes("Brenvo - First - Shelf - about:blank")) << Title();
-  EXPECT_EQ(RecentEntry(0), first);
+  struct Case {
+    std::string chosen;
+    std::string message_start;
+    std::string reason;  // empty: any
+  };
+  const Case cases[] = {
+      {WriteGarbage("Bad.bvl"), "Library file\"Bad.bvl\"", ""},
+      {MissingPath("Typed.bvl"), "Library file\"Typed.bvl\"", LoadString(44118)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    prompts_.shown.clear();
+    prompts_.chosen_file = c.chosen;
+    Dispatch(ID_LIBRARY_OPEN, kCommandFromMenu);
+    ASSERT_EQ(prompts_.shown.size(), 1u);
+    EXPECT_EQ(prompts_.shown[0].text.rfind(c.message_start, 0), 0u) << prompts_.shown[0].text;
+    EXPECT_NE(prompts_.shown[0].text.find(c.reason), std::string::npos) << prompts_.shown[0].text;
+    EXPECT_EQ(app_->m_strLibraryPath, first);
+    EXPECT_EQ(FirstCabinetName(), "Cab");
+    EXPECT_TRUE(TitleBecomes("Brenvo - First - Shelf - about:blank")) << Title();
+    EXPECT_EQ(RecentEntry(0), first);
+  }
 }
 
 TEST_F(AppLibraryCommandsTest, RecentLibraryIsLoadedAndMovesToTheTop) {
