@@ -248,7 +248,7 @@ void CPP_Startup::OnInitDialog() {
                                "Select last used Cabinet,Drawer and Section");
   pack_start(*indented, Gtk::PACK_SHRINK);
   AddGroupCaption(*this, "Default Page Content when no Library is loaded");
-  homeRadios = AddRadioPair(*this, "Internet Explorer home address", "Blank page");
+  homeRadios = AddRadioPair(*this, "Home page of the Internet Options", "Blank page");
   auto* addresses = Gtk::make_managed<Gtk::Grid>();
   addresses->set_row_spacing(4);
   addresses->set_column_spacing(6);
@@ -310,9 +310,8 @@ void CPP_SectionsQueue::OnInitDialog() {
   loading_ = true;
   AddGroupCaption(*this, "Active Sections Queue");
   AddText(*this,
-          "Windows 9x operating systems resources are limited and WEB Browsers associated with "
-          "Pages use a lot of system resources. To prevent system resources from running low, "
-          "the 'Active Sections Queue' option has been introduced.");
+          "The web pages of every open Section use a lot of memory. To keep memory from running "
+          "low, the 'Active Sections Queue' keeps open only the Sections visited most recently.");
   AddText(*this,
           "This Queue determines the number of Views that should be preserved, from recently "
           "visited Sections. The queue will be switched off if the size is specified as 0.");
@@ -371,8 +370,8 @@ void CPP_DefaultBrowser::OnInitDialog() {
   htmlCheck = AddCheck(*classes, "HTML Document");
   shortcutCheck = AddCheck(*classes, "Internet Shortcut");
   mhtmlCheck = AddCheck(*classes, "MHTML Document");
-  httpCheck = AddCheck(*classes, "URL - Hypertext Transfer Protocol");
-  httpsCheck = AddCheck(*classes, "URL - Hyper Text Transfer Protocol with Privacy");
+  httpCheck = AddCheck(*classes, "Web addresses (http)");
+  httpsCheck = AddCheck(*classes, "Secure web addresses (https)");
   pack_start(*classes, Gtk::PACK_SHRINK);
   askCheck->set_active(m_nAsk != 0);
   htmlCheck->set_active(m_nHtml != 0);

@@ -29,8 +29,8 @@ TEST(StringTableRows, TextsAreExact) {
       {28000, "A&ddress:"},
       {32823, "Address\nAddress"},
       {43900, "Brenvo Warning"},
-      {44010, "My Computer"},
-      {44023, "My Computer"},
+      {44010, "This Computer"},
+      {44023, "This Computer"},
       {44039, "Remove Page-Tab:\n\"\"%s\"\" ?"},
       {44042,
        "HTML Files|*.htm;*.html|Text Files|*.txt|GIF Files|*.gif|JPEG Files|*.jpg;*.jpeg|AU "
