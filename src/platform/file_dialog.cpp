@@ -36,6 +36,34 @@ gboolean MatchesFilterInfo(const GtkFileFilterInfo* info, gpointer data) {
 
 void DeleteFilterEntry(gpointer data) { delete static_cast<FileFilterEntry*>(data); }
 
+bool IsFolder(const std::string& path) {
+  return !path.empty() && g_file_test(path.c_str(), G_FILE_TEST_IS_DIR);
+}
+
+// The folder that the last save of this run went to.
+std::string& LastSaveFolder() {
+  static std::string folder;
+  return folder;
+}
+
+// Where a save starts when its name comes without a folder: where the last one went, or else
+// the user's Downloads folder (as the desktop names it, or the usual one in the home folder),
+// or else the home folder itself. The folder the program was started from means nothing to
+// the user.
+std::string SaveStartFolder() {
+  if (IsFolder(LastSaveFolder())) return LastSaveFolder();
+  if (const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+      downloads && IsFolder(downloads)) {
+    return downloads;
+  }
+  const char* home = g_getenv("HOME");
+  const std::string home_folder = home && *home ? home : g_get_home_dir();
+  gchar* usual = g_build_filename(home_folder.c_str(), "Downloads", nullptr);
+  std::string folder = IsFolder(usual) ? usual : home_folder;
+  g_free(usual);
+  return folder;
+}
+
 }  // namespace
 
 std::vector<FileFilterEntry> ParseFileFilter(std::string_view filter) {
@@ -118,8 +146,14 @@ int CFileDialogEx::DoModal() {
     dialog.add_filter(gtk_filter);
   }
 
+  const std::string given_folder = PathFolderPart(file_name_);
+  if (!open_ && given_folder.empty()) {
+    if (const std::string folder = SaveStartFolder(); !folder.empty()) {
+      dialog.set_current_folder(folder);
+    }
+  }
   if (!file_name_.empty()) {
-    std::string folder = PathFolderPart(file_name_);
+    const std::string& folder = given_folder;
     std::string name = PathNamePart(file_name_);
     if (!folder.empty()) dialog.set_current_folder(folder);
     if (open_) {
@@ -139,5 +173,6 @@ int CFileDialogEx::DoModal() {
     chosen += "." + default_extension_;
   }
   path_ = chosen;
+  if (!open_) LastSaveFolder() = PathFolderPart(chosen);
   return IDOK;
 }

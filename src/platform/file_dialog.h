@@ -34,7 +34,9 @@ class CFileDialogEx {
  public:
   // `open` chooses an existing file, otherwise a name to save to. `default_extension` (without
   // its dot, may be null) is added to a name to save to that has no extension. `file_name` (may
-  // be null) is the name offered first: a bare name, or a path whose folder is shown.
+  // be null) is the name offered first: a bare name, or a path whose folder is shown. A save
+  // without a folder of its own starts in the folder the last save of the run went to, else in
+  // the user's Downloads folder, else in the home folder.
   // `flags`: OFN_OVERWRITEPROMPT asks before a save replaces a file; other flags are accepted
   // and change nothing. `filter` (may be null) is a filter text as above; `owner` may be null.
   CFileDialogEx(bool open, const char* default_extension, const char* file_name, unsigned flags,

@@ -1,5 +1,6 @@
 #include "platform/file_dialog.h"
 
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/dialogs.h"
 #include "support/key_events.h"
@@ -126,6 +128,71 @@ TEST_F(FileDialogTest, SaveGivesTheTypedNameWithTheDefaultExtension) {
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(file_dialog.GetPathName(), home_ + "/report.xml");
   EXPECT_EQ(file_dialog.GetFileName(), "report.xml");
+}
+
+// A save whose name comes without a folder starts in the user's Downloads folder as the
+// desktop names it (never in the folder the program was started from), then in the folder the
+// last save went to while that folder is there.
+TEST_F(FileDialogTest, SaveStartsInTheDownloadsFolderThenWhereTheLastSaveWent) {
+  BRENVO_REQUIRE_DISPLAY();
+  const std::string downloads = home_ + "/Fetched";
+  const std::string elsewhere = home_ + "/Elsewhere";
+  ASSERT_EQ(g_mkdir_with_parents(downloads.c_str(), 0700), 0);
+  ASSERT_EQ(g_mkdir_with_parents(elsewhere.c_str(), 0700), 0);
+  // The desktop's names of the user's folders, taken away again when the test ends. GLib reads
+  // them from the configuration folder it has kept since the toolkit started (the test
+  // program's own) or, in later versions, from the one the environment names now (the test's).
+  struct Restore {
+    std::vector<std::string> paths;
+    ~Restore() {
+      for (const std::string& path : paths) g_remove(path.c_str());
+      g_reload_user_special_dirs_cache();
+    }
+  } restore;
+  for (const char* config : {g_get_user_config_dir(), g_getenv("XDG_CONFIG_HOME")}) {
+    if (!config) continue;
+    ASSERT_EQ(g_mkdir_with_parents(config, 0700), 0);
+    const std::string user_dirs = std::string(config) + "/user-dirs.dirs";
+    ASSERT_TRUE(g_file_set_contents(user_dirs.c_str(),
+                                    ("XDG_DOWNLOAD_DIR=\"" + downloads + "\"\n").c_str(), -1,
+                                    nullptr));
+    restore.paths.push_back(user_dirs);
+  }
+  g_reload_user_special_dirs_cache();
+
+  // Shows where the dialog starts, then saves into `save_in` or, when that is empty, cancels.
+  auto save = [&](const std::string& save_in, std::string* started_in) {
+    CFileDialogEx file_dialog(false, "htm", "Page.htm", 0, nullptr, nullptr);
+    bool seen = false;
+    return RunWith(file_dialog, [&](Gtk::FileChooserDialog& dialog) {
+      if (!seen) {
+        *started_in = dialog.get_current_folder();
+        if (started_in->empty()) return false;
+        seen = true;
+        if (save_in.empty()) {
+          dialog.response(Gtk::RESPONSE_CANCEL);
+          return true;
+        }
+        dialog.set_current_folder(save_in);
+        dialog.set_current_name("Kept.htm");
+        return false;
+      }
+      if (dialog.get_filename() != save_in + "/Kept.htm") return false;
+      dialog.response(Gtk::RESPONSE_OK);
+      return true;
+    });
+  };
+  std::string started_in;
+  EXPECT_EQ(save("", &started_in), IDCANCEL);
+  EXPECT_EQ(started_in, downloads);
+  EXPECT_EQ(save(elsewhere, &started_in), IDOK);
+  EXPECT_EQ(started_in, downloads) << "a cancelled save is no folder used";
+  EXPECT_EQ(save("", &started_in), IDCANCEL);
+  EXPECT_EQ(started_in, elsewhere);
+  // A folder that has gone since is not offered.
+  ASSERT_EQ(g_rmdir(elsewhere.c_str()), 0);
+  EXPECT_EQ(save("", &started_in), IDCANCEL);
+  EXPECT_EQ(started_in, downloads);
 }
 
 TEST_F(FileDialogTest, OpenUsesFiltersThatIgnoreCaseAndReturnsTheChosenFile) {
