@@ -131,6 +131,9 @@ struct WebBrowserSignals {
     }
     switch (event) {
       case WEBKIT_LOAD_STARTED: {
+        if (self->error_page_ == WebBrowser::ErrorPage::kShown) {
+          self->error_page_ = WebBrowser::ErrorPage::kNone;
+        }
         self->asked_started_ = self->asked_.has_value();
         self->earlier_commit_.reset();
         self->requested_ = false;
@@ -171,7 +174,13 @@ struct WebBrowserSignals {
           self->empty_asked_ = false;
         }
         self->ready_state_ = kReadyStateInteractive;
-        if (HistoryStore::IsRecordable(uri)) {
+        if (self->error_page_ == WebBrowser::ErrorPage::kComing) {
+          self->error_page_ = uri == self->error_page_uri_ ? WebBrowser::ErrorPage::kShown
+                                                           : WebBrowser::ErrorPage::kNone;
+        }
+        // Only a page that loaded is a visit; the engine's error page for an address that did
+        // not load is not.
+        if (self->error_page_ != WebBrowser::ErrorPage::kShown && HistoryStore::IsRecordable(uri)) {
           TheHistoryStore().RecordVisit(uri,
                                         static_cast<std::int64_t>(g_get_real_time() / 1000000));
         }
@@ -189,7 +198,8 @@ struct WebBrowserSignals {
         // The title may have been reported before the engine's address moved to this page, so
         // it went to the page before; the finished page's own title is recorded once more here.
         const char* title = webkit_web_view_get_title(view);
-        if (title && *title && HistoryStore::IsRecordable(uri)) {
+        if (title && *title && self->error_page_ == WebBrowser::ErrorPage::kNone &&
+            HistoryStore::IsRecordable(uri)) {
           TheHistoryStore().SetTitle(uri, title);
         }
         self->provisional_ = false;
@@ -201,9 +211,21 @@ struct WebBrowserSignals {
   }
 
   // A failure the engine reports is the answer to the load: it is never asked for again.
-  static gboolean LoadFailed(WebKitWebView*, WebKitLoadEvent, const char*, GError*,
-                             gpointer data) {
-    Of(data)->ForgetAsked();
+  static gboolean LoadFailed(WebKitWebView*, WebKitLoadEvent, const char* failing_uri,
+                             GError* error, gpointer data) {
+    WebBrowser* self = Of(data);
+    // The engine shows its error page under the failed address, except for a load that was
+    // stopped, handed over as a download or taken by a plug-in.
+    const bool error_page =
+        !g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) &&
+        !g_error_matches(error, WEBKIT_POLICY_ERROR,
+                         WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) &&
+        !g_error_matches(error, WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD);
+    if (error_page) {
+      self->error_page_ = WebBrowser::ErrorPage::kComing;
+      self->error_page_uri_ = failing_uri ? failing_uri : "";
+    }
+    self->ForgetAsked();
     return FALSE;
   }
 
@@ -242,7 +264,8 @@ struct WebBrowserSignals {
     WebBrowser* self = Of(data);
     const char* title = webkit_web_view_get_title(WEBKIT_WEB_VIEW(object));
     const char* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(object));
-    if (uri && title && *title && HistoryStore::IsRecordable(uri)) {
+    if (uri && title && *title && self->error_page_ == WebBrowser::ErrorPage::kNone &&
+        HistoryStore::IsRecordable(uri)) {
       TheHistoryStore().SetTitle(uri, title);
     }
     if (self->events_) self->events_->OnTitleChange(title ? title : "");

@@ -329,6 +329,12 @@ class WebBrowser {
     kReplaced,   // It dropped the load and is loading an empty page in its place.
   };
   Drop drop_ = Drop::kNone;
+  // The engine's error page for a failed load: it follows the failure under the failed address
+  // (kComing), is shown once committed (kShown), and is gone with the next load. It is no visit
+  // of that address.
+  enum class ErrorPage { kNone, kComing, kShown };
+  ErrorPage error_page_ = ErrorPage::kNone;
+  std::string error_page_uri_;
   bool final_progress_sent_ = true;
   long last_progress_ = -2;
   bool can_back_ = false;

@@ -122,6 +122,7 @@ void StartLoadingWebEngine();
 #define webkit_javascript_result_get_js_value \
   BRENVO_WEB_ENGINE_FUNCTION(webkit_javascript_result_get_js_value)
 #define webkit_policy_decision_download BRENVO_WEB_ENGINE_FUNCTION(webkit_policy_decision_download)
+#define webkit_network_error_quark BRENVO_WEB_ENGINE_FUNCTION(webkit_network_error_quark)
 #define webkit_navigation_action_get_modifiers \
   BRENVO_WEB_ENGINE_FUNCTION(webkit_navigation_action_get_modifiers)
 #define webkit_navigation_action_get_mouse_button \
@@ -134,7 +135,9 @@ void StartLoadingWebEngine();
   BRENVO_WEB_ENGINE_FUNCTION(webkit_navigation_policy_decision_get_navigation_action)
 #define webkit_navigation_policy_decision_get_type \
   BRENVO_WEB_ENGINE_FUNCTION(webkit_navigation_policy_decision_get_type)
+#define webkit_plugin_error_quark BRENVO_WEB_ENGINE_FUNCTION(webkit_plugin_error_quark)
 #define webkit_policy_decision_ignore BRENVO_WEB_ENGINE_FUNCTION(webkit_policy_decision_ignore)
+#define webkit_policy_error_quark BRENVO_WEB_ENGINE_FUNCTION(webkit_policy_error_quark)
 #define webkit_print_operation_new BRENVO_WEB_ENGINE_FUNCTION(webkit_print_operation_new)
 #define webkit_print_operation_print BRENVO_WEB_ENGINE_FUNCTION(webkit_print_operation_print)
 #define webkit_print_operation_run_dialog \

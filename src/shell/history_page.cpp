@@ -577,6 +577,9 @@ bool CQV_HistoryPage::Create(CQV_SideBar& parent) {
   window_.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
   window_.add(tree_);
   window_.show_all();
+  // Whenever the page comes into view (its side-bar page is chosen, or the side bar or the
+  // window shows again), it is read again, so that it lists the visits made meanwhile.
+  window_.signal_map().connect([this] { Refresh(nullptr); });
   return true;
 }
 
@@ -594,6 +597,7 @@ void CQV_HistoryPage::OpenLink(const std::string& address) {
 void CQV_HistoryPage::Clear() {
   ++generation_;
   filling_ = false;
+  refresh_pending_ = false;
   // A full tree takes a while to free, so the old model and addresses are kept aside and the
   // next reading frees them beside the user-interface thread. Once the view has let go of the
   // model, nothing but this page holds it.
@@ -604,12 +608,23 @@ void CQV_HistoryPage::Clear() {
 
 void CQV_HistoryPage::Refresh(CQV_SideBar* pane) {
   (void)pane;
-  Fill();
+  // A reading under way may have begun before the latest visits: another one follows it.
+  if (filling_) {
+    refresh_pending_ = true;
+    return;
+  }
+  // The tree shows what it has until the new reading is done.
+  StartReading();
 }
 
 bool CQV_HistoryPage::Fill() {
-  JoinWorker();
   Clear();
+  StartReading();
+  return true;
+}
+
+void CQV_HistoryPage::StartReading() {
+  JoinWorker();
   filling_ = true;
   const unsigned generation = generation_;
   // The store is opened here first, so that it has dropped its old entries before they are
@@ -635,7 +650,6 @@ bool CQV_HistoryPage::Fill() {
           ShowStore(Glib::wrap(GTK_TREE_STORE(g_object_ref(store.get()))), std::move(*addresses));
         });
       });
-  return true;
 }
 
 void CQV_HistoryPage::ShowListing(HistoryListing listing) {
@@ -644,9 +658,15 @@ void CQV_HistoryPage::ShowListing(HistoryListing listing) {
 
 void CQV_HistoryPage::ShowStore(const Glib::RefPtr<Gtk::TreeStore>& store,
                                 std::vector<std::string> addresses) {
+  // The model shown until now is freed by the next reading, beside the user-interface thread.
+  retired_.push_back({tree_.Store(), std::move(tree_.Addresses())});
   tree_.Addresses() = std::move(addresses);
   tree_.SetStore(store);
   filling_ = false;
+  if (refresh_pending_) {
+    refresh_pending_ = false;
+    PostCall(lifeline_, [this] { Refresh(nullptr); });
+  }
 }
 
 bool CQV_HistoryPage::OnButtonPress(GdkEventButton* event) {

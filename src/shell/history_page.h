@@ -212,6 +212,8 @@ class CQV_HistoryPage : public ISideBarPage {
   CQV_HistoryPage(const CQV_HistoryPage&) = delete;
   CQV_HistoryPage& operator=(const CQV_HistoryPage&) = delete;
 
+  // Reads the history again, keeping the tree as it is until the reading is done; called
+  // whenever the page comes into view. During a reading, another one follows it.
   void Refresh(CQV_SideBar* pane) override;
   void Clear() override;
   // Starts reading the history; the tree fills when the reading is done (IsFilling is false
@@ -241,6 +243,7 @@ class CQV_HistoryPage : public ISideBarPage {
   bool OnButtonPress(GdkEventButton* event);
   bool OnKeyPress(GdkEventKey* event);
   void JoinWorker();
+  void StartReading();
 
   // A model and addresses the tree no longer shows, waiting to be freed by the next reading.
   struct Retired {
@@ -253,6 +256,7 @@ class CQV_HistoryPage : public ISideBarPage {
   CQV_HistoryTree tree_;
   CQVO_Desktop* desktop_ = nullptr;
   bool filling_ = false;
+  bool refresh_pending_ = false;
   unsigned generation_ = 0;
   std::thread worker_;
   std::vector<Retired> retired_;

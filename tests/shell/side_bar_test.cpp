@@ -389,6 +389,63 @@ TEST_F(SideBarTest, TheHistoryPageListsAnEarlierVisitAndOpensIt) {
   EXPECT_TRUE(WaitUntil([&] { return !TheHistoryStore().Lookup(other, nullptr); }));
 }
 
+// The History page lists today's visits in the run that made them, each time it is shown:
+// the page visited while another side-bar page was shown is under "Today" once History is
+// shown again. An address typed into the address bar that did not load (the engine shows its
+// error page under it) was no visit and is not listed.
+TEST_F(SideBarTest, HistoryShowsTodaysVisitsOfThisRunAndOnlyPagesThatLoaded) {
+  StartWith(xml_ = RoadLibraryXml(server_, 1, 1, 1));
+  CQV_HistoryPage* page = Desktop().m_pHistoryPage.get();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(Dispatch(ID_SIDE_BAR_HISTORY, kCommandFromMenu));
+  ASSERT_TRUE(Dispatch(ID_SIDE_BAR_CABINETS, kCommandFromMenu));
+
+  // A name under ".invalid" is never found.
+  const std::string failing = "http://brenvo-history.invalid/typed";
+  Frame().GetAddressCombo()->GetEditCtrl().set_text(failing);
+  ASSERT_TRUE(Dispatch(ID_GO, kCommandFromMenu));
+  // Go opens it in a Page-Tab of its own or in the current one, as the options say.
+  ASSERT_TRUE(WaitUntil([&] {
+    CQV_SectionPages* pages = Controller().CurrentSectionPages();
+    for (int i = 0; pages && i < pages->PageTabCount(); ++i) {
+      CQV_WEBView* view = pages->ViewAt(i);
+      if (view && view->browser() && view->browser()->LocationURL() == failing &&
+          view->browser()->ReadyState() == kReadyStateComplete) {
+        return true;
+      }
+    }
+    return false;
+  })) << [&] {
+    std::string shown;
+    CQV_SectionPages* pages = Controller().CurrentSectionPages();
+    for (int i = 0; pages && i < pages->PageTabCount(); ++i) {
+      CQV_WEBView* view = pages->ViewAt(i);
+      if (view && view->browser()) {
+        shown += view->browser()->LocationURL() + " " +
+                 std::to_string(view->browser()->ReadyState()) + "\n";
+      }
+    }
+    return shown;
+  }();
+  const std::string other = server_.Url("/other");
+  Controller().NavigateCurrent(other);
+  HistoryEntry entry;
+  ASSERT_TRUE(
+      WaitUntil([&] { return TheHistoryStore().Lookup(other, &entry) && entry.title == "Other"; }));
+
+  ASSERT_TRUE(Dispatch(ID_SIDE_BAR_HISTORY, kCommandFromMenu));
+  const std::string site = other.substr(7, other.find('/', 7) - 7);  // host:port
+  auto listed = [&](const std::string& in_site, const std::string& title) {
+    Glib::RefPtr<Gtk::TreeStore> store = page->Tree().Store();
+    Gtk::TreeModel::iterator today = store ? ChildNamed(store, {}, "Today") : Gtk::TreeModel::iterator();
+    Gtk::TreeModel::iterator site_row = today ? ChildNamed(store, today, in_site) : today;
+    return site_row && (title.empty() || ChildNamed(store, site_row, title));
+  };
+  EXPECT_TRUE(WaitUntil([&] { return !page->IsFilling() && listed(site, "Other"); }));
+  EXPECT_FALSE(listed("brenvo-history.invalid", ""));
+  EXPECT_FALSE(TheHistoryStore().Lookup(failing, nullptr));
+}
+
 // Rows whose number leads to no address, and the rows of an empty listing, do nothing when
 // clicked.
 TEST_F(SideBarTest, HistoryRowsWithoutAnAddressDoNothing) {
