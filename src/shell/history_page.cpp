@@ -20,7 +20,7 @@
 namespace {
 
 constexpr unsigned kHistoryCaption = 44022;
-constexpr unsigned kMyComputer = 44023;
+constexpr unsigned kThisComputer = 44023;
 constexpr unsigned kWeeksAgo = 44024;
 constexpr unsigned kLastWeek = 44025;
 constexpr unsigned kToday = 44026;  // 44027 Sunday to 44033 Saturday follow it
@@ -631,7 +631,7 @@ void CQV_HistoryPage::StartReading() {
   // read; the worker reads through a connection of its own.
   const std::string path = TheHistoryStore().path();
   GDateTime* now = g_date_time_new_now_local();
-  const std::string local_name = LoadString(kMyComputer);
+  const std::string local_name = LoadString(kThisComputer);
   std::weak_ptr<const void> alive = lifeline_.Watch();
   CQV_HistoryTree::TheColumns();  // made here, read by the worker
   std::vector<Retired> retired = std::move(retired_);

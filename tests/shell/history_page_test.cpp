@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/history_store.h"
+#include "platform/string_table.h"
 #include "shell/side_bar.h"
 #include "support/test_profile.h"
 #include "support/wait.h"
@@ -426,7 +427,8 @@ TEST(HistoryPageFill, TheTreeHoldsTheGroupingOfTheStore) {
     ASSERT_TRUE(brenvo_test::WaitUntil([&] { return !page.IsFilling(); }));
 
     GDateTime* then = g_date_time_new_now_local();
-    HistoryListing listing = BuildHistoryListing(entries, then, "My Computer");
+    // File pages are listed under this computer's name in the string table.
+    HistoryListing listing = BuildHistoryListing(entries, then, LoadString(44023));
     g_date_time_unref(then);
     GtkTreeStore* at_once = BuildHistoryStore(listing);
     const std::vector<std::string> expected = RowsOf(GTK_TREE_MODEL(at_once));

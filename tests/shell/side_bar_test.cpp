@@ -358,6 +358,8 @@ TEST_F(SideBarTest, TheHistoryPageListsAnEarlierVisitAndOpensIt) {
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return !page->IsFilling(); }));
   ASSERT_TRUE(Dispatch(ID_SIDE_BAR_HISTORY, kCommandFromMenu));
+  // Shown, the page reads the history again.
+  ASSERT_TRUE(WaitUntil([&] { return page->GetWindow()->get_mapped() && !page->IsFilling(); }));
   CQV_HistoryTree& tree = page->Tree();
   Glib::RefPtr<Gtk::TreeStore> store = tree.Store();
   const std::string site = other.substr(7, other.find('/', 7) - 7);  // host:port
