@@ -11,17 +11,8 @@
 
 namespace {
 
-// The program of this build: the suites run from its tests folder.
-std::string ProgramPath() { return brenvo_test::ToolFolder() + "/../brenvo"; }
-
-std::string ReadWholeFile(const std::string& path) {
-  gchar* text = nullptr;
-  gsize length = 0;
-  if (!g_file_get_contents(path.c_str(), &text, &length, nullptr)) return {};
-  std::string whole(text, length);
-  g_free(text);
-  return whole;
-}
+using brenvo_test::ProgramPath;
+using brenvo_test::ReadWholeFile;
 
 // A desktop can have the toolkit load modules of its own as it starts (an accessibility or a
 // menu module, named in GTK_MODULES); the program loads the web engine's libraries on a thread
@@ -37,23 +28,13 @@ TEST(ProgramStart, TheMainWindowComesUpWhileTheToolkitLoadsAModuleBesideTheEngin
   // load race each other; the private profile of the test is every start's.
   for (int start = 0; start < 3; ++start) {
     SCOPED_TRACE("start " + std::to_string(start));
-    GSubprocessLauncher* launcher = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDOUT_SILENCE);
+    // The messages go to a file of the test's private profile.
+    const std::string log =
+        std::string(g_getenv("XDG_CACHE_HOME")) + "/program-start-" + std::to_string(start) + ".log";
+    GSubprocessLauncher* launcher = brenvo_test::NewProgramLauncher(log);
     g_subprocess_launcher_setenv(launcher, "GTK_MODULES", BRENVO_TEST_TOOLKIT_MODULE, TRUE);
     // The program reports when its main window has been drawn, and closes itself then.
     g_subprocess_launcher_setenv(launcher, "BRENVO_REPORT_SHOWN", "1", TRUE);
-    // Under the sanitizers the start is checked, not the leaks of a program closed in the middle
-    // of its start (its first page's engine work is still under way then); the leak checker's
-    // scan of a process that loaded the engine at run time also fails with this compiler's
-    // runtime. Memory errors are still reported.
-    if (const char* options = g_getenv("ASAN_OPTIONS")) {
-      g_subprocess_launcher_setenv(launcher, "ASAN_OPTIONS",
-                                   (std::string(options) + ":detect_leaks=0").c_str(), TRUE);
-    }
-    // The messages go to a file of the test's private profile, so a full pipe can never stop
-    // the program.
-    const std::string log =
-        std::string(g_getenv("XDG_CACHE_HOME")) + "/program-start-" + std::to_string(start) + ".log";
-    g_subprocess_launcher_set_stderr_file_path(launcher, log.c_str());
     GError* error = nullptr;
     GSubprocess* process =
         g_subprocess_launcher_spawn(launcher, &error, program.c_str(), nullptr);

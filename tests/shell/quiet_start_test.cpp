@@ -21,16 +21,8 @@
 
 namespace {
 
+using brenvo_test::ReadWholeFile;
 using brenvo_test::WaitUntil;
-
-std::string ReadWholeFile(const std::string& path) {
-  gchar* text = nullptr;
-  gsize length = 0;
-  if (!g_file_get_contents(path.c_str(), &text, &length, nullptr)) return {};
-  std::string whole(text, length);
-  g_free(text);
-  return whole;
-}
 
 // The top-level windows of another process on the test display, seen through the display
 // server. Windows can go at any moment, so every request runs under an error trap.
@@ -147,7 +139,7 @@ class ForeignWindows {
 // shows a page, opens the Save dialog and has it cancelled.
 TEST(QuietStart, WithoutASessionBusTheProgramAndItsWebProcessesDoNotWarn) {
   BRENVO_REQUIRE_DISPLAY();
-  const std::string program = brenvo_test::ToolFolder() + "/../brenvo";
+  const std::string program = brenvo_test::ProgramPath();
   ASSERT_TRUE(g_file_test(program.c_str(), G_FILE_TEST_IS_EXECUTABLE)) << program;
 
   const std::string home = g_getenv("HOME");
@@ -167,7 +159,8 @@ TEST(QuietStart, WithoutASessionBusTheProgramAndItsWebProcessesDoNotWarn) {
   ASSERT_EQ(g_mkdir_with_parents(runtime.c_str(), 0700), 0);
   ASSERT_EQ(g_mkdir_with_parents(bin.c_str(), 0700), 0);
 
-  GSubprocessLauncher* launcher = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDOUT_SILENCE);
+  const std::string log = home + "/quiet-start.log";
+  GSubprocessLauncher* launcher = brenvo_test::NewProgramLauncher(log);
   for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "NO_AT_BRIDGE", "WEBKIT_A11Y_BUS_ADDRESS",
                            "GSETTINGS_BACKEND"}) {
     g_subprocess_launcher_unsetenv(launcher, name);
@@ -178,14 +171,6 @@ TEST(QuietStart, WithoutASessionBusTheProgramAndItsWebProcessesDoNotWarn) {
   // the display's core protocol: sent that way, they take no other window's keyboard focus on
   // the display that every test shares.
   g_subprocess_launcher_setenv(launcher, "GDK_CORE_DEVICE_EVENTS", "1", TRUE);
-  // The leaks of a program closed from outside are not what this test looks at.
-  if (const char* options = g_getenv("ASAN_OPTIONS")) {
-    g_subprocess_launcher_setenv(launcher, "ASAN_OPTIONS",
-                                 (std::string(options) + ":detect_leaks=0").c_str(), TRUE);
-  }
-  // The messages go to a file, so a full pipe can never stop the program.
-  const std::string log = home + "/quiet-start.log";
-  g_subprocess_launcher_set_stderr_file_path(launcher, log.c_str());
   GError* error = nullptr;
   GSubprocess* process = g_subprocess_launcher_spawn(launcher, &error, program.c_str(),
                                                      library.c_str(), nullptr);

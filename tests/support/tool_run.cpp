@@ -1,5 +1,6 @@
 #include "support/tool_run.h"
 
+#include <gio/gio.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <grp.h>
@@ -22,6 +23,27 @@ std::string ToolFolder() {
   if (length <= 0) return ".";
   std::string path(self, static_cast<std::size_t>(length));
   return path.substr(0, path.rfind('/'));
+}
+
+std::string ProgramPath() { return ToolFolder() + "/../brenvo"; }
+
+GSubprocessLauncher* NewProgramLauncher(const std::string& log) {
+  GSubprocessLauncher* launcher = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDOUT_SILENCE);
+  if (const char* options = g_getenv("ASAN_OPTIONS")) {
+    g_subprocess_launcher_setenv(launcher, "ASAN_OPTIONS",
+                                 (std::string(options) + ":detect_leaks=0").c_str(), TRUE);
+  }
+  g_subprocess_launcher_set_stderr_file_path(launcher, log.c_str());
+  return launcher;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  gchar* text = nullptr;
+  gsize length = 0;
+  if (!g_file_get_contents(path.c_str(), &text, &length, nullptr)) return {};
+  std::string whole(text, length);
+  g_free(text);
+  return whole;
 }
 
 namespace {

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+typedef struct _GSubprocessLauncher GSubprocessLauncher;
+
 namespace brenvo_test {
 
 // The exit status and standard output of a command-line tool of the build.
@@ -14,6 +16,20 @@ struct ToolRun {
 // The folder of the build's test tools: $BRENVO_TEST_BINARY_DIR/tests while CTest runs the
 // suites, else the folder of the running test program.
 std::string ToolFolder();
+
+// The program of this build, beside that folder.
+std::string ProgramPath();
+
+// A launcher for the program of this build, in a process of its own: its standard output is
+// dropped and its standard error goes to the file `log`, so that a full pipe can never stop it.
+// Under the sanitizers the leak check is off: the tests that start the program check what it
+// does, not the leaks of a program closed in the middle of its engine's work (the leak checker's
+// scan of a process that loaded the engine at run time also fails with this compiler's runtime).
+// Memory errors are still reported. The caller unrefs the launcher.
+GSubprocessLauncher* NewProgramLauncher(const std::string& log);
+
+// The whole of a file, or an empty text when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
 
 // Runs the tool `name` of that folder with `arguments` (an argument vector, no shell) and
 // waits for it. A tool that cannot be started fails the current test and gives status -1.
