@@ -4,9 +4,12 @@
 #include <gtkmm/dialog.h>
 #include <gtkmm/settings.h>
 
+#include <algorithm>
+
 #include "platform/dialogs.h"
 #include "platform/drawing.h"
 #include "platform/icons.h"
+#include "platform/settings_store.h"
 #include "platform/string_table.h"
 #include "res/command_ids.h"
 #include "res/menus.h"
@@ -20,6 +23,11 @@ namespace {
 // Where the frame keeps the visibility of its bars between runs. Writing it also marks every
 // later start as not the first one.
 constexpr const char* kBarStateKey = "Software\\Corvanta\\Brenvo\\Settings\\Brenvo-CBars";
+// Where the frame keeps its place between runs.
+constexpr const char* kPlacementKey = "Software\\Corvanta\\Brenvo\\Settings\\Brenvo-Window";
+// A stored size outside these bounds is damage, and the window keeps its default size.
+constexpr int kMinPlacedSize = 200;
+constexpr int kMaxPlacedSize = 32767;
 
 // Menu 131, first submenu: the bars of the main frame.
 struct BarMenuItem {
@@ -57,7 +65,51 @@ bool IsCustomizeDisabledId(unsigned id) {
   return id >= ID_WEB_ZOOM_25 && id <= ID_WEB_ZOOM_BUTTON;
 }
 
+// The usable areas of the screens of the default display, the primary screen first.
+std::vector<GdkRectangle> ScreenWorkareas() {
+  std::vector<GdkRectangle> areas;
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return areas;
+  GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+  const int count = gdk_display_get_n_monitors(display);
+  for (int i = 0; i < count; ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    if (!monitor) continue;
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    if (area.width <= 0 || area.height <= 0) continue;
+    if (monitor == primary) {
+      areas.insert(areas.begin(), area);
+    } else {
+      areas.push_back(area);
+    }
+  }
+  return areas;
+}
+
 }  // namespace
+
+FramePlacement KeepOnScreen(FramePlacement placement, const std::vector<GdkRectangle>& workareas) {
+  if (workareas.empty()) return placement;
+  const GdkRectangle window{placement.x, placement.y, placement.width, placement.height};
+  std::size_t best = 0;
+  long long best_overlap = 0;
+  for (std::size_t i = 0; i < workareas.size(); ++i) {
+    GdkRectangle overlap;
+    if (!gdk_rectangle_intersect(&window, &workareas[i], &overlap)) continue;
+    const long long area = static_cast<long long>(overlap.width) * overlap.height;
+    if (area > best_overlap) {
+      best_overlap = area;
+      best = i;
+    }
+  }
+  const GdkRectangle& screen = workareas[best];
+  placement.width = std::min(placement.width, screen.width);
+  placement.height = std::min(placement.height, screen.height);
+  placement.x = std::clamp(placement.x, screen.x, screen.x + screen.width - placement.width);
+  placement.y = std::clamp(placement.y, screen.y, screen.y + screen.height - placement.height);
+  return placement;
+}
 
 CWnd_DesktopChildFrame::CWnd_DesktopChildFrame() : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
   set_name("Desktop Child Frame");
@@ -156,8 +208,85 @@ bool CQV_MainFrame::LoadFrame() {
   add_accel_group(m_accelerators);
 
   LoadBarState(kBarStateKey);
+  RestorePlacement();
   SetCommandChainHead(this);
   return true;
+}
+
+bool CQV_MainFrame::SavePlacement() const {
+  RegKey key;
+  if (key.Create(HKEY_CURRENT_USER, kPlacementKey) != ERROR_SUCCESS) return false;
+  // In full screen the window is maximised for the purpose; the state kept is the one it had
+  // before, and it goes back to it when full screen ends.
+  bool ok = key.SetDword("Maximized", m_bWasMaximized ? 1 : 0) == ERROR_SUCCESS;
+  // A window that never had a place of its own (one that was maximised from the start) leaves
+  // the place stored before as it was.
+  if (!m_bPlacementKnown) return ok;
+  const std::pair<const char*, int> values[] = {{"Left", m_normalPlacement.x},
+                                                {"Top", m_normalPlacement.y},
+                                                {"Width", m_normalPlacement.width},
+                                                {"Height", m_normalPlacement.height}};
+  for (const auto& [name, value] : values) {
+    ok = key.SetDword(name, static_cast<std::uint32_t>(value)) == ERROR_SUCCESS && ok;
+  }
+  return ok;
+}
+
+void CQV_MainFrame::RestorePlacement() {
+  RegKey key;
+  if (key.Open(HKEY_CURRENT_USER, kPlacementKey) != ERROR_SUCCESS) return;
+  auto read = [&key](const char* name, int* value) {
+    std::uint32_t type = 0;
+    std::string data;
+    if (key.QueryValue(name, &type, &data) != ERROR_SUCCESS || type != REG_DWORD ||
+        data.size() != 4) {
+      return false;
+    }
+    std::uint32_t raw = 0;
+    for (int i = 3; i >= 0; --i) raw = (raw << 8) | static_cast<unsigned char>(data[i]);
+    *value = static_cast<std::int32_t>(raw);
+    return true;
+  };
+  FramePlacement placement;
+  const bool sized = read("Left", &placement.x) && read("Top", &placement.y) &&
+                     read("Width", &placement.width) && read("Height", &placement.height) &&
+                     placement.width >= kMinPlacedSize && placement.width <= kMaxPlacedSize &&
+                     placement.height >= kMinPlacedSize && placement.height <= kMaxPlacedSize;
+  if (sized) {
+    // A screen may have gone, or become smaller, since the place was kept.
+    placement = KeepOnScreen(placement, ScreenWorkareas());
+    set_default_size(placement.width, placement.height);
+    move(placement.x, placement.y);
+    m_normalPlacement = placement;
+    m_bPlacementKnown = true;
+  }
+  int maximized = 0;
+  if (read("Maximized", &maximized) && maximized == 1) {
+    m_bWasMaximized = 1;
+    maximize();
+  }
+}
+
+bool CQV_MainFrame::on_configure_event(GdkEventConfigure* event) {
+  const bool handled = CFrameWnd::on_configure_event(event);
+  RememberNormalPlacement();
+  return handled;
+}
+
+void CQV_MainFrame::RememberNormalPlacement() {
+  Glib::RefPtr<Gdk::Window> window = get_window();
+  if (!window || !get_visible() || m_nFullScreen || !get_decorated()) return;
+  // Only the place the window has by itself is kept, not the one the window manager gives it
+  // for a state of its own.
+  const auto managed = Gdk::WINDOW_STATE_MAXIMIZED | Gdk::WINDOW_STATE_FULLSCREEN |
+                            Gdk::WINDOW_STATE_ICONIFIED | Gdk::WINDOW_STATE_TILED;
+  if ((window->get_state() & managed) != Gdk::WindowState(0)) return;
+  FramePlacement placement;
+  get_position(placement.x, placement.y);
+  get_size(placement.width, placement.height);
+  if (placement.width <= 0 || placement.height <= 0) return;
+  m_normalPlacement = placement;
+  m_bPlacementKnown = true;
 }
 
 bool CQV_MainFrame::OnCommand(unsigned id, int source) {
@@ -393,6 +522,7 @@ void CQV_MainFrame::OnDestroy() {
   m_nCloseRetryTimer = 0;
   m_pApp->ShutdownDesktop(false);
   SaveBarState(kBarStateKey);
+  SavePlacement();
   if (m_accelerators) {
     remove_accel_group(m_accelerators);
     m_accelerators.reset();

@@ -21,6 +21,22 @@
 
 class CQV_App;
 
+// The main window's place between runs: its size and position while it is neither maximised
+// nor full screen (in the toolkit's terms: the size without the window manager's frame, the
+// position of that frame), and whether it was maximised.
+struct FramePlacement {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool maximized = false;
+};
+
+// `placement` moved, and cut where it is larger, so that it lies wholly on one of the screens
+// whose usable areas are `workareas`: the one it overlaps most, or the first (the primary
+// screen) when it overlaps none. Without screens it is returned as it is.
+FramePlacement KeepOnScreen(FramePlacement placement, const std::vector<GdkRectangle>& workareas);
+
 // Bar and window ids of the main frame.
 inline constexpr unsigned kMenuBarId = 0xE806;
 inline constexpr unsigned kWebToolbarId = 0xE800;
@@ -80,6 +96,13 @@ class CQV_MainFrame : public CFrameWnd, public CommandTarget {
   }
   CQV_SideBar& GetSideBar() { return m_wndSideBar; }
 
+  // The window's place, kept in the workspace's settings at shut-down and given back to the
+  // window as it is built, on a screen that exists.
+  bool SavePlacement() const;
+  void RestorePlacement();
+  // The place the window had when it was last neither maximised nor full screen.
+  const FramePlacement& NormalPlacement() const { return m_normalPlacement; }
+
   int m_nVisualStyle = 1;  // 0 the classic look, 1 the modern look
   unsigned m_nCloseRetryTimer = 0;
   int m_nFullScreen = 0;
@@ -90,6 +113,7 @@ class CQV_MainFrame : public CFrameWnd, public CommandTarget {
  protected:
   bool CanCloseFrame() override;
   bool on_key_press_event(GdkEventKey* event) override;
+  bool on_configure_event(GdkEventConfigure* event) override;
   void OnDestroy() override;
   void OnWindowStateChanged() override;
 
@@ -97,6 +121,7 @@ class CQV_MainFrame : public CFrameWnd, public CommandTarget {
   void ToggleBar(unsigned id);
   void RunCustomizeDialog();
   void FillToolbarsMenu(Gtk::Menu& menu);
+  void RememberNormalPlacement();
 
   CQV_App* m_pApp;
   std::unique_ptr<CWnd_DesktopChildFrame> m_pChildFrame;
@@ -107,6 +132,9 @@ class CQV_MainFrame : public CFrameWnd, public CommandTarget {
   CQV_SideBar m_wndSideBar;
   Glib::RefPtr<Gtk::AccelGroup> m_accelerators;
   TimerSet timers_;
+  FramePlacement m_normalPlacement;
+  // Whether m_normalPlacement holds a size and position the window had (or was given).
+  bool m_bPlacementKnown = false;
   // The toolkit settings that change the program's colours: the theme and its dark variant.
   std::vector<sigc::connection> m_themeWatch;
 };
