@@ -4,6 +4,9 @@
 # (and each opens its popup again should another test's window hold a grab all the same).
 # Tests that type a whole text into a window take their turn too: a grab takes the keyboard focus
 # from the window for a moment, and the entry it had then keeps only a part of what was typed.
+# So does the test that starts the program and opens its dialogs in a process of their own: on a
+# display without a window manager their windows take the keyboard focus when the pointer is over
+# them.
 set(BRENVO_DISPLAY_GRAB_TESTS
     AddressBarTest.EnterWithTheListClosedPostsTheAddressCommandOnce
     AddressBarTest.TheListIsFilledFromTheHistoryAndAChoicePostsItsText
@@ -11,6 +14,7 @@ set(BRENVO_DISPLAY_GRAB_TESTS
     AddressBarTest.ListKeysReachTheListOnlyWhileItIsDroppedDown
     CommandBars.MenusOfABarMadeWhenOpenedWaitForTheUser
     PopupWindowsTest.AnEmptyPopupWindowHasTheBarsTheLastOneClosedWith
+    QuietStart.WithoutASessionBusTheProgramAndItsWebProcessesDoNotWarn
     CabinetCommandsTest.PageTabMenuActsOnThePageTabUnderIt
     CabinetCommandsTest.TabRowMenuOffersCloseSectionOnlyOverASectionTab
     CabinetCommandsTest.TargetsNameTheirSectionAndPageTab

@@ -185,7 +185,7 @@ TEST(QuietStart, WithoutASessionBusTheProgramAndItsWebProcessesDoNotWarn) {
   ForeignWindows windows(pid);
   auto stop = [&] {
     if (!ended) g_subprocess_force_exit(process);
-    (void)WaitUntil([&] { return ended; });
+    EXPECT_TRUE(WaitUntil([&] { return ended; })) << "the program did not end";
     g_object_unref(process);
   };
 
