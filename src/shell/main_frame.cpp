@@ -279,7 +279,7 @@ void CQV_MainFrame::RememberNormalPlacement() {
   // Only the place the window has by itself is kept, not the one the window manager gives it
   // for a state of its own.
   const auto managed = Gdk::WINDOW_STATE_MAXIMIZED | Gdk::WINDOW_STATE_FULLSCREEN |
-                            Gdk::WINDOW_STATE_ICONIFIED | Gdk::WINDOW_STATE_TILED;
+                       Gdk::WINDOW_STATE_ICONIFIED | Gdk::WINDOW_STATE_TILED;
   if ((window->get_state() & managed) != Gdk::WindowState(0)) return;
   FramePlacement placement;
   get_position(placement.x, placement.y);

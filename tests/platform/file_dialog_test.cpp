@@ -153,9 +153,8 @@ TEST_F(FileDialogTest, SaveStartsInTheDownloadsFolderThenWhereTheLastSaveWent) {
     if (!config) continue;
     ASSERT_EQ(g_mkdir_with_parents(config, 0700), 0);
     const std::string user_dirs = std::string(config) + "/user-dirs.dirs";
-    ASSERT_TRUE(g_file_set_contents(user_dirs.c_str(),
-                                    ("XDG_DOWNLOAD_DIR=\"" + downloads + "\"\n").c_str(), -1,
-                                    nullptr));
+    ASSERT_TRUE(g_file_set_contents(
+        user_dirs.c_str(), ("XDG_DOWNLOAD_DIR=\"" + downloads + "\"\n").c_str(), -1, nullptr));
     restore.paths.push_back(user_dirs);
   }
   g_reload_user_special_dirs_cache();

@@ -29,8 +29,8 @@ TEST(ProgramStart, TheMainWindowComesUpWhileTheToolkitLoadsAModuleBesideTheEngin
   for (int start = 0; start < 3; ++start) {
     SCOPED_TRACE("start " + std::to_string(start));
     // The messages go to a file of the test's private profile.
-    const std::string log =
-        std::string(g_getenv("XDG_CACHE_HOME")) + "/program-start-" + std::to_string(start) + ".log";
+    const std::string log = std::string(g_getenv("XDG_CACHE_HOME")) + "/program-start-" +
+                            std::to_string(start) + ".log";
     GSubprocessLauncher* launcher = brenvo_test::NewProgramLauncher(log);
     g_subprocess_launcher_setenv(launcher, "GTK_MODULES", BRENVO_TEST_TOOLKIT_MODULE, TRUE);
     // The program reports when its main window has been drawn, and closes itself then.

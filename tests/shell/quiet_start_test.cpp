@@ -102,8 +102,7 @@ class ForeignWindows {
     unsigned char* data = nullptr;
     unsigned long pid = 0;
     if (XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_WM_PID", False), 0, 1,
-                           False, XA_CARDINAL, &type, &format, &items, &after,
-                           &data) == Success &&
+                           False, XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
         data && format == 32 && items == 1) {
       pid = *reinterpret_cast<unsigned long*>(data);
     }
@@ -117,9 +116,9 @@ class ForeignWindows {
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
     std::string title;
-    if (XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_WM_NAME", False), 0,
-                           1024, False, XInternAtom(display_, "UTF8_STRING", False), &type,
-                           &format, &items, &after, &data) == Success &&
+    if (XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_WM_NAME", False), 0, 1024,
+                           False, XInternAtom(display_, "UTF8_STRING", False), &type, &format,
+                           &items, &after, &data) == Success &&
         data && format == 8) {
       title.assign(reinterpret_cast<const char*>(data), items);
     }
@@ -149,9 +148,10 @@ TEST(QuietStart, WithoutASessionBusTheProgramAndItsWebProcessesDoNotWarn) {
       nullptr));
   const std::string library = home + "/Quiet.bvl";
   ASSERT_TRUE(brenvo_test::WriteBytesToFile(
-      library, brenvo_test::WriteLibraryBytes(
-                   "<LIBRARY><BOOK name=\"C\"><CHAPTER name=\"D\"><PAGE name=\"S\"><LINK><PAGEURL>" +
-                   page + "</PAGEURL></LINK></PAGE></CHAPTER></BOOK></LIBRARY>")));
+      library,
+      brenvo_test::WriteLibraryBytes(
+          "<LIBRARY><BOOK name=\"C\"><CHAPTER name=\"D\"><PAGE name=\"S\"><LINK><PAGEURL>" + page +
+          "</PAGEURL></LINK></PAGE></CHAPTER></BOOK></LIBRARY>")));
   // A runtime folder of the session's without its bus, and a search path without a program
   // that would start one.
   const std::string runtime = home + "/runtime";
@@ -172,16 +172,16 @@ TEST(QuietStart, WithoutASessionBusTheProgramAndItsWebProcessesDoNotWarn) {
   // the display that every test shares.
   g_subprocess_launcher_setenv(launcher, "GDK_CORE_DEVICE_EVENTS", "1", TRUE);
   GError* error = nullptr;
-  GSubprocess* process = g_subprocess_launcher_spawn(launcher, &error, program.c_str(),
-                                                     library.c_str(), nullptr);
+  GSubprocess* process =
+      g_subprocess_launcher_spawn(launcher, &error, program.c_str(), library.c_str(), nullptr);
   g_object_unref(launcher);
   ASSERT_NE(process, nullptr) << (error ? error->message : "");
   bool ended = false;
   g_subprocess_wait_async(
       process, nullptr,
       [](GObject*, GAsyncResult*, gpointer data) { *static_cast<bool*>(data) = true; }, &ended);
-  const GPid pid = static_cast<GPid>(g_ascii_strtoll(g_subprocess_get_identifier(process),
-                                                     nullptr, 10));
+  const GPid pid =
+      static_cast<GPid>(g_ascii_strtoll(g_subprocess_get_identifier(process), nullptr, 10));
   ForeignWindows windows(pid);
   auto stop = [&] {
     if (!ended) g_subprocess_force_exit(process);

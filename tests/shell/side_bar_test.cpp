@@ -417,18 +417,19 @@ TEST_F(SideBarTest, HistoryShowsTodaysVisitsOfThisRunAndOnlyPagesThatLoaded) {
       }
     }
     return false;
-  })) << [&] {
-    std::string shown;
-    CQV_SectionPages* pages = Controller().CurrentSectionPages();
-    for (int i = 0; pages && i < pages->PageTabCount(); ++i) {
-      CQV_WEBView* view = pages->ViewAt(i);
-      if (view && view->browser()) {
-        shown += view->browser()->LocationURL() + " " +
-                 std::to_string(view->browser()->ReadyState()) + "\n";
-      }
-    }
-    return shown;
-  }();
+  })) <<
+      [&] {
+        std::string shown;
+        CQV_SectionPages* pages = Controller().CurrentSectionPages();
+        for (int i = 0; pages && i < pages->PageTabCount(); ++i) {
+          CQV_WEBView* view = pages->ViewAt(i);
+          if (view && view->browser()) {
+            shown += view->browser()->LocationURL() + " " +
+                     std::to_string(view->browser()->ReadyState()) + "\n";
+          }
+        }
+        return shown;
+      }();
   const std::string other = server_.Url("/other");
   Controller().NavigateCurrent(other);
   HistoryEntry entry;
@@ -439,7 +440,8 @@ TEST_F(SideBarTest, HistoryShowsTodaysVisitsOfThisRunAndOnlyPagesThatLoaded) {
   const std::string site = other.substr(7, other.find('/', 7) - 7);  // host:port
   auto listed = [&](const std::string& in_site, const std::string& title) {
     Glib::RefPtr<Gtk::TreeStore> store = page->Tree().Store();
-    Gtk::TreeModel::iterator today = store ? ChildNamed(store, {}, "Today") : Gtk::TreeModel::iterator();
+    Gtk::TreeModel::iterator today =
+        store ? ChildNamed(store, {}, "Today") : Gtk::TreeModel::iterator();
     Gtk::TreeModel::iterator site_row = today ? ChildNamed(store, today, in_site) : today;
     return site_row && (title.empty() || ChildNamed(store, site_row, title));
   };
