@@ -78,7 +78,7 @@ TEST_F(StatusPanesTest, TheZonePaneNamesEachZoneWithItsOwnPicture) {
     const char* name;
   };
   const Case cases[] = {
-      {0, "My Computer"},       {1, "Local Intranet"}, {2, "Trusted sites"},
+      {0, "This Computer"},      {1, "Local Intranet"}, {2, "Trusted sites"},
       {3, "Internet"},          {4, "Restricted sites"}, {-1, "Unknown Zone"},
       {5, "Unknown Zone"},      {3, "Internet"},       {1000, "Unknown Zone"},
   };
