@@ -5,7 +5,6 @@
 #include <gio/gio.h>
 #include <glib.h>
 #include <gtkmm/box.h>
-#include <gtkmm/icontheme.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/menu.h>
@@ -35,31 +34,19 @@ bool EndsWithUrlExtension(const std::string& name) {
 }
 
 // The extension of an address taken as a path: the text from the last '.' after the last '\'
-// or '/', empty when there is none.
+// or '/', empty when there is none. Only the path of a web address counts: its query and
+// fragment are left out, and an address that names a host alone ("http://example.com") has
+// no extension, since the host's last label is not a kind of file.
 std::string AddressExtension(const std::string& address) {
-  const std::size_t slash = address.find_last_of("\\/");
-  const std::size_t dot = address.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  return address.substr(dot);
-}
-
-// The picture the desktop shows for Internet shortcut files.
-Glib::RefPtr<Gdk::Pixbuf> ShortcutPicture(int size) {
-  if (GIcon* icon = g_content_type_get_icon("application/x-mswinurl")) {
-    Glib::RefPtr<Gtk::IconTheme> theme = Gtk::IconTheme::get_default();
-    if (G_IS_THEMED_ICON(icon) && theme) {
-      for (const gchar* const* name = g_themed_icon_get_names(G_THEMED_ICON(icon)); name && *name;
-           ++name) {
-        if (theme->has_icon(*name)) {
-          Glib::RefPtr<Gdk::Pixbuf> picture = LoadNamedIcon(*name, size);
-          g_object_unref(icon);
-          return picture;
-        }
-      }
-    }
-    g_object_unref(icon);
+  std::string path = address.substr(0, address.find_first_of("?#"));
+  if (const std::size_t scheme = path.find("://"); scheme != std::string::npos) {
+    const std::size_t slash = path.find('/', scheme + 3);
+    path = slash == std::string::npos ? std::string() : path.substr(slash);
   }
-  return LoadNamedIcon("text-html", size);
+  const std::size_t slash = path.find_last_of("\\/");
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  return path.substr(dot);
 }
 
 // The most bytes of a shortcut file that are read, as the program's shortcut reader allows.
@@ -118,6 +105,7 @@ bool CQV_FavoritesFolder::LoadFrom(const std::string& folder) {
   by_command_.clear();
   extension_icons_.clear();
   images_.clear();
+  shortcut_icon_ = -1;
   next_command_ = kFirstCommand;
   entries_ = 0;
   links_ = 0;
@@ -125,8 +113,9 @@ bool CQV_FavoritesFolder::LoadFrom(const std::string& folder) {
   struct stat st;
   if (folder.empty() || stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
   folder_ = folder;
-  // Image 0 is every folder's picture.
-  images_.push_back(LoadNamedIcon("folder", IconSize()));
+  // Image 0 is every folder's picture: the one the desktop shows for the Favorites folder.
+  Glib::RefPtr<Gdk::Pixbuf> folder_icon = GetShellFileIcon(folder, false, ShellIconLookup::kItemFirst);
+  images_.push_back(folder_icon ? folder_icon : LoadNamedIcon("folder", IconSize()));
   std::vector<std::pair<unsigned long, unsigned long>> visited;
   ScanFolder(folder, root_, 0, visited);
   return true;
@@ -229,12 +218,20 @@ int CQV_FavoritesFolder::IconForAddress(const std::string& address) {
   if (auto known = extension_icons_.find(extension); known != extension_icons_.end()) {
     return known->second;
   }
-  // Every shortcut file shows the same picture; it is made once and shared by the extensions.
+  // A shortcut shows the picture of what its address names, a file of the address's kind
+  // ("report.pdf" a document's); an address of no known kind the picture of Internet shortcuts,
+  // which is made once and shared.
   int index = -1;
-  for (const auto& [ext, icon] : extension_icons_) index = icon;
-  if (index < 0) {
-    images_.push_back(ShortcutPicture(IconSize()));
+  if (Glib::RefPtr<Gdk::Pixbuf> kind =
+          extension.empty() ? Glib::RefPtr<Gdk::Pixbuf>() : GetShellFileIcon("x" + extension, false)) {
+    images_.push_back(kind);
     index = static_cast<int>(images_.size()) - 1;
+  } else {
+    if (shortcut_icon_ < 0) {
+      images_.push_back(GetShortcutIcon(false));
+      shortcut_icon_ = static_cast<int>(images_.size()) - 1;
+    }
+    index = shortcut_icon_;
   }
   extension_icons_[extension] = index;
   return index;

@@ -112,8 +112,10 @@ class CQV_FavoritesFolder {
   std::string folder_;
   std::vector<Glib::RefPtr<Gdk::Pixbuf>> images_;
   // The icon index of a shortcut address's extension (compared exactly): every shortcut whose
-  // address ends in the same extension shows the picture of the first one.
+  // address ends in the same extension shows the same picture, that of its kind.
   std::map<std::string, int> extension_icons_;
+  // The image index of the Internet shortcut picture, -1 until a shortcut needs it.
+  int shortcut_icon_ = -1;
   std::map<unsigned, const CQV_FavoriteItem*> by_command_;
   unsigned next_command_ = kFirstCommand;
   std::size_t entries_ = 0;

@@ -1,6 +1,6 @@
 #include "browser/open_url_dialog.h"
 
-#include <gio/gio.h>
+#include <glib.h>
 #include <gtkmm/box.h>
 #include <gtkmm/cellrendererpixbuf.h>
 #include <gtkmm/grid.h>
@@ -91,17 +91,10 @@ std::vector<std::string> CQV_OpenURLDlg::ListTexts() const {
 }
 
 Glib::RefPtr<Gdk::Pixbuf> CQV_OpenURLDlg::IconFor(const std::string& text) const {
-  // A file that exists shows the icon of its type; anything else the generic icon of a link.
+  // A file that exists shows its own icon; anything else the generic icon of a link.
   std::string path = LocalPathOfEnteredText(text);
   if (!path.empty() && g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) {
-    gboolean uncertain = FALSE;
-    gchar* type = g_content_type_guess(path.c_str(), nullptr, 0, &uncertain);
-    gchar* name = type ? g_content_type_get_generic_icon_name(type) : nullptr;
-    std::string icon_name = name ? name : "text-x-generic";
-    g_free(name);
-    g_free(type);
-    if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) icon_name = "folder";
-    return LoadNamedIcon(icon_name, 16);
+    if (auto icon = GetShellFileIcon(path, false, ShellIconLookup::kItemFirst)) return icon;
   }
   return default_icon_;
 }
@@ -114,7 +107,7 @@ void CQV_OpenURLDlg::AddItem(const std::string& text, bool select) {
 }
 
 void CQV_OpenURLDlg::FillList() {
-  default_icon_ = LoadNamedIcon("text-html", 16);
+  default_icon_ = GetShortcutIcon(false);
   RegKey key;
   if (key.Open(HKEY_CURRENT_USER, kListSourceKey) != ERROR_SUCCESS) return;
   std::uint32_t sub_keys = 0, values = 0;

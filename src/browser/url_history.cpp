@@ -1,7 +1,6 @@
 #include "browser/url_history.h"
 
-#include <gio/gio.h>
-#include <gtk/gtk.h>
+#include <glib.h>
 
 #include <new>
 
@@ -16,58 +15,17 @@ namespace {
 constexpr const char* kSection = "URL History";
 constexpr const char* kEntryFormat = "URL%d";
 
-bool NamesExistingPath(const std::string& entry) {
-  std::string path = LocalPathOfEnteredText(entry);
-  return !path.empty() && g_file_test(path.c_str(), G_FILE_TEST_EXISTS);
-}
-
-// The first name of `icon` that the icon theme (or the program's fallback set) can draw.
-std::string FirstIconName(GIcon* icon, const char* fallback) {
-  std::string result = fallback;
-  if (icon && G_IS_THEMED_ICON(icon)) {
-    const char* const* names = g_themed_icon_get_names(G_THEMED_ICON(icon));
-    GtkIconTheme* theme = gdk_screen_get_default() ? gtk_icon_theme_get_default() : nullptr;
-    for (int i = 0; names && names[i]; ++i) {
-      if (!theme || gtk_icon_theme_has_icon(theme, names[i])) {
-        result = names[i];
-        break;
-      }
-    }
-  }
-  return result;
-}
-
-std::string ContentTypeIconName(const char* content_type, const char* fallback) {
-  GIcon* icon = g_content_type_get_icon(content_type);
-  std::string name = FirstIconName(icon, fallback);
-  if (icon) g_object_unref(icon);
-  return name;
-}
-
 }  // namespace
 
-std::string HistoryEntryIconName(const std::string& entry) {
-  if (NamesExistingPath(entry)) {
-    std::string path = LocalPathOfEnteredText(entry);
-    if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) {
-      return ContentTypeIconName("inode/directory", "folder");
-    }
-    gboolean uncertain = FALSE;
-    char* type = g_content_type_guess(path.c_str(), nullptr, 0, &uncertain);
-    std::string name = ContentTypeIconName(type, "text-x-generic");
-    g_free(type);
-    return name;
-  }
-  // A generic internet shortcut, "xxx.url": the file need not exist.
-  gboolean uncertain = FALSE;
-  char* type = g_content_type_guess("xxx.url", nullptr, 0, &uncertain);
-  std::string name = ContentTypeIconName(type, "text-html");
-  g_free(type);
-  return name;
-}
-
 Glib::RefPtr<Gdk::Pixbuf> HistoryEntryIcon(const std::string& entry) {
-  return LoadNamedIcon(HistoryEntryIconName(entry), 16);
+  // An existing local file or folder shows its own icon; anything else the icon of an Internet
+  // shortcut, a file of the name "xxx.url" that need not exist.
+  Glib::RefPtr<Gdk::Pixbuf> icon;
+  const std::string path = LocalPathOfEnteredText(entry);
+  if (!path.empty() && g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) {
+    icon = GetShellFileIcon(path, false, ShellIconLookup::kItemFirst);
+  }
+  return icon ? icon : GetShortcutIcon(false);
 }
 
 CComboMRUList::CComboMRUList(std::string section, std::string entry_format)

@@ -104,8 +104,6 @@ class CQV_URLHistory {
   int recording_ = 0;
 };
 
-// The name of the small icon shown for a history entry: an existing local file's or folder's
-// own icon, else the icon of an internet shortcut.
-std::string HistoryEntryIconName(const std::string& entry);
-// That icon as a 16 x 16 picture.
+// The 16 x 16 icon shown for a history entry: an existing local file's or folder's own icon,
+// else the icon of an Internet shortcut.
 Glib::RefPtr<Gdk::Pixbuf> HistoryEntryIcon(const std::string& entry);

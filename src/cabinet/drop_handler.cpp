@@ -1,39 +1,15 @@
 // What the cabinet controller does with drags and drops on the Page-Tab bar.
 
-#include <gio/gio.h>
-#include <gtkmm/icontheme.h>
+#include <glib.h>
 #include <gtkmm/menu.h>
 #include <gtkmm/menuitem.h>
 
 #include "cabinet/cabinet_controller.h"
+#include "platform/icons.h"
 #include "platform/main_loop.h"
 #include "platform/string_table.h"
 #include "res/command_ids.h"
 #include "res/tab_menus.h"
-
-namespace {
-
-// The icon the desktop shows for a file, at `size` pixels; null when there is none.
-Glib::RefPtr<Gdk::Pixbuf> FileIcon(const std::string& path, int size) {
-  GFile* file = g_file_new_for_path(path.c_str());
-  GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_ICON, G_FILE_QUERY_INFO_NONE,
-                                      nullptr, nullptr);
-  g_object_unref(file);
-  if (!info) return {};
-  Glib::RefPtr<Gdk::Pixbuf> pixbuf;
-  if (GIcon* icon = g_file_info_get_icon(info)) {
-    GtkIconInfo* found = gtk_icon_theme_lookup_by_gicon(gtk_icon_theme_get_default(), icon, size,
-                                                        GTK_ICON_LOOKUP_FORCE_SIZE);
-    if (found) {
-      if (GdkPixbuf* loaded = gtk_icon_info_load_icon(found, nullptr)) pixbuf = Glib::wrap(loaded);
-      g_object_unref(found);
-    }
-  }
-  g_object_unref(info);
-  return pixbuf;
-}
-
-}  // namespace
 
 int CQV_CabinetController::DropEffectAt(const DragInfo& info, int* tab) const {
   *tab = -1;
@@ -161,7 +137,8 @@ void CQV_CabinetController::RunDrop(int effect, const std::weak_ptr<CQV_SectionP
     char* name = g_path_get_basename(data.path.c_str());
     const std::string title = name ? name : data.path;
     g_free(name);
-    holder->SetPageInfo(view, title, data.path, FileIcon(data.path, 32), FileIcon(data.path, 16));
+    holder->SetPageInfo(view, title, data.path, GetShellFileIcon(data.path, true, ShellIconLookup::kItemFirst),
+                        GetShellFileIcon(data.path, false, ShellIconLookup::kItemFirst));
   } else {
     holder->SetTitle(view, data.path);
   }

@@ -1,5 +1,7 @@
 #include "platform/icons.h"
 
+#include <gio/gio.h>
+#include <gtk/gtk.h>
 #include <gtkmm/icontheme.h>
 #include <gtkmm/image.h>
 #include <gtkmm/main.h>
@@ -49,4 +51,64 @@ Glib::RefPtr<Gdk::Pixbuf> LoadNamedIcon(const std::string& name, int size,
 
 void SetImageFromNamedIcon(Gtk::Image& image, const std::string& name, int size) {
   image.set(LoadNamedIcon(name, size));
+}
+
+namespace {
+
+// The picture of `icon` at `size` pixels from the default icon theme: the first of its names
+// that the theme has, scaled to the size; null when the theme has none of them.
+Glib::RefPtr<Gdk::Pixbuf> ThemePicture(GIcon* icon, int size) {
+  if (!icon || !gdk_screen_get_default()) return {};
+  Glib::RefPtr<Gdk::Pixbuf> picture;
+  GtkIconInfo* found = gtk_icon_theme_lookup_by_gicon(gtk_icon_theme_get_default(), icon, size,
+                                                      GTK_ICON_LOOKUP_FORCE_SIZE);
+  if (found) {
+    if (GdkPixbuf* loaded = gtk_icon_info_load_icon(found, nullptr)) picture = Glib::wrap(loaded);
+    g_object_unref(found);
+  }
+  return picture;
+}
+
+// The icon of the existing file or folder `path`, or null when it cannot be asked.
+GIcon* ItemIcon(const std::string& path) {
+  GFile* file = g_file_new_for_path(path.c_str());
+  GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_ICON, G_FILE_QUERY_INFO_NONE,
+                                      nullptr, nullptr);
+  g_object_unref(file);
+  if (!info) return nullptr;
+  GIcon* icon = g_file_info_get_icon(info);
+  if (icon) g_object_ref(icon);
+  g_object_unref(info);
+  return icon;
+}
+
+// The icon of the file type that a file named `path` has by its name alone.
+GIcon* NameIcon(const std::string& path) {
+  gboolean uncertain = FALSE;
+  gchar* type = g_content_type_guess(path.c_str(), nullptr, 0, &uncertain);
+  // A name that tells no type gets no picture, so that the caller shows its own default.
+  GIcon* icon = type && !g_content_type_is_unknown(type) ? g_content_type_get_icon(type) : nullptr;
+  g_free(type);
+  return icon;
+}
+
+}  // namespace
+
+Glib::RefPtr<Gdk::Pixbuf> GetShellFileIcon(const std::string& path, bool large,
+                                           ShellIconLookup lookup) {
+  if (path.empty()) return {};
+  Gtk::Main::init_gtkmm_internals();
+  GIcon* icon = nullptr;
+  if (lookup == ShellIconLookup::kItemFirst && g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) {
+    icon = ItemIcon(path);
+  }
+  if (!icon) icon = NameIcon(path);
+  Glib::RefPtr<Gdk::Pixbuf> picture = ThemePicture(icon, large ? 32 : 16);
+  if (icon) g_object_unref(icon);
+  return picture;
+}
+
+Glib::RefPtr<Gdk::Pixbuf> GetShortcutIcon(bool large) {
+  Glib::RefPtr<Gdk::Pixbuf> icon = GetShellFileIcon("xxx.url", large);
+  return icon ? icon : LoadNamedIcon("text-html", large ? 32 : 16);
 }

@@ -32,3 +32,23 @@ Glib::RefPtr<Gdk::Pixbuf> LoadFallbackIcon(const std::string& name, int size);
 Glib::RefPtr<Gdk::Pixbuf> MissingIcon(int size);
 // The names the fallback set can draw.
 std::vector<std::string> FallbackIconNames();
+
+// How GetShellFileIcon looks at the path it is given.
+enum class ShellIconLookup {
+  // By the name alone: the picture of the file type its name gives, whether or not a file of
+  // that name exists ("xxx.url" gives the picture of Internet shortcuts).
+  kByName,
+  // The item itself when the path names an existing file or folder (a folder shows the folder
+  // picture, a file the picture of the type its name and contents give); by the name otherwise.
+  kItemFirst,
+};
+
+// The picture the desktop shows for a file of the name `path`, 32 x 32 when `large`, else
+// 16 x 16. Null for an empty path, for a name of no known type and when the desktop's icon
+// theme has no picture for the type: each caller then shows its own default. This is the one place where the program asks
+// the desktop for a file's picture.
+Glib::RefPtr<Gdk::Pixbuf> GetShellFileIcon(const std::string& path, bool large,
+                                           ShellIconLookup lookup = ShellIconLookup::kByName);
+// The picture of an Internet shortcut (GetShellFileIcon of "xxx.url"), or the picture of a web
+// page when the theme has none for shortcuts. Never null.
+Glib::RefPtr<Gdk::Pixbuf> GetShortcutIcon(bool large);

@@ -10,10 +10,14 @@
 #include <map>
 
 #include "platform/app_services.h"
+#include "platform/icons.h"
 #include "platform/text_helpers.h"
 #include "platform/web_browser.h"
+#include "support/pictures.h"
 
 namespace {
+
+using brenvo_test::SamePixels;
 
 std::vector<std::string> Entries(const CQV_URLHistory& history) {
   std::vector<std::string> entries;
@@ -211,10 +215,14 @@ TEST_F(URLHistoryTest, FillsTheAddressListWithAnIconForEachEntry) {
   EXPECT_EQ(combo.items[1].text, folder);
   EXPECT_EQ(combo.items[1].position, 1);
   for (const auto& item : combo.items) EXPECT_TRUE(item.has_icon) << item.text;
-  // A local folder shows its own icon; every address shows the same shortcut icon.
-  EXPECT_EQ(HistoryEntryIconName("http://web.example/"), HistoryEntryIconName("http://other/"));
-  EXPECT_NE(HistoryEntryIconName(folder), HistoryEntryIconName("http://web.example/"));
-  EXPECT_EQ(HistoryEntryIconName(folder + "/missing"), HistoryEntryIconName("http://other/"));
+  // A local folder shows its own icon; every address, and a path that is not there, the
+  // shortcut icon.
+  const auto shortcut = GetShortcutIcon(false);
+  EXPECT_TRUE(SamePixels(HistoryEntryIcon("http://web.example/"), shortcut));
+  EXPECT_TRUE(SamePixels(HistoryEntryIcon(folder + "/missing.htm"), shortcut));
+  EXPECT_TRUE(SamePixels(HistoryEntryIcon(folder),
+                         GetShellFileIcon(folder, false, ShellIconLookup::kItemFirst)));
+  EXPECT_FALSE(SamePixels(HistoryEntryIcon(folder), shortcut));
 
   history.FillAddressCombo(&combo, false);
   EXPECT_FALSE(combo.items[0].has_icon);

@@ -10,18 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "support/pictures.h"
 #include "support/test_profile.h"
 
 namespace {
 
-bool SamePixels(const Glib::RefPtr<Gdk::Pixbuf>& a, const Glib::RefPtr<Gdk::Pixbuf>& b) {
-  if (!a || !b || a->get_width() != b->get_width() || a->get_height() != b->get_height() ||
-      a->get_n_channels() != b->get_n_channels() || a->get_rowstride() != b->get_rowstride()) {
-    return false;
-  }
-  const std::size_t bytes = static_cast<std::size_t>(a->get_rowstride()) * a->get_height();
-  return std::memcmp(a->get_pixels(), b->get_pixels(), bytes) == 0;
-}
+using brenvo_test::SamePixels;
 
 int OpaquePixels(const Glib::RefPtr<Gdk::Pixbuf>& icon) {
   if (!icon->get_has_alpha()) {
@@ -161,6 +155,42 @@ TEST_F(IconsTest, TheDesktopThemeAnswersItsOwnNames) {
   auto icon = LoadNamedIcon("go-previous", 16);
   EXPECT_EQ(icon->get_width(), 16);
   EXPECT_FALSE(SamePixels(icon, LoadFallbackIcon("go-previous", 16)));
+}
+
+// The picture of a file comes from its name alone unless the item itself is asked for, and the
+// name need not exist.
+TEST_F(IconsTest, AFilesPictureComesFromItsKind) {
+  BRENVO_REQUIRE_DISPLAY();
+  if (!Gtk::IconTheme::get_default()->has_icon("text-html")) {
+    GTEST_SKIP() << "the desktop's icon theme is not installed";
+  }
+  const std::string missing = std::string(g_get_tmp_dir()) + "/brenvo-no-such-page.htm";
+  ASSERT_FALSE(g_file_test(missing.c_str(), G_FILE_TEST_EXISTS));
+  const auto page = GetShellFileIcon(missing, false);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->get_width(), 16);
+  EXPECT_EQ(GetShellFileIcon(missing, true)->get_width(), 32);
+  // The same kind by another name shows the same picture; another kind another one.
+  EXPECT_TRUE(SamePixels(GetShellFileIcon("other.html", false), page));
+  EXPECT_FALSE(SamePixels(GetShellFileIcon("report.pdf", false), page));
+  // No name, or a name of no known kind: no picture, so that the caller shows its default.
+  EXPECT_FALSE(GetShellFileIcon("", false));
+  EXPECT_FALSE(GetShellFileIcon("", false, ShellIconLookup::kItemFirst));
+  EXPECT_FALSE(GetShellFileIcon("no-extension-here", false));
+  EXPECT_TRUE(GetShortcutIcon(false));
+
+  // A folder named like a page: by its name it is a page; asked as an item it is a folder,
+  // and the folder picture is what the desktop shows for any folder.
+  const std::string folder = std::string(g_getenv("XDG_DATA_HOME")) + "/looks-like.htm";
+  ASSERT_EQ(g_mkdir_with_parents(folder.c_str(), 0700), 0);
+  EXPECT_TRUE(SamePixels(GetShellFileIcon(folder, false), page));
+  const auto as_item = GetShellFileIcon(folder, false, ShellIconLookup::kItemFirst);
+  ASSERT_TRUE(as_item);
+  EXPECT_FALSE(SamePixels(as_item, page));
+  EXPECT_TRUE(SamePixels(as_item, GetShellFileIcon(g_getenv("XDG_DATA_HOME"), false,
+                                                   ShellIconLookup::kItemFirst)));
+  // A path that does not exist is asked by its name even when the item is wanted.
+  EXPECT_TRUE(SamePixels(GetShellFileIcon(missing, false, ShellIconLookup::kItemFirst), page));
 }
 
 }  // namespace

@@ -20,6 +20,9 @@
 
 #include "platform/command_bars.h"
 #include "platform/commands.h"
+#include "platform/icons.h"
+#include "support/pictures.h"
+#include "support/test_profile.h"
 
 namespace brenvo_test {
 namespace {
@@ -84,14 +87,45 @@ TEST_F(FavoritesFolderTest, FoldersStayTogetherAndShortcutsAreNumberedInOrder) {
   EXPECT_EQ(favorites.FindByCommand(0), nullptr);
   EXPECT_EQ(favorites.LinkCount(), 4u);
 
-  // Shortcuts whose addresses end alike share the picture of the first; folders have theirs.
-  const int first = favorites.GetFavoriteIconByCommand(39252);
-  EXPECT_GE(first, 0);
-  EXPECT_EQ(favorites.GetFavoriteIconByCommand(39254), first);
-  EXPECT_NE(first, CQV_FavoritesFolder::kFolderIcon);
-  EXPECT_TRUE(favorites.GetImage(first));
-  EXPECT_TRUE(favorites.GetImage(CQV_FavoritesFolder::kFolderIcon));
   EXPECT_EQ(favorites.GetFavoriteIconByCommand(39299), -1);
+}
+
+// Each shortcut shows the picture of its address's kind: addresses that end alike share one,
+// a document's differs from a page's, and an address of no kind (a site, a page without an
+// extension) shows the Internet shortcut's picture. Folders have theirs.
+TEST_F(FavoritesFolderTest, EachShortcutShowsThePictureOfItsAddresssKind) {
+  BRENVO_REQUIRE_DISPLAY();
+  struct Link {
+    const char* file;
+    const char* url;
+  };
+  const Link links[] = {{"a.url", "http://a.example/one.htm"},
+                        {"b.url", "http://b.example/report.pdf"},
+                        {"c.url", "http://c.example/two.htm?page=1.5"},
+                        {"d.url", "http://d.example"},
+                        {"e.url", "http://e.example/"},
+                        {"f.url", "http://f.example/paper.pdf#part"}};
+  for (const Link& link : links) Shortcut(link.file, link.url);
+  CQV_FavoritesFolder favorites;
+  ASSERT_TRUE(favorites.LoadFrom(root_));
+  auto picture = [&](unsigned id) {
+    const int index = favorites.GetFavoriteIconByCommand(id);
+    EXPECT_GE(index, 0) << id;
+    return favorites.GetImage(index);
+  };
+  const auto page = picture(39251), document = picture(39252), site = picture(39254);
+  ASSERT_TRUE(page && document && site);
+  EXPECT_TRUE(SamePixels(page, GetShellFileIcon("x.htm", false)));
+  EXPECT_TRUE(SamePixels(document, GetShellFileIcon("x.pdf", false)));
+  EXPECT_FALSE(SamePixels(page, document));
+  EXPECT_TRUE(SamePixels(site, GetShortcutIcon(false)));
+  EXPECT_FALSE(SamePixels(site, document));
+  // The query and the fragment are not part of the kind, nor is a host's last label.
+  EXPECT_TRUE(SamePixels(picture(39253), page));
+  EXPECT_TRUE(SamePixels(picture(39255), site));
+  EXPECT_TRUE(SamePixels(picture(39256), document));
+  EXPECT_FALSE(SamePixels(favorites.GetImage(CQV_FavoritesFolder::kFolderIcon), page));
+  EXPECT_TRUE(favorites.GetImage(CQV_FavoritesFolder::kFolderIcon));
 }
 
 TEST_F(FavoritesFolderTest, NestedFoldersKeepTheirShortcutsAndTheNumberingRunsThroughThem) {
