@@ -371,6 +371,11 @@ void CQV_SideBar::WatchTree(Gtk::TreeView& tree, unsigned tree_id) {
   // The connection ends with the tree's selection, which the tree owns.
   tree.get_selection()->signal_changed().connect(
       [this, watched, tree_id] { OnTreeSelectionChanged(watched, tree_id); });
+  // Only the first button chooses a row. The pane has no context menu, so a press of another
+  // button (the right one above all) is taken here, before the tree would select the row under
+  // the pointer, and so opens nothing.
+  tree.signal_button_press_event().connect([](GdkEventButton* event) { return event->button != 1; },
+                                           false);
 }
 
 void CQV_SideBar::OnTreeSelectionChanged(Gtk::TreeView* tree, unsigned tree_id) {

@@ -161,8 +161,42 @@ class SideBarTest : public MainRoadTest {
 
   // A click of the first button on the row at `path`, as the pointer gives it.
   static void ClickRow(Gtk::TreeView& tree, const Gtk::TreeModel::Path& path) {
-    // The row is clicked once the tree shows it where the pointer would find it.
     double x = 0, y = 0;
+    ASSERT_NO_FATAL_FAILURE(RowPoint(tree, path, x, y));
+    for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+      GdkEvent* event = NewPointerEvent(tree.get_bin_window()->gobj(), type, x, y);
+      gtk_widget_event(GTK_WIDGET(tree.gobj()), event);
+      gdk_event_free(event);
+    }
+  }
+
+  // A click of the third (right) button on the row at `path`, queued as the display server
+  // delivers it, and handled before this returns.
+  static void RightClickRow(Gtk::TreeView& tree, const Gtk::TreeModel::Path& path) {
+    double x = 0, y = 0;
+    ASSERT_NO_FATAL_FAILURE(RowPoint(tree, path, x, y));
+    bool released = false;
+    sigc::connection watch = tree.signal_event().connect(
+        [&](GdkEvent* event) {
+          if (event->type == GDK_BUTTON_RELEASE && event->button.button == 3) released = true;
+          return false;
+        },
+        false);
+    for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+      GdkEvent* event = NewPointerEvent(tree.get_bin_window()->gobj(), type, x, y, 3);
+      gdk_event_put(event);
+      gdk_event_free(event);
+    }
+    const bool arrived = WaitUntil([&] { return released; });
+    watch.disconnect();
+    ASSERT_TRUE(arrived) << "the right click did not reach the tree";
+    DrainEvents();
+  }
+
+  // Where the pointer finds the row at `path` in the tree's rows window.
+  static void RowPoint(Gtk::TreeView& tree, const Gtk::TreeModel::Path& path, double& x,
+                       double& y) {
+    // The row is found once the tree shows it where the pointer would find it.
     ASSERT_TRUE(WaitUntil([&] {
       if (!tree.get_mapped() || !tree.get_bin_window()) return false;
       Gdk::Rectangle cell;
@@ -178,11 +212,6 @@ class SideBarTest : public MainRoadTest {
              found == path;
     })) << "the row "
         << path.to_string() << " is not shown";
-    for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
-      GdkEvent* event = NewPointerEvent(tree.get_bin_window()->gobj(), type, x, y);
-      gtk_widget_event(GTK_WIDGET(tree.gobj()), event);
-      gdk_event_free(event);
-    }
   }
 
   // The row under `parent` (the top level for an empty iterator) whose text is `text`.
@@ -340,6 +369,55 @@ TEST_F(SideBarTest, AFavoritesRowOpensItsPage) {
   ClickRow(*tree, Gtk::TreeModel::Path("0"));
   EXPECT_TRUE(WaitUntil([&] { return SomePageTabShows("Other"); }));
   Snapshot("side-bar-favorites");
+}
+
+// The side bar has no context menu: a right click on a row of the Favorites or the Cabinets
+// tree chooses nothing and opens nothing, and the first button still opens the row.
+TEST_F(SideBarTest, ARightClickOnATreeRowOpensNothing) {
+  std::string folder = DefaultFavoritesFolder();
+  GetFavoritesFolder(folder);
+  g_mkdir_with_parents(folder.c_str(), 0700);
+  std::ofstream(folder + "/Other.url") << "[InternetShortcut]\r\nURL=" << server_.Url("/other")
+                                       << "\r\n";
+  StartWith(xml_ = RoadLibraryXml(server_, 2, 1, 2));
+  const std::string cabinet = Controller().ShownCabinet()->GetName();
+  const int page_tabs = Controller().CurrentSectionPages()->PageTabCount();
+
+  ASSERT_TRUE(Dispatch(ID_SIDE_BAR_FAVORITES, kCommandFromMenu));
+  Gtk::TreeView* favorites = Desktop().m_pFavoritesTree;
+  ASSERT_NE(favorites, nullptr);
+  ASSERT_NO_FATAL_FAILURE(RightClickRow(*favorites, Gtk::TreeModel::Path("0")));
+  EXPECT_FALSE(favorites->get_selection()->get_selected());
+  EXPECT_EQ(Controller().CurrentSectionPages()->PageTabCount(), page_tabs);
+
+  ASSERT_TRUE(Dispatch(ID_SIDE_BAR_CABINETS, kCommandFromMenu));
+  Gtk::TreeView* cabinets = Desktop().m_pCabinetsTree;
+  ASSERT_NE(cabinets, nullptr);
+  Glib::RefPtr<Gtk::TreeModel> model = cabinets->get_model();
+  // A Section of the Cabinet not shown.
+  Gtk::TreeModel::iterator target;
+  model->foreach_iter([&](const Gtk::TreeModel::iterator& row) {
+    const CQVO_BaseObject* object = (*row)[GetCabinetsTreeColumns().object];
+    const CQVO_BaseObject* drawer = object ? object->GetParentObject() : nullptr;
+    const CQVO_BaseObject* owner = drawer ? drawer->GetParentObject() : nullptr;
+    if (!owner || owner->GetName() == cabinet || object->GetName() != "Section 1") return false;
+    target = row;
+    return true;
+  });
+  ASSERT_TRUE(target);
+  cabinets->expand_to_path(model->get_path(target));
+  Gtk::TreeModel::iterator before = cabinets->get_selection()->get_selected();
+  const std::string chosen = before ? std::string(model->get_path(before).to_string()) : std::string();
+  ASSERT_NO_FATAL_FAILURE(RightClickRow(*cabinets, model->get_path(target)));
+  Gtk::TreeModel::iterator after = cabinets->get_selection()->get_selected();
+  EXPECT_EQ(after ? std::string(model->get_path(after).to_string()) : std::string(), chosen);
+  EXPECT_EQ(Controller().ShownCabinet()->GetName(), cabinet);
+  EXPECT_EQ(Controller().CurrentSectionPages()->PageTabCount(), page_tabs);
+  Snapshot("side-bar-cabinets-right-clicked");
+
+  ASSERT_TRUE(Dispatch(ID_SIDE_BAR_FAVORITES, kCommandFromMenu));
+  ClickRow(*favorites, Gtk::TreeModel::Path("0"));
+  EXPECT_TRUE(WaitUntil([&] { return SomePageTabShows("Other"); }));
 }
 
 // A page visited in an earlier run is listed under today and under its site; a click on the
