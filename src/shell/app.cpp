@@ -51,6 +51,19 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
          });
 }
 
+// The command-line text as a path that holds from any folder: a path relative to the working
+// folder that names an existing file or folder becomes absolute, so that it opens as that file
+// (the loader would take "notes.html" for a web address) and a Library is remembered by a path
+// that still names it at the next start. Anything else, addresses above all, stays as it is.
+std::string AbsoluteCommandLinePath(const std::string& text) {
+  if (text.empty() || !LocalPathOfEnteredText(text).empty()) return text;
+  if (!g_file_test(text.c_str(), G_FILE_TEST_EXISTS)) return text;
+  gchar* absolute = g_canonicalize_filename(text.c_str(), nullptr);
+  std::string result = absolute ? absolute : text;
+  g_free(absolute);
+  return result;
+}
+
 }  // namespace
 
 CQV_App* TheApp() { return the_app; }
@@ -304,6 +317,7 @@ bool CQV_App::LoadStartupLibrary() {
 }
 
 void CQV_App::ChooseStartupLibraryPath() {
+  m_cmdInfo.text = AbsoluteCommandLinePath(m_cmdInfo.text);
   m_strLibraryPath = m_cmdInfo.text;
   if (EqualsIgnoringCase(PathExtensionPart(m_strLibraryPath), kLibraryExtension)) {
     m_cmdInfo.text.clear();

@@ -1,6 +1,10 @@
 // Where an address opens: Go in the address bar and addresses handed in from outside (the
 // command line, links of other windows) open in a new Page-Tab or in the current one, as the
 // Page-Tab options say.
+#include <glibmm/convert.h>
+#include <glibmm/miscutils.h>
+#include <unistd.h>
+
 #include "app_test_fixture.h"
 #include "browser/address_bar.h"
 #include "browser/page_tab_view.h"
@@ -234,6 +238,68 @@ TEST_F(DesktopGoTest, CommandLineAddressFollowsTheExternalShortcutSwitch) {
     }
     TearDown();
   }
+}
+
+// Moves the program into a working folder for the length of a test, and back.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const std::string& folder) : previous_(g_get_current_dir()) {
+    EXPECT_EQ(chdir(folder.c_str()), 0) << folder;
+  }
+  ~WorkingFolder() { EXPECT_EQ(chdir(previous_.c_str()), 0); }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+ private:
+  std::string previous_;
+};
+
+// A name on the command line, relative to the folder the program was started in, opens the file
+// of that name when there is one, as the user who typed "brenvo notes.html" in its folder
+// means; a Library named so is remembered by its whole path; a name that is no file there is
+// a web address still.
+TEST_F(DesktopGoTest, ARelativePathOnTheCommandLineOpensThatFile) {
+  struct Case {
+    const char* what;
+    const char* argument;
+    bool file;
+  };
+  const Case cases[] = {{"a page in the working folder", "notes.html", true},
+                        {"a page in a folder below", "./sub/../sub/inner.html", true},
+                        {"a name that is no file", "notes.example", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestProfile profile;
+    const std::string library = LibraryShowing("");
+    StoreRecent({library});  // the first run opens it
+    const std::string folder = Glib::path_get_dirname(library);
+    ASSERT_TRUE(g_file_set_contents((folder + "/notes.html").c_str(), "<title>Notes</title>", -1, nullptr));
+    ASSERT_EQ(g_mkdir_with_parents((folder + "/sub").c_str(), 0700), 0);
+    ASSERT_TRUE(g_file_set_contents((folder + "/sub/inner.html").c_str(), "<title>Inner</title>", -1, nullptr));
+    WorkingFolder working(folder);
+    ASSERT_TRUE(Start({c.argument}));
+    ASSERT_EQ(app_->m_strLibraryPath, library);
+    ASSERT_TRUE(WaitUntil([&] { return Section() && Section()->CurrentView(); }));
+    const std::string file = std::string(c.argument) == "notes.html" ? folder + "/notes.html"
+                                                                     : folder + "/sub/inner.html";
+    if (c.file) {
+      EXPECT_TRUE(PageTabShows(0, Glib::filename_to_uri(file))) << AddressAt(0);
+    } else {
+      // The address goes to the web, where the name leads nowhere: the Page-Tab asks for it.
+      EXPECT_TRUE(WaitUntil([&] { return AddressAt(0).rfind("http://notes.example", 0) == 0; }))
+          << AddressAt(0);
+    }
+    TearDown();
+  }
+
+  // A Library by its relative name opens and heads the recent list by its whole path.
+  TestProfile profile;
+  const std::string library = LibraryShowing("");
+  WorkingFolder working(Glib::path_get_dirname(library));
+  ASSERT_TRUE(Start({"Go.bvl"}));
+  EXPECT_EQ(app_->m_strLibraryPath, library);
+  EXPECT_TRUE(app_->m_pDesktop->IsLibraryLoaded());
+  EXPECT_EQ(RecentEntry(0), library);
 }
 
 }  // namespace
