@@ -431,9 +431,7 @@ void CQV_WEBView::SendLinkByMail() {
   std::string url = web->LocationURL();
   if (IsBlankAddress(url)) return;
   std::string note = "\n" + url + "\n";
-  SendMailAsync(GetPageTitle().c_str(), note.c_str(), nullptr, [](bool handed_over) {
-    if (!handed_over) AfxMessageBox(LoadString(IDS_MAIL_CLIENT_MISSING), MB_ICONWARNING);
-  });
+  SendMailAsync(GetPageTitle().c_str(), note.c_str(), nullptr);
 }
 
 void CQV_WEBView::SendPageByMail() {
@@ -455,9 +453,7 @@ void CQV_WEBView::SendPageByMail() {
   unlink(path.c_str());
   SavePageWithBase(path, [title, path](bool) {
     // The mail goes whether or not the page could be saved, as the user asked for it.
-    SendMailAsync(title.c_str(), nullptr, path.c_str(), [](bool handed_over) {
-      if (!handed_over) AfxMessageBox(LoadString(IDS_MAIL_CLIENT_MISSING), MB_ICONWARNING);
-    });
+    SendMailAsync(title.c_str(), nullptr, path.c_str());
   });
 }
 

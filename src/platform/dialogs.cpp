@@ -1,5 +1,6 @@
 #include "platform/dialogs.h"
 
+#include <glibmm/main.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/dialog.h>
@@ -45,37 +46,37 @@ const char* IconNameOf(unsigned style) {
   }
 }
 
-}  // namespace
 
-int MessageBox(Gtk::Window* owner, const std::string& text, const std::string& caption,
-               unsigned style) {
-  Gtk::Main::init_gtkmm_internals();
-  Gtk::Dialog dialog(caption, true);
+// Fills a message box: its icon, its text and its buttons by `style`, the default button
+// focused. Returns whether the box may be closed without an answer: one with Cancel, or one
+// with OK alone, where closing means OK.
+bool FillMessageBox(Gtk::Dialog& dialog, Gtk::Window* owner, const std::string& text,
+                    unsigned style) {
   if (owner) {
     dialog.set_transient_for(*owner);
   }
   dialog.set_resizable(false);
   dialog.set_name("message-box");
 
-  Gtk::Box row(Gtk::ORIENTATION_HORIZONTAL, 12);
-  row.set_border_width(12);
-  Gtk::Image icon;
+  auto* row = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 12));
+  row->set_border_width(12);
   if (const char* icon_name = IconNameOf(style)) {
-    SetImageFromNamedIcon(icon, icon_name, 32);
-    icon.set_name(icon_name);
-    icon.set_valign(Gtk::ALIGN_START);
-    row.pack_start(icon, Gtk::PACK_SHRINK);
+    auto* icon = Gtk::manage(new Gtk::Image());
+    SetImageFromNamedIcon(*icon, icon_name, 32);
+    icon->set_name(icon_name);
+    icon->set_valign(Gtk::ALIGN_START);
+    row->pack_start(*icon, Gtk::PACK_SHRINK);
   }
-  Gtk::Label label;
-  label.set_text(text);  // Plain text: markup and mnemonics in it are shown as they are.
-  label.set_line_wrap(true);
-  label.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  label.set_max_width_chars(60);
-  label.set_xalign(0);
-  label.set_valign(Gtk::ALIGN_CENTER);
-  row.pack_start(label, Gtk::PACK_EXPAND_WIDGET);
-  dialog.get_content_area()->pack_start(row, Gtk::PACK_EXPAND_WIDGET);
-  row.show_all();
+  auto* label = Gtk::manage(new Gtk::Label());
+  label->set_text(text);  // Plain text: markup and mnemonics in it are shown as they are.
+  label->set_line_wrap(true);
+  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  label->set_max_width_chars(60);
+  label->set_xalign(0);
+  label->set_valign(Gtk::ALIGN_CENTER);
+  row->pack_start(*label, Gtk::PACK_EXPAND_WIDGET);
+  dialog.get_content_area()->pack_start(*row, Gtk::PACK_EXPAND_WIDGET);
+  row->show_all();
 
   const std::vector<ButtonChoice> buttons = ButtonsOf(style);
   std::vector<Gtk::Button*> added;
@@ -91,9 +92,20 @@ int MessageBox(Gtk::Window* owner, const std::string& text, const std::string& c
   dialog.set_default_response(buttons[default_index].answer);
   added[default_index]->grab_focus();
 
-  // A box without Cancel cannot be dismissed, except one with OK alone, where closing means OK.
   const bool closable = has_cancel || buttons.size() == 1;
   dialog.set_deletable(closable);
+  return closable;
+}
+
+}  // namespace
+
+int MessageBox(Gtk::Window* owner, const std::string& text, const std::string& caption,
+               unsigned style) {
+  Gtk::Main::init_gtkmm_internals();
+  Gtk::Dialog dialog(caption, true);
+  const bool closable = FillMessageBox(dialog, owner, text, style);
+  bool has_cancel = false;
+  for (const ButtonChoice& choice : ButtonsOf(style)) has_cancel |= choice.answer == IDCANCEL;
   for (;;) {
     const int response = dialog.run();
     if (response == IDOK || response == IDCANCEL || response == IDYES || response == IDNO) {
@@ -103,6 +115,21 @@ int MessageBox(Gtk::Window* owner, const std::string& text, const std::string& c
       return has_cancel ? IDCANCEL : IDOK;
     }
   }
+}
+
+void ShowModelessMessageBox(Gtk::Window* owner, const std::string& text,
+                            const std::string& caption, unsigned style) {
+  Gtk::Main::init_gtkmm_internals();
+  auto* dialog = new Gtk::Dialog(caption, false);
+  FillMessageBox(*dialog, owner, text, style);
+  // Any answer, the close box included, ends the box; it is deleted once the toolkit has
+  // finished with the event that answered it.
+  dialog->signal_response().connect([dialog](int) {
+    if (!dialog->get_visible()) return;
+    dialog->hide();
+    Glib::signal_idle().connect_once([dialog] { delete dialog; });
+  });
+  dialog->show();
 }
 
 int AfxMessageBox(const TextOrId& text, unsigned style) {
@@ -156,3 +183,27 @@ Gtk::Window* ActiveTopLevel() {
   g_list_free(tops);
   return active;
 }
+
+namespace {
+
+GtkWindow* main_window = nullptr;
+gulong main_window_destroyed = 0;
+
+void ForgetMainWindow(GtkWidget*, gpointer) {
+  main_window = nullptr;
+  main_window_destroyed = 0;
+}
+
+}  // namespace
+
+void SetMainWindow(Gtk::Window* window) {
+  if (main_window && main_window_destroyed) {
+    g_signal_handler_disconnect(main_window, main_window_destroyed);
+  }
+  main_window = window ? window->gobj() : nullptr;
+  main_window_destroyed =
+      main_window ? g_signal_connect(main_window, "destroy", G_CALLBACK(ForgetMainWindow), nullptr)
+                  : 0;
+}
+
+Gtk::Window* MainWindow() { return main_window ? Glib::wrap(main_window) : nullptr; }

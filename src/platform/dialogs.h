@@ -48,6 +48,16 @@ constexpr int IDNO = 7;
 int MessageBox(Gtk::Window* owner, const std::string& text, const std::string& caption,
                unsigned style);
 
+// Shows a message box as MessageBox does, but returns at once and does not make it modal:
+// every window stays usable while it shows. Any answer closes it, and it is then deleted.
+void ShowModelessMessageBox(Gtk::Window* owner, const std::string& text,
+                            const std::string& caption, unsigned style);
+
+// The program's main window, which owns the boxes that no other window asked for; null before
+// it is set and once it is gone (the pointer is dropped when the window is destroyed).
+void SetMainWindow(Gtk::Window* window);
+Gtk::Window* MainWindow();
+
 // The application's message box: caption "Brenvo", the warning icon unless `style` names
 // another, OK unless it names other buttons; owned by the active top-level window, if any.
 int AfxMessageBox(const TextOrId& text, unsigned style = MB_OK);

@@ -152,6 +152,7 @@ bool CQV_App::InitInstance(int argc, const char* const* argv) {
   LoadStdProfileSettings(4);
 
   m_pMainFrame = std::make_unique<CQV_MainFrame>(this);
+  SetMainWindow(m_pMainFrame.get());
   if (!m_pMainFrame->LoadFrame()) {
     m_pMainFrame.reset();
     Prompts().Message(nullptr, LoadString(53102), LoadString(57344), MB_ICONWARNING);

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
+#include <gtkmm/dialog.h>
 #include <gtkmm/filechooserdialog.h>
 #include <gtkmm/label.h>
 #include <gtkmm/menu.h>
@@ -691,8 +692,10 @@ class MailCommandsTest : public WebViewCommandsTest {
     ASSERT_EQ(chmod((bin + "/xdg-email").c_str(), 0755), 0);
     old_path_ = std::getenv("PATH");
     setenv("PATH", (bin + ":" + old_path_).c_str(), 1);
+    brenvo_test::NameMailProgram();
   }
   void TearDown() override {
+    if (Gtk::Window* box = ShownWindow<Gtk::Dialog>("Brenvo Warning")) delete box;
     setenv("PATH", old_path_.c_str(), 1);
     WebViewCommandsTest::TearDown();
   }
@@ -743,6 +746,24 @@ TEST_F(MailCommandsTest, SendPageAttachesThePageSavedUnderItsTitle) {
   EXPECT_EQ(ReadFile(home_ + "/attached"),
             "<BASE HREF=\"" + server_.Url("/page") + "\">\r\n" +
                 "<title>What/is: this?</title><body>page body</body>");
+}
+
+// With no mail program named by the desktop, Send Link starts no mail tool (which would hand
+// the message to whatever opens addresses) and says so in the warning box, which leaves the
+// windows usable.
+TEST_F(MailCommandsTest, WithoutAMailProgramSendLinkSaysSo) {
+  brenvo_test::RemoveMailProgram();
+  server_.AddPage("/mail", "<title>Mail</title><body>m</body>");
+  Load("/mail");
+  ASSERT_TRUE(WaitUntil([&] { return view_->GetPageTitle() == "Mail"; }));
+  EXPECT_TRUE(view_->OnViewCommand(ID_WEB_SEND_LINK));
+  Gtk::Dialog* box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (box = ShownWindow<Gtk::Dialog>("Brenvo Warning")); }));
+  EXPECT_FALSE(box->get_modal());
+  EXPECT_EQ(gtk_grab_get_current(), nullptr);
+  EXPECT_FALSE(MailSent());
+  box->response(Gtk::RESPONSE_OK);
+  EXPECT_TRUE(WaitUntil([&] { return !ShownWindow<Gtk::Dialog>("Brenvo Warning"); }));
 }
 
 TEST_F(WebViewCommandsTest, HomeAndSearchOpenThePagesOfTheOptions) {

@@ -1,26 +1,48 @@
 #include "platform/mail.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
+#include <gtkmm/dialog.h>
+#include <gtkmm/label.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/dialogs.h"
+#include "platform/string_table.h"
+#include "support/test_profile.h"
 #include "support/wait.h"
+#include "support/window_driver.h"
 
 namespace {
 
 // Puts a fake "xdg-email" first on PATH. It writes its arguments, each ended by a NUL, to a
-// record file and exits with $FAKE_MAIL_EXIT.
+// record file and exits with $FAKE_MAIL_EXIT. The desktop's own lists of programs are the
+// test profile's alone, where a mail program is named for "mailto:" addresses.
 class MailTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    BRENVO_REQUIRE_DISPLAY();
     home_ = std::getenv("HOME");
+    for (const char* name : {"XDG_DATA_DIRS", "XDG_CONFIG_DIRS", "XDG_CURRENT_DESKTOP"}) {
+      const char* value = std::getenv(name);
+      saved_.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+    }
+    setenv("XDG_DATA_DIRS", (home_ + "/no-system-data").c_str(), 1);
+    setenv("XDG_CONFIG_DIRS", (home_ + "/no-system-config").c_str(), 1);
+    unsetenv("XDG_CURRENT_DESKTOP");
+    brenvo_test::NameMailProgram();
+    main_window_ = std::make_unique<Gtk::Window>();
+    SetMainWindow(main_window_.get());
     bin_ = home_ + "/bin";
     record_ = home_ + "/argv";
     ASSERT_EQ(mkdir(bin_.c_str(), 0700), 0);
@@ -36,6 +58,16 @@ class MailTest : public ::testing::Test {
     unsetenv("FAKE_MAIL_EXIT");
   }
   void TearDown() override {
+    for (Gtk::Window* box = WarningBox(); box; box = WarningBox()) delete box;
+    SetMainWindow(nullptr);
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        setenv(name, value->c_str(), 1);
+      } else {
+        unsetenv(name);
+      }
+    }
+    if (old_path_.empty()) return;
     setenv("PATH", old_path_.c_str(), 1);
     unsetenv("FAKE_MAIL_RECORD");
     unsetenv("FAKE_MAIL_EXIT");
@@ -69,7 +101,12 @@ class MailTest : public ::testing::Test {
     return args;
   }
 
+  // The shown box that says the mail could not be handed over, or null.
+  static Gtk::Dialog* WarningBox() { return brenvo_test::ShownWindow<Gtk::Dialog>("Brenvo Warning"); }
+
   std::string home_, bin_, record_, old_path_;
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+  std::unique_ptr<Gtk::Window> main_window_;
 };
 
 TEST_F(MailTest, HostileTextsArriveAsLiteralArguments) {
@@ -109,13 +146,69 @@ TEST_F(MailTest, EmptyValuesLeaveTheirOptionsOut) {
   }
 }
 
-TEST_F(MailTest, AClientErrorOrAMissingClientIsReportedOnEachSend) {
-  setenv("FAKE_MAIL_EXIT", "3", 1);
-  EXPECT_EQ(Send("Page", "text", nullptr), false);
-  EXPECT_EQ(Send("Page", "text", nullptr), false);
-
-  setenv("PATH", home_.c_str(), 1);  // a folder without any xdg-email
-  EXPECT_EQ(Send("Page", "text", nullptr), false);
+// A client that fails, a mail tool that is missing and a desktop that names no mail program
+// are each reported on every send, by a warning box that the main window owns and that leaves
+// every window usable. A message that was handed over shows no box.
+TEST_F(MailTest, EveryFailureShowsTheWarningBoxWithoutBlockingTheWindows) {
+  struct Case {
+    const char* what;
+    const char* exit_code;
+    bool handler;
+    bool tool_on_path;
+    bool handed_over;
+  };
+  const Case cases[] = {
+      {"handed over", "0", true, true, true},
+      {"the client fails", "3", true, true, false},
+      {"no mail program is named", "0", false, true, false},
+      {"no mail tool", "0", true, false, false},
+  };
+  const std::string path = std::getenv("PATH");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    unlink(record_.c_str());
+    setenv("FAKE_MAIL_EXIT", c.exit_code, 1);
+    if (!c.handler) brenvo_test::RemoveMailProgram();
+    // Without the tool, the path holds the shell and the desktop's query tool alone.
+    if (!c.tool_on_path) {
+      const std::string tools = home_ + "/tools";
+      ASSERT_EQ(g_mkdir_with_parents(tools.c_str(), 0700), 0);
+      for (const char* tool : {"xdg-mime", "sh", "true"}) {
+        gchar* found = g_find_program_in_path(tool);
+        ASSERT_NE(found, nullptr) << tool;
+        symlink(found, (tools + "/" + tool).c_str());
+        g_free(found);
+      }
+      setenv("PATH", tools.c_str(), 1);
+    }
+    for (int send = 0; send < 2; ++send) {
+      EXPECT_EQ(Send("Page", "text", nullptr), c.handed_over);
+      EXPECT_EQ(access(record_.c_str(), F_OK) == 0, c.handler && c.tool_on_path);
+      Gtk::Dialog* box = WarningBox();
+      if (c.handed_over) {
+        EXPECT_EQ(box, nullptr);
+        continue;
+      }
+      ASSERT_NE(box, nullptr);
+      EXPECT_FALSE(box->get_modal());
+      EXPECT_EQ(box->get_transient_for(), main_window_.get());
+      EXPECT_EQ(gtk_grab_get_current(), nullptr);
+      EXPECT_TRUE(main_window_->is_sensitive());
+      std::vector<std::string> texts;
+      std::function<void(Gtk::Widget&)> collect = [&](Gtk::Widget& widget) {
+        if (auto* label = dynamic_cast<Gtk::Label*>(&widget)) texts.push_back(label->get_text());
+        if (auto* container = dynamic_cast<Gtk::Container*>(&widget))
+          for (Gtk::Widget* child : container->get_children()) collect(*child);
+      };
+      collect(*box->get_content_area());
+      EXPECT_NE(std::find(texts.begin(), texts.end(), LoadString(44018)), texts.end());
+      // OK closes it.
+      box->response(Gtk::RESPONSE_OK);
+      EXPECT_TRUE(brenvo_test::WaitUntil([&] { return WarningBox() == nullptr; }));
+    }
+    setenv("PATH", path.c_str(), 1);
+    brenvo_test::NameMailProgram();
+  }
 }
 
 TEST_F(MailTest, SeveralSendsRunAtOnceAndAnEmptyHandlerIsAllowed) {
