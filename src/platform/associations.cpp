@@ -387,17 +387,21 @@ std::string KeyFileText(GKeyFile* file) {
   return data ? std::string(data.get(), length) : std::string();
 }
 
-// The Exec value of the desktop entry: the program's path as one quoted argument, with the
-// characters that are special inside quotes escaped and '%' doubled, then the place of the
-// address. The key file adds its own escaping when the value is stored.
+// The Exec value of the desktop entry: the program's path as one argument, then the place of
+// the address. The path is quoted only when it holds a character that the desktop entry rules
+// reserve, since some desktop tools take the first word of the line as it stands, quotes and
+// all; inside the quotes the characters that are special there are escaped. A '%' is doubled
+// wherever it stands. The key file adds its own escaping when the value is stored.
 std::string ExecLine(const std::string& program_path) {
-  std::string exec = "\"";
+  constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
+  const bool quoted = program_path.find_first_of(kReserved) != std::string::npos;
+  std::string exec = quoted ? "\"" : "";
   for (char c : program_path) {
-    if (c == '"' || c == '`' || c == '$' || c == '\\') exec += '\\';
+    if (quoted && (c == '"' || c == '`' || c == '$' || c == '\\')) exec += '\\';
     if (c == '%') exec += '%';
     exec += c;
   }
-  exec += "\" %u";
+  exec += quoted ? "\" %u" : " %u";
   return exec;
 }
 
@@ -409,7 +413,10 @@ std::vector<std::string> EntryTypes(const std::string& path) {
       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-// Writes the program's desktop entry naming `program_path` and handling `types`.
+// Writes the program's desktop entry naming `program_path` and handling `types`. The desktop
+// must be able to start the program from the entry, or the types given to it would have no
+// program at all; an entry it cannot use is refused before anything is written, so that a
+// working entry of an earlier registration stays as it was.
 bool WriteDesktopEntry(const std::string& program_path, const std::vector<std::string>& types,
                        std::string* error) {
   KeyFilePtr file(g_key_file_new());
@@ -424,18 +431,20 @@ bool WriteDesktopEntry(const std::string& program_path, const std::vector<std::s
   std::vector<const char*> list;
   for (const std::string& type : types) list.push_back(type.c_str());
   g_key_file_set_string_list(entry, kEntryGroup, "MimeType", list.data(), list.size());
-  const std::string path = DesktopEntryPath();
-  if (!WriteAtomically(path, KeyFileText(entry), 0644, "desktop entry", error)) return false;
-  // The desktop must be able to start the program from the entry before any content type is
-  // given to it; an entry it cannot use would leave those types with no program at all.
-  GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(path.c_str());
+  const std::string text = KeyFileText(entry);
+  // The desktop reads the entry as it will be stored, from its text.
+  KeyFilePtr stored(g_key_file_new());
+  GDesktopAppInfo* info =
+      g_key_file_load_from_data(stored.get(), text.data(), text.size(), G_KEY_FILE_NONE, nullptr)
+          ? g_desktop_app_info_new_from_keyfile(stored.get())
+          : nullptr;
   if (!info) {
     SetError(error, "The desktop cannot start the program at \"" + program_path +
                         "\" from its desktop entry. Nothing was made the program's.");
     return false;
   }
   g_object_unref(info);
-  return true;
+  return WriteAtomically(DesktopEntryPath(), text, 0644, "desktop entry", error);
 }
 
 bool IsTheProgramsDefault(const char* content_type) {

@@ -6,11 +6,13 @@
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +23,11 @@
 #include "support/wait.h"
 
 namespace {
+
+struct KeyFileFreeForTest {
+  void operator()(GKeyFile* file) const { g_key_file_free(file); }
+};
+using KeyFilePtrForTest = std::unique_ptr<GKeyFile, KeyFileFreeForTest>;
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -345,6 +352,128 @@ TEST_F(AssociationsTest, AProgramThatIsNotThereIsNeverMadeTheDefault) {
       WriteShellAssociations("", kDefaultBrowserAllClasses, kDefaultBrowserClasses, &error));
   EXPECT_EQ(ReadText(list_), kUsersList);
   EXPECT_FALSE(g_file_test(DesktopEntryPath().c_str(), G_FILE_TEST_EXISTS));
+}
+
+// Runs a tool of the desktop (xdg-open, xdg-mime, xdg-settings) as a session without any named
+// desktop runs it: only the test profile's folders, no desktop or session variables, no message
+// bus. Returns its exit status and, in `output`, what it printed.
+int RunDesktopTool(const std::vector<std::string>& command, std::string* output = nullptr) {
+  std::vector<std::string> environment;
+  for (const char* name : {"PATH", "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                           "DISPLAY"}) {
+    if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
+  }
+  const std::string home = std::getenv("HOME");
+  environment.push_back("XDG_DATA_DIRS=" + home + "/no-system-data");
+  environment.push_back("XDG_CONFIG_DIRS=" + home + "/no-system-config");
+  std::vector<char*> argv, envp;
+  std::vector<std::string> args = command;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  for (std::string& variable : environment) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  gchar* out = nullptr;
+  gint status = 0;
+  GError* error = nullptr;
+  if (!g_spawn_sync(nullptr, argv.data(), envp.data(),
+                    static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH_FROM_ENVP |
+                                             G_SPAWN_STDERR_TO_DEV_NULL),
+                    nullptr, nullptr, &out, nullptr, &status, &error)) {
+    ADD_FAILURE() << "cannot run " << command[0] << ": " << (error ? error->message : "");
+    g_clear_error(&error);
+    return -1;
+  }
+  if (output) *output = out ? out : "";
+  g_free(out);
+  return g_spawn_check_wait_status(status, nullptr) ? 0 : (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+}
+
+// A stand-in for the program that writes its path and its arguments, one a line, to `received`.
+void WriteRecordingProgram(const std::string& program, const std::string& received) {
+  WriteText(program, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + received + "'\n");
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+}
+
+// The desktop's own tools, as a session without a named desktop uses them, see the program as
+// the default browser and start it with the address: the entry's Exec line holds the program's
+// path as it is, quoted only when the path needs it.
+TEST_F(AssociationsTest, TheDesktopsOwnToolsStartTheProgramWithTheAddress) {
+  const std::string root = std::filesystem::path(config_).parent_path();
+  const std::string received = root + "/received.txt";
+  struct Case {
+    const char* folder;
+    const char* exec;  // the Exec value, with the folder's path for $
+  };
+  const Case cases[] = {{"plain", "$/brenvo %u"}, {"with blanks", "\"$/brenvo\" %u"}};
+  const std::string address = "http://example.org/page?a=1&b=2";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const std::string folder = root + "/" + c.folder;
+    const std::string program = folder + "/brenvo";
+    ASSERT_NO_FATAL_FAILURE(WriteRecordingProgram(program, received));
+    g_remove(received.c_str());
+    std::string error;
+    ASSERT_TRUE(WriteShellAssociations(program, kDefaultBrowserAllClasses, kDefaultBrowserClasses,
+                                       &error))
+        << error;
+    std::string exec = c.exec;
+    exec.replace(exec.find('$'), 1, folder);
+    KeyFilePtrForTest entry(g_key_file_new());
+    ASSERT_TRUE(g_key_file_load_from_file(entry.get(), DesktopEntryPath().c_str(),
+                                          G_KEY_FILE_NONE, nullptr));
+    gchar* stored = g_key_file_get_string(entry.get(), "Desktop Entry", "Exec", nullptr);
+    EXPECT_EQ(std::string(stored ? stored : ""), exec);
+    g_free(stored);
+
+    std::string output;
+    EXPECT_EQ(RunDesktopTool({"xdg-mime", "query", "default", "x-scheme-handler/http"}, &output), 0);
+    EXPECT_EQ(output, std::string(kDesktopEntryId) + "\n");
+    if (std::string(c.folder) == "plain") {
+      // A path with a blank is quoted as the rules say, which these tools do not all read; a
+      // plain path is read by every one of them.
+      EXPECT_EQ(RunDesktopTool({"xdg-settings", "check", "default-url-scheme-handler", "http",
+                                kDesktopEntryId},
+                               &output),
+                0);
+      EXPECT_EQ(output, "yes\n");
+      EXPECT_EQ(RunDesktopTool({"xdg-open", address}), 0);
+      ASSERT_TRUE(brenvo_test::WaitUntil([&] { return Lines(ReadText(received)).size() == 2; }));
+      EXPECT_EQ(Lines(ReadText(received)), (std::vector<std::string>{program, address}));
+    }
+  }
+}
+
+// A registration from a place the desktop cannot start the program from fails before it writes
+// anything: the entry and the list of an earlier registration stay as they were, and every type
+// still opens the program registered first.
+TEST_F(AssociationsTest, AFailedRegistrationLeavesTheEarlierOneWorking) {
+  const std::string root = std::filesystem::path(config_).parent_path();
+  const std::string received = root + "/received.txt";
+  const std::string first = root + "/first/brenvo";
+  ASSERT_NO_FATAL_FAILURE(WriteRecordingProgram(first, received));
+  std::string error;
+  ASSERT_TRUE(
+      WriteShellAssociations(first, kDefaultBrowserAllClasses, kDefaultBrowserClasses, &error))
+      << error;
+  const std::string entry = ReadText(DesktopEntryPath());
+  const std::string list = ReadText(list_);
+
+  const std::string moved = root + "/per%cent/brenvo";
+  ASSERT_NO_FATAL_FAILURE(WriteRecordingProgram(moved, received));
+  EXPECT_FALSE(
+      WriteShellAssociations(moved, kDefaultBrowserAllClasses, kDefaultBrowserClasses, &error));
+  EXPECT_NE(error.find(moved), std::string::npos) << error;
+  EXPECT_EQ(ReadText(DesktopEntryPath()), entry);
+  EXPECT_EQ(ReadText(list_), list);
+  EXPECT_EQ(StateSeenAfresh(), kDefaultBrowserAllClasses);
+  for (const DefaultBrowserClass& kind : DefaultBrowserClassTable()) {
+    SCOPED_TRACE(kind.content_type);
+    EXPECT_EQ(DesktopDefaultFor(kind.content_type), kDesktopEntryId);
+  }
+  g_remove(received.c_str());
+  EXPECT_EQ(RunDesktopTool({"xdg-open", "https://example.org/"}), 0);
+  ASSERT_TRUE(brenvo_test::WaitUntil([&] { return Lines(ReadText(received)).size() == 2; }));
+  EXPECT_EQ(Lines(ReadText(received))[0], first);
 }
 
 }  // namespace
