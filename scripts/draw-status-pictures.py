@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the status-bar pictures into src/res/bitmaps as PNG files.
+"""Draws the status-bar pictures and the About banner's picture into src/res/bitmaps as PNG files.
 
 The pictures are simple shapes drawn with four-by-four supersampling, so their edges are
 smooth at 16 pixels. Run it again after changing a drawing; it needs Python 3 alone.
@@ -14,6 +14,8 @@ smooth at 16 pixels. Run it again after changing a drawing; it needs Python 3 al
   178  the secure-page lock, closed
   179  the lock, open
   180  zone "My Computer": a screen on its stand
+  198  the About banner's picture, 32 pixels: a filing cabinet of three drawers with a globe
+       before it, the program's Library of web pages
 """
 
 import math
@@ -27,9 +29,12 @@ SAMPLES = 4
 
 
 class Canvas:
-    def __init__(self, width, height):
+    def __init__(self, width, height, cell=None):
+        """A picture of `width` x `height`; a strip of pictures side by side has cells of
+        `cell` pixels, into which each fill draws."""
         self.width = width
         self.height = height
+        self.cell = cell if cell else width
         self.pixels = [[(0.0, 0.0, 0.0, 0.0)] * width for _ in range(height)]
 
     def fill(self, inside, colour, dx=0):
@@ -37,7 +42,7 @@ class Canvas:
         r, g, b = colour[:3]
         alpha = colour[3] if len(colour) > 3 else 1.0
         for y in range(self.height):
-            for x in range(dx, min(self.width, dx + SIZE)):
+            for x in range(dx, min(self.width, dx + self.cell)):
                 hits = 0
                 for sy in range(SAMPLES):
                     for sx in range(SAMPLES):
@@ -142,7 +147,7 @@ def lock(canvas, open_):
 def draw_all():
     pictures = {}
 
-    strip = Canvas(SIZE * 8, SIZE)
+    strip = Canvas(SIZE * 8, SIZE, SIZE)
     for frame in range(8):
         busy_ring(strip, frame, frame * SIZE)
     pictures[157] = strip
@@ -202,7 +207,35 @@ def draw_all():
     computer.fill(box(6.5, 11, 9.5, 13), OUTLINE)
     computer.fill(box(3.5, 13, 12.5, 14.6), OUTLINE)
     pictures[180] = computer
+
+    pictures[198] = cabinet_picture()
     return pictures
+
+
+def cabinet_picture():
+    """The About banner's picture: a filing cabinet with a globe before its lower corner."""
+    picture = Canvas(32, 32)
+    # The cabinet's body, with a darker side for depth.
+    picture.fill(box(4, 2, 24, 30), OUTLINE)
+    picture.fill(box(5, 3, 23, 29), (0.52, 0.58, 0.66))
+    picture.fill(box(21, 3, 23, 29), (0.40, 0.45, 0.53))
+    for top in (4, 12, 20):
+        # A drawer front, its label card and its handle.
+        picture.fill(box(6, top, 20, top + 7.2), (0.30, 0.34, 0.42))
+        picture.fill(box(6.8, top + 0.8, 19.2, top + 6.2), (0.74, 0.79, 0.86))
+        picture.fill(box(6.8, top + 0.8, 19.2, top + 1.8), (0.88, 0.91, 0.95))
+        picture.fill(box(10, top + 2.2, 16, top + 3.8), WHITE)
+        picture.fill(box(10, top + 2.2, 16, top + 3.8 - 0.6), (0.96, 0.90, 0.62))
+        picture.fill(box(11, top + 4.5, 15, top + 5.9), OUTLINE)
+    # The globe: the web pages the drawers hold.
+    picture.fill(disc(24, 24, 7.4), (0.10, 0.32, 0.62))
+    picture.fill(disc(24, 24, 6.4), (0.30, 0.60, 0.92))
+    land = either(disc(21.5, 21.8, 2.6), disc(26.6, 26.8, 2.4), disc(27.2, 20.6, 1.3))
+    picture.fill(both(disc(24, 24, 6.4), land), (0.30, 0.72, 0.32))
+    grid = either(box(17.6, 23.7, 30.4, 24.3),
+                  lambda x, y: abs(((x - 24) / 3.2) ** 2 + ((y - 24) / 6.4) ** 2 - 1) < 0.1)
+    picture.fill(both(disc(24, 24, 6.4), grid), (0.85, 0.93, 1.0, 0.7))
+    return picture
 
 
 def main():

@@ -14,6 +14,8 @@
 #include "platform/string_table.h"
 #include "platform/web_browser.h"
 #include "res/command_ids.h"
+#include "res/resource_ids.h"
+#include "res/resources.h"
 #include "res/string_ids.h"
 #include "support/loopback_server.h"
 
@@ -146,6 +148,46 @@ TEST_F(AboutDialogTest, EachWayOutGivesItsAnswer) {
     CQV_AboutDlg dialog(nullptr);
     EXPECT_EQ(dialog.DoModal(), c.expected);
   }
+}
+
+// The banner shows the program's picture, 32 pixels square, vertically centred 20 pixels from
+// its right edge, and the text keeps clear of it.
+TEST_F(AboutDialogTest, TheBannerShowsTheProgramsPictureAtItsRightEdge) {
+  bool has_picture = false;
+  int globe_pixels = 0, stray_pixels = 0;
+  WhenAboutDrawn([&](Gtk::Dialog& dialog) {
+    auto* banner = FindNamed<CQV_BannerStatic>(dialog, "about-banner");
+    has_picture = banner->HasPicture();
+    const int width = banner->get_allocated_width(), height = banner->get_allocated_height();
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(banner->get_window()->gobj(), 0, 0, width, height);
+    ASSERT_NE(shot, nullptr);
+    const int channels = gdk_pixbuf_get_n_channels(shot), stride = gdk_pixbuf_get_rowstride(shot);
+    const guchar* pixels = gdk_pixbuf_get_pixels(shot);
+    // The globe's blue, which nothing else in the banner is drawn in.
+    auto globe_blue = [&](int x, int y) {
+      const guchar* p = pixels + y * stride + x * channels;
+      return p[2] > 180 && p[0] < 120 && p[1] > p[0] + 20 && p[1] < 190;
+    };
+    const int left = width - 20 - 32, top = (height - 32) / 2;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const bool in_picture = x >= left && x < left + 32 && y >= top && y < top + 32;
+        if (globe_blue(x, y)) (in_picture ? globe_pixels : stray_pixels)++;
+      }
+    }
+    g_object_unref(shot);
+    SaveShot(dialog, "about_box_picture.png");
+    FindNamed<Gtk::Button>(dialog, "ok")->clicked();
+  });
+  CQV_AboutDlg dialog(nullptr);
+  EXPECT_EQ(dialog.DoModal(), CQV_AboutDlg::kClosed);
+  EXPECT_TRUE(has_picture);
+  EXPECT_GT(globe_pixels, 40);
+  EXPECT_EQ(stray_pixels, 0);
+  Glib::RefPtr<Gdk::Pixbuf> picture = LoadBitmapResource(IDB_ABOUT_BANNER);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->get_width(), 32);
+  EXPECT_EQ(picture->get_height(), 32);
 }
 
 // A program file without a version record still shows the labels of the version line.
