@@ -246,17 +246,9 @@ bool CQV_WEBView::OnViewCommand(unsigned id) {
     case ID_WEB_ADD_FAVORITE:
       AddToFavorites();
       return true;
-    case ID_WEB_ORGANIZE_FAVORITES: {
-      // The Favorites are files in a folder: the file manager organizes them.
-      std::string folder = DefaultFavoritesFolder();
-      GetFavoritesFolder(folder);
-      CreateDirectoryPath(folder.c_str());
-      std::string uri = FileUriOfLocalPath(folder);
-      if (!uri.empty()) {
-        g_app_info_launch_default_for_uri_async(uri.c_str(), nullptr, nullptr, nullptr, nullptr);
-      }
+    case ID_WEB_ORGANIZE_FAVORITES:
+      OrganizeFavorites();
       return true;
-    }
     case ID_WEB_FIND:
       FindBar().Open();
       return true;

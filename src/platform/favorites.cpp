@@ -90,6 +90,23 @@ void GetFavoritesFolder(std::string& folder) {
   folder = std::move(expanded);
 }
 
+bool OrganizeFavorites() {
+  std::string folder = DefaultFavoritesFolder();
+  GetFavoritesFolder(folder);
+  if (!CreateDirectoryPath(folder.c_str())) return false;
+  // The folder is one argument of its own, never read as shell text, and the tool is not
+  // waited for: the file manager may stay open as long as the user likes.
+  gchar* argv[] = {const_cast<gchar*>("xdg-open"), folder.data(), nullptr};
+  GError* error = nullptr;
+  if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
+                     &error)) {
+    g_debug("The Favorites folder could not be opened: %s", error ? error->message : "?");
+    g_clear_error(&error);
+    return false;
+  }
+  return true;
+}
+
 std::string DefaultFavoritesFolder() {
   const char* data = std::getenv("XDG_DATA_HOME");
   std::string base;

@@ -17,6 +17,13 @@ void GetFavoritesFolder(std::string& folder);
 // path is returned even when it could not be created.
 std::string DefaultFavoritesFolder();
 
+// Lets the user organize the Favorites: the folder GetFavoritesFolder names (the program's own,
+// DefaultFavoritesFolder, when the setting names none) is made when it is missing and opened in
+// the desktop's file manager, where the shortcuts are files to move, rename and delete. The
+// manager is started as "xdg-open" found on PATH with the folder's path as its one argument, and
+// is not waited for. False when the folder cannot be made or the tool cannot be started.
+bool OrganizeFavorites();
+
 // The address an Internet shortcut file (".url") points at: the value "URL" of its section
 // "InternetShortcut", read the way the old private-profile functions did (section and key names
 // compared without case, the first match wins, blanks around names, '=' and values trimmed,

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -245,6 +246,12 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
 bool CreateDirectoryPath(const char* path) {
   if (!path || !*path) {
     errno = EINVAL;
+    return false;
+  }
+  // A path the system cannot take whole is refused before any of its folders is made, so that a
+  // failure leaves nothing behind.
+  if (std::strlen(path) >= PATH_MAX) {
+    errno = ENAMETOOLONG;
     return false;
   }
   std::string copy(path);

@@ -56,9 +56,10 @@ struct FolderEntry {
 // (names equal without case keep a stable byte order). False when the folder cannot be read.
 bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries);
 
-// Creates every missing folder of a path. False for a null or empty path or when a folder
-// cannot be created (for instance because a part of the path is a file); true when all the
-// folders exist afterwards, including when they all existed before.
+// Creates every missing folder of a path. False for a null or empty path, for a path of
+// PATH_MAX (4096) bytes or more, which the system cannot take (nothing is created then), or when
+// a folder cannot be created (for instance because a part of the path is a file); true when all
+// the folders exist afterwards, including when they all existed before.
 bool CreateDirectoryPath(const char* path);
 
 // The system's text for an error code (an errno value). Code 0 stands for the thread's last

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -245,11 +246,36 @@ TEST_F(FileIoTest, CreateDirectoryPathMakesEveryMissingFolder) {
   // All present: true, nothing changes.
   EXPECT_TRUE(CreateDirectoryPath((dir_ + "/one/two").c_str()));
 
-  // Paths are never cut at a fixed length.
+  // A path longer than the 260 bytes of other systems is made: here the system takes paths up
+  // to PATH_MAX bytes.
   std::string long_path = dir_;
   while (long_path.size() < 400) long_path += "/folder-with-a-long-name";
   EXPECT_TRUE(CreateDirectoryPath(long_path.c_str()));
   EXPECT_EQ(stat(long_path.c_str(), &st), 0);
+}
+
+// A path of PATH_MAX bytes or more, which the system cannot take, is refused before any of its
+// folders is made; one byte less is made whole.
+TEST_F(FileIoTest, CreateDirectoryPathRefusesAPathTheSystemCannotTake) {
+  // Folders of 200 characters below `top`, cut to `bytes` bytes in all.
+  auto path_of = [&](const std::string& top, std::size_t bytes) {
+    std::string path = dir_ + "/" + top;
+    while (path.size() < bytes) path += "/" + std::string(200, 'f');
+    path.resize(bytes);
+    if (path.back() == '/') path.back() = 'f';
+    return path;
+  };
+  const std::string too_long = path_of("refused", PATH_MAX);
+  ASSERT_EQ(too_long.size(), static_cast<std::size_t>(PATH_MAX));
+  errno = 0;
+  EXPECT_FALSE(CreateDirectoryPath(too_long.c_str()));
+  EXPECT_EQ(errno, ENAMETOOLONG);
+  struct stat st;
+  EXPECT_NE(stat((dir_ + "/refused").c_str(), &st), 0) << "a folder of the refused path was made";
+
+  const std::string longest = path_of("made", PATH_MAX - 1);
+  EXPECT_TRUE(CreateDirectoryPath(longest.c_str()));
+  EXPECT_EQ(stat(longest.c_str(), &st), 0);
 }
 
 TEST_F(FileIoTest, CreateDirectoryPathFailsOnBadInput) {
