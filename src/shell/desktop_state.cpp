@@ -2,9 +2,9 @@
 
 namespace {
 
-// The settings page keeps the Sections-queue size between 0 (queue off) and the largest
-// Library's Section count; anything outside that is damage.
-constexpr StoredRange kSectionsQueueSize{0, 1024};
+// The settings page takes any whole number of 0 (queue off) or more for the Sections-queue
+// size; only a negative one is damage.
+constexpr StoredRange kSectionsQueueSize{0, INT32_MAX};
 constexpr StoredRange kZoomFactor{10, 1000};
 constexpr StoredRange kSideBarPage{-1, 3};
 

@@ -325,8 +325,7 @@ void CPP_SectionsQueue::OnInitDialog() {
   // be left or applied, where the user is told.
   queueEdit->entry().signal_focus_out_event().connect(
       [this](GdkEventFocus*) {
-        if (std::optional<int32_t> n = queueEdit->Number())
-          m_nQueueSize = std::min<int32_t>(*n, kMostQueueSize);
+        if (std::optional<int32_t> n = queueEdit->Number()) m_nQueueSize = *n;
         return false;
       },
       false);
@@ -337,9 +336,9 @@ bool CPP_SectionsQueue::OnKillActive() {
   if (!HasWindow()) return true;
   int32_t value = 0;
   if (!TakeNumber(*queueEdit, kEnterPositiveInteger, &value)) return false;
-  // Sizes above the arrows' 100 are taken as typed, up to what the saved state can hold.
-  m_nQueueSize = std::min<int32_t>(value, kMostQueueSize);
-  if (m_nQueueSize != value) queueEdit->SetNumber(m_nQueueSize);
+  // Sizes above the arrows' 100 are taken as typed: the size only bounds how many Sections keep
+  // their pages, and nothing is made ahead for it.
+  m_nQueueSize = value;
   return true;
 }
 

@@ -113,8 +113,6 @@ class CPP_Startup : public CQV_SettingsPage {
 
 class CPP_SectionsQueue : public CQV_SettingsPage {
  public:
-  // The most Sections the saved state can keep open; a larger size typed is taken as this.
-  static constexpr int kMostQueueSize = 1024;
   CPP_SectionsQueue() : CQV_SettingsPage(602, 44110) {}
   bool OnKillActive() override;
 

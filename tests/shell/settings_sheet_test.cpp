@@ -224,6 +224,11 @@ const PageChange kPageChanges[] = {
        dynamic_cast<CPP_SectionsQueue&>(p).queueEdit->entry().set_text("150");
      },
      "desktop sectionsQueueSize", "150"},
+    {"Queue Size: far above the arrows", 0, 1,
+     [](CXBCGPPropertyPage& p) {
+       dynamic_cast<CPP_SectionsQueue&>(p).queueEdit->entry().set_text("5000");
+     },
+     "desktop sectionsQueueSize", "5000"},
     {"Options: Close Section", 0, 2,
      [](CXBCGPPropertyPage& p) { CommitChoice(dynamic_cast<CPP_Options&>(p), 3, "No"); },
      "controller confirmCloseSection", "0"},
