@@ -159,14 +159,18 @@ TEST_F(AboutDialogTest, TheBannerShowsTheProgramsPictureAtItsRightEdge) {
     auto* banner = FindNamed<CQV_BannerStatic>(dialog, "about-banner");
     has_picture = banner->HasPicture();
     const int width = banner->get_allocated_width(), height = banner->get_allocated_height();
-    GdkPixbuf* shot = gdk_pixbuf_get_from_window(banner->get_window()->gobj(), 0, 0, width, height);
-    ASSERT_NE(shot, nullptr);
-    const int channels = gdk_pixbuf_get_n_channels(shot), stride = gdk_pixbuf_get_rowstride(shot);
-    const guchar* pixels = gdk_pixbuf_get_pixels(shot);
-    // The globe's blue, which nothing else in the banner is drawn in.
+    // The banner paints itself into a picture of its size, as it paints on the screen.
+    auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, width, height);
+    gtk_widget_draw(GTK_WIDGET(banner->gobj()), Cairo::Context::create(surface)->cobj());
+    surface->flush();
+    const int stride = surface->get_stride();
+    const unsigned char* pixels = surface->get_data();
+    // The globe's blue, which nothing else in the banner is drawn in (pixels are stored as
+    // blue, green, red and an unused byte).
     auto globe_blue = [&](int x, int y) {
-      const guchar* p = pixels + y * stride + x * channels;
-      return p[2] > 180 && p[0] < 120 && p[1] > p[0] + 20 && p[1] < 190;
+      const unsigned char* p = pixels + y * stride + x * 4;
+      const int red = p[2], green = p[1], blue = p[0];
+      return blue > 180 && red < 120 && green > red + 20 && green < 190;
     };
     const int left = width - 20 - 32, top = (height - 32) / 2;
     for (int y = 0; y < height; ++y) {
@@ -175,7 +179,6 @@ TEST_F(AboutDialogTest, TheBannerShowsTheProgramsPictureAtItsRightEdge) {
         if (globe_blue(x, y)) (in_picture ? globe_pixels : stray_pixels)++;
       }
     }
-    g_object_unref(shot);
     SaveShot(dialog, "about_box_picture.png");
     FindNamed<Gtk::Button>(dialog, "ok")->clicked();
   });
