@@ -500,14 +500,11 @@ void CQV_SectionPages::ApplyOptions() {
       if (CQV_WEBView* view = entry.View()) SetPageIcon(view, kPageIconPage);
     }
   }
+  // Only a shrinking queue closes Page-Tabs, and only Page-Tabs that were already in it. The
+  // Page-Tabs just unlocked stay out of the queue until the user selects them: putting them in
+  // now would close the ones beyond the new limit at once, without a word, though the user had
+  // locked them to keep them.
   UpdatePageQueueLimit();
-  // Unlocked Page-Tabs belong in the queue, oldest first, so the queue keeps them bounded.
-  for (int i = 1; i < PageTabCount(); ++i) {
-    PageTabRef entry = pages_[i];
-    if (!entry->locked && std::find(page_queue_.Members().begin(), page_queue_.Members().end(),
-                                    entry.get()) == page_queue_.Members().end())
-      page_queue_.Touch(entry.get());
-  }
   if (bar_) {
     bar_->RefreshItemTexts();
     SyncBar();

@@ -321,12 +321,16 @@ TEST_F(SectionPagesTest, LockingLowersTheLimitUntilNewPageTabsAreRefused) {
   EXPECT_EQ(s->PageQueue().GetLimit(), 1);
   EXPECT_NE(s->PageTabs()[2]->icon_kind, kPageIconLocked);
 
-  // Lowering the maximum below the locked count unlocks all but Page-Tab 0.
-  env_.options.maxPageTabs = 1;
+  // Lowering the maximum below the locked count unlocks all but Page-Tab 0 and closes none of
+  // them: they were never in the queue that shrinks.
+  s->SetLocked(2, 1);
+  env_.options.maxPageTabs = CQV_WebOptions::kMinPageTabs;
   s->ApplyOptions();
+  ASSERT_EQ(s->PageTabCount(), 3);
   for (int i = 1; i < s->PageTabCount(); ++i) EXPECT_FALSE(s->PageTabs()[i]->locked) << i;
   EXPECT_TRUE(s->PageTabs()[0]->locked);
-  EXPECT_EQ(s->PageQueue().GetLimit(), 0);
+  EXPECT_EQ(s->PageQueue().GetLimit(), 1);
+  EXPECT_TRUE(s->PageQueue().Members().empty());
 }
 
 TEST_F(SectionPagesTest, WindowlessSectionCountsPageTabZeroInItsLimit) {

@@ -694,6 +694,44 @@ TEST_F(SettingsSheetTest, EachCategoryReopensOnItsLastPage) {
   });
 }
 
+// Lowering the Page-Tab maximum below the number of locked Page-Tabs in the settings unlocks
+// them and closes none: the user locked them to keep them.
+TEST_F(SettingsSheetTest, LoweringTheMaximumKeepsLockedPageTabs) {
+  StartWith();
+  auto set_maximum = [&](const char* text) {
+    OpenSettings([&](CXBCGPPropertySheet& sheet) {
+      ShowPage(sheet, 2, 0);
+      PageAt<CPP_PageTabsSettings>(sheet, 2, 0).maxEdit->entry().set_text(text);
+      sheet.ok_button().clicked();
+    });
+  };
+  set_maximum("3");
+  ASSERT_EQ(Options().maxPageTabs, 3);
+  CQV_SectionPages* section = Controller().CurrentSectionPages();
+  ASSERT_NE(section, nullptr);
+  // Two new Page-Tabs, each locked from the Page-Tabs menu's command while it is current.
+  for (int i = 1; i <= 2; ++i) {
+    ASSERT_TRUE(IsCommandEnabled(ID_NEW_TAB_BLANK));
+    Dispatch(ID_NEW_TAB_BLANK, kCommandFromMenu);
+    ASSERT_EQ(section->PageTabCount(), i + 1);
+    section->SelectPageTab(i);
+    ASSERT_EQ(section->CurrentIndex(), i);
+    Dispatch(ID_TAB_LOCK, kCommandFromMenu);
+    ASSERT_TRUE(section->PageTabs()[i]->locked) << i;
+  }
+  std::vector<std::weak_ptr<const void>> views;
+  for (int i = 0; i < 3; ++i) views.push_back(section->ViewAt(i)->Watch());
+
+  set_maximum("2");
+  ASSERT_EQ(Options().maxPageTabs, 2);
+  ASSERT_EQ(section->PageTabCount(), 3);
+  EXPECT_TRUE(section->PageTabs()[0]->locked);
+  for (int i = 1; i < 3; ++i) EXPECT_FALSE(section->PageTabs()[i]->locked) << i;
+  for (const auto& view : views) EXPECT_FALSE(view.expired());
+  ASSERT_NE(Controller().Bar(), nullptr);
+  EXPECT_EQ(Controller().Bar()->TabWindow().GetTabsNum(), 3);
+}
+
 // The controls of `widget` that the user reads or uses, shown.
 void CollectShownControls(Gtk::Widget& widget, std::vector<Gtk::Widget*>& controls) {
   if (!widget.get_visible()) return;
