@@ -29,4 +29,5 @@ set(BRENVO_DISPLAY_GRAB_TESTS
     MainMenuTest.OpeningEveryMenuRunsNoCommandAndChangesNothing
     MainMenuTest.FullScreenMarkFollowsFullScreen
     MainMenuTest.TabRowMarksFollowTheRows
+    MainMenuTest.TabPlaceMarksFollowThePlaces
     MainMenuTest.ZoomMarksFollowTheCurrentPage)

@@ -494,8 +494,14 @@ bool CQV_CabinetController::OnUpdateCommandUI(CCmdUI& ui) {
     default:
       break;
   }
-  if (DrawerPlaceIndex(id) >= 0 || SectionPlaceIndex(id) >= 0) {
+  if (const int drawer_place = DrawerPlaceIndex(id), section_place = SectionPlaceIndex(id);
+      drawer_place >= 0 || section_place >= 0) {
     ui.Enable(control_ != nullptr && loaded);
+    // The place the row lies in now is ticked.
+    const int position = !control_                ? -1
+                         : drawer_place >= 0 ? control_->GetDrawerPosition()
+                                             : control_->GetSectionPosition();
+    ui.SetCheck(position == kRowPlaces[drawer_place >= 0 ? drawer_place : section_place]);
     return true;
   }
   if (InRange(id, ID_CABINET_FIRST, ID_CABINET_LAST)) {
@@ -719,7 +725,7 @@ bool CQV_CabinetController::OnTabContextMenu(CCtrlTab2DEx* control, int x, int y
     SetClickedTab(tab, -1);
   else
     SetClickedTab(-1, -1);
-  std::unique_ptr<Gtk::Menu> menu(BuildPopupMenu(TabRowMenuEntries(), nullptr));
+  std::unique_ptr<Gtk::Menu> menu(BuildPopupMenu(TabRowMenuEntries(), nullptr, MainWindowKeys()));
   if (!section_tab) {
     // "Close Section" belongs to a Section tab only.
     for (Gtk::Widget* child : menu->get_children())
@@ -737,7 +743,7 @@ void CQV_CabinetController::ShowPageTabMenu(CQV_SectionPages* section, int index
   Gtk::Widget* row = bar_->TabWindow().widget();
   if (!row) return;
   SetTargetedPageTab(section, index);
-  std::unique_ptr<Gtk::Menu> menu(BuildPopupMenu(PageTabMenuEntries(), nullptr));
+  std::unique_ptr<Gtk::Menu> menu(BuildPopupMenu(PageTabMenuEntries(), nullptr, MainWindowKeys()));
   ShowPopup(page_tab_menu_, std::move(menu), *row, x, y);
 }
 

@@ -161,6 +161,9 @@ class CCtrlTab2DEx {
   // ---- layout of the rows ----
   int SetDrawerPosition(int position);
   int SetSectionPosition(int position);
+  // Where each row lies now (0..5, the values the setters take).
+  int GetDrawerPosition() const { return drawer_position_; }
+  int GetSectionPosition() const { return section_position_; }
   void SetDrawerStyle(int style);
   void SetSectionStyle(int style);
   void ShowDrawerRow(bool show);

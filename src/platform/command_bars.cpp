@@ -53,17 +53,6 @@ Gtk::MenuItem* MakeTitleItem(const std::string& text) {
   return item;
 }
 
-void ShowAccelerator(Gtk::MenuItem& item, std::span<const AccelEntry> accelerators, unsigned id) {
-  for (const AccelEntry& entry : accelerators) {
-    if (entry.id != id) continue;
-    if (auto* label = dynamic_cast<Gtk::AccelLabel*>(item.get_child())) {
-      gtk_accel_label_set_accel(label->gobj(), AccelKeyval(entry.key),
-                                static_cast<GdkModifierType>(GdkModifiers(entry.modifiers)));
-    }
-    return;
-  }
-}
-
 // Builds the entries of one level (and their submenus) into `shell`; returns the index after
 // the last entry used.
 std::size_t BuildLevel(Gtk::MenuShell& shell, std::span<const MenuEntry> entries, std::size_t i,
@@ -97,7 +86,7 @@ std::size_t BuildLevel(Gtk::MenuShell& shell, std::span<const MenuEntry> entries
         // The placeholder itself is never chosen; it only marks the menu for its owner.
         item->set_sensitive(false);
       }
-      ShowAccelerator(*item, accelerators, entry.id);
+      ShowMenuItemKey(*item, accelerators);
     } else {
       item = Gtk::manage(new Gtk::MenuItem(ConvertMnemonic(entry.text ? entry.text : ""), true));
       item->set_data(kCommandKey, GUINT_TO_POINTER(entry.id));
@@ -127,6 +116,23 @@ bool IsMenuPlaceholder(unsigned id) {
               id <= ID_DRAWER_SECTIONS_PLACEHOLDER_LAST) ||
              (id >= ID_CABINET_DRAWERS_PLACEHOLDER_FIRST &&
               id <= ID_CABINET_DRAWERS_PLACEHOLDER_LAST);
+  }
+}
+
+void ShowMenuItemKey(Gtk::MenuItem& item, std::span<const AccelEntry> keys) {
+  const unsigned id = MenuItemCommand(item);
+  if (id == 0) return;
+  for (const AccelEntry& entry : keys) {
+    if (entry.id != id) continue;
+    auto* label = dynamic_cast<Gtk::AccelLabel*>(item.get_child());
+    if (!label) return;
+    // Tab with Shift held arrives as its own key, which the toolkit names "Left Tab"; the user
+    // presses Shift and Tab, and reads that.
+    unsigned key = AccelKeyval(entry.key);
+    if (key == GDK_KEY_ISO_Left_Tab) key = GDK_KEY_Tab;
+    gtk_accel_label_set_accel(label->gobj(), key,
+                              static_cast<GdkModifierType>(GdkModifiers(entry.modifiers)));
+    return;
   }
 }
 
@@ -298,10 +304,11 @@ bool CCommandMenuBar::RefillPlaceholderMenu(unsigned placeholder) {
   return hooks_.fill(*menu, placeholder);
 }
 
-Gtk::Menu* BuildPopupMenu(std::span<const MenuEntry> entries, const CommandMenuHooks* hooks) {
+Gtk::Menu* BuildPopupMenu(std::span<const MenuEntry> entries, const CommandMenuHooks* hooks,
+                          std::span<const AccelEntry> keys) {
   auto* menu = new Gtk::Menu();
   std::vector<Gtk::Menu*> submenus;
-  BuildLevel(*menu, entries, 0, 0, {}, submenus);
+  BuildLevel(*menu, entries, 0, 0, keys, submenus);
   if (hooks && hooks->prompt) {
     auto prompt = hooks->prompt;
     for (Gtk::Widget* child : menu->get_children()) {

@@ -49,7 +49,8 @@ enum class MenuBuild {
 // A menu bar built from menu entries. It keeps the hooks for its whole life.
 class CCommandMenuBar : public Gtk::MenuBar {
  public:
-  CCommandMenuBar(std::span<const MenuEntry> entries, std::span<const AccelEntry> accelerators,
+  // Each item whose command has one of `keys` shows it beside its text.
+  CCommandMenuBar(std::span<const MenuEntry> entries, std::span<const AccelEntry> keys,
                   CommandMenuHooks hooks, MenuBuild build = MenuBuild::kSoon);
 
   // The item of command `id` anywhere in the bar's menus (not the refilled run-time items), or
@@ -84,14 +85,19 @@ class CCommandMenuBar : public Gtk::MenuBar {
   Lifeline lifeline_;
 };
 
-// Builds a popup menu from the entries (depth 0 is the menu's own level).
-Gtk::Menu* BuildPopupMenu(std::span<const MenuEntry> entries, const CommandMenuHooks* hooks);
+// Builds a popup menu from the entries (depth 0 is the menu's own level); each item whose
+// command has one of `keys` shows it.
+Gtk::Menu* BuildPopupMenu(std::span<const MenuEntry> entries, const CommandMenuHooks* hooks,
+                          std::span<const AccelEntry> keys = {});
 
 // Adds a command item to `menu`: `label` in the '&' convention, bound to `id`. A check item can
 // show a check mark. Returns the item (owned by the menu).
 Gtk::MenuItem* AppendCommandItem(Gtk::Menu& menu, unsigned id, const std::string& label,
                                  bool check_item = false);
 void AppendSeparator(Gtk::Menu& menu);
+// Shows beside `item` the first of `keys` that sends the item's command, the way the toolkit
+// labels keys ("Ctrl+S", "Shift+Ctrl+Tab"); an item whose command has none shows no key.
+void ShowMenuItemKey(Gtk::MenuItem& item, std::span<const AccelEntry> keys);
 // Removes and destroys every item of `menu`.
 void ClearMenu(Gtk::Menu& menu);
 // The placeholder id a submenu was built with, or 0.

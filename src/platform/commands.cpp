@@ -67,12 +67,6 @@ void OnActivated(GtkWidget* widget, gpointer data) {
   if (binding->applying) {
     return;
   }
-  // The toolkit activates an item that holds a submenu whenever the submenu opens, on hover as
-  // on a click, so its activation is never the user's choice: only the items of the submenu run
-  // commands.
-  if (widget && GTK_IS_MENU_ITEM(widget) && gtk_menu_item_get_submenu(GTK_MENU_ITEM(widget))) {
-    return;
-  }
   if (widget && GTK_IS_CHECK_MENU_ITEM(widget)) {
     // The toolkit flips a check item's mark before the item reports its activation. The mark
     // shows a state of the program, which only the command changes and only update-UI reports,
@@ -81,6 +75,12 @@ void OnActivated(GtkWidget* widget, gpointer data) {
     GtkCheckMenuItem* item = GTK_CHECK_MENU_ITEM(widget);
     gtk_check_menu_item_set_active(item, !gtk_check_menu_item_get_active(item));
     binding->applying = false;
+  }
+  // The toolkit activates an item that holds a submenu whenever the submenu opens, on hover as
+  // on a click, so its activation is never the user's choice: only the items of the submenu run
+  // commands. Its mark was put back above all the same, as pointing at it changes nothing.
+  if (widget && GTK_IS_MENU_ITEM(widget) && gtk_menu_item_get_submenu(GTK_MENU_ITEM(widget))) {
+    return;
   }
   DispatchTo(TargetOfWidget(binding->widget), binding->id, kCommandFromMenu);
 }

@@ -1,5 +1,7 @@
 #include "res/menus.h"
 
+#include <vector>
+
 #include "res/command_ids.h"
 
 namespace {
@@ -197,8 +199,43 @@ constexpr AccelEntry kMainAccelerators[] = {
     {kKeyZero, kAccelCtrl, ID_WEB_ZOOM_100},
 };
 
+constexpr unsigned kKeyF11 = 0xFFC8;
+constexpr unsigned kKeyPadMultiply = 0xFFAA;
+constexpr unsigned kKeyPadAdd = 0xFFAB;
+constexpr unsigned kKeyPadSubtract = 0xFFAD;
+
+constexpr AccelEntry kDesktopKeys[] = {
+    {'A', kAccelCtrl | kAccelShift, ID_VIEW_ADDRESS_BAR},
+    {'D', kAccelCtrl | kAccelShift, ID_TOGGLE_DRAWER_TABS},
+    {'F', kAccelCtrl | kAccelShift, ID_TOGGLE_SECTION_TABS},
+    {'H', kAccelCtrl | kAccelShift, ID_TOGGLE_BOTH_TAB_ROWS},
+    {'L', kAccelCtrl, ID_LIBRARY_OPEN},
+    {'N', kAccelCtrl, ID_NEW_TAB_BLANK},
+    {'O', kAccelCtrl, ID_WEB_OPEN},
+    {'P', kAccelCtrl | kAccelShift, ID_PAGETABS_SHOW},
+    {'S', kAccelCtrl | kAccelShift, ID_VIEW_SIDE_BAR},
+    {'S', kAccelCtrl, ID_WEB_SAVE_AS},
+    {'T', kAccelCtrl | kAccelShift, ID_VIEW_WEB_TOOLBAR},
+    {'W', kAccelCtrl, ID_TAB_CLOSE},
+    {kKeyPadMultiply, kAccelCtrl, ID_WEB_ZOOM_100},
+    {kKeyPadAdd, kAccelCtrl, ID_WEB_ZOOM_IN},
+    {kKeyPadSubtract, kAccelCtrl, ID_WEB_ZOOM_OUT},
+    {kKeyF11, 0, ID_VIEW_FULL_SCREEN},
+};
+
 }  // namespace
 
 std::span<const MenuEntry> MainMenuEntries() { return kMainMenu; }
 
 std::span<const AccelEntry> MainAcceleratorEntries() { return kMainAccelerators; }
+
+std::span<const AccelEntry> DesktopKeyEntries() { return kDesktopKeys; }
+
+std::span<const AccelEntry> MainWindowKeys() {
+  static const std::vector<AccelEntry> keys = [] {
+    std::vector<AccelEntry> all(std::begin(kMainAccelerators), std::end(kMainAccelerators));
+    all.insert(all.end(), std::begin(kDesktopKeys), std::end(kDesktopKeys));
+    return all;
+  }();
+  return keys;
+}

@@ -37,3 +37,12 @@ struct AccelEntry {
 // The entries of accelerator table 128. Keys the desktop's own key table takes (F4, F11 and
 // its Ctrl and Ctrl+Shift letters) are not repeated here, so no key sends two commands.
 std::span<const AccelEntry> MainAcceleratorEntries();
+
+// The desktop's own key table: the keys it reads from the main window before the accelerators,
+// its Ctrl and Ctrl+Shift letters and keypad keys (key: the upper-case letter), and F11. F4,
+// which has no menu item, is the desktop's too, with any modifiers.
+std::span<const AccelEntry> DesktopKeyEntries();
+
+// Every key of the main window, the accelerators first, then the desktop's: what the items of
+// its menus show beside them. A command with several keys shows the first.
+std::span<const AccelEntry> MainWindowKeys();

@@ -36,6 +36,7 @@
 #include "platform/string_table.h"
 #include "platform/window_helpers.h"
 #include "res/command_ids.h"
+#include "res/menus.h"
 #include "shell/about_dialog.h"
 #include "shell/app.h"
 #include "shell/cabinets_tree.h"
@@ -129,35 +130,12 @@ GtkWidget* ReceivingWindow(GdkEvent* event) {
   return top;
 }
 
-struct KeyCommand {
-  unsigned keyval;  // upper-case letters, keypad keys
-  bool shift;       // Ctrl+Shift when set, else Ctrl alone
-  unsigned id;
-};
-
-constexpr KeyCommand kKeyTable[] = {
-    {GDK_KEY_A, true, ID_VIEW_ADDRESS_BAR},
-    {GDK_KEY_D, true, ID_TOGGLE_DRAWER_TABS},
-    {GDK_KEY_F, true, ID_TOGGLE_SECTION_TABS},
-    {GDK_KEY_H, true, ID_TOGGLE_BOTH_TAB_ROWS},
-    {GDK_KEY_L, false, ID_LIBRARY_OPEN},
-    {GDK_KEY_N, false, ID_NEW_TAB_BLANK},
-    {GDK_KEY_O, false, ID_WEB_OPEN},
-    {GDK_KEY_P, true, ID_PAGETABS_SHOW},
-    {GDK_KEY_S, true, ID_VIEW_SIDE_BAR},
-    {GDK_KEY_S, false, ID_WEB_SAVE_AS},
-    {GDK_KEY_T, true, ID_VIEW_WEB_TOOLBAR},
-    {GDK_KEY_W, false, ID_TAB_CLOSE},
-    {GDK_KEY_KP_Multiply, false, ID_WEB_ZOOM_100},
-    {GDK_KEY_KP_Add, false, ID_WEB_ZOOM_IN},
-    {GDK_KEY_KP_Subtract, false, ID_WEB_ZOOM_OUT},
-};
-
 }  // namespace
 
 std::vector<unsigned> DesktopKeyCommands() {
   std::vector<unsigned> ids;
-  for (const KeyCommand& entry : kKeyTable) ids.push_back(entry.id);
+  for (const AccelEntry& entry : DesktopKeyEntries())
+    if (entry.modifiers & kAccelCtrl) ids.push_back(entry.id);
   return ids;
 }
 
@@ -553,9 +531,10 @@ bool CQVO_Desktop::PreTranslateMessage(GdkEvent* event) {
     }
     return false;
   }
-  for (const KeyCommand& entry : kKeyTable) {
-    if (entry.keyval != upper) continue;
-    if (!ModifiersHeld(key, true, entry.shift)) continue;
+  for (const AccelEntry& entry : DesktopKeyEntries()) {
+    // F11 was taken above; the table's other keys all go with Ctrl.
+    if (!(entry.modifiers & kAccelCtrl) || entry.key != upper) continue;
+    if (!ModifiersHeld(key, true, (entry.modifiers & kAccelShift) != 0)) continue;
     // The key is the program's only when a handler takes its command; otherwise it goes on to
     // the page, which may have a use for it.
     if (!IsCommandEnabled(entry.id)) return false;

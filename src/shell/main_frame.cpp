@@ -164,8 +164,8 @@ bool CQV_MainFrame::LoadFrame() {
     return OnShowPopupMenu(&menu, placeholder);
   };
   hooks.prompt = [this](unsigned id) { OnSetMessageString(id, nullptr); };
-  m_pMenuBar = std::make_unique<CCommandMenuBar>(MainMenuEntries(), MainAcceleratorEntries(),
-                                                 std::move(hooks));
+  m_pMenuBar =
+      std::make_unique<CCommandMenuBar>(MainMenuEntries(), MainWindowKeys(), std::move(hooks));
   SetMenuBar(*m_pMenuBar, kMenuBarId);
 
   // The web toolbar's buttons are the command manager's to set; the address bar holds its label
@@ -456,6 +456,7 @@ void CQV_MainFrame::FillToolbarsMenu(Gtk::Menu& menu) {
   ClearMenu(menu);
   for (const BarMenuItem& item : kToolbarsMenu) {
     Gtk::MenuItem* added = AppendCommandItem(menu, item.id, item.text, true);
+    ShowMenuItemKey(*added, MainWindowKeys());
     SetBoundCheck(*added, IsControlBarVisible(BarOfCommand(item.id)) ? 1 : 0);
   }
 }

@@ -1,17 +1,22 @@
 // The main window's menu bar as the user meets it: menus open under the pointer, items are
 // chosen, and the check marks are read as the menus show them.
 #include <gdk/gdkkeysyms.h>
+#include <gtkmm/accellabel.h>
+#include <gtkmm/checkmenuitem.h>
 #include <gtkmm/separatormenuitem.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "main_road_fixture.h"
 #include "menu_driver_fixture.h"
 #include "platform/command_bars.h"
 #include "platform/drawing.h"
+#include "res/menus.h"
 #include "res/command_ids.h"
 #include "support/key_events.h"
 
@@ -46,7 +51,13 @@ struct VisibleState {
 };
 
 TEST_F(MainMenuTest, OpeningEveryMenuRunsNoCommandAndChangesNothing) {
-  StartWithLibrary();
+  // Two Cabinets of three Drawers, the second Drawer current: the Cabinets menu holds marked
+  // and unmarked items that open submenus.
+  StartWithLibrary(RoadLibraryXml(server_, 2, 3, 2));
+  ClickTab(Tabs().DrawerRow(), 1);
+  ASSERT_EQ(Controller().CurrentDrawerIndex(), 1);
+  ASSERT_TRUE(WaitUntil([&] { return Title().find(RoadTitle(0, 1, 0)) != std::string::npos; }))
+      << Title();
   auto state = [&] {
     VisibleState s;
     for (unsigned bar : {kMenuBarId, kWebToolbarId, kAddressBarId, kStatusBarId, kSideBarId}) {
@@ -67,7 +78,10 @@ TEST_F(MainMenuTest, OpeningEveryMenuRunsNoCommandAndChangesNothing) {
   CommandSpy spy(&Frame());
   MenuDriver driver(Bar());
   std::vector<std::string> opened;
+  int marks = 0, ticked = 0;
   // Rests the pointer on every item of `shell` in turn, opening each submenu and walking it.
+  // Every check mark shows the state of its command, and pointing at its item, or walking the
+  // item's submenu, leaves it as it was.
   std::function<void(Gtk::MenuShell&)> walk = [&](Gtk::MenuShell& shell) {
     for (Gtk::Widget* child : shell.get_children()) {
       auto* item = dynamic_cast<Gtk::MenuItem*>(child);
@@ -75,20 +89,35 @@ TEST_F(MainMenuTest, OpeningEveryMenuRunsNoCommandAndChangesNothing) {
           !item->get_sensitive()) {
         continue;
       }
+      const bool check_item = dynamic_cast<Gtk::CheckMenuItem*>(item) != nullptr;
+      const bool before = MenuItemChecked(*item);
+      if (check_item) {
+        CCmdUI ui(MenuItemCommand(*item));
+        UpdateCommandUI(ui);
+        if (ui.check_changed()) {
+          EXPECT_EQ(before, ui.check() != 0) << item->get_label() << " shows another state";
+        }
+        ++marks;
+        ticked += before ? 1 : 0;
+      }
       ASSERT_TRUE(driver.PointAt(shell, *item)) << item->get_label() << " did not open";
       if (Gtk::Menu* submenu = item->get_submenu()) {
         opened.push_back(item->get_label());
         walk(*submenu);
       }
+      EXPECT_EQ(MenuItemChecked(*item), before) << item->get_label() << " changed its mark";
     }
   };
   walk(Bar());
   driver.Close();
   // Every submenu of the menu bar was opened, the run-time ones among them.
   for (const char* name : {"_Library", "_Recent Libraries", "_View", "_Toolbars", "_Look", "_Zoom",
-                           "_Go", "_Cabinet", "F_avorites", "_Help"}) {
+                           "_Go", "_Cabinet", "F_avorites", "_Help", "Cabinet 0", "Cabinet 1",
+                           "Drawer 1", "Drawer 2"}) {
     EXPECT_NE(std::find(opened.begin(), opened.end(), name), opened.end()) << name;
   }
+  EXPECT_GT(marks, 40);
+  EXPECT_GT(ticked, 10);
 
   EXPECT_TRUE(spy.commands.empty()) << "first command run: " << spy.commands.front();
   EXPECT_TRUE(state() == before);
@@ -135,6 +164,109 @@ TEST_F(MainMenuTest, TabRowMarksFollowTheRows) {
   EXPECT_FALSE(driver.ShownCheck(ID_TOGGLE_DRAWER_TABS));
   EXPECT_FALSE(driver.ShownCheck(ID_TOGGLE_BOTH_TAB_ROWS));
   EXPECT_TRUE(driver.ShownCheck(ID_TOGGLE_SECTION_TABS));
+}
+
+// The places of each tab row are six check items, of which the place the row lies in is
+// ticked.
+TEST_F(MainMenuTest, TabPlaceMarksFollowThePlaces) {
+  StartWithLibrary();
+  MenuDriver driver(Bar());
+  using Places = std::array<unsigned, 6>;
+  const Places drawer_places = {ID_DRAWER_TABS_TOP,    ID_DRAWER_TABS_RIGHT,
+                                ID_DRAWER_TABS_BOTTOM, ID_DRAWER_TABS_LEFT,
+                                ID_DRAWER_TABS_RIGHT_VERTICAL, ID_DRAWER_TABS_LEFT_VERTICAL};
+  const Places section_places = {ID_SECTION_TABS_TOP,    ID_SECTION_TABS_RIGHT,
+                                 ID_SECTION_TABS_BOTTOM, ID_SECTION_TABS_LEFT,
+                                 ID_SECTION_TABS_RIGHT_VERTICAL, ID_SECTION_TABS_LEFT_VERTICAL};
+  // The places ticked in the submenu of `places`, as it shows them.
+  auto ticked = [&](const Places& places) {
+    std::vector<unsigned> ids;
+    Gtk::MenuItem* first = driver.OpenTo(places[0]);
+    EXPECT_NE(first, nullptr) << "the places did not open";
+    if (!first) return ids;
+    for (unsigned id : places) {
+      Gtk::MenuItem* item = Bar().FindItem(id);
+      if (item && MenuItemChecked(*item)) ids.push_back(id);
+    }
+    driver.Close();
+    return ids;
+  };
+  EXPECT_EQ(ticked(drawer_places), std::vector<unsigned>{ID_DRAWER_TABS_TOP});
+  EXPECT_EQ(ticked(section_places), std::vector<unsigned>{ID_SECTION_TABS_TOP});
+  for (const Places& places : {drawer_places, section_places}) {
+    for (unsigned id : {places[2], places[5], places[0]}) {
+      SCOPED_TRACE(id);
+      driver.Choose(id);
+      EXPECT_EQ(ticked(places), std::vector<unsigned>{id});
+    }
+  }
+  driver.Choose(ID_SECTION_TABS_LEFT);
+  EXPECT_EQ(Tabs().GetSectionPosition(), 2);
+  EXPECT_EQ(Tabs().GetDrawerPosition(), 1);
+}
+
+// Every item whose command has a key shows it beside its text, as the toolkit labels keys.
+TEST_F(MainMenuTest, ItemsShowTheirKeys) {
+  StartWithLibrary();
+  auto shown_key = [](Gtk::MenuItem& item) {
+    auto* label = dynamic_cast<Gtk::AccelLabel*>(item.get_child());
+    guint key = 0;
+    GdkModifierType mods = GdkModifierType(0);
+    if (label) gtk_accel_label_get_accel(label->gobj(), &key, &mods);
+    if (key == 0) return std::string();
+    gchar* text = gtk_accelerator_get_label(key, mods);
+    std::string out = text;
+    g_free(text);
+    return out;
+  };
+  struct Case {
+    unsigned id;
+    const char* key;
+  };
+  const Case cases[] = {
+      {ID_WEB_SAVE_AS, "Ctrl+S"},
+      {ID_TAB_CLOSE, "Ctrl+W"},
+      {ID_LIBRARY_OPEN, "Ctrl+L"},
+      {ID_WEB_OPEN, "Ctrl+O"},
+      {ID_NEW_TAB_BLANK, "Ctrl+N"},
+      {ID_WEB_COPY, "Ctrl+C"},
+      {ID_WEB_REFRESH, "F5"},
+      {ID_WEB_BACK, "Alt+Left"},
+      {ID_VIEW_FULL_SCREEN, "F11"},
+      {ID_TOGGLE_DRAWER_TABS, "Shift+Ctrl+D"},
+      {ID_PAGETABS_SHOW, "Shift+Ctrl+P"},
+      {ID_PAGETAB_NEXT, "Ctrl+Tab"},
+      {ID_PAGETAB_PREVIOUS, "Shift+Ctrl+Tab"},
+      {ID_WEB_ZOOM_100, "Ctrl+0"},
+      {ID_APP_EXIT, ""},
+      {ID_SETTINGS, ""},
+  };
+  for (const Case& c : cases) {
+    Gtk::MenuItem* item = Bar().FindItem(c.id);
+    ASSERT_NE(item, nullptr) << c.id;
+    EXPECT_EQ(shown_key(*item), c.key) << c.id;
+  }
+  // Every item of a command with a key, the bars of the run-time Toolbars menu among them.
+  ASSERT_TRUE(Bar().RefillPlaceholderMenu(ID_TOOLBARS_MENU_PLACEHOLDER));
+  std::set<unsigned> keyed;
+  for (const AccelEntry& entry : MainWindowKeys()) keyed.insert(entry.id);
+  int shown = 0;
+  std::function<void(Gtk::MenuShell&)> walk = [&](Gtk::MenuShell& shell) {
+    for (Gtk::Widget* child : shell.get_children()) {
+      auto* item = dynamic_cast<Gtk::MenuItem*>(child);
+      if (!item) continue;
+      if (keyed.count(MenuItemCommand(*item))) {
+        EXPECT_NE(shown_key(*item), "") << item->get_label();
+        ++shown;
+      }
+      if (Gtk::Menu* submenu = item->get_submenu()) walk(*submenu);
+    }
+  };
+  walk(Bar());
+  EXPECT_GT(shown, 30);
+  Gtk::MenuItem* address_bar = Bar().FindItem(ID_VIEW_ADDRESS_BAR);
+  ASSERT_NE(address_bar, nullptr);
+  EXPECT_EQ(shown_key(*address_bar), "Shift+Ctrl+A");
 }
 
 TEST_F(MainMenuTest, ZoomMarksFollowTheCurrentPage) {
