@@ -348,7 +348,6 @@ bool CQV_WEBView::OnUpdateViewCommand(CCmdUI& ui) {
     case ID_WEB_HOME:
     case ID_WEB_SEARCH:
     case ID_WEB_TEXT_SIZE_BUTTON:
-    case ID_WEB_PAGE_INFO:
     case ID_WEB_INTERNET_PROPERTIES:
     case ID_WEB_ADD_FAVORITE:
     case ID_WEB_ORGANIZE_FAVORITES:
@@ -358,6 +357,11 @@ bool CQV_WEBView::OnUpdateViewCommand(CCmdUI& ui) {
       return true;
     case ID_WEB_FIND:
       ui.Enable(true);
+      return true;
+    case ID_WEB_PAGE_INFO:
+      // The program has no page information to show: the item is greyed rather than offered
+      // to do nothing.
+      ui.Enable(false);
       return true;
     case ID_WEB_VIEW_SOURCE:
       ui.Enable(QueryStatusWB(*web, OLECMDID_SAVEAS));

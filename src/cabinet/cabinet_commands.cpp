@@ -429,8 +429,9 @@ bool CQV_CabinetController::OnUpdateCommandUI(CCmdUI& ui) {
     case ID_CLOSE_SECTION: {
       int drawer = -1, section = -1;
       const bool found = ClickedSection(&drawer, &section) && drawer == current_drawer_;
-      CQV_SectionPages* pages = found ? SectionAt(drawer, section) : nullptr;
-      ui.Enable(pages && pages->HasWindows());
+      // Greyed when it would close nothing, as for the current Section while it is the only
+      // one with windows and nothing could take its place.
+      ui.Enable(found && CanCloseSection(SectionAt(drawer, section)));
       ui.SetCheck(0);
       return true;
     }
@@ -439,7 +440,7 @@ bool CQV_CabinetController::OnUpdateCommandUI(CCmdUI& ui) {
       bool any = false;
       if (ClickedDrawer(&drawer))
         for (int s = 0; s < SectionCountOf(drawer) && !any; ++s)
-          if (CQV_SectionPages* pages = SectionAt(drawer, s)) any = pages->HasWindows();
+          any = CanCloseSection(SectionAt(drawer, s));
       ui.Enable(any);
       ui.SetCheck(0);
       return true;
@@ -498,7 +499,7 @@ bool CQV_CabinetController::OnUpdateCommandUI(CCmdUI& ui) {
       drawer_place >= 0 || section_place >= 0) {
     ui.Enable(control_ != nullptr && loaded);
     // The place the row lies in now is ticked.
-    const int position = !control_                ? -1
+    const int position = !control_           ? -1
                          : drawer_place >= 0 ? control_->GetDrawerPosition()
                                              : control_->GetSectionPosition();
     ui.SetCheck(position == kRowPlaces[drawer_place >= 0 ? drawer_place : section_place]);
@@ -854,6 +855,11 @@ void CQV_CabinetController::CloseSections(int drawer, int section) {
   if (section < 0) {
     CQVO_BaseObject* object = shown_->GetChildAt(drawer);
     if (!object) return;
+    // Nothing is asked about when nothing would close.
+    bool any = false;
+    for (int s = 0; s < SectionCountOf(drawer) && !any; ++s)
+      any = CanCloseSection(SectionAt(drawer, s));
+    if (!any) return;
     if (view_state_.confirmCloseDrawerSections &&
         !AskWithDontShow(FormatText(TextOrId(IDS_CLOSE_DRAWER_SECTIONS_QUESTION),
                                     PlainName(object->GetCaptionOrName())),
@@ -868,7 +874,7 @@ void CQV_CabinetController::CloseSections(int drawer, int section) {
   }
   CQVO_Page* page = shown_->GetSection(drawer, section);
   SectionRef pages = RefAt(drawer, section);
-  if (!page || !pages) return;
+  if (!page || !pages || !CanCloseSection(pages.get())) return;
   if (view_state_.confirmCloseSection &&
       !AskWithDontShow(
           FormatText(TextOrId(IDS_CLOSE_SECTION_QUESTION), PlainName(page->GetCaptionOrName())),
@@ -877,37 +883,51 @@ void CQV_CabinetController::CloseSections(int drawer, int section) {
   CloseSection(pages.get());
 }
 
+void CQV_CabinetController::SuccessorOfCurrent(int* drawer, int* section) const {
+  // One with windows in the current Drawer, else in the other Drawers, else the very first
+  // Section.
+  auto has_windows = [this](int d, int s) {
+    CQV_SectionPages* pages = SectionAt(d, s);
+    return pages && pages->HasWindows();
+  };
+  *drawer = -1;
+  *section = -1;
+  for (int s = 0; s < SectionCountOf(current_drawer_) && *section < 0; ++s)
+    if (s != current_section_ && has_windows(current_drawer_, s)) {
+      *drawer = current_drawer_;
+      *section = s;
+    }
+  for (int d = 0; control_ && d < control_->GetDrawerCount() && *section < 0; ++d)
+    for (int s = 0; d != current_drawer_ && s < SectionCountOf(d) && *section < 0; ++s)
+      if (has_windows(d, s)) {
+        *drawer = d;
+        *section = s;
+      }
+  if (*section < 0) {
+    *drawer = 0;
+    *section = 0;
+  }
+}
+
+bool CQV_CabinetController::CanCloseSection(CQV_SectionPages* section) const {
+  if (!section || !control_ || !section->HasWindows()) return false;
+  int drawer = -1, index = -1;
+  if (!FindSection(section, &drawer, &index)) return false;
+  if (section != CurrentSectionPages()) return true;
+  // The current Section closes only when another one can take its place.
+  int to_drawer = -1, to_section = -1;
+  SuccessorOfCurrent(&to_drawer, &to_section);
+  return to_drawer != drawer || to_section != index;
+}
+
 bool CQV_CabinetController::CloseSection(CQV_SectionPages* section) {
   if (!section || !control_) return false;
   SectionRef keep = section->weak_from_this().lock();
   if (!keep) return false;
-  int drawer = -1, index = -1;
-  if (!FindSection(section, &drawer, &index)) return false;
-  if (!section->HasWindows()) return false;
+  if (!CanCloseSection(section)) return false;
   if (section == CurrentSectionPages()) {
-    // Another Section becomes current first: one with windows in the current Drawer, else in
-    // the other Drawers, else the very first Section.
     int to_drawer = -1, to_section = -1;
-    auto has_windows = [this](int d, int s) {
-      CQV_SectionPages* pages = SectionAt(d, s);
-      return pages && pages->HasWindows();
-    };
-    for (int s = 0; s < SectionCountOf(current_drawer_) && to_section < 0; ++s)
-      if (s != current_section_ && has_windows(current_drawer_, s)) {
-        to_drawer = current_drawer_;
-        to_section = s;
-      }
-    for (int d = 0; d < control_->GetDrawerCount() && to_section < 0; ++d)
-      for (int s = 0; d != current_drawer_ && s < SectionCountOf(d) && to_section < 0; ++s)
-        if (has_windows(d, s)) {
-          to_drawer = d;
-          to_section = s;
-        }
-    if (to_section < 0) {
-      to_drawer = 0;
-      to_section = 0;
-    }
-    if (to_drawer == drawer && to_section == index) return false;
+    SuccessorOfCurrent(&to_drawer, &to_section);
     SelectTab(to_drawer, to_section, false);
     // The change may be refused (a Section without a link, windows that cannot be made): the
     // Section that is still current keeps its windows and the Page-Tab bar.

@@ -162,6 +162,9 @@ class CQV_CabinetController : public CQV_SectionOwner,
   void CloseOtherSections(bool confirm);
   void CloseSections(int drawer, int section);
   bool CloseSection(CQV_SectionPages* section);
+  // Whether CloseSection would close `section`: it has windows, and when it is the current
+  // Section another one can become current in its place.
+  bool CanCloseSection(CQV_SectionPages* section) const;
   void CloseAllPageTabs(bool current_drawer_only, bool confirm);
   // The Page-Tab command's close of the targeted (else current) Page-Tab, with its question.
   void CloseTargetedPageTab();
@@ -302,6 +305,8 @@ class CQV_CabinetController : public CQV_SectionOwner,
   void ReleaseAllSections(bool close_windows);
   void SetControlEnabled(bool on);
   int SectionCountOf(int drawer) const;
+  // The Section that becomes current when the current one closes.
+  void SuccessorOfCurrent(int* drawer, int* section) const;
   bool IsCurrentCaller(const CQV_SectionPages* section) const {
     return section && section == CurrentSectionPages();
   }

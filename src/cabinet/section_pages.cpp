@@ -338,7 +338,9 @@ int CQV_SectionPages::NewPageTab(int position, NewPageTabKind kind, const std::s
       view->Navigate2("about:blank");
       break;
     case NewPageTabKind::kHome:
-      if (view->browser()) view->Navigate2(view->HomeUrl.empty() ? "about:blank" : view->HomeUrl);
+      // The home page of the program's options, which Home loads in any Page-Tab but the
+      // Section's own; a new view has no home link of its own yet.
+      if (WebBrowser* browser = view->browser()) browser->GoHome();
       break;
     case NewPageTabKind::kCopyOfTargeted: {
       int targeted = owner_ ? owner_->TargetedPageTab(this) : -1;

@@ -30,7 +30,7 @@ class CQV_SectionPages;
 // and the given address.
 enum class NewPageTabKind {
   kBlank = 0,           // about:blank
-  kHome = 1,            // the new view's home page
+  kHome = 1,            // the home page of the program's options
   kCopyOfTargeted = 2,  // the address of the targeted Page-Tab (else the current one)
   kAddress = 3,         // the address given
 };

@@ -1,8 +1,10 @@
 // The main window's menu bar as the user meets it: menus open under the pointer, items are
 // chosen, and the check marks are read as the menus show them.
 #include <gdk/gdkkeysyms.h>
+#include <glibmm/main.h>
 #include <gtkmm/accellabel.h>
 #include <gtkmm/checkmenuitem.h>
+#include <gtkmm/dialog.h>
 #include <gtkmm/separatormenuitem.h>
 
 #include <algorithm>
@@ -16,8 +18,8 @@
 #include "menu_driver_fixture.h"
 #include "platform/command_bars.h"
 #include "platform/drawing.h"
-#include "res/menus.h"
 #include "res/command_ids.h"
+#include "res/menus.h"
 #include "support/key_events.h"
 
 namespace brenvo_test {
@@ -111,9 +113,9 @@ TEST_F(MainMenuTest, OpeningEveryMenuRunsNoCommandAndChangesNothing) {
   walk(Bar());
   driver.Close();
   // Every submenu of the menu bar was opened, the run-time ones among them.
-  for (const char* name : {"_Library", "_Recent Libraries", "_View", "_Toolbars", "_Look", "_Zoom",
-                           "_Go", "_Cabinet", "F_avorites", "_Help", "Cabinet 0", "Cabinet 1",
-                           "Drawer 1", "Drawer 2"}) {
+  for (const char* name :
+       {"_Library", "_Recent Libraries", "_View", "_Toolbars", "_Look", "_Zoom", "_Go", "_Cabinet",
+        "F_avorites", "_Help", "Cabinet 0", "Cabinet 1", "Drawer 1", "Drawer 2"}) {
     EXPECT_NE(std::find(opened.begin(), opened.end(), name), opened.end()) << name;
   }
   EXPECT_GT(marks, 40);
@@ -172,12 +174,12 @@ TEST_F(MainMenuTest, TabPlaceMarksFollowThePlaces) {
   StartWithLibrary();
   MenuDriver driver(Bar());
   using Places = std::array<unsigned, 6>;
-  const Places drawer_places = {ID_DRAWER_TABS_TOP,    ID_DRAWER_TABS_RIGHT,
-                                ID_DRAWER_TABS_BOTTOM, ID_DRAWER_TABS_LEFT,
-                                ID_DRAWER_TABS_RIGHT_VERTICAL, ID_DRAWER_TABS_LEFT_VERTICAL};
-  const Places section_places = {ID_SECTION_TABS_TOP,    ID_SECTION_TABS_RIGHT,
-                                 ID_SECTION_TABS_BOTTOM, ID_SECTION_TABS_LEFT,
-                                 ID_SECTION_TABS_RIGHT_VERTICAL, ID_SECTION_TABS_LEFT_VERTICAL};
+  const Places drawer_places = {
+      ID_DRAWER_TABS_TOP,  ID_DRAWER_TABS_RIGHT,          ID_DRAWER_TABS_BOTTOM,
+      ID_DRAWER_TABS_LEFT, ID_DRAWER_TABS_RIGHT_VERTICAL, ID_DRAWER_TABS_LEFT_VERTICAL};
+  const Places section_places = {
+      ID_SECTION_TABS_TOP,  ID_SECTION_TABS_RIGHT,          ID_SECTION_TABS_BOTTOM,
+      ID_SECTION_TABS_LEFT, ID_SECTION_TABS_RIGHT_VERTICAL, ID_SECTION_TABS_LEFT_VERTICAL};
   // The places ticked in the submenu of `places`, as it shows them.
   auto ticked = [&](const Places& places) {
     std::vector<unsigned> ids;
@@ -267,6 +269,57 @@ TEST_F(MainMenuTest, ItemsShowTheirKeys) {
   Gtk::MenuItem* address_bar = Bar().FindItem(ID_VIEW_ADDRESS_BAR);
   ASSERT_NE(address_bar, nullptr);
   EXPECT_EQ(shown_key(*address_bar), "Shift+Ctrl+A");
+}
+
+// A command that would do nothing is greyed: closing the first Section while it is the only
+// one with windows (nothing could take its place), and Page Info, which has nothing to show.
+TEST_F(MainMenuTest, CommandsThatWouldDoNothingAreGreyed) {
+  StartWithLibrary(RoadLibraryXml(server_, 1, 2, 3));
+  auto offered = [](unsigned id) {
+    CCmdUI ui(id);
+    UpdateCommandUI(ui);
+    return ui.enable_changed() && ui.enabled();
+  };
+  auto has_windows = [&](int d, int s) {
+    CQV_SectionPages* pages = Controller().SectionAt(d, s);
+    return pages && pages->HasWindows();
+  };
+  ASSERT_TRUE(has_windows(0, 0));
+  EXPECT_FALSE(offered(ID_CLOSE_SECTION));
+  EXPECT_FALSE(offered(ID_CLOSE_SECTIONS_IN_DRAWER));
+  EXPECT_FALSE(offered(ID_WEB_PAGE_INFO));
+  EXPECT_TRUE(offered(ID_WEB_HOME)) << "the page's other commands are offered";
+  // Chosen all the same (by a key, a stale menu), they ask nothing and close nothing. A
+  // question would be answered No.
+  int questions = 0;
+  sigc::connection answer = Glib::signal_timeout().connect(
+      [&] {
+        for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+          auto* dialog = dynamic_cast<Gtk::Dialog*>(window);
+          if (dialog && dialog->get_visible()) {
+            ++questions;
+            dialog->response(Gtk::RESPONSE_NO);
+          }
+        }
+        return true;
+      },
+      20);
+  Dispatch(ID_CLOSE_SECTION, kCommandFromMenu);
+  Dispatch(ID_CLOSE_SECTIONS_IN_DRAWER, kCommandFromMenu);
+  answer.disconnect();
+  EXPECT_EQ(questions, 0);
+  EXPECT_TRUE(has_windows(0, 0));
+
+  // A second Section with windows: either can close, the other taking the current one's place.
+  ClickTab(Tabs().SectionRow(), 2);
+  ASSERT_TRUE(WaitUntil([&] { return has_windows(0, 2); }));
+  EXPECT_TRUE(offered(ID_CLOSE_SECTION));
+  EXPECT_TRUE(offered(ID_CLOSE_SECTIONS_IN_DRAWER));
+  // Section 2 alone with windows: it closes by making the first Section current.
+  Controller().SectionAt(0, 0)->ClosePages();
+  ASSERT_FALSE(has_windows(0, 0));
+  EXPECT_TRUE(offered(ID_CLOSE_SECTION));
+  EXPECT_FALSE(offered(ID_WEB_PAGE_INFO));
 }
 
 TEST_F(MainMenuTest, ZoomMarksFollowTheCurrentPage) {

@@ -732,6 +732,31 @@ TEST_F(SettingsSheetTest, LoweringTheMaximumKeepsLockedPageTabs) {
   EXPECT_EQ(Controller().Bar()->TabWindow().GetTabsNum(), 3);
 }
 
+// New Page-Tab with Home Page opens the home address of the settings, the page Home loads
+// in that Page-Tab too.
+TEST_F(SettingsSheetTest, NewPageTabWithHomePageOpensTheHomeAddress) {
+  StartWith();
+  const std::string home = server_.Url("/other");
+  OpenSettings([&](CXBCGPPropertySheet& sheet) {
+    ShowPage(sheet, 0, 0);
+    PageAt<CPP_Startup>(sheet, 0, 0).startPageEdit->set_text(home);
+    sheet.ok_button().clicked();
+  });
+  ASSERT_EQ(GetStartPage(), home);
+  CQV_SectionPages* section = Controller().CurrentSectionPages();
+  ASSERT_NE(section, nullptr);
+  ASSERT_TRUE(IsCommandEnabled(ID_NEW_TAB_HOME));
+  Dispatch(ID_NEW_TAB_HOME, kCommandFromMenu);
+  ASSERT_EQ(section->PageTabCount(), 2);
+  CQV_WEBView* view = section->ViewAt(1);
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->browser(), nullptr);
+  EXPECT_TRUE(WaitUntil([&] { return view->browser()->LocationURL() == home; }))
+      << view->browser()->LocationURL();
+  EXPECT_TRUE(WaitUntil([&] { return section->PageTabs()[1]->title == "Other"; }))
+      << section->PageTabs()[1]->title;
+}
+
 // The controls of `widget` that the user reads or uses, shown.
 void CollectShownControls(Gtk::Widget& widget, std::vector<Gtk::Widget*>& controls) {
   if (!widget.get_visible()) return;
