@@ -25,6 +25,7 @@ set(BRENVO_DISPLAY_GRAB_TESTS
     DesktopAddressTest.AddressListCommandOpensAndClosesTheList
     DesktopAddressTest.EnterLoadsTheTypedAddressAndRecordsIt
     PopupWindowsTest.EnterInAPopupsAddressBarLoadsTheTypedAddressThereAndRecordsIt
+    DesktopAddressTest.CompletionFollowsTypingOnly
     MainFrameRoutingTest.CommandsStopAtTheFirstLinkThatTakesThem
     MainMenuTest.OpeningEveryMenuRunsNoCommandAndChangesNothing
     MainMenuTest.FullScreenMarkFollowsFullScreen

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/auto_complete.h"
 #include "platform/commands.h"
 #include "platform/main_loop.h"
 #include "platform/string_table.h"
@@ -187,7 +188,7 @@ void CXBCGPToolbarComboBoxButton_Address::OnComboChanged() {
   Gtk::TreeModel::iterator row = combo_.get_active();
   text_ = static_cast<Glib::ustring>((*row)[columns_.text]);
   filling_ = true;
-  edit_.set_text(text_);
+  SetTextWithoutCompletion(edit_, text_);
   filling_ = false;
   PostAddressCommand();
 }
@@ -201,8 +202,9 @@ void CXBCGPToolbarComboBoxButton_Address::OnPopupShown() {
 void CXBCGPToolbarComboBoxButton_Address::SetAddress(const std::string& uri,
                                                      const Glib::RefPtr<Gdk::Pixbuf>& icon) {
   edit_.SetPageIcon(icon);
+  // The program's own refresh of the address: no completion list follows it.
   filling_ = true;
-  edit_.set_text(DisplayTextForUri(uri));
+  SetTextWithoutCompletion(edit_, DisplayTextForUri(uri));
   filling_ = false;
 }
 
@@ -243,7 +245,7 @@ void CXBCGPToolbarComboBoxButton_Address::DeleteAllItems() {
   filling_ = true;
   std::string keep = edit_.get_text();
   model_->clear();
-  if (edit_.get_text() != keep) edit_.set_text(keep);
+  SetTextWithoutCompletion(edit_, keep);
   filling_ = false;
 }
 

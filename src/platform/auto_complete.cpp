@@ -103,3 +103,18 @@ bool SHAutoComplete(Gtk::Entry& entry, unsigned flags, CompletionSource typed_ad
   });
   return true;
 }
+
+void SetTextWithoutCompletion(Gtk::Entry& entry, const std::string& text) {
+  if (entry.get_text() == text) return;
+  Glib::RefPtr<Gtk::EntryCompletion> completion = entry.get_completion();
+  if (!completion) {
+    entry.set_text(text);
+    return;
+  }
+  // The completion watches every change of the text and, a moment later, opens its list while
+  // the entry has the focus. Taken off the entry for the change, it sees none; the list it keeps
+  // is filled again when the user types.
+  gtk_entry_set_completion(entry.gobj(), nullptr);
+  entry.set_text(text);
+  entry.set_completion(completion);
+}

@@ -37,3 +37,7 @@ bool SHAutoComplete(Gtk::Entry& entry, unsigned flags, CompletionSource typed_ad
 // pages, then files and folders; each once; at most kMaxCompletions.
 std::vector<std::string> CompletionsFor(const std::string& text, unsigned flags,
                                         const CompletionSource& typed_addresses);
+
+// Puts `text` into `entry` as the program's own text, not as typing: an entry with completion
+// offers no list for it, however long it keeps the focus.
+void SetTextWithoutCompletion(Gtk::Entry& entry, const std::string& text);

@@ -1,6 +1,12 @@
 // The desktop's side of the address bar: what the Go road records in the typed-address
 // history, and the keys that open and close the address list.
 #include <gdk/gdkkeysyms.h>
+#include <glibmm/convert.h>
+#include <glibmm/fileutils.h>
+#include <gtkmm/container.h>
+#include <gtkmm/treeview.h>
+
+#include <functional>
 
 #include "app_test_fixture.h"
 #include "browser/address_bar.h"
@@ -94,6 +100,70 @@ TEST_F(DesktopAddressTest, NothingIsRecordedWithoutALibrary) {
   Dispatch(ID_GO, kCommandFromMenu);
   app_->m_pMainFrame->SendSysCommand(SC_CLOSE);
   EXPECT_EQ(GetProfileString("URL History", "URL1"), "");
+}
+
+// The completion list of the address edit, when it is on the screen.
+bool CompletionListShown() {
+  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+    if (window->get_window_type() != Gtk::WINDOW_POPUP || !window->get_mapped()) continue;
+    bool list = false;
+    std::function<void(Gtk::Widget&)> find = [&](Gtk::Widget& widget) {
+      if (dynamic_cast<Gtk::TreeView*>(&widget)) list = true;
+      if (auto* container = dynamic_cast<Gtk::Container*>(&widget))
+        container->forall([&](Gtk::Widget& child) { find(child); });
+    };
+    find(*window);
+    if (list) return true;
+  }
+  return false;
+}
+
+// The completion list follows typing only: the address the program puts into the edit after Go
+// opens none, though the edit keeps the focus; a key typed then opens it.
+TEST_F(DesktopAddressTest, CompletionFollowsTypingOnly) {
+  // Pages in files: the edit shows a file page's path, and the list offers the visited page by
+  // its address, which begins differently.
+  const std::string pages = Glib::build_filename(folder_, "pages");
+  g_mkdir_with_parents(pages.c_str(), 0700);
+  const std::string start = Glib::build_filename(pages, "start.html");
+  const std::string notes = Glib::build_filename(pages, "notes.html");
+  Glib::file_set_contents(start, "<title>Start</title>start");
+  Glib::file_set_contents(notes, "<title>Notes</title>notes");
+  ASSERT_TRUE(Start({WriteLibrary("Lib.bvl",
+                                  "<LIBRARY><BOOK name=\"Cab\"><CHAPTER name=\"Dr\"><PAGE "
+                                  "name=\"Sec\"><LINK><PAGEURL>" +
+                                      Glib::filename_to_uri(start) +
+                                      "</PAGEURL></LINK></PAGE></CHAPTER></BOOK></LIBRARY>")}));
+  Gtk::Window& frame = *app_->m_pMainFrame;
+  ASSERT_TRUE(WaitUntil([&] { return frame.get_mapped(); }));
+  frame.present();
+  CQV_AddressEdit& edit = Combo().GetEditCtrl();
+  ASSERT_TRUE(WaitUntil([&] { return edit.get_text() == start; })) << edit.get_text();
+  ASSERT_TRUE(edit.get_completion()) << "the completion is on";
+  // Typed as the keyboard does, through the window's queue of events.
+  auto type_s = [&](const std::string& before) {
+    edit.set_text(before);
+    edit.set_position(-1);
+    PutKeyPress(frame, GDK_KEY_s);
+    return WaitUntil([&] { return edit.get_text() == before + "s"; });
+  };
+  edit.grab_focus();
+  // Go runs at once after the last key, as Enter does; the new Page-Tab opens behind the
+  // current one, whose address the program puts back into the edit.
+  ASSERT_TRUE(type_s(notes.substr(0, notes.size() - 1))) << edit.get_text();
+  ASSERT_TRUE(edit.IsTyped());
+  ASSERT_TRUE(Dispatch(ID_GO, kCommandFromMenu));
+  ASSERT_TRUE(WaitUntil([&] { return edit.get_text() == start; })) << edit.get_text();
+  ASSERT_TRUE(edit.has_focus());
+  // Longer than the completion waits after a change before it opens its list.
+  ASSERT_TRUE(WaitForTimerTicks(std::chrono::milliseconds(100), 10));
+  EXPECT_FALSE(CompletionListShown()) << "the program's own address opened the list";
+
+  // Typing opens it: the pages visited begin with the text.
+  EXPECT_TRUE(
+      OpenUntilShown([&] { type_s(Glib::filename_to_uri(pages) + "/"); }, CompletionListShown))
+      << "typing opens no list";
+  Combo().GetEditCtrl().set_text("");
 }
 
 TEST_F(DesktopAddressTest, AddressListCommandOpensAndClosesTheList) {
