@@ -31,4 +31,5 @@ set(BRENVO_DISPLAY_GRAB_TESTS
     MainMenuTest.FullScreenMarkFollowsFullScreen
     MainMenuTest.TabRowMarksFollowTheRows
     MainMenuTest.TabPlaceMarksFollowThePlaces
+    MainMenuTest.ThePromptFollowsThePointer
     MainMenuTest.ZoomMarksFollowTheCurrentPage)

@@ -100,6 +100,38 @@ std::size_t BuildLevel(Gtk::MenuShell& shell, std::span<const MenuEntry> entries
 
 }  // namespace
 
+namespace {
+
+const char kPromptsKey[] = "brenvo-menu-prompts";
+
+// Gives each item of `menu` not seen before its prompt, and its submenu the same.
+void HookItemPrompts(Gtk::Menu& menu, const std::function<void(unsigned)>& prompt) {
+  for (Gtk::Widget* child : menu.get_children()) {
+    auto* item = dynamic_cast<Gtk::MenuItem*>(child);
+    if (!item || item->get_data(kPromptsKey)) continue;
+    item->set_data(kPromptsKey, GINT_TO_POINTER(1));
+    // An item without a command (a submenu's title, a note) shows no prompt: the prompt of the
+    // item pointed at before must not stay.
+    item->signal_select().connect([prompt, item] { prompt(MenuItemCommand(*item)); });
+  }
+  for (Gtk::Widget* child : menu.get_children())
+    if (auto* item = dynamic_cast<Gtk::MenuItem*>(child); item && item->get_submenu())
+      HookMenuPrompts(*item->get_submenu(), prompt);
+}
+
+}  // namespace
+
+void HookMenuPrompts(Gtk::Menu& menu, std::function<void(unsigned)> prompt) {
+  if (menu.get_data(kPromptsKey)) return;
+  menu.set_data(kPromptsKey, GINT_TO_POINTER(1));
+  // A menu that closes takes its prompt off the status bar.
+  menu.signal_hide().connect([prompt] { prompt(kIdleMessageId); });
+  // Run-time menus are filled as they open, and their items may hold submenus of their own:
+  // what is there once the menu shows gets its prompts then.
+  menu.signal_show().connect([&menu, prompt] { HookItemPrompts(menu, prompt); });
+  HookItemPrompts(menu, prompt);
+}
+
 bool IsMenuPlaceholder(unsigned id) {
   switch (id) {
     case ID_PAGETABS_MENU_PLACEHOLDER:
@@ -251,17 +283,7 @@ void CCommandMenuBar::Prepare(Gtk::Menu& menu) {
         },
         false);
   }
-  // A menu that closes takes its prompt off the status bar.
-  menu.signal_hide().connect([this] {
-    if (hooks_.prompt) hooks_.prompt(kIdleMessageId);
-  });
-  for (Gtk::Widget* child : menu.get_children()) {
-    auto* item = dynamic_cast<Gtk::MenuItem*>(child);
-    if (!item) continue;
-    item->signal_select().connect([this, item] {
-      if (hooks_.prompt) hooks_.prompt(MenuItemCommand(*item));
-    });
-  }
+  if (hooks_.prompt) HookMenuPrompts(menu, hooks_.prompt);
 }
 
 Gtk::MenuItem* CCommandMenuBar::FindItem(unsigned id) {
@@ -309,15 +331,7 @@ Gtk::Menu* BuildPopupMenu(std::span<const MenuEntry> entries, const CommandMenuH
   auto* menu = new Gtk::Menu();
   std::vector<Gtk::Menu*> submenus;
   BuildLevel(*menu, entries, 0, 0, keys, submenus);
-  if (hooks && hooks->prompt) {
-    auto prompt = hooks->prompt;
-    for (Gtk::Widget* child : menu->get_children()) {
-      if (auto* item = dynamic_cast<Gtk::MenuItem*>(child)) {
-        item->signal_select().connect([prompt, item] { prompt(MenuItemCommand(*item)); });
-      }
-    }
-    menu->signal_hide().connect([prompt] { prompt(kIdleMessageId); });
-  }
+  if (hooks && hooks->prompt) HookMenuPrompts(*menu, hooks->prompt);
   menu->show_all();
   return menu;
 }
@@ -348,8 +362,11 @@ void ShowCommandPrompt(CXBCGPStatusBar& bar, unsigned id, const char* text) {
     if (bar.IsFullWidthMode()) bar.SetFullWidthMode(false);
     return;
   }
-  if (id == 0) return;
-  const std::string prompt = text ? std::string(text) : LoadCommandField(id, CommandField::kPrompt);
+  // An item without a command, or without a prompt, shows an empty line: no prompt of another
+  // item stays beside it.
+  const std::string prompt = text      ? std::string(text)
+                             : id == 0 ? std::string()
+                                       : LoadCommandField(id, CommandField::kPrompt);
   if (!bar.IsFullWidthMode()) bar.SetFullWidthMode(true);
-  if (!prompt.empty()) bar.SetWindowText(prompt.c_str());
+  bar.SetWindowText(prompt.c_str());
 }

@@ -29,7 +29,7 @@ class CXBCGPStatusBar;
 
 // Shows the prompt of command `id` (or `text` when given) across the whole status bar, as a
 // frame does while the pointer is over a menu item. The idle message and the address label
-// give the panes back; id 0 changes nothing.
+// give the panes back; id 0 (an item without a command) shows an empty line.
 void ShowCommandPrompt(CXBCGPStatusBar& bar, unsigned id, const char* text = nullptr);
 
 struct CommandMenuHooks {
@@ -84,6 +84,11 @@ class CCommandMenuBar : public Gtk::MenuBar {
   std::vector<Pending> pending_;
   Lifeline lifeline_;
 };
+
+// Sends `prompt` the command of each item of `menu` and of its submenus as the pointer comes to
+// it (0 for an item without a command), items added when a run-time menu is filled included,
+// and kIdleMessageId when a menu closes.
+void HookMenuPrompts(Gtk::Menu& menu, std::function<void(unsigned)> prompt);
 
 // Builds a popup menu from the entries (depth 0 is the menu's own level); each item whose
 // command has one of `keys` shows it.

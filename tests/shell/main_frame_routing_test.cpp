@@ -219,8 +219,10 @@ TEST_F(MainFrameRoutingTest, MenuPromptsUseTheStatusBarsFullWidth) {
   Frame().OnSetMessageString(ID_LIBRARY_OPEN, nullptr);
   EXPECT_TRUE(bar.IsFullWidthMode());
   EXPECT_EQ(bar.GetFullWidthText(), LoadCommandField(ID_LIBRARY_OPEN, CommandField::kPrompt));
+  // An item without a command takes the prompt away.
   EXPECT_EQ(Frame().OnSetMessageString(0, nullptr), ID_LIBRARY_OPEN);
   EXPECT_TRUE(bar.IsFullWidthMode());
+  EXPECT_EQ(bar.GetFullWidthText(), "");
   EXPECT_EQ(Frame().OnSetMessageString(kIdleMessageId, nullptr), ID_LIBRARY_OPEN);
   EXPECT_FALSE(bar.IsFullWidthMode());
 }

@@ -18,6 +18,8 @@
 #include "menu_driver_fixture.h"
 #include "platform/command_bars.h"
 #include "platform/drawing.h"
+#include "platform/status_bar.h"
+#include "platform/string_table.h"
 #include "res/command_ids.h"
 #include "res/menus.h"
 #include "support/key_events.h"
@@ -269,6 +271,38 @@ TEST_F(MainMenuTest, ItemsShowTheirKeys) {
   Gtk::MenuItem* address_bar = Bar().FindItem(ID_VIEW_ADDRESS_BAR);
   ASSERT_NE(address_bar, nullptr);
   EXPECT_EQ(shown_key(*address_bar), "Shift+Ctrl+A");
+}
+
+// The status bar shows the prompt of the item pointed at, an empty line over an item without a
+// command, and its panes again once the menu closes.
+TEST_F(MainMenuTest, ThePromptFollowsThePointer) {
+  StartWithLibrary();
+  MenuDriver driver(Bar());
+  CXBCGPStatusBar& status = Frame().GetStatusBar();
+  ASSERT_FALSE(status.IsFullWidthMode());
+  Gtk::MenuItem* blank = driver.OpenTo(ID_NEW_TAB_BLANK);
+  ASSERT_NE(blank, nullptr);
+  auto* menu = dynamic_cast<Gtk::Menu*>(blank->get_parent());
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(driver.PointAt(*menu, *blank));
+  EXPECT_TRUE(status.IsFullWidthMode());
+  EXPECT_EQ(status.GetFullWidthText(), "Opens a new blank Page-Tab");
+  // The Page-Tabs submenu: its title has no command, its run-time items their own prompts.
+  Gtk::Menu* page_tabs = Bar().FindPlaceholderMenu(ID_PAGETABS_MENU_PLACEHOLDER);
+  ASSERT_NE(page_tabs, nullptr);
+  auto* title = dynamic_cast<Gtk::MenuItem*>(page_tabs->get_attach_widget());
+  ASSERT_NE(title, nullptr);
+  ASSERT_TRUE(driver.PointAt(*menu, *title));
+  EXPECT_EQ(status.GetFullWidthText(), "");
+  Gtk::MenuItem* entry = MenuDriver::ShownItem(*page_tabs, ID_PAGETAB_ENTRY_FIRST);
+  ASSERT_NE(entry, nullptr);
+  ASSERT_TRUE(driver.PointAt(*page_tabs, *entry));
+  EXPECT_EQ(status.GetFullWidthText(),
+            LoadCommandField(ID_PAGETAB_ENTRY_FIRST, CommandField::kPrompt));
+  ASSERT_TRUE(driver.PointAt(*menu, *blank));
+  EXPECT_EQ(status.GetFullWidthText(), "Opens a new blank Page-Tab");
+  driver.Close();
+  EXPECT_FALSE(status.IsFullWidthMode()) << "the panes come back when the menu closes";
 }
 
 // A command that would do nothing is greyed: closing the first Section while it is the only
