@@ -56,6 +56,10 @@ unsigned BarOfCommand(unsigned id) {
   }
 }
 
+// Room in a window's title bar beside its title: the window menu and the close button, with
+// the bar's margins.
+constexpr int kTitleBarButtonsWidth = 160;
+
 bool IsCustomizeDisabledId(unsigned id) {
   if (id == ID_APP_EXIT || id == ID_LIBRARY_CLOSE || id == ID_LIBRARY_OPEN) return true;
   if (id >= ID_WEB_BACK && id <= ID_WEB_SEARCH) return true;
@@ -484,6 +488,16 @@ void CQV_MainFrame::RunCustomizeDialog() {
   });
   dialog.get_content_area()->pack_start(*labels, Gtk::PACK_SHRINK);
   dialog.show_all_children();
+  // The switches alone make a narrow window, whose title bar would cut "Customize Toolbars"
+  // down to its ends: the window is made wide enough for its whole title and the title bar's
+  // buttons.
+  int title_width = 0, title_height = 0;
+  Glib::RefPtr<Pango::Layout> title = dialog.create_pango_layout(dialog.get_title());
+  Pango::FontDescription bold = dialog.get_style_context()->get_font();
+  bold.set_weight(Pango::WEIGHT_BOLD);
+  title->set_font_description(bold);
+  title->get_pixel_size(title_width, title_height);
+  dialog.set_default_size(title_width + kTitleBarButtonsWidth, -1);
   m_bCustomizing = true;
   RunModal(dialog, this);
   m_bCustomizing = false;

@@ -23,6 +23,7 @@
 #include "res/command_ids.h"
 #include "res/menus.h"
 #include "support/key_events.h"
+#include "support/wait.h"
 
 namespace brenvo_test {
 namespace {
@@ -303,6 +304,36 @@ TEST_F(MainMenuTest, ThePromptFollowsThePointer) {
   EXPECT_EQ(status.GetFullWidthText(), "Opens a new blank Page-Tab");
   driver.Close();
   EXPECT_FALSE(status.IsFullWidthMode()) << "the panes come back when the menu closes";
+}
+
+// The Customize window is wide enough for its whole title beside the title bar's buttons.
+TEST_F(MainMenuTest, TheCustomizeWindowShowsItsWholeTitle) {
+  StartWithLibrary();
+  const std::string title = LoadCommandField(ID_VIEW_CUSTOMIZE, CommandField::kTooltip);
+  ASSERT_EQ(title, "Customize Toolbars");
+  int width = 0, needed = 0;
+  CallWhenReady(
+      [&] {
+        Gtk::Dialog* dialog = FindDialog(title);
+        return dialog && dialog->get_mapped() && dialog->get_allocated_width() > 1;
+      },
+      [&] {
+        Gtk::Dialog* dialog = FindDialog(title);
+        width = dialog->get_allocated_width();
+        Glib::RefPtr<Pango::Layout> layout = dialog->create_pango_layout(title);
+        Pango::FontDescription bold = dialog->get_style_context()->get_font();
+        bold.set_weight(Pango::WEIGHT_BOLD);
+        layout->set_font_description(bold);
+        int height = 0;
+        layout->get_pixel_size(needed, height);
+        dialog->response(Gtk::RESPONSE_CLOSE);
+      },
+      "the Customize window opens");
+  ASSERT_TRUE(IsCommandEnabled(ID_VIEW_CUSTOMIZE));
+  Dispatch(ID_VIEW_CUSTOMIZE, kCommandFromMenu);
+  ASSERT_GT(needed, 0);
+  // Two buttons of the title bar and its margins beside the title.
+  EXPECT_GE(width, needed + 100) << "title " << needed << " px";
 }
 
 // A command that would do nothing is greyed: closing the first Section while it is the only
