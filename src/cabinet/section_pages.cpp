@@ -11,6 +11,7 @@
 #include "cabinet/web_options.h"
 #include "library/link.h"
 #include "library/page.h"
+#include "platform/icons.h"
 #include "platform/page_icons.h"
 #include "platform/string_table.h"
 #include "platform/text_helpers.h"
@@ -374,8 +375,15 @@ int CQV_SectionPages::NewPageTab(int position, NewPageTabKind kind, const std::s
       gchar* base = g_path_get_basename(path.c_str());
       std::string name = base;
       g_free(base);
-      SetPageInfo(view, name, path, GetPageStateIcon(kPageIconPage, true),
-                  GetPageStateIcon(kPageIconPage, false));
+      // The file's own icons, as the desktop shows them; the page picture stands in for a
+      // file the desktop has none for.
+      Glib::RefPtr<Gdk::Pixbuf> large = GetShellFileIcon(path, true, ShellIconLookup::kItemFirst);
+      Glib::RefPtr<Gdk::Pixbuf> small = GetShellFileIcon(path, false, ShellIconLookup::kItemFirst);
+      if (!large || !small) {
+        large = GetPageStateIcon(kPageIconPage, true);
+        small = GetPageStateIcon(kPageIconPage, false);
+      }
+      SetPageInfo(view, name, path, large, small);
     } else {
       SetTitle(view, kind == NewPageTabKind::kAddress ? address : std::string());
     }
@@ -798,6 +806,10 @@ void CQV_SectionPages::OnViewState(CQV_WEBView* view, int code, long value, cons
       break;
     case kViewStateComplete:
       if (!file_page) SetPageIcon(view, kPageIconPage);
+      // A page that has no title of its own is labelled by its address, Page-Tab 0 too, whose
+      // "Default" stands only until its first page is there.
+      if (view && view->browser() && !view->IsBlank() && view->browser()->Title().empty())
+        SetTitle(view, std::string());
       break;
     case kViewStateClosed: {
       int i = IndexOfView(view);

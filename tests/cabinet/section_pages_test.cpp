@@ -8,6 +8,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "cabinet/cabinet_fixture.h"
@@ -280,6 +281,36 @@ TEST_F(SectionPagesTest, NewPageTabOnALocalFileIsNamedAfterIt) {
   EXPECT_EQ(s->PageTabs()[1]->address, path);
   EXPECT_EQ(s->PageTabs()[1]->icon_kind, kPageIconPage);
   EXPECT_EQ(s->ViewAt(1)->HomeUrl, address);
+  // The file's own icons, as the desktop shows them, not the bar's page picture.
+  auto same = [](const Glib::RefPtr<Gdk::Pixbuf>& a, const Glib::RefPtr<Gdk::Pixbuf>& b) {
+    return a && b && a->get_width() == b->get_width() && a->get_height() == b->get_height() &&
+           a->get_rowstride() == b->get_rowstride() &&
+           std::equal(a->get_pixels(), a->get_pixels() + a->get_rowstride() * a->get_height(),
+                      b->get_pixels());
+  };
+  const Glib::RefPtr<Gdk::Pixbuf> file_icon = FileIcon(path, 16);
+  ASSERT_TRUE(file_icon) << "the desktop has an icon for an HTML file";
+  EXPECT_TRUE(same(s->PageTabs()[1]->small_icon, file_icon));
+  EXPECT_TRUE(same(s->PageTabs()[1]->large_icon, FileIcon(path, 32)));
+  EXPECT_FALSE(same(s->PageTabs()[1]->small_icon, GetPageStateIcon(kPageIconPage, false)));
+  EXPECT_EQ(s->PageTabs()[1]->owns_icons, 1);
+}
+
+// Page-Tab 0 is "Default" only until its first page is there: a page without a title of its own
+// leaves it labelled by its address, as any Page-Tab without a title.
+TEST_F(SectionPagesTest, PageTabZeroOfAPageWithoutATitleIsLabelledByItsAddress) {
+  server_.AddPage("/untitled", "<html><body>no title</body></html>");
+  CQV_SectionPages* s = Open(0);
+  ASSERT_EQ(s->PageTabs()[0]->title, LoadString(IDS_DEFAULT));
+  CQV_WEBView* view = s->ViewAt(0);
+  ASSERT_NE(view, nullptr);
+  view->Navigate2(server_.Url("/untitled"));
+  ASSERT_TRUE(WaitUntil([&] {
+    return view->browser()->LocationURL() == server_.Url("/untitled") &&
+           !view->browser()->IsLoading();
+  }));
+  EXPECT_TRUE(WaitUntil([&] { return s->PageTabs()[0]->title.empty(); }))
+      << s->PageTabs()[0]->title;
 }
 
 TEST_F(SectionPagesTest, AtMostTheMaximumOfPageTabsStayOpen) {
