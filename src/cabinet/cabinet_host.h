@@ -44,10 +44,4 @@ class CabinetHost {
   // A Yes/No question with "don't show this dialog again"; the default shows the program's
   // warning dialog. True for Yes.
   virtual bool AskQuestion(const std::string& text, bool* dont_show);
-  // The Page-Tab context menu at a point of the Page-Tab bar.
-  virtual void ShowPageTabMenu(int index, int x, int y) {
-    (void)index;
-    (void)x;
-    (void)y;
-  }
 };

@@ -310,7 +310,4 @@ class CCtrlTabEx : public TabRowHandler {
   Point image_size_;
   int total_extent_ = 0;
   int first_visible_ = 0;
-  bool hide_single_tab_ = false;
-  bool hide_empty_row_ = false;
-  bool row_hidden_ = false;
 };

@@ -682,7 +682,7 @@ int CCtrlTabEx::ImagePositionOf(const CCtrlTabExInfo& tab) const {
 }
 
 int CCtrlTabEx::GetBorder() const {
-  if (row_hidden_ || tabs_height_ <= 0) return 0;
+  if (tabs_height_ <= 0) return 0;
   return manage_pages_ ? 2 : 1;
 }
 
@@ -805,10 +805,7 @@ int CCtrlTabEx::GetRowThickness() const {
 void CCtrlTabEx::RecalcLayout() {
   if (!created_) return;
   const TabRowAxes axes = Axes();
-  int visible_count = 0;
-  for (const auto& tab : tabs_) visible_count += tab->visible ? 1 : 0;
-  row_hidden_ = (hide_single_tab_ && visible_count < 2) || (hide_empty_row_ && visible_count == 0);
-  const int tab_height = row_hidden_ ? 0 : tabs_height_;
+  const int tab_height = tabs_height_;
   const int border = GetBorder();
   const bool side_row = axes.IsSideRow();
   const Rect client = GetClientRect();
@@ -820,7 +817,7 @@ void CCtrlTabEx::RecalcLayout() {
   int button_size = 0, buttons_length = 0;
   if (has_buttons_) {
     button_size = std::max(0, std::min(tab_height - 4, kMenuImageWidth + kButtonExtraBorder + 6));
-    buttons_length = row_hidden_ ? 0 : 2 * button_size;
+    buttons_length = 2 * button_size;
   }
   const int tabs_thickness = side_row ? GetMaxTabWidth() : tab_height;
   axes.InnerEdge(tab_area_) =
@@ -837,7 +834,7 @@ void CCtrlTabEx::RecalcLayout() {
     end += button_size;
     int back_start = start - button_size - ((IsOneNote() && !side_row) ? 0 : 2);
     int across = axes.InnerEdge(tab_area_) - axes.TowardsPage(tabs_thickness / 2) - button_size / 2;
-    if (row_hidden_ || button_size == 0) {
+    if (button_size == 0) {
       back_.rect.SetEmpty();
       forward_.rect.SetEmpty();
     } else {
@@ -894,7 +891,7 @@ void CCtrlTabEx::LayoutTabs() {
 void CCtrlTabEx::LayoutTabsAlongRow() {
   const TabRowAxes axes = Axes();
   const std::vector<int> visible = VisibleTabs();
-  if (visible.empty() || tabs_height_ == 0 || row_hidden_) return;
+  if (visible.empty() || tabs_height_ == 0) return;
   const int area_start = axes.AlongStart(tab_area_);
   const int area_end = axes.AlongEnd(tab_area_);
   const int one_note_thickness = IsOneNote() ? axes.AcrossLength(tab_area_) - margin_ : 0;
@@ -932,7 +929,7 @@ void CCtrlTabEx::LayoutTabsAlongRow() {
 void CCtrlTabEx::LayoutSideRowTabs() {
   const std::vector<int> visible = VisibleTabs();
   const int tab_height = tabs_height_;
-  if (visible.empty() || tab_height == 0 || row_hidden_) return;
+  if (visible.empty() || tab_height == 0) return;
   const Rect& area = tab_area_;
   // Each tab spans the widest tab's width from the window's edge: at the left from two pixels
   // past the margin, at the right up to three pixels short of it.

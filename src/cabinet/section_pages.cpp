@@ -716,20 +716,14 @@ CQVH_HTMLView* CQV_SectionPages::OnNewWindow(CQV_WEBView* opener, WebBrowser** b
       CtrlHeld() || (opener_browser && (opener_browser->NewWindowKeyState() & kNewWindowKeyCtrl));
   CQV_WebOptions* options = GetWebOptions();
   int maximum = options ? options->maxPageTabs : 10;
-  auto switch_on = [&](unsigned bit) {
-    for (int i = 0; i < CQV_WebOptions::kNewTabSwitchCount; ++i)
-      if (bit == (1u << i)) return !options || options->newTabSwitches[i] != 0;
-    return false;
-  };
-  if (enabled && !ctrl &&
-      (((cause & kNewPageCauseOpenInNewWindow) && switch_on(kNewPageCauseOpenInNewWindow)) ||
-       ((cause & kNewPageCauseSitePopup) && switch_on(kNewPageCauseSitePopup)))) {
-    if (CountLocked() >= maximum) {
-      if (owner_) owner_->ShowWarning(LoadString(IDS_TOO_MANY_LOCKED_PAGETABS));
-      return nullptr;
-    }
-  }
   if (!(enabled && !ctrl)) cause |= kNewPageCauseForcePopup;
+  // The policy decides first: only a request that would become a Page-Tab meets the locked
+  // maximum, and is then refused with the warning.
+  if (ChooseNewWindowKind(cause, NewTabSwitches()) == kNewWindowPageTab &&
+      CountLocked() >= maximum) {
+    if (owner_) owner_->ShowWarning(LoadString(IDS_TOO_MANY_LOCKED_PAGETABS));
+    return nullptr;
+  }
   SectionRef keep = Keep();
   NewWindowResult made;
   WebBrowser* made_browser = nullptr;
