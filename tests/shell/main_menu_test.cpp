@@ -298,8 +298,9 @@ TEST_F(MainMenuTest, ThePromptFollowsThePointer) {
   Gtk::MenuItem* entry = MenuDriver::ShownItem(*page_tabs, ID_PAGETAB_ENTRY_FIRST);
   ASSERT_NE(entry, nullptr);
   ASSERT_TRUE(driver.PointAt(*page_tabs, *entry));
-  EXPECT_EQ(status.GetFullWidthText(),
-            LoadCommandField(ID_PAGETAB_ENTRY_FIRST, CommandField::kPrompt));
+  // A Page-Tab's entry has no prompt of its own: the line stays empty.
+  EXPECT_TRUE(status.IsFullWidthMode());
+  EXPECT_EQ(status.GetFullWidthText(), "");
   ASSERT_TRUE(driver.PointAt(*menu, *blank));
   EXPECT_EQ(status.GetFullWidthText(), "Opens a new blank Page-Tab");
   driver.Close();
