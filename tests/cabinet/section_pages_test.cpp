@@ -13,8 +13,10 @@
 
 #include "cabinet/cabinet_fixture.h"
 #include "cabinet/tab_bar.h"
+#include "platform/icons.h"
 #include "platform/string_table.h"
 #include "res/string_ids.h"
+#include "support/pictures.h"
 #include "support/test_profile.h"
 #include "support/wait.h"
 
@@ -282,17 +284,14 @@ TEST_F(SectionPagesTest, NewPageTabOnALocalFileIsNamedAfterIt) {
   EXPECT_EQ(s->PageTabs()[1]->icon_kind, kPageIconPage);
   EXPECT_EQ(s->ViewAt(1)->HomeUrl, address);
   // The file's own icons, as the desktop shows them, not the bar's page picture.
-  auto same = [](const Glib::RefPtr<Gdk::Pixbuf>& a, const Glib::RefPtr<Gdk::Pixbuf>& b) {
-    return a && b && a->get_width() == b->get_width() && a->get_height() == b->get_height() &&
-           a->get_rowstride() == b->get_rowstride() &&
-           std::equal(a->get_pixels(), a->get_pixels() + a->get_rowstride() * a->get_height(),
-                      b->get_pixels());
-  };
-  const Glib::RefPtr<Gdk::Pixbuf> file_icon = FileIcon(path, 16);
+  using brenvo_test::SamePixels;
+  const Glib::RefPtr<Gdk::Pixbuf> file_icon =
+      GetShellFileIcon(path, false, ShellIconLookup::kItemFirst);
   ASSERT_TRUE(file_icon) << "the desktop has an icon for an HTML file";
-  EXPECT_TRUE(same(s->PageTabs()[1]->small_icon, file_icon));
-  EXPECT_TRUE(same(s->PageTabs()[1]->large_icon, FileIcon(path, 32)));
-  EXPECT_FALSE(same(s->PageTabs()[1]->small_icon, GetPageStateIcon(kPageIconPage, false)));
+  EXPECT_TRUE(SamePixels(s->PageTabs()[1]->small_icon, file_icon));
+  EXPECT_TRUE(SamePixels(s->PageTabs()[1]->large_icon,
+                         GetShellFileIcon(path, true, ShellIconLookup::kItemFirst)));
+  EXPECT_FALSE(SamePixels(s->PageTabs()[1]->small_icon, GetPageStateIcon(kPageIconPage, false)));
   EXPECT_EQ(s->PageTabs()[1]->owns_icons, 1);
 }
 
