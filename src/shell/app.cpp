@@ -576,7 +576,9 @@ bool CQV_App::QueryClose() {
     }
     result = popups_ ? popups_->CloseAllPopups() : true;
   } else {
-    result = popups == 0;
+    // The user has agreed to close: a popup window that kept a dialog open at the last attempt
+    // is asked again, not only counted, so that the program ends once it can.
+    result = popups == 0 || popups_->CloseAllPopups();
   }
   m_bCloseConfirmed = true;
   if (!result && m_pMainFrame) m_pMainFrame->StartCloseRetryTimer();

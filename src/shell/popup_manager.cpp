@@ -2,6 +2,8 @@
 
 #include <glibmm/main.h>
 
+#include <algorithm>
+
 #include "browser/new_window_policy.h"
 #include "browser/popup_view.h"
 #include "cabinet/web_options.h"
@@ -120,10 +122,21 @@ int CQV_PopupManager::CountBusyPopups() {
 
 bool CQV_PopupManager::CloseAllPopups() {
   const std::size_t count = list_.size();
-  // The list is read again after each attempt: closed frames leave it while the loop runs.
+  // Each attempt asks the next window in turn, so that a window that keeps a dialog open does
+  // not keep the others from being asked; every window is asked up to three times. The request
+  // is sent, not posted: the close query runs inside a posted call more often than not (the
+  // Exit command posts it), and posted calls wait until the one that runs has returned, so a
+  // posted request would reach no window before the query gives its answer. The list is read
+  // again after each attempt: closed windows leave it while the loop runs.
+  std::size_t next = 0;
   for (std::size_t attempt = 0; attempt < 3 * count && !list_.empty(); ++attempt) {
-    list_.front()->PostSysCommand(SC_CLOSE);
+    if (next >= list_.size()) next = 0;
+    CQVPB_MainFrame* frame = list_[next];
+    frame->SendSysCommand(SC_CLOSE);
     PumpPendingMessages(100);
+    // A window that stayed is passed over; one that went left its place to the next.
+    const auto stayed = std::find(list_.begin(), list_.end(), frame);
+    if (stayed != list_.end()) next = static_cast<std::size_t>(stayed - list_.begin()) + 1;
   }
   return list_.empty();
 }

@@ -652,5 +652,112 @@ TEST_F(PopupWindowsTest, EnterInAPopupsAddressBarLoadsTheTypedAddressThereAndRec
   EXPECT_EQ(SectionView()->browser()->LocationURL(), server_.Url("/start"));
 }
 
+// Exit with ten popup windows open, as the user chooses it from the Library menu: once the user
+// says Yes, every popup window closes and the program ends, at the first Exit.
+TEST_F(PopupWindowsTest, ExitWithTenPopupWindowsClosesThemAllAndEnds) {
+  BRENVO_REQUIRE_DISPLAY();
+  server_.AddPage("/start", "<title>Start</title><body>start</body>");
+  StartOn("/start");
+  std::vector<std::weak_ptr<const void>> views;
+  for (int i = 0; i < 10; ++i) {
+    CQVPB_MainFrame* popup = NewEmptyPopup();
+    ASSERT_NE(popup, nullptr) << i;
+    views.push_back(popup->GetView()->Watch());
+  }
+  ASSERT_EQ(Popups().GetPopupCount(), 10);
+  prompts_.question_answer = IDOK;
+  EXPECT_TRUE(Dispatch(ID_APP_EXIT, kCommandFromMenu));
+  ASSERT_TRUE(WaitUntil([&] { return app_->m_pMainFrame->IsWindowDestroyed(); }))
+      << Popups().GetPopupCount() << " popup windows left";
+  EXPECT_TRUE(IsQuitRequested());
+  ASSERT_EQ(prompts_.shown.size(), 1u);
+  EXPECT_EQ(prompts_.shown[0].text,
+            "There are 10 open popup WEB Windows. If you close Brenvo, this Windows will be "
+            "closed too!\nShould Brenvo be closed ?");
+  EXPECT_TRUE(WaitUntil([&] {
+    for (const auto& v : views)
+      if (!v.expired()) return false;
+    return true;
+  })) << "the popup windows' views are gone";
+}
+
+// A window of a popup window's own (a dialog), open now. It counts the close requests that reach
+// it and gives in to them only once `gives_in` is set.
+class PopupDialog {
+ public:
+  explicit PopupDialog(CQVPB_MainFrame& popup) {
+    window_.set_title("Popup Dialog");
+    window_.set_transient_for(popup);
+    window_.set_default_size(200, 100);
+    window_.signal_delete_event().connect([this](GdkEventAny*) {
+      ++close_requests;
+      if (!gives_in) return true;
+      window_.hide();
+      return true;
+    });
+    window_.show();
+  }
+  bool open() const { return window_.get_visible(); }
+
+  int close_requests = 0;
+  bool gives_in = false;
+
+ private:
+  Gtk::Window window_;
+};
+
+// Closing popup windows whose dialogs stay open: each window is asked three times, and neither
+// closes. Exit then asks once and keeps the program, which asks the windows again every half
+// second and ends once the dialogs have given in; each window closes its own dialog first, then
+// itself.
+TEST_F(PopupWindowsTest, PopupWindowsWithDialogsThatStayOpenAreAskedThreeTimesEach) {
+  BRENVO_REQUIRE_DISPLAY();
+  server_.AddPage("/start", "<title>Start</title><body>start</body>");
+  StartOn("/start");
+  CQVPB_MainFrame* first = NewEmptyPopup();
+  ASSERT_NE(first, nullptr);
+  CQVPB_MainFrame* second = NewEmptyPopup();
+  ASSERT_NE(second, nullptr);
+  PopupDialog first_dialog(*first);
+  PopupDialog second_dialog(*second);
+  ASSERT_TRUE(WaitUntil([&] { return first_dialog.open() && second_dialog.open(); }));
+
+  EXPECT_FALSE(Popups().CloseAllPopups());
+  EXPECT_EQ(first_dialog.close_requests + second_dialog.close_requests, 6);
+  EXPECT_EQ(first_dialog.close_requests, 3);
+  EXPECT_EQ(second_dialog.close_requests, 3);
+  EXPECT_EQ(Popups().GetPopupCount(), 2);
+
+  // A window that is not listed is not taken off the list.
+  CQVPB_MainFrame stray;
+  EXPECT_FALSE(Popups().RemovePopup(&stray));
+  EXPECT_FALSE(Popups().RemovePopup(nullptr));
+  ASSERT_EQ(Popups().GetPopupCount(), 2);
+  EXPECT_EQ(Popups().Popups()[0], first);
+  EXPECT_EQ(Popups().Popups()[1], second);
+
+  // Each window keeps asking its dialog while it stays.
+  const int asked = first_dialog.close_requests;
+  EXPECT_TRUE(WaitUntil([&] { return first_dialog.close_requests > asked; }));
+  EXPECT_EQ(Popups().GetPopupCount(), 2);
+
+  prompts_.question_answer = IDOK;
+  EXPECT_TRUE(Dispatch(ID_APP_EXIT, kCommandFromMenu));
+  ASSERT_TRUE(WaitUntil([&] { return !prompts_.shown.empty(); }));
+  EXPECT_EQ(prompts_.shown[0].text, FormatText(44156, 2, 2));
+  EXPECT_FALSE(app_->m_pMainFrame->IsWindowDestroyed());
+  EXPECT_TRUE(app_->m_pMainFrame->IsCloseRetryTimerSet());
+
+  // A popup window opened meanwhile is closed as well: the user has agreed to close them all.
+  ASSERT_NE(NewEmptyPopup(), nullptr);
+  first_dialog.gives_in = true;
+  second_dialog.gives_in = true;
+  ASSERT_TRUE(WaitUntil([&] { return app_->m_pMainFrame->IsWindowDestroyed(); }))
+      << Popups().GetPopupCount() << " popup windows left";
+  EXPECT_FALSE(first_dialog.open());
+  EXPECT_FALSE(second_dialog.open());
+  EXPECT_EQ(prompts_.shown.size(), 1u);
+}
+
 }  // namespace
 }  // namespace brenvo_test
