@@ -349,8 +349,9 @@ bool CQVPB_MainFrame::OnCommand(unsigned id, int source) {
   if (source > 1) return false;  // Control notifications are the controls' own.
   switch (id) {
     case ID_APP_ABOUT: {
+      // The desktop runs the About box, owned by this window, which sent the command.
       BusyScope busy(*this);
-      if (CommandTarget* head = CommandChainHead()) head->OnCommand(id, source);
+      if (TheDesktop) TheDesktop->ShowAbout(this);
       return true;
     }
     case ID_ADDRESS_DROP_DOWN:

@@ -759,5 +759,49 @@ TEST_F(PopupWindowsTest, PopupWindowsWithDialogsThatStayOpenAreAskedThreeTimesEa
   EXPECT_EQ(prompts_.shown.size(), 1u);
 }
 
+// About from a popup window's Help menu is owned by that window, which counts as busy while the
+// box is open; from the main window it is owned by the main window.
+TEST_F(PopupWindowsTest, AboutIsOwnedByTheWindowThatAskedForIt) {
+  BRENVO_REQUIRE_DISPLAY();
+  server_.AddPage("/start", "<title>Start</title><body>start</body>");
+  StartOn("/start");
+  CQVPB_MainFrame* made = NewEmptyPopup();
+  ASSERT_NE(made, nullptr);
+  CQVPB_MainFrame& popup = *made;
+  auto shown_about = [] {
+    for (Gtk::Window* window : Gtk::Window::list_toplevels())
+      if (window->get_mapped() && window->get_name() == "about-dialog")
+        return dynamic_cast<Gtk::Dialog*>(window);
+    return static_cast<Gtk::Dialog*>(nullptr);
+  };
+  struct Case {
+    const char* what;
+    Gtk::Window* sender;
+    Gtk::Window* owner;
+    bool popup_busy;
+  };
+  const Case cases[] = {
+      {"from the popup window", &popup, &popup, true},
+      {"from the main window", app_->m_pMainFrame.get(), app_->m_pMainFrame.get(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Gtk::Window* owner = nullptr;
+    bool busy = false;
+    CallWhenReady([&] { return shown_about() != nullptr; },
+                  [&] {
+                    Gtk::Dialog* about = shown_about();
+                    owner = about->get_transient_for();
+                    busy = popup.IsBusy();
+                    about->response(Gtk::RESPONSE_OK);
+                  },
+                  "the About box");
+    EXPECT_TRUE(DispatchFrom(*c.sender, ID_APP_ABOUT, kCommandFromMenu));
+    EXPECT_EQ(owner, c.owner);
+    EXPECT_EQ(busy, c.popup_busy);
+    EXPECT_FALSE(popup.IsBusy());
+  }
+}
+
 }  // namespace
 }  // namespace brenvo_test
