@@ -212,29 +212,53 @@ void CQVPB_View::ApplyWindowFeatures() {
   const bool positioned = features.left != 0 || features.top != 0;
   const PopupRect placed = PlacePopupWindow(features, {0, 0, frame_width, frame_height},
                                             extra_width, extra_height, WorkArea());
-  const int content_width = std::max(1, placed.width - extra_width);
-  const int content_height = std::max(1, placed.height - extra_height);
-  if (features.width != 0 || features.height != 0) {
-    asked_width_ = content_width;
-    asked_height_ = content_height;
-  }
-  set_size_request(content_width, content_height);
   window.set_resizable(features.resizable);
-  window.resize(placed.width, placed.height);
-  if (positioned) window.move(placed.x, placed.y);
-  if (features.resizable) {
-    // Once the page has its size, the user may make the window smaller again.
-    release_size_ = signal_size_allocate().connect(
-        [this, content_width, content_height](Gtk::Allocation& allocation) {
-          if (allocation.get_width() != content_width || allocation.get_height() != content_height)
-            return;
-          release_size_.disconnect();
-          set_size_request(-1, -1);
-        });
-  } else {
-    set_size_request(content_width, content_height);
+  FitFrame(placed, extra_width, extra_height, positioned);
+  if (features.width != 0 || features.height != 0) {
+    asked_width_ = std::max(1, placed.width - extra_width);
+    asked_height_ = std::max(1, placed.height - extra_height);
   }
   window.show();
+}
+
+void CQVPB_View::OnWindowFrameRequest(int left, int top, int width, int height) {
+  // Until the window has taken the features it was opened with, the engine reports those.
+  if (Closed || !features_applied_ || !frame_) return;
+  Gtk::Window& window = frame_->FrameWindow();
+  int x = 0, y = 0, outer_width = 0, outer_height = 0;
+  window.get_position(x, y);
+  window.get_size(outer_width, outer_height);
+  // The page asks for the window's outer size; the page's area is that less what the frame
+  // adds around the page now (its bars). The window stays on the screen, as a window the page
+  // opened does.
+  const int extra_width = std::max(0, outer_width - get_allocated_width());
+  const int extra_height = std::max(0, outer_height - get_allocated_height());
+  WindowFeatures asked;
+  asked.width = std::max(1, width - extra_width);
+  asked.height = std::max(1, height - extra_height);
+  const PopupRect placed = PlacePopupWindow(asked, {left, top, outer_width, outer_height},
+                                            extra_width, extra_height, WorkArea());
+  FitFrame(placed, extra_width, extra_height, placed.x != x || placed.y != y);
+}
+
+void CQVPB_View::FitFrame(const PopupRect& placed, int extra_width, int extra_height,
+                          bool move) {
+  Gtk::Window& window = frame_->FrameWindow();
+  const int content_width = std::max(1, placed.width - extra_width);
+  const int content_height = std::max(1, placed.height - extra_height);
+  release_size_.disconnect();
+  set_size_request(content_width, content_height);
+  window.resize(placed.width, placed.height);
+  if (move) window.move(placed.x, placed.y);
+  if (!window.get_resizable()) return;  // The page's area stays as it is.
+  // Once the page has its size, the user may make the window smaller again.
+  release_size_ = signal_size_allocate().connect(
+      [this, content_width, content_height](Gtk::Allocation& allocation) {
+        if (allocation.get_width() != content_width || allocation.get_height() != content_height)
+          return;
+        release_size_.disconnect();
+        set_size_request(-1, -1);
+      });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -115,6 +115,11 @@ class CQVPB_View : public CQV_WEBView, private IQV_WEBViewOwner {
                    long extra) override;
 
   void ApplyWindowFeatures();
+  // A page moved or sized its window by script.
+  void OnWindowFrameRequest(int left, int top, int width, int height) override;
+  // Gives the window the outer rectangle `placed`, of which the page's area is all but
+  // `extra_width` x `extra_height`, and moves it there when `move` is set.
+  void FitFrame(const PopupRect& placed, int extra_width, int extra_height, bool move);
   void ShowBusy(bool busy);
   void ShowZone(int zone);
   void ShowSecure(int secure);

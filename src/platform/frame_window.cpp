@@ -1,21 +1,93 @@
 #include "platform/frame_window.h"
 
+#include <gtkmm/bin.h>
+
 #include <algorithm>
 
 #include "platform/settings_store.h"
 
-CFrameWnd::CFrameWnd() {
-  layout_.pack_start(bars_, Gtk::PACK_SHRINK);
+// A slot for bars that asks for its bars' size, but, when clipped, for no least width: its bars
+// then get at least their own least width, and what passes the window's right edge is not seen.
+class CFrameWnd::BarSlot : public Gtk::Bin {
+ public:
+  BarSlot() { set_has_window(false); }
+
+  void SetClipped(bool clipped) {
+    if (clipped_ == clipped) return;
+    clipped_ = clipped;
+    queue_resize();
+  }
+
+ protected:
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override {
+    return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH;
+  }
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override {
+    ChildWidth(minimum, natural);
+    if (clipped_) minimum = 0;
+  }
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override {
+    minimum = natural = 0;
+    if (const Gtk::Widget* child = ShownChild()) child->get_preferred_height(minimum, natural);
+  }
+  void get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const override {
+    get_preferred_width_vfunc(minimum, natural);
+  }
+  void get_preferred_height_for_width_vfunc(int width, int& minimum,
+                                            int& natural) const override {
+    minimum = natural = 0;
+    const Gtk::Widget* child = ShownChild();
+    if (!child) return;
+    int least = 0, wanted = 0;
+    ChildWidth(least, wanted);
+    child->get_preferred_height_for_width(std::max(width, least), minimum, natural);
+  }
+  void on_size_allocate(Gtk::Allocation& allocation) override {
+    set_allocation(allocation);
+    Gtk::Widget* child = get_child();
+    if (!child || !child->get_visible()) return;
+    int least = 0, wanted = 0;
+    ChildWidth(least, wanted);
+    Gtk::Allocation given = allocation;
+    given.set_width(std::max(allocation.get_width(), least));
+    child->size_allocate(given);
+  }
+
+ private:
+  const Gtk::Widget* ShownChild() const {
+    const Gtk::Widget* child = get_child();
+    return child && child->get_visible() ? child : nullptr;
+  }
+  void ChildWidth(int& minimum, int& natural) const {
+    minimum = natural = 0;
+    if (const Gtk::Widget* child = ShownChild()) child->get_preferred_width(minimum, natural);
+  }
+
+  bool clipped_ = false;
+};
+
+CFrameWnd::CFrameWnd()
+    : top_slot_(std::make_unique<BarSlot>()), bottom_slot_(std::make_unique<BarSlot>()) {
+  top_slot_->add(bars_);
+  bottom_slot_->add(status_slot_);
+  layout_.pack_start(*top_slot_, Gtk::PACK_SHRINK);
   layout_.pack_start(paned_, Gtk::PACK_EXPAND_WIDGET);
-  layout_.pack_end(status_slot_, Gtk::PACK_SHRINK);
+  layout_.pack_end(*bottom_slot_, Gtk::PACK_SHRINK);
   add(layout_);
   layout_.show();
+  top_slot_->show();
+  bottom_slot_->show();
   bars_.show();
   paned_.show();
   status_slot_.show();
 }
 
 CFrameWnd::~CFrameWnd() = default;
+
+void CFrameWnd::SetBarsClipped(bool clipped) {
+  top_slot_->SetClipped(clipped);
+  bottom_slot_->SetClipped(clipped);
+}
 
 void CFrameWnd::SetMenuBar(Gtk::Widget& bar, unsigned id) {
   bars_.pack_start(bar, Gtk::PACK_SHRINK);

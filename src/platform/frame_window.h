@@ -9,6 +9,7 @@
 #include <gtkmm/paned.h>
 #include <gtkmm/window.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,10 @@ class CFrameWnd : public Gtk::Window {
   // named by its id; LoadBarState applies what it finds there.
   bool SaveBarState(const std::string& key_path) const;
   void LoadBarState(const std::string& key_path);
+  // Whether the bars set the window's least width (the default) or may be cut off at the
+  // window's right edge, so that a window can be as narrow as its client area asks (a window
+  // whose page gives its size).
+  void SetBarsClipped(bool clipped);
 
   // ---- caption, maximised state, full screen ----
   void SetCaption(bool on);
@@ -90,7 +95,12 @@ class CFrameWnd : public Gtk::Window {
     unsigned id;
     Gtk::Widget* widget;
   };
+  class BarSlot;
   Gtk::Box layout_{Gtk::ORIENTATION_VERTICAL};
+  // The slots that hold the bars above and below the client area; made before the boxes they
+  // hold, so that those leave them first.
+  std::unique_ptr<BarSlot> top_slot_;
+  std::unique_ptr<BarSlot> bottom_slot_;
   Gtk::Box bars_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Paned paned_{Gtk::ORIENTATION_HORIZONTAL};
   Gtk::Box status_slot_{Gtk::ORIENTATION_VERTICAL};

@@ -375,6 +375,16 @@ struct WebBrowserSignals {
     if (self->events_) self->events_->OnWindowReady();
   }
 
+  // The engine keeps the window's frame that a page's script asks for in the window's
+  // properties; until the window may show, those are the features it was opened with.
+  static void GeometryNotify(WebKitWindowProperties* properties, GParamSpec*, gpointer data) {
+    WebBrowser* self = Of(data);
+    if (!self->window_ready_ || !self->events_) return;
+    GdkRectangle geometry{};
+    webkit_window_properties_get_geometry(properties, &geometry);
+    self->events_->OnWindowFrameRequest(geometry.x, geometry.y, geometry.width, geometry.height);
+  }
+
   static void Close(WebKitWebView*, gpointer data) {
     WebBrowser* self = Of(data);
     if (self->events_) self->events_->OnWindowClosing();
@@ -773,6 +783,8 @@ void WebBrowser::Connect() {
   g_signal_connect(view_, "context-menu", G_CALLBACK(S::ContextMenu), this);
   g_signal_connect(webkit_web_view_get_back_forward_list(view_), "changed",
                    G_CALLBACK(S::BackForwardChanged), this);
+  g_signal_connect(webkit_web_view_get_window_properties(view_), "notify::geometry",
+                   G_CALLBACK(S::GeometryNotify), this);
   g_signal_connect(webkit_web_view_get_user_content_manager(view_),
                    "script-message-received::brenvoScriptError", G_CALLBACK(S::ScriptMessage),
                    this);
@@ -782,6 +794,7 @@ WebBrowser::~WebBrowser() {
   alive_.reset();
   g_signal_handlers_disconnect_by_data(view_, this);
   g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(view_), this);
+  g_signal_handlers_disconnect_by_data(webkit_web_view_get_window_properties(view_), this);
   g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view_), this);
   if (find_connected_) {
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_find_controller(view_), this);

@@ -105,6 +105,14 @@ class WebBrowserEvents {
   virtual void OnWindowClosing() {}
   // A browser made for a new window may be shown: its window features are known.
   virtual void OnWindowReady() {}
+  // After OnWindowReady: the page moved or sized its window by script (moveTo, resizeBy, ...).
+  // The rectangle is the window's outer frame on the screen as the page wants it.
+  virtual void OnWindowFrameRequest(int left, int top, int width, int height) {
+    (void)left;
+    (void)top;
+    (void)width;
+    (void)height;
+  }
   virtual void OnScriptError(const ScriptErrorInfo& error) { (void)error; }
   virtual void OnWebProcessTerminated() {}
 };

@@ -97,6 +97,8 @@ bool CQVPB_MainFrame::MakeBase() {
   set_title(title.empty() ? "WEB_View" : title);
   set_default_size(800, 600);
   set_icon(PopupWindowIcon());
+  // The page's area is what the page asks for; bars wider than that are cut off at the right.
+  SetBarsClipped(true);
   // The window's menus, bars and keys run this window's commands.
   SetWindowCommandTarget(*this, this);
 

@@ -803,5 +803,77 @@ TEST_F(PopupWindowsTest, AboutIsOwnedByTheWindowThatAskedForIt) {
   }
 }
 
+// A page's window of 300 x 200 with every bar gets a page area of exactly that, though its bars
+// are wider; then the page moves and sizes its window by script, and the window follows, on the
+// screen (a display without a window manager, so the window is where the program puts it).
+TEST_F(PopupWindowsTest, APageSizesAndMovesItsPopupWindowByScript) {
+  BRENVO_REQUIRE_DISPLAY();
+  server_.AddPage("/opener",
+                  "<title>Opener</title><body><button id='open' onclick=\"window.open('/one', "
+                  "'sized', 'width=300,height=200,menubar=yes,toolbar=yes,status=yes')\">open"
+                  "</button></body>");
+  server_.AddPage("/one", "<title>One</title><body style='background:#ffe4c4'>one</body>");
+  StartOn("/opener");
+  Desktop().m_pOptions->newTabSwitches[3] = 0;
+  Click(*SectionView()->browser(), "open");
+  ASSERT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 1; }));
+  CQVPB_MainFrame& popup = *Popups().Popups()[0];
+  CQVPB_View& view = *popup.GetView();
+  ASSERT_TRUE(Shows(view.browser(), server_.Url("/one")));
+  for (unsigned bar : {kMenuBar, kToolbar, kAddressBar, kStatusBar})
+    ASSERT_TRUE(popup.IsControlBarVisible(bar)) << bar;
+  int bars_width = 0, natural = 0;
+  popup.GetControlBar(kAddressBar)->get_preferred_width(bars_width, natural);
+  EXPECT_GT(bars_width, 300) << "the test needs bars wider than the page";
+  ASSERT_TRUE(WaitUntil([&] {
+    return popup.get_mapped() && view.get_allocated_width() == 300 &&
+           view.get_allocated_height() == 200;
+  })) << view.get_allocated_width()
+      << " x " << view.get_allocated_height();
+  EXPECT_EQ(popup.get_allocated_width(), 300);
+  SnapshotPopup(popup, "popup-window-300x200-with-bars");
+  const int bars_height = popup.get_allocated_height() - 200;
+
+  struct Case {
+    const char* script;
+    int x, y, width, height;  // the window's outer frame after the script
+  };
+  const Case cases[] = {
+      {"window.resizeTo(500, 400)", 0, 0, 500, 400},
+      {"window.moveTo(50, 60)", 50, 60, 500, 400},
+      {"window.resizeBy(-100, -50)", 50, 60, 400, 350},
+      {"window.moveBy(10, 20)", 60, 80, 400, 350},
+      // Off the screen: the window stays on it.
+      {"window.moveTo(-500, -400)", 0, 0, 400, 350},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Run(*view.browser(), std::string(c.script) + "; 1");
+    int x = -1, y = -1;
+    EXPECT_TRUE(WaitUntil([&] {
+      popup.get_position(x, y);
+      return x == c.x && y == c.y && popup.get_allocated_width() == c.width &&
+             popup.get_allocated_height() == c.height;
+    })) << x << "," << y << " " << popup.get_allocated_width() << " x "
+        << popup.get_allocated_height();
+    // The page's area is the window less its bars.
+    EXPECT_EQ(view.get_allocated_width(), c.width);
+    EXPECT_EQ(view.get_allocated_height(), c.height - bars_height);
+  }
+  // The page sees the window where it is.
+  bool answered = false;
+  std::string seen;
+  view.browser()->RunScript("[screenX, screenY, outerWidth, outerHeight].join(' ')",
+                            [&](bool, const std::string& result) {
+                              seen = result;
+                              answered = true;
+                            });
+  ASSERT_TRUE(WaitUntil([&] { return answered; }));
+  EXPECT_EQ(seen, "0 0 400 350");
+  SnapshotPopup(popup, "popup-window-sized-by-script");
+  popup.SendSysCommand(SC_CLOSE);
+  EXPECT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0; }));
+}
+
 }  // namespace
 }  // namespace brenvo_test
