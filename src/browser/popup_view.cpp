@@ -13,10 +13,12 @@
 #include "browser/favorites_folder.h"
 #include "browser/new_window_policy.h"
 #include "platform/dialogs.h"
+#include "platform/file_dialog.h"
 #include "platform/image_lists.h"
 #include "platform/status_bar.h"
 #include "platform/string_table.h"
 #include "res/command_ids.h"
+#include "res/string_ids.h"
 
 namespace {
 
@@ -375,6 +377,18 @@ bool CQVPB_View::OnCommand(unsigned id, int source) {
     return true;
   }
   switch (id) {
+    case ID_FILE_OPEN: {
+      // A file of the computer, chosen in the program's file dialog, opens in this window.
+      std::weak_ptr<const void> alive = Watch();
+      CFileDialogEx dialog(true, nullptr, nullptr, OFN_HIDEREADONLY,
+                           LoadString(IDS_POPUP_OPEN_FILTER).c_str(),
+                           frame_ ? &frame_->FrameWindow() : nullptr);
+      if (dialog.DoModal() == IDOK && !alive.expired() && !Closed &&
+          !dialog.GetPathName().empty()) {
+        Navigate2(dialog.GetPathName());
+      }
+      return true;
+    }
     case ID_WEB_HOME:
       browser()->GoHome();
       return true;

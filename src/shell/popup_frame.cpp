@@ -49,12 +49,6 @@ bool IsBusyCommand(unsigned id) {
          id == 34747 || id == 34749 || InRange(id, 34751, 34757);
 }
 
-// The commands the view answers without the busy flag.
-bool IsViewListCommand(unsigned id) {
-  return InRange(id, ID_HISTORY_ENTRY_FIRST, ID_ENCODING_LAST) ||
-         InRange(id, ID_FAVORITE_FIRST, ID_FAVORITE_LAST);
-}
-
 }  // namespace
 
 // Sets the busy flag while one of the frame's commands runs.
@@ -396,8 +390,8 @@ bool CQVPB_MainFrame::OnCommand(unsigned id, int source) {
     view->OnCommand(id, source);
     return true;
   }
-  if (IsViewListCommand(id)) return view && view->OnCommand(id, source);
-  return false;
+  // The view answers the rest: the lists above and the commands this window leaves to it.
+  return view && view->OnCommand(id, source);
 }
 
 bool CQVPB_MainFrame::OnUpdateCommandUI(CCmdUI& ui) {
@@ -434,13 +428,8 @@ bool CQVPB_MainFrame::OnUpdateCommandUI(CCmdUI& ui) {
     ui.SetCheck(0);
     return true;
   }
-  if (view &&
-      (InRange(id, ID_BROWSER_COMMANDS_FIRST, ID_BROWSER_COMMANDS_LAST) || IsViewListCommand(id))) {
-    if (view->OnUpdateCommandUI(ui)) return true;
-  }
-  // Nothing else runs in this window: what it does not answer is greyed.
-  ui.Enable(false);
-  return true;
+  // The rest is the view's to answer; what neither answers keeps its state.
+  return view && view->OnUpdateCommandUI(ui);
 }
 
 // ---------------------------------------------------------------------------------------------

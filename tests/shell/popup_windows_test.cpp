@@ -5,6 +5,9 @@
 
 #include <gtkmm/checkmenuitem.h>
 #include <gtkmm/dialog.h>
+#include <glibmm/convert.h>
+#include <glibmm/fileutils.h>
+#include <gtkmm/filechooserdialog.h>
 #include <gtkmm/menutoolbutton.h>
 
 #include <cstdio>
@@ -22,6 +25,7 @@
 #include "shell/command_manager.h"
 #include "shell/popup_frame.h"
 #include "shell/popup_manager.h"
+#include "support/window_driver.h"
 
 namespace brenvo_test {
 namespace {
@@ -871,6 +875,47 @@ TEST_F(PopupWindowsTest, APageSizesAndMovesItsPopupWindowByScript) {
   ASSERT_TRUE(WaitUntil([&] { return answered; }));
   EXPECT_EQ(seen, "0 0 400 350");
   SnapshotPopup(popup, "popup-window-sized-by-script");
+  popup.SendSysCommand(SC_CLOSE);
+  EXPECT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0; }));
+}
+
+// The popup window leaves the commands it does not answer itself to its view: they are not
+// greyed, and they run there. The class library's Open command shows the program's file dialog,
+// owned by the popup window and offering the popup's file types, and the chosen file opens in
+// the window.
+TEST_F(PopupWindowsTest, CommandsThePopupWindowLeavesToItsViewRunThere) {
+  BRENVO_REQUIRE_DISPLAY();
+  server_.AddPage("/start", "<title>Start</title><body>start</body>");
+  StartOn("/start");
+  const std::string file = Glib::build_filename(Glib::getenv("HOME"), "local page.html");
+  Glib::file_set_contents(file, "<title>Local</title><body>local</body>");
+  CQVPB_MainFrame* made = NewEmptyPopup();
+  ASSERT_NE(made, nullptr);
+  CQVPB_MainFrame& popup = *made;
+  ASSERT_TRUE(Shows(popup.GetView()->browser(), "about:blank"));
+  for (unsigned id : {ID_FILE_OPEN, ID_WEB_FAVORITES_BUTTON, ID_WEB_SEND_SUBMENU})
+    EXPECT_TRUE(IsEnabledIn(popup, id)) << id;
+  Gtk::Window* owner = nullptr;
+  std::vector<std::string> filters;
+  WindowDriver<Gtk::FileChooserDialog> driver("", [&](Gtk::FileChooserDialog& dialog) {
+    if (!owner) {
+      owner = dialog.get_transient_for();
+      for (const auto& filter : dialog.list_filters()) filters.push_back(filter->get_name());
+      dialog.set_filename(file);
+      return false;
+    }
+    if (dialog.get_filename() != file) return false;
+    dialog.response(Gtk::RESPONSE_OK);
+    return true;
+  });
+  EXPECT_TRUE(DispatchFrom(popup, ID_FILE_OPEN, kCommandFromMenu));
+  EXPECT_TRUE(driver.done());
+  EXPECT_EQ(owner, &popup);
+  const std::vector<std::string> expected = {"HTML Files", "Text Files", "GIF Files",
+                                             "JPEG Files", "AU Files",   "AIFF Files",
+                                             "XBM Files",  "All Files"};
+  EXPECT_EQ(filters, expected);
+  EXPECT_TRUE(Shows(popup.GetView()->browser(), Glib::filename_to_uri(file)));
   popup.SendSysCommand(SC_CLOSE);
   EXPECT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0; }));
 }
