@@ -4,7 +4,9 @@
 #include <gtkmm/menutoolbutton.h>
 
 #include "browser/url_history.h"
+#include "cabinet/web_options.h"
 #include "platform/icons.h"
+#include "platform/page_icons.h"
 #include "platform/registry.h"
 #include "platform/settings_store.h"
 #include "platform/string_table.h"
@@ -225,8 +227,10 @@ void CQVPB_MainFrame::FillBars() {
     combo->SetHistory(TheDesktop ? TheDesktop->m_pUrlHistory.get() : nullptr);
     // The address the window would have shown, had the combo been there.
     CQVPB_View* view = GetView();
-    if (address_display_ && view && view->browser() && !view->browser()->LocationURL().empty())
-      combo->SetAddress(DisplayTextForUri(view->browser()->LocationURL()), {});
+    if (address_display_ && view && view->browser() && !view->browser()->LocationURL().empty()) {
+      const std::string address = view->browser()->LocationURL();
+      combo->SetAddress(DisplayTextForUri(address), AddressIcon(address));
+    }
   }
   // The history menus of Back and Forward list this window's history.
   for (Gtk::Widget* child : m_wndToolBar.get_children()) {
@@ -271,7 +275,42 @@ void CQVPB_MainFrame::SetAddress(const std::string& address) {
   // A combo not made yet takes the address when it is made.
   CXBCGPToolbarComboBoxButton_Address* combo = m_wndAddressBar.GetAddressButton();
   if (!combo) return;
-  combo->SetAddress(DisplayTextForUri(address), {});
+  combo->SetAddress(DisplayTextForUri(address), AddressIcon(address));
+}
+
+Glib::RefPtr<Gdk::Pixbuf> CQVPB_MainFrame::AddressIcon(const std::string& address) const {
+  if (address.empty()) return {};
+  if (page_icon_ && address == page_icon_address_) return page_icon_;
+  const std::string shown = DisplayTextForUri(address);
+  if (g_path_is_absolute(shown.c_str()) && g_file_test(shown.c_str(), G_FILE_TEST_EXISTS))
+    return HistoryEntryIcon(shown);
+  return LoadNamedIcon("text-html", 16);
+}
+
+void CQVPB_MainFrame::OnPageLoaded() {
+  FetchPageIcon();
+  if (page_loaded_callback_) page_loaded_callback_();
+}
+
+void CQVPB_MainFrame::FetchPageIcon() {
+  const CQV_WebOptions* options = GetWebOptions();
+  CQVPB_View* view = GetView();
+  WebBrowser* browser = view ? view->browser() : nullptr;
+  if (!options || !options->showSiteIconsInTabs || !browser || closing_) return;
+  const std::string address = browser->LocationURL();
+  if (page_icon_ && address == page_icon_address_) return;
+  // The answer counts only while the window still shows the page it was asked for.
+  StartFaviconFetch(browser, ++icon_requests_, icon_receiver_.Watch(),
+                    [this, address](std::uint64_t, WebIconPair icons) {
+                      CQVPB_View* shown = GetView();
+                      if (!icons.small || !shown || !shown->browser() ||
+                          shown->browser()->LocationURL() != address) {
+                        return;
+                      }
+                      page_icon_ = icons.small;
+                      page_icon_address_ = address;
+                      SetAddress(address);
+                    });
 }
 
 void CQVPB_MainFrame::FocusAddress() {

@@ -7,6 +7,7 @@
 
 #include <gtkmm/toolbar.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -83,9 +84,7 @@ class CQVPB_MainFrame : public CFrameWnd, public CommandTarget, public CQVPB_Fra
   void SetAddress(const std::string& address) override;
   Gtk::Window& FrameWindow() override { return *this; }
   void PostClose() override { PostSysCommand(SC_CLOSE); }
-  void OnPageLoaded() override {
-    if (page_loaded_callback_) page_loaded_callback_();
-  }
+  void OnPageLoaded() override;
 
   // Shows the frame, once the view has allowed it.
   void ActivateFrame();
@@ -128,6 +127,11 @@ class CQVPB_MainFrame : public CFrameWnd, public CommandTarget, public CQVPB_Fra
   void RestoreBarLayout();
   // A dialog of this window that is open now, or null.
   Gtk::Window* FindOwnDialog() const;
+  // The picture beside `address` in the address bar: the page's own icon once it has arrived,
+  // else the icon of the file it names, else the icon of a web page.
+  Glib::RefPtr<Gdk::Pixbuf> AddressIcon(const std::string& address) const;
+  // Asks for the icon of the page shown now, when the options show pages' icons.
+  void FetchPageIcon();
 
   std::unique_ptr<CCommandMenuBar> m_pMenuBar;
   Gtk::Toolbar m_wndToolBar;
@@ -149,6 +153,11 @@ class CQVPB_MainFrame : public CFrameWnd, public CommandTarget, public CQVPB_Fra
   bool bars_filled_ = false;
   sigc::connection complete_;
   TimerSet timers_;
+  // The icon of the page at `page_icon_address_`, once it has arrived.
+  Glib::RefPtr<Gdk::Pixbuf> page_icon_;
+  std::string page_icon_address_;
+  Lifeline icon_receiver_;
+  std::uint64_t icon_requests_ = 0;
   std::function<void(CQVPB_MainFrame*)> destroyed_callback_;
   std::function<void()> page_loaded_callback_;
 };

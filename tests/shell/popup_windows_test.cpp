@@ -10,6 +10,7 @@
 #include <gtkmm/filechooserdialog.h>
 #include <gtkmm/menutoolbutton.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -18,6 +19,7 @@
 #include "main_road_fixture.h"
 #include "platform/command_bars.h"
 #include "platform/commands.h"
+#include "platform/icons.h"
 #include "platform/main_loop.h"
 #include "platform/string_table.h"
 #include "platform/web_engine.h"
@@ -916,6 +918,67 @@ TEST_F(PopupWindowsTest, CommandsThePopupWindowLeavesToItsViewRunThere) {
                                              "XBM Files",  "All Files"};
   EXPECT_EQ(filters, expected);
   EXPECT_TRUE(Shows(popup.GetView()->browser(), Glib::filename_to_uri(file)));
+  popup.SendSysCommand(SC_CLOSE);
+  EXPECT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0; }));
+}
+
+// The popup window's address shows a picture as the main window's does: the icon of a web page
+// until the page's own icon arrives, and the icon of the file a local address names.
+TEST_F(PopupWindowsTest, ThePopupAddressShowsThePageIcon) {
+  BRENVO_REQUIRE_DISPLAY();
+  GdkPixbuf* red = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 32, 32);
+  gdk_pixbuf_fill(red, 0xE02020FF);
+  gchar* png = nullptr;
+  gsize png_size = 0;
+  ASSERT_TRUE(gdk_pixbuf_save_to_buffer(red, &png, &png_size, "png", nullptr, nullptr));
+  g_object_unref(red);
+  server_.AddPage("/red.png", std::string(png, png_size), "image/png");
+  g_free(png);
+  server_.AddPageWithStatus("/favicon.ico", 404, "none", "text/plain");
+  server_.AddPage("/start", "<title>Start</title><body>start</body>");
+  server_.AddPage("/iconless", "<title>No icon</title><body>no icon</body>");
+  server_.AddPage("/red", "<html><head><title>Red</title><link rel='shortcut icon' href='" +
+                              server_.Url("/red.png") + "'></head><body>red</body></html>");
+  StartOn("/start");
+  CQVPB_MainFrame* made = NewEmptyPopup();
+  ASSERT_NE(made, nullptr);
+  CQVPB_MainFrame& popup = *made;
+  CQVPB_View& view = *popup.GetView();
+  ASSERT_NE(popup.GetAddressCombo(), nullptr);
+  CQV_AddressEdit& edit = popup.GetAddressCombo()->GetEditCtrl();
+  auto shown_icon = [&] { return edit.get_icon_pixbuf(Gtk::ENTRY_ICON_PRIMARY); };
+  // The middle pixel of the picture beside the address, as 0xRRGGBB.
+  auto middle = [&]() -> guint32 {
+    Glib::RefPtr<Gdk::Pixbuf> icon = shown_icon();
+    if (!icon) return 0xFFFFFFFFu;
+    const guint8* p = icon->get_pixels() + icon->get_height() / 2 * icon->get_rowstride() +
+                      icon->get_width() / 2 * icon->get_n_channels();
+    return (guint32(p[0]) << 16) | (guint32(p[1]) << 8) | p[2];
+  };
+  auto same_picture = [](const Glib::RefPtr<Gdk::Pixbuf>& a, const Glib::RefPtr<Gdk::Pixbuf>& b) {
+    return a && b && a->get_width() == b->get_width() && a->get_height() == b->get_height() &&
+           a->get_byte_length() == b->get_byte_length() &&
+           std::equal(a->get_pixels(), a->get_pixels() + a->get_byte_length(), b->get_pixels());
+  };
+
+  view.Navigate2(server_.Url("/iconless"));
+  ASSERT_TRUE(Shows(view.browser(), server_.Url("/iconless")));
+  EXPECT_TRUE(WaitUntil([&] {
+    return edit.get_text() == server_.Url("/iconless") &&
+           same_picture(shown_icon(), LoadNamedIcon("text-html", 16));
+  }));
+
+  view.Navigate2(server_.Url("/red"));
+  ASSERT_TRUE(Shows(view.browser(), server_.Url("/red")));
+  EXPECT_TRUE(WaitUntil([&] { return middle() == 0xE02020u; })) << std::hex << middle();
+  EXPECT_EQ(edit.get_text(), server_.Url("/red"));
+
+  const std::string file = Glib::build_filename(Glib::getenv("HOME"), "page.html");
+  Glib::file_set_contents(file, "<title>File</title><body>file</body>");
+  view.Navigate2(file);
+  ASSERT_TRUE(Shows(view.browser(), Glib::filename_to_uri(file)));
+  EXPECT_TRUE(WaitUntil([&] { return edit.get_text() == file && shown_icon(); }));
+  EXPECT_NE(middle(), 0xE02020u);
   popup.SendSysCommand(SC_CLOSE);
   EXPECT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0; }));
 }
