@@ -21,6 +21,7 @@
 #include "platform/commands.h"
 #include "platform/icons.h"
 #include "platform/main_loop.h"
+#include "platform/registry.h"
 #include "platform/string_table.h"
 #include "platform/web_engine.h"
 #include "res/command_ids.h"
@@ -981,6 +982,117 @@ TEST_F(PopupWindowsTest, ThePopupAddressShowsThePageIcon) {
   EXPECT_NE(middle(), 0xE02020u);
   popup.SendSysCommand(SC_CLOSE);
   EXPECT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0; }));
+}
+
+// Full screen keeps a record of the bars for each appearance: the first full screen shows no
+// bar, leaving it brings back the bars shown before, and a bar shown in full screen is shown at
+// the next full screen again.
+TEST_F(PopupWindowsTest, FullScreenAndTheNormalWindowKeepTheirOwnBars) {
+  BRENVO_REQUIRE_DISPLAY();
+  server_.AddPage("/start", "<title>Start</title><body>start</body>");
+  StartOn("/start");
+  CQVPB_MainFrame* made = NewEmptyPopup();
+  ASSERT_NE(made, nullptr);
+  CQVPB_MainFrame& popup = *made;
+  const unsigned bars[] = {kMenuBar, kToolbar, kAddressBar, kStatusBar};
+  auto shown_bars = [&] {
+    std::vector<bool> shown;
+    for (unsigned bar : bars) shown.push_back(popup.IsControlBarVisible(bar));
+    return shown;
+  };
+  auto full_screen_checked = [&] {
+    CCmdUI ui(ID_VIEW_FULL_SCREEN);
+    popup.OnUpdateCommandUI(ui);
+    return ui.check_changed() && ui.check() == 1;
+  };
+  // The user hides the status bar in the normal window.
+  EXPECT_TRUE(DispatchFrom(popup, ID_POPUP_VIEW_STATUS_BAR, kCommandFromMenu));
+  const std::vector<bool> normal = {true, true, true, false};
+  ASSERT_EQ(shown_bars(), normal);
+
+  struct Step {
+    const char* what;
+    unsigned command;
+    std::vector<bool> bars;
+    bool full_screen;
+  };
+  const Step steps[] = {
+      {"first full screen", ID_VIEW_FULL_SCREEN, {false, false, false, false}, true},
+      {"the toolbar shown in full screen", ID_POPUP_VIEW_TOOLBAR, {false, true, false, false},
+       true},
+      {"back to the normal window", ID_VIEW_FULL_SCREEN, normal, false},
+      {"full screen again", ID_VIEW_FULL_SCREEN, {false, true, false, false}, true},
+      {"normal again", ID_VIEW_FULL_SCREEN, normal, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    EXPECT_TRUE(DispatchFrom(popup, step.command, kCommandFromAccelerator));
+    EXPECT_EQ(shown_bars(), step.bars);
+    EXPECT_EQ(popup.IsFullScreen(), step.full_screen);
+    EXPECT_EQ(popup.HasCaption(), !step.full_screen);
+    EXPECT_EQ(full_screen_checked(), step.full_screen);
+  }
+}
+
+// The remembered labels of the popup window's toolbar come back when either number of the
+// stored layout's version is the program's (1006 or 71), and not otherwise.
+TEST_F(PopupWindowsTest, TheStoredLayoutVersionDecidesWhetherTheToolbarLabelsComeBack) {
+  BRENVO_REQUIRE_DISPLAY();
+  server_.AddPage("/start", "<title>Start</title><body>start</body>");
+  StartOn("/start");
+  struct Case {
+    std::uint32_t major, minor;
+    bool labels;
+  };
+  const Case cases[] = {{1006, 70, true}, {1005, 71, true}, {1005, 70, false}, {0, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.major) + "/" + std::to_string(c.minor));
+    RegKey version, popup_key;
+    ASSERT_EQ(version.Create(HKEY_CURRENT_USER, "Software\\Corvanta\\Brenvo\\Toolbar Version"),
+              ERROR_SUCCESS);
+    ASSERT_EQ(version.SetDword("Major", c.major), ERROR_SUCCESS);
+    ASSERT_EQ(version.SetDword("Minor", c.minor), ERROR_SUCCESS);
+    ASSERT_EQ(popup_key.Create(HKEY_CURRENT_USER, "Software\\Corvanta\\Brenvo\\WEB Popup Window"),
+              ERROR_SUCCESS);
+    ASSERT_EQ(popup_key.SetDword("Labels", 1), ERROR_SUCCESS);
+    CQVPB_MainFrame* popup = NewEmptyPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->GetWebToolbar().get_toolbar_style() == Gtk::TOOLBAR_BOTH, c.labels);
+    popup->SendSysCommand(SC_CLOSE);
+    ASSERT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0; }));
+    // The window that closed wrote the program's own version.
+    EXPECT_EQ(RegReadDword(RegRoot::kCurrentUser, "Software\\Corvanta\\Brenvo\\Toolbar Version",
+                           "Major", 0),
+              1006u);
+  }
+}
+
+// A close request that reaches a popup window while a dialog of its own is open (its Open
+// dialog) closes the dialog first; the window closes itself at its next try, without another
+// request.
+TEST_F(PopupWindowsTest, APopupWindowClosesItsOwnDialogFirstAndItselfAtTheNextTry) {
+  BRENVO_REQUIRE_DISPLAY();
+  server_.AddPage("/start", "<title>Start</title><body>start</body>");
+  StartOn("/start");
+  CQVPB_MainFrame* made = NewEmptyPopup();
+  ASSERT_NE(made, nullptr);
+  CQVPB_MainFrame& popup = *made;
+  std::weak_ptr<const void> view = popup.GetView()->Watch();
+  bool stayed = false;
+  bool asked = false;
+  WindowDriver<Gtk::FileChooserDialog> driver("", [&](Gtk::FileChooserDialog& dialog) {
+    if (dialog.get_transient_for() != &popup) return false;
+    asked = true;
+    popup.SendSysCommand(SC_CLOSE);
+    stayed = Popups().GetPopupCount() == 1 && !popup.IsWindowDestroyed();
+    return true;
+  });
+  EXPECT_TRUE(DispatchFrom(popup, ID_FILE_OPEN, kCommandFromMenu));
+  ASSERT_TRUE(asked);
+  EXPECT_TRUE(stayed);
+  // The dialog has gone, the command has returned; the window goes by itself.
+  EXPECT_EQ(ShownWindow<Gtk::FileChooserDialog>(), nullptr);
+  EXPECT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0 && view.expired(); }));
 }
 
 }  // namespace
