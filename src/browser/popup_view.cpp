@@ -145,6 +145,7 @@ CQVPB_View::CQVPB_View() {
 CQVPB_View::~CQVPB_View() {
   close_timers_.KillAll();
   release_size_.disconnect();
+  frame_watch_.disconnect();
   show_job_.disconnect();
   Owner = nullptr;
 }
@@ -230,16 +231,43 @@ void CQVPB_View::OnWindowFrameRequest(int left, int top, int width, int height) 
   int x = 0, y = 0, outer_width = 0, outer_height = 0;
   window.get_position(x, y);
   window.get_size(outer_width, outer_height);
+  // The engine fills in what a script leaves as it is (the place for resizeTo, the size for
+  // moveTo) from the window as the display last reported it, which lags behind a move or a
+  // size asked for a moment before; that part is taken from the earlier request.
+  PopupRect wanted{left, top, width, height};
+  if (pending_frame_) {
+    if (left == x && top == y) {
+      wanted.x = pending_frame_->x;
+      wanted.y = pending_frame_->y;
+    }
+    if (width == outer_width && height == outer_height) {
+      wanted.width = pending_frame_->width;
+      wanted.height = pending_frame_->height;
+    }
+  }
   // The page asks for the window's outer size; the page's area is that less what the frame
   // adds around the page now (its bars). The window stays on the screen, as a window the page
   // opened does.
   const int extra_width = std::max(0, outer_width - get_allocated_width());
   const int extra_height = std::max(0, outer_height - get_allocated_height());
   WindowFeatures asked;
-  asked.width = std::max(1, width - extra_width);
-  asked.height = std::max(1, height - extra_height);
-  const PopupRect placed = PlacePopupWindow(asked, {left, top, outer_width, outer_height},
+  asked.width = std::max(1, wanted.width - extra_width);
+  asked.height = std::max(1, wanted.height - extra_height);
+  const PopupRect placed = PlacePopupWindow(asked, {wanted.x, wanted.y, outer_width, outer_height},
                                             extra_width, extra_height, WorkArea());
+  if (!frame_watch_.connected()) {
+    // A request counts as pending until the display reports the window at its size.
+    frame_watch_ = window.signal_configure_event().connect(
+        [this](GdkEventConfigure* event) {
+          if (pending_frame_ && event->width == pending_frame_->width &&
+              event->height == pending_frame_->height) {
+            pending_frame_.reset();
+          }
+          return false;
+        },
+        false);
+  }
+  pending_frame_ = placed;
   FitFrame(placed, extra_width, extra_height, placed.x != x || placed.y != y);
 }
 

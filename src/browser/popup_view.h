@@ -6,6 +6,7 @@
 // window, and opens every new window its pages ask for as another popup window. It shares the
 // Page-Tab view's commands, encoding and history menus, with the popup's differences.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -139,5 +140,8 @@ class CQVPB_View : public CQV_WEBView, private IQV_WEBViewOwner {
   bool busy_ = false;
   TimerSet close_timers_;
   sigc::connection release_size_;
+  // The window's outer rectangle that a script asked for last, until the display has it.
+  std::optional<PopupRect> pending_frame_;
+  sigc::connection frame_watch_;
   sigc::connection show_job_;  // Shows the window the engine said may show.
 };

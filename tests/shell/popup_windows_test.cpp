@@ -850,6 +850,9 @@ TEST_F(PopupWindowsTest, APageSizesAndMovesItsPopupWindowByScript) {
       {"window.moveTo(50, 60)", 50, 60, 500, 400},
       {"window.resizeBy(-100, -50)", 50, 60, 400, 350},
       {"window.moveBy(10, 20)", 60, 80, 400, 350},
+      // Both at once: the move does not undo the size the display has not taken yet.
+      {"window.resizeTo(450, 380); window.moveTo(70, 90)", 70, 90, 450, 380},
+      {"window.moveTo(20, 30); window.resizeBy(-50, -30)", 20, 30, 400, 350},
       // Off the screen: the window stays on it.
       {"window.moveTo(-500, -400)", 0, 0, 400, 350},
   };
