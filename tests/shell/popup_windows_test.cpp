@@ -725,6 +725,9 @@ TEST_F(PopupWindowsTest, PopupWindowsWithDialogsThatStayOpenAreAskedThreeTimesEa
   ASSERT_NE(first, nullptr);
   CQVPB_MainFrame* second = NewEmptyPopup();
   ASSERT_NE(second, nullptr);
+  // The windows have their pages before the close requests are counted.
+  ASSERT_TRUE(Shows(first->GetView()->browser(), "about:blank"));
+  ASSERT_TRUE(Shows(second->GetView()->browser(), "about:blank"));
   PopupDialog first_dialog(*first);
   PopupDialog second_dialog(*second);
   ASSERT_TRUE(WaitUntil([&] { return first_dialog.open() && second_dialog.open(); }));
