@@ -202,11 +202,7 @@ void CQVPB_View::ApplyWindowFeatures() {
   // The address bar shows exactly when the toolbar shows.
   frame_->ShowBars(features.menu_bar, features.tool_bar, features.tool_bar, features.status_bar);
   Gtk::Window& window = frame_->FrameWindow();
-  // What the frame adds around the page: its bars, measured with the page at its least.
-  set_size_request(1, 1);
-  int minimum_height = 0, natural_height = 0;
-  window.get_preferred_height(minimum_height, natural_height);
-  const int extra_height = std::max(0, minimum_height - 1);
+  const int extra_height = FrameExtraHeight();
   const int extra_width = 0;  // The bars lie above and below the page.
   // The window keeps its own size where the page gave none, asked of the display only then. A
   // window the page gave no place is placed by the window manager, as any new window is.
@@ -224,51 +220,70 @@ void CQVPB_View::ApplyWindowFeatures() {
   window.show();
 }
 
+int CQVPB_View::FrameExtraHeight() {
+  // The frame's bars, measured with the page at its least; the size the page asks for is set
+  // right after, before anything is laid out.
+  set_size_request(1, 1);
+  int minimum_height = 0, natural_height = 0;
+  frame_->FrameWindow().get_preferred_height(minimum_height, natural_height);
+  return std::max(0, minimum_height - 1);
+}
+
 void CQVPB_View::OnWindowFrameRequest(int left, int top, int width, int height) {
   // Until the window has taken the features it was opened with, the engine reports those.
   if (Closed || !features_applied_ || !frame_) return;
   Gtk::Window& window = frame_->FrameWindow();
-  int x = 0, y = 0, outer_width = 0, outer_height = 0;
-  window.get_position(x, y);
-  window.get_size(outer_width, outer_height);
+  PopupRect actual;
+  window.get_position(actual.x, actual.y);
+  window.get_size(actual.width, actual.height);
   // The engine fills in what a script leaves as it is (the place for resizeTo, the size for
-  // moveTo) from the window as the display last reported it, which lags behind a move or a
-  // size asked for a moment before; that part is taken from the earlier request.
+  // moveTo) from the window as the display reported it when the script ran. While a request
+  // is on its way, that may be the window before or after it; either way that part stays as
+  // the last request has it, not as the display had it.
+  auto unchanged = [&](int asked_a, int asked_b, int actual_a, int actual_b, int fit_a, int fit_b,
+                       int before_a, int before_b) {
+    if (asked_a == actual_a && asked_b == actual_b) return true;
+    return pending_frame_ && ((asked_a == fit_a && asked_b == fit_b) ||
+                              (asked_a == before_a && asked_b == before_b));
+  };
+  const PopupRect base = pending_frame_ ? *pending_frame_ : actual;
   PopupRect wanted{left, top, width, height};
-  if (pending_frame_) {
-    if (left == x && top == y) {
-      wanted.x = pending_frame_->x;
-      wanted.y = pending_frame_->y;
-    }
-    if (width == outer_width && height == outer_height) {
-      wanted.width = pending_frame_->width;
-      wanted.height = pending_frame_->height;
-    }
+  if (unchanged(left, top, actual.x, actual.y, base.x, base.y, before_fit_.x, before_fit_.y)) {
+    wanted.x = base.x;
+    wanted.y = base.y;
   }
-  // The page asks for the window's outer size; the page's area is that less what the frame
-  // adds around the page now (its bars). The window stays on the screen, as a window the page
-  // opened does.
-  const int extra_width = std::max(0, outer_width - get_allocated_width());
-  const int extra_height = std::max(0, outer_height - get_allocated_height());
+  if (unchanged(width, height, actual.width, actual.height, base.width, base.height,
+                before_fit_.width, before_fit_.height)) {
+    wanted.width = base.width;
+    wanted.height = base.height;
+  }
+  // The page asks for the window's outer size; the page's area is that less the frame's bars.
+  // The window stays on the screen, as a window the page opened does.
+  const int extra_width = 0;
+  const int extra_height = FrameExtraHeight();
   WindowFeatures asked;
   asked.width = std::max(1, wanted.width - extra_width);
   asked.height = std::max(1, wanted.height - extra_height);
-  const PopupRect placed = PlacePopupWindow(asked, {wanted.x, wanted.y, outer_width, outer_height},
+  const PopupRect placed = PlacePopupWindow(asked, {wanted.x, wanted.y, base.width, base.height},
                                             extra_width, extra_height, WorkArea());
   if (!frame_watch_.connected()) {
-    // A request counts as pending until the display reports the window at its size.
+    // A request is on its way until the display reports the window where it asked.
     frame_watch_ = window.signal_configure_event().connect(
         [this](GdkEventConfigure* event) {
-          if (pending_frame_ && event->width == pending_frame_->width &&
-              event->height == pending_frame_->height) {
+          if (!pending_frame_ || !frame_) return false;
+          int x = 0, y = 0;
+          frame_->FrameWindow().get_position(x, y);
+          if (event->width == pending_frame_->width && event->height == pending_frame_->height &&
+              x == pending_frame_->x && y == pending_frame_->y) {
             pending_frame_.reset();
           }
           return false;
         },
         false);
   }
+  before_fit_ = base;
   pending_frame_ = placed;
-  FitFrame(placed, extra_width, extra_height, placed.x != x || placed.y != y);
+  FitFrame(placed, extra_width, extra_height, placed.x != actual.x || placed.y != actual.y);
 }
 
 void CQVPB_View::FitFrame(const PopupRect& placed, int extra_width, int extra_height,

@@ -121,6 +121,8 @@ class CQVPB_View : public CQV_WEBView, private IQV_WEBViewOwner {
   // Gives the window the outer rectangle `placed`, of which the page's area is all but
   // `extra_width` x `extra_height`, and moves it there when `move` is set.
   void FitFrame(const PopupRect& placed, int extra_width, int extra_height, bool move);
+  // The height of the frame's bars around the page.
+  int FrameExtraHeight();
   void ShowBusy(bool busy);
   void ShowZone(int zone);
   void ShowSecure(int secure);
@@ -142,6 +144,7 @@ class CQVPB_View : public CQV_WEBView, private IQV_WEBViewOwner {
   sigc::connection release_size_;
   // The window's outer rectangle that a script asked for last, until the display has it.
   std::optional<PopupRect> pending_frame_;
+  PopupRect before_fit_;  // the window as it was asked to be before that request
   sigc::connection frame_watch_;
   sigc::connection show_job_;  // Shows the window the engine said may show.
 };

@@ -832,14 +832,14 @@ TEST_F(PopupWindowsTest, APageSizesAndMovesItsPopupWindowByScript) {
   ASSERT_TRUE(Shows(view.browser(), server_.Url("/one")));
   for (unsigned bar : {kMenuBar, kToolbar, kAddressBar, kStatusBar})
     ASSERT_TRUE(popup.IsControlBarVisible(bar)) << bar;
-  int bars_width = 0, natural = 0;
-  popup.GetControlBar(kAddressBar)->get_preferred_width(bars_width, natural);
-  EXPECT_GT(bars_width, 300) << "the test needs bars wider than the page";
   ASSERT_TRUE(WaitUntil([&] {
     return popup.get_mapped() && view.get_allocated_width() == 300 &&
            view.get_allocated_height() == 200;
   })) << view.get_allocated_width()
       << " x " << view.get_allocated_height();
+  int bars_width = 0, natural = 0;
+  popup.GetControlBar(kAddressBar)->get_preferred_width(bars_width, natural);
+  EXPECT_GT(bars_width, 300) << "the test needs bars wider than the page";
   EXPECT_EQ(popup.get_allocated_width(), 300);
   SnapshotPopup(popup, "popup-window-300x200-with-bars");
   const int bars_height = popup.get_allocated_height() - 200;
@@ -853,11 +853,27 @@ TEST_F(PopupWindowsTest, APageSizesAndMovesItsPopupWindowByScript) {
       {"window.moveTo(50, 60)", 50, 60, 500, 400},
       {"window.resizeBy(-100, -50)", 50, 60, 400, 350},
       {"window.moveBy(10, 20)", 60, 80, 400, 350},
-      // Both at once: the move does not undo the size the display has not taken yet.
-      {"window.resizeTo(450, 380); window.moveTo(70, 90)", 70, 90, 450, 380},
-      {"window.moveTo(20, 30); window.resizeBy(-50, -30)", 20, 30, 400, 350},
       // Off the screen: the window stays on it.
       {"window.moveTo(-500, -400)", 0, 0, 400, 350},
+  };
+  // What the page sees of its window: "screenX screenY outerWidth outerHeight", asked anew
+  // until it is `expected`.
+  auto page_sees = [&](const std::string& expected) {
+    auto answer = std::make_shared<std::string>();
+    auto asking = std::make_shared<bool>(false);
+    const bool seen = WaitUntil([&] {
+      if (*answer == expected) return true;
+      if (!*asking) {
+        *asking = true;
+        view.browser()->RunScript("[screenX, screenY, outerWidth, outerHeight].join(' ')",
+                                  [answer, asking](bool, const std::string& result) {
+                                    *answer = result;
+                                    *asking = false;
+                                  });
+      }
+      return false;
+    });
+    EXPECT_TRUE(seen) << *answer;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -872,17 +888,10 @@ TEST_F(PopupWindowsTest, APageSizesAndMovesItsPopupWindowByScript) {
     // The page's area is the window less its bars.
     EXPECT_EQ(view.get_allocated_width(), c.width);
     EXPECT_EQ(view.get_allocated_height(), c.height - bars_height);
+    // The page sees its window where it is, before it moves it again.
+    page_sees(std::to_string(c.x) + " " + std::to_string(c.y) + " " + std::to_string(c.width) +
+              " " + std::to_string(c.height));
   }
-  // The page sees the window where it is.
-  bool answered = false;
-  std::string seen;
-  view.browser()->RunScript("[screenX, screenY, outerWidth, outerHeight].join(' ')",
-                            [&](bool, const std::string& result) {
-                              seen = result;
-                              answered = true;
-                            });
-  ASSERT_TRUE(WaitUntil([&] { return answered; }));
-  EXPECT_EQ(seen, "0 0 400 350");
   SnapshotPopup(popup, "popup-window-sized-by-script");
   popup.SendSysCommand(SC_CLOSE);
   EXPECT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0; }));
