@@ -324,26 +324,43 @@ void CairoCanvas::Line(Point from, Point to, COLORREF colour) {
 void CairoCanvas::PolygonOutline(std::span<const Point> points, COLORREF colour) {
   if (points.size() < 2) return;
   // The outline is rasterised here, one pixel wide, as runs of pixels that are filled as
-  // rectangles in one go: much cheaper than stroking a path, and exact on pixel boundaries.
+  // rectangles in one go: much cheaper than stroking a path, and exact on pixel boundaries. A run
+  // goes along either axis, so that a straight edge is one rectangle whichever way it runs: the
+  // frame around a page is redrawn whenever the page below it is, and a rectangle for each pixel
+  // of its sides cost more than all the rest of that drawing.
   SetColour(colour);
   for (std::size_t i = 0; i < points.size(); ++i) {
     Point a = points[i], b = points[(i + 1) % points.size()];
     int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
     int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
     int err = dx + dy;
+    // The run starts at (run_x, run_y) and covers run_len pixels across (`vertical` false) or
+    // down (`vertical` true); a run of one pixel may still go on either way.
     int run_x = a.x, run_y = a.y, run_len = 0;
+    bool vertical = false;
     int x = a.x, y = a.y;
     auto flush = [&]() {
-      if (run_len > 0) cr_->rectangle(sx > 0 ? run_x : run_x - run_len + 1, run_y, run_len, 1);
+      if (run_len <= 0) return;
+      if (vertical)
+        cr_->rectangle(run_x, sy > 0 ? run_y : run_y - run_len + 1, 1, run_len);
+      else
+        cr_->rectangle(sx > 0 ? run_x : run_x - run_len + 1, run_y, run_len, 1);
     };
     while (true) {
-      if (y == run_y && run_len > 0 && x == run_x + sx * run_len) {
+      const bool across = y == run_y && x == run_x + sx * run_len;
+      const bool down = x == run_x && y == run_y + sy * run_len;
+      if (run_len > 0 && across && (run_len == 1 || !vertical)) {
+        vertical = false;
+        ++run_len;
+      } else if (run_len > 0 && down && (run_len == 1 || vertical)) {
+        vertical = true;
         ++run_len;
       } else {
         flush();
         run_x = x;
         run_y = y;
         run_len = 1;
+        vertical = false;
       }
       if (x == b.x && y == b.y) break;
       int e2 = 2 * err;

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <gtkmm/main.h>
 
+#include <cctype>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -86,6 +89,81 @@ TEST_F(CanvasTest, LinesStopBeforeTheirEndPoint) {
   EXPECT_EQ(At(30, 11), 0u);
   EXPECT_EQ(At(30, 10), 0xFFFFFFu);
 }
+
+// An outline covers exactly the pixels of its edges, corners included, whichever way round its
+// points go and whichever way each edge runs.
+struct OutlineCase {
+  const char* name;
+  std::vector<Point> points;
+  std::vector<Point> inked;  // pixels that must be covered (besides the corners of the points)
+  std::vector<Point> blank;  // pixels that must stay as they were
+  int count;                 // the number of pixels covered in all, where it is plain
+  friend void PrintTo(const OutlineCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class OutlinePixels : public CanvasTest, public ::testing::WithParamInterface<OutlineCase> {};
+
+TEST_P(OutlinePixels, CoverTheEdgesAndNothingElse) {
+  const OutlineCase& c = GetParam();
+  dc.PolygonOutline(c.points, 0);
+  int inked = 0;
+  for (int y = 0; y < 100; ++y) {
+    for (int x = 0; x < 100; ++x) inked += At(x, y) == 0u ? 1 : 0;
+  }
+  std::string wrong;
+  auto check = [&](const std::vector<Point>& pixels, COLORREF expected) {
+    for (const Point& p : pixels) {
+      if (At(p.x, p.y) != expected) wrong += " " + std::to_string(p.x) + "," + std::to_string(p.y);
+    }
+  };
+  check(c.points, 0);
+  check(c.inked, 0);
+  check(c.blank, 0xFFFFFF);
+  EXPECT_EQ(wrong, "") << c.name;
+  if (c.count > 0) {
+    EXPECT_EQ(inked, c.count) << c.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, OutlinePixels,
+    ::testing::Values(
+        OutlineCase{"rectangle clockwise",
+                    {{10, 20}, {60, 20}, {60, 80}, {10, 80}},
+                    {{10, 50}, {60, 50}, {35, 20}, {35, 80}, {10, 79}, {60, 21}},
+                    {{9, 50},
+                     {11, 50},
+                     {59, 50},
+                     {61, 50},
+                     {35, 19},
+                     {35, 21},
+                     {35, 79},
+                     {35, 81},
+                     {10, 81},
+                     {60, 19}},
+                    2 * (51 + 61) - 4},
+        OutlineCase{"rectangle counter-clockwise",
+                    {{60, 80}, {60, 20}, {10, 20}, {10, 80}},
+                    {{10, 50}, {60, 50}, {35, 20}, {35, 80}, {60, 79}, {10, 21}},
+                    {{9, 50}, {11, 50}, {59, 50}, {61, 50}, {35, 19}, {35, 81}, {60, 81}, {10, 19}},
+                    2 * (51 + 61) - 4},
+        OutlineCase{"one column",
+                    {{40, 5}, {40, 95}, {40, 95}, {40, 5}},
+                    {{40, 6}, {40, 50}, {40, 94}},
+                    {{39, 50}, {41, 50}, {40, 4}, {40, 96}},
+                    91},
+        OutlineCase{"tab with slanted sides",
+                    {{10, 90}, {30, 70}, {70, 70}, {90, 90}},
+                    {{20, 80}, {29, 71}, {50, 70}, {80, 80}, {71, 71}, {50, 90}},
+                    {{21, 80}, {19, 80}, {50, 69}, {50, 71}, {79, 80}, {81, 80}, {50, 89}},
+                    0}),
+    [](const ::testing::TestParamInfo<OutlineCase>& info) {
+      std::string name = info.param.name;
+      for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      }
+      return name;
+    });
 
 TEST_F(CanvasTest, ClipsAndExclusions) {
   dc.Save();
