@@ -587,7 +587,10 @@ int StartFaviconFetch(WebBrowser* browser, std::uint64_t tag, std::weak_ptr<cons
                       PageIconCallback done) {
   if (!browser || tag == 0 || !done) return kFaviconInvalidArgument;
   const std::string address = browser->LocationURL();
-  if (g_ascii_strcasecmp(address.c_str(), "about:blank") == 0 || IsFileUrl(address))
+  // A view that has shown nothing yet has no page to look in: asking it would only start its web
+  // process for an empty document, ahead of and in the way of the page it is about to load.
+  if (address.empty() || g_ascii_strcasecmp(address.c_str(), "about:blank") == 0 ||
+      IsFileUrl(address))
     return kFaviconInvalidArgument;
   std::weak_ptr<const void> watch = browser->Watch();
   browser->CallFunction(

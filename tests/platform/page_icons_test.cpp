@@ -468,9 +468,11 @@ TEST_F(PageIconPageTest, TheFirstShortcutIconLinkOfThePageIsFetched) {
   EXPECT_EQ(server_.HitCount("/red.png"), 0);
 }
 
-TEST_F(PageIconPageTest, BlankAndFilePagesStartNothingAndAPageWithoutAnIconAnswersOnce) {
+TEST_F(PageIconPageTest, EmptyBlankAndFilePagesStartNothingAndAPageWithoutAnIconAnswersOnce) {
   auto ignore = [](std::uint64_t, WebIconPair) { ADD_FAILURE() << "no answer expected"; };
   EXPECT_EQ(StartFaviconFetch(nullptr, 1, alive_, ignore), kFaviconInvalidArgument);
+  EXPECT_EQ(StartFaviconFetch(browser_.get(), 1, alive_, ignore), kFaviconInvalidArgument)
+      << "a view that has loaded nothing yet";
   ASSERT_TRUE(Load("about:blank"));
   EXPECT_EQ(StartFaviconFetch(browser_.get(), 1, alive_, ignore), kFaviconInvalidArgument);
   const std::string file = profile_.root() + "/page.html";
