@@ -2,7 +2,8 @@
 //  - switching between two open Sections, from the click to the first draw of the other view
 //    (median in ms);
 //  - opening a Section on a small local page, next to loading the same page in a bare WebKitGTK
-//    view;
+//    view, each with the medians of its phases (the call returning, the engine's load starting,
+//    committing and finishing);
 //  - opening and closing 200 Sections, with the memory (RSS of this process) and the number of
 //    web processes before and after.
 //
@@ -28,8 +29,8 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "cabinet/web_options.h"
 #include "cabinet/cabinet_controller.h"
+#include "cabinet/web_options.h"
 #include "library/book.h"
 #include "library/library.h"
 #include "library/link.h"
@@ -153,6 +154,32 @@ struct Workspace {
   CQV_CabinetController controller;
 };
 
+// The moments of one page load, in ms from the click (or from making the bare view): the call
+// returning, and the engine's load starting (its web process is up), committing and finishing.
+// Their medians show where a difference between a Section and a bare view lies.
+struct LoadPhases {
+  void Begin() { start = Clock::now(); }
+  void Mark(const char* name) {
+    ms[name].push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  // Follows the engine view's load; connected before the engine's first answer arrives.
+  void Watch(GtkWidget* engine) {
+    auto changed = +[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+      const char* name = event == WEBKIT_LOAD_STARTED     ? "started_ms"
+                         : event == WEBKIT_LOAD_COMMITTED ? "committed_ms"
+                         : event == WEBKIT_LOAD_FINISHED  ? "finished_ms"
+                                                          : nullptr;
+      if (name) static_cast<LoadPhases*>(self)->Mark(name);
+    };
+    g_signal_connect(engine, "load-changed", G_CALLBACK(changed), this);
+  }
+  void Report(benchmark::State& state) {
+    for (auto& [name, samples] : ms) state.counters[name] = Median(samples);
+  }
+  Clock::time_point start;
+  std::map<std::string, std::vector<double>> ms;
+};
+
 bool SectionLoaded(CQV_SectionPages* pages, int n) {
   CQV_WEBView* view = pages ? pages->ViewAt(0) : nullptr;
   return view && view->browser() && !view->browser()->IsLoading() &&
@@ -205,10 +232,15 @@ void BM_OpenSectionOnLocalPage(benchmark::State& state) {
   Workspace ws(2, 10);
   RunUntil([&] { return SectionLoaded(ws.controller.SectionAt(0, 0), 0); });
   std::vector<double> samples;
+  LoadPhases phases;
   for (auto _ : state) {
     CQV_SectionPages* pages = ws.controller.SectionAt(0, 1);
     auto start = Clock::now();
+    phases.Begin();
     ws.controller.SelectTab(0, 1, false);
+    phases.Mark("click_ms");
+    if (CQV_WEBView* view = pages->ViewAt(0); view && view->browser())
+      phases.Watch(view->browser()->widget());
     RunUntil([&] { return SectionLoaded(pages, 1); });
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     state.SetIterationTime(seconds);
@@ -219,6 +251,7 @@ void BM_OpenSectionOnLocalPage(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["median_ms"] = Median(samples);
+  phases.Report(state);
 }
 BENCHMARK(BM_OpenSectionOnLocalPage)
     ->UseManualTime()
@@ -235,13 +268,17 @@ void BM_BareViewOnLocalPage(benchmark::State& state) {
   window.set_default_size(800, 600);
   window.show();
   std::vector<double> samples;
+  LoadPhases phases;
   for (auto _ : state) {
     auto start = Clock::now();
+    phases.Begin();
     GtkWidget* view = webkit_web_view_new();
     gtk_container_add(GTK_CONTAINER(window.gobj()), view);
     gtk_widget_show(view);
     WebKitWebView* web = WEBKIT_WEB_VIEW(view);
     webkit_web_view_load_uri(web, uri.c_str());
+    phases.Mark("click_ms");
+    phases.Watch(view);
     // The same moment as for a Section: the page's title is known and loading has ended.
     RunUntil([&] {
       const char* title = webkit_web_view_get_title(web);
@@ -255,6 +292,7 @@ void BM_BareViewOnLocalPage(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["median_ms"] = Median(samples);
+  phases.Report(state);
 }
 BENCHMARK(BM_BareViewOnLocalPage)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
