@@ -10,6 +10,11 @@ std::function<bool()>& NoticeSwitch() {
   return is_on;
 }
 
+// The script-error notices on the screen, in all views together.
+int open_notices = 0;
+
+constexpr const char* kScriptErrorNoticeText = "An error has occurred in the script on this page.";
+
 void FillStates(const std::vector<EncodingMenuItem>& items,
                 std::unordered_map<unsigned, unsigned>& states) {
   for (const EncodingMenuItem& item : items) {
@@ -82,6 +87,7 @@ bool CQVH_HTMLView::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
 }
 
 CQVH_HTMLView::~CQVH_HTMLView() {
+  CloseScriptErrorNotice();
   alive_.reset();
   if (browser_) browser_->SetEvents(nullptr);
   EncodingStates.clear();
@@ -144,15 +150,48 @@ void CQVH_HTMLView::OnScriptError(const ScriptErrorInfo& error) {
                  &continue_scripts) == kSiteOk) {
     return;  // The notice is off: the error passes silently.
   }
+  ShowScriptErrorNotice(error);
+}
+
+Gtk::MessageDialog* CQVH_HTMLView::ShownScriptErrorNotice() const {
+  return error_notice_ && error_notice_->get_visible() ? error_notice_.get() : nullptr;
+}
+
+int CQVH_HTMLView::OpenScriptErrorNotices() { return open_notices; }
+
+void CQVH_HTMLView::ShowScriptErrorNotice(const ScriptErrorInfo& error) {
+  // A page that throws in a loop must not bury the desktop under windows: while this view's
+  // notice is open, further errors only add to its count, and once a few views show one, the
+  // errors of the others pass silently.
+  if (ShownScriptErrorNotice()) {
+    ++later_errors_;
+    error_notice_->set_secondary_text(first_error_ + "\n\n" + std::to_string(later_errors_) +
+                                      (later_errors_ == 1 ? " more error" : " more errors") +
+                                      " occurred on this page since.");
+    return;
+  }
+  if (open_notices >= kMaxOpenScriptErrorNotices) return;
   // The engine has no notice of its own: the program shows a non-modal message window over the
   // view's top-level window.
+  if (!error_notice_) {
+    // Text from the page goes in as plain text, never as markup.
+    error_notice_ = std::make_unique<Gtk::MessageDialog>(kScriptErrorNoticeText, false,
+                                                         Gtk::MESSAGE_WARNING, Gtk::BUTTONS_CLOSE,
+                                                         false);
+    error_notice_->signal_response().connect([this](int) { CloseScriptErrorNotice(); });
+  }
   auto* top = dynamic_cast<Gtk::Window*>(get_toplevel());
-  // Text from the page goes in as plain text, never as markup.
-  auto* dialog = new Gtk::MessageDialog("An error has occurred in the script on this page.", false,
-                                        Gtk::MESSAGE_WARNING, Gtk::BUTTONS_CLOSE, false);
-  if (top && top->get_is_toplevel()) dialog->set_transient_for(*top);
-  dialog->set_secondary_text("Line " + std::to_string(error.line) + ": " + error.message + "\n" +
-                             error.source);
-  dialog->signal_response().connect([dialog](int) { delete dialog; });
-  dialog->show();
+  if (top && top->get_is_toplevel()) error_notice_->set_transient_for(*top);
+  first_error_ = "Line " + std::to_string(error.line) + ": " + error.message + "\n" + error.source;
+  later_errors_ = 0;
+  error_notice_->set_secondary_text(first_error_);
+  ++open_notices;
+  error_notice_->show();
+}
+
+void CQVH_HTMLView::CloseScriptErrorNotice() {
+  if (!ShownScriptErrorNotice()) return;
+  --open_notices;
+  error_notice_->hide();
+  later_errors_ = 0;
 }

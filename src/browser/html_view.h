@@ -7,6 +7,7 @@
 // runs the encoding menu.
 
 #include <gtkmm/eventbox.h>
+#include <gtkmm/messagedialog.h>
 
 #include <functional>
 #include <memory>
@@ -42,9 +43,8 @@ class CQVH_HTMLControlSite {
   long Exec(SiteCommandGroup group, unsigned id, bool* continue_scripts = nullptr);
   long QueryStatus() const { return kSiteNotSupported; }
 
-  // Whether the script-error notice is on (the desktop's switch); without a function the notice
-  // is off. The seam waits for the desktop to install its switch here, which the settings
-  // sheet sets.
+  // Whether the script-error notice is on: the desktop installs its switch here as it starts,
+  // which the settings sheet sets. Without a function the notice is off.
   static void SetScriptErrorNoticeSwitch(std::function<bool()> is_on);
   static bool ScriptErrorNoticeOn();
 
@@ -82,6 +82,14 @@ class CQVH_HTMLView : public Gtk::EventBox, protected WebBrowserEvents {
   // A token that expires with the view, for work that may outlive it.
   std::weak_ptr<const void> Watch() const { return alive_; }
 
+  // The most script-error notices that are open at once in the whole program. Each view shows
+  // at most one: the errors that follow while it is open are counted on it.
+  static constexpr int kMaxOpenScriptErrorNotices = 3;
+  // The script-error notice of this view while it is on the screen, else null.
+  Gtk::MessageDialog* ShownScriptErrorNotice() const;
+  // The number of script-error notices on the screen in the whole program.
+  static int OpenScriptErrorNotices();
+
  protected:
   // The base's handlers; derived views call them first.
   void OnBeforeNavigate2(const std::string& url) override;
@@ -95,8 +103,15 @@ class CQVH_HTMLView : public Gtk::EventBox, protected WebBrowserEvents {
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
 
  private:
+  void ShowScriptErrorNotice(const ScriptErrorInfo& error);
+  void CloseScriptErrorNotice();
+
   std::unique_ptr<WebBrowser> browser_;
   CQVH_HTMLControlSite site_{this};
+  // Made at the first error that is shown, hidden when the user closes it, and kept for the next.
+  std::unique_ptr<Gtk::MessageDialog> error_notice_;
+  std::string first_error_;  // What the open notice says of the error that opened it.
+  int later_errors_ = 0;     // Errors reported while the notice was open.
   std::shared_ptr<char> alive_ = std::make_shared<char>(0);
   bool whole_draw_queued_ = false;
 };

@@ -162,8 +162,8 @@ class CQV_WEBView : public CQVH_HTMLView, public CommandTarget {
   std::vector<unsigned> EncodingIds;
   bool BackListShown = false;
 
-  // The desktop's zoom defaults, read each time a default zoom is applied; the seam waits for
-  // the desktop to install its zoom settings here, and until then every page gets 100 %.
+  // The desktop's zoom defaults, read each time a default zoom is applied. The desktop installs
+  // its zoom settings here as it starts; without them every page gets 100 %.
   struct ZoomDefaults {
     int factor = 100;
     bool use_previous = false;

@@ -151,6 +151,7 @@ CQVO_Desktop::~CQVO_Desktop() {
   // The popup windows go first: they use the command manager and the typed-address history.
   if (m_pApp && m_pApp->PopupWindows() == m_pPopupManager.get()) m_pApp->SetPopupWindows(nullptr);
   m_pPopupManager.reset();
+  DisconnectViewSettings();
   DeleteObjects();
   m_pNextCommandTarget = nullptr;
   m_pCabinetController.reset();
@@ -185,6 +186,7 @@ bool CQVO_Desktop::Init(CQV_App* app, CQV_MainFrame* frame, CQV_ProgressSink* si
   }
   LoadObjectTypeImages();
   SetupStatusBar();
+  ConnectViewSettings();
   if (!CreateTabControl() || !CreateDesktopObjects(sink)) {
     m_pTabControl.reset();
     return false;
@@ -203,6 +205,23 @@ bool CQVO_Desktop::Init(CQV_App* app, CQV_MainFrame* frame, CQV_ProgressSink* si
   m_pApp->SetPopupWindows(m_pPopupManager.get());
   LoadState();
   return true;
+}
+
+void CQVO_Desktop::ConnectViewSettings() {
+  // Every web view reads these when it needs them, so a change in the settings sheet reaches
+  // the next page that loads and the next script error, in every view, without telling them.
+  CQV_WEBView::SetZoomDefaultsProvider([this] {
+    return CQV_WEBView::ZoomDefaults{m_state.zoomFactor, m_state.usePreviousZoom != 0};
+  });
+  CQVH_HTMLControlSite::SetScriptErrorNoticeSwitch([] { return ScriptErrorNoticeSwitch() != 0; });
+  m_bViewSettingsConnected = true;
+}
+
+void CQVO_Desktop::DisconnectViewSettings() {
+  if (!m_bViewSettingsConnected) return;
+  m_bViewSettingsConnected = false;
+  CQV_WEBView::SetZoomDefaultsProvider({});
+  CQVH_HTMLControlSite::SetScriptErrorNoticeSwitch({});
 }
 
 bool CQVO_Desktop::CreateSystemImageLists() {

@@ -200,6 +200,11 @@ class CQVO_Desktop : public CQVO_BaseObject, public CabinetHost {
   void ClearCabinetsTree();
   // Moves to the next (+1) or previous (-1) Page-Tab of the current Section, round the end.
   bool SwitchPageTab(int step);
+  // Installs (and takes back) the desktop's zoom defaults and script-error switch, which every
+  // web view reads.
+  void ConnectViewSettings();
+  void DisconnectViewSettings();
+  bool m_bViewSettingsConnected = false;
 
   CQV_DesktopState m_state;
 

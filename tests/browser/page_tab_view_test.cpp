@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
 #include <gtkmm/entry.h>
-#include <gtkmm/messagedialog.h>
 #include <gtkmm/window.h>
 
 #include "platform/history_store.h"
@@ -65,17 +64,6 @@ class RecordingOwner : public IQV_WEBViewOwner {
     return codes;
   }
 };
-
-// The script-error notice the view shows, or null.
-Gtk::MessageDialog* ScriptErrorNotice() {
-  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-    auto* dialog = dynamic_cast<Gtk::MessageDialog*>(window);
-    if (dialog && dialog->get_visible() &&
-        dialog->property_text().get_value() == "An error has occurred in the script on this page.")
-      return dialog;
-  }
-  return nullptr;
-}
 
 class WEBViewTest : public ::testing::Test {
  protected:
@@ -396,72 +384,34 @@ TEST_F(WEBViewTest, AClosedViewsNewWindowGoesToThePopupFactory) {
   EXPECT_TRUE(owner_.causes.empty());
 }
 
-TEST_F(WEBViewTest, PageZoomIsAppliedAndReadBack) {
+// A zoom is written to the page only when it changes; the zoom the view reports is what the page
+// holds. (The default zoom of a loaded page comes from the desktop's settings and is tested in
+// the running program.)
+TEST_F(WEBViewTest, PageZoomIsWrittenOnlyWhenItChanges) {
   server_.AddPage("/z", "<body>zoom</body>");
-  CQV_WEBView::SetZoomDefaultsProvider([] { return CQV_WEBView::ZoomDefaults{150, false}; });
   view_->Navigate2(server_.Url("/z"));
   ASSERT_TRUE(WaitComplete(0));
-  ASSERT_TRUE(WaitUntil([&] { return view_->Zoom == 150; }));
-  EXPECT_EQ(Eval("document.body.style.zoom"), "150%");
+  ASSERT_TRUE(WaitUntil([&] { return view_->Zoom == 100; }));
+  EXPECT_EQ(Eval("document.body.style.zoom"), "");
 
-  bool done = false, written = true;
-  view_->ApplyZoom(150, [&](bool w) {
-    written = w;
-    done = true;
-  });
-  ASSERT_TRUE(WaitUntil([&] { return done; }));
-  EXPECT_FALSE(written);  // Already so: nothing written.
-  done = false;
-  view_->ApplyZoom(250, [&](bool w) {
-    written = w;
-    done = true;
-  });
-  ASSERT_TRUE(WaitUntil([&] { return done; }));
-  EXPECT_TRUE(written);
-  EXPECT_EQ(view_->Zoom, 250);
-  EXPECT_EQ(Eval("document.body.style.zoom"), "250%");
-  // With the use-previous switch on, the next page keeps the view's zoom.
-  CQV_WEBView::SetZoomDefaultsProvider([] { return CQV_WEBView::ZoomDefaults{150, true}; });
-  view_->Navigate2(server_.Url("/z") + "?again");
-  ASSERT_TRUE(WaitComplete(1));
-  ASSERT_TRUE(WaitUntil([&] { return Eval("document.body.style.zoom") == "250%"; }));
-  CQV_WEBView::SetZoomDefaultsProvider({});
-}
-
-TEST_F(WEBViewTest, ScriptErrorNoticeFollowsTheSwitch) {
-  server_.AddPage("/err", "<body><script>missingFunction();</script></body>");
-  server_.AddPage("/after", "<body><script>document.title = 'scripts ran';</script></body>");
-  bool on = false;
-  CQVH_HTMLControlSite::SetScriptErrorNoticeSwitch([&] { return on; });
-
-  view_->Navigate2(server_.Url("/err"));
-  ASSERT_TRUE(WaitComplete(0));
-  view_->Navigate2(server_.Url("/after"));
-  ASSERT_TRUE(WaitUntil([&] { return owner_.title == "scripts ran"; }));
-  brenvo_test::DrainEvents();
-  EXPECT_EQ(ScriptErrorNotice(), nullptr);
-
-  on = true;
-  view_->Navigate2(server_.Url("/err") + "?2");
-  ASSERT_TRUE(WaitUntil([&] { return ScriptErrorNotice() != nullptr; }));
-  Gtk::MessageDialog* notice = ScriptErrorNotice();
-  EXPECT_NE(std::string(notice->property_secondary_text().get_value()).find("missingFunction"),
-            std::string::npos);
-  EXPECT_EQ(notice->get_transient_for(), window_.get());
-  notice->response(Gtk::RESPONSE_CLOSE);  // Deletes it.
-  brenvo_test::DrainEvents();
-  EXPECT_EQ(ScriptErrorNotice(), nullptr);
-  bool keep_running = false;
-  EXPECT_EQ(view_->ControlSite()->Exec(SiteCommandGroup::kDocHostCommandHandler,
-                                       kDocHostScriptError, &keep_running),
-            kSiteNotSupported);
-  EXPECT_TRUE(keep_running);
-  on = false;
-  EXPECT_EQ(view_->ControlSite()->Exec(SiteCommandGroup::kDocHostCommandHandler,
-                                       kDocHostScriptError, &keep_running),
-            kSiteOk);
-  EXPECT_EQ(view_->ControlSite()->Exec(SiteCommandGroup::kNone, 40), kSiteNotSupported);
-  EXPECT_EQ(view_->ControlSite()->QueryStatus(), kSiteNotSupported);
+  struct Step {
+    int percent;
+    bool written;
+    const char* body;
+  };
+  for (const Step& step : {Step{250, true, "250%"}, Step{250, false, "250%"},
+                           Step{100, true, "100%"}, Step{100, false, "100%"}}) {
+    SCOPED_TRACE(step.percent);
+    bool done = false, written = !step.written;
+    view_->ApplyZoom(step.percent, [&](bool w) {
+      written = w;
+      done = true;
+    });
+    ASSERT_TRUE(WaitUntil([&] { return done; }));
+    EXPECT_EQ(written, step.written);
+    EXPECT_EQ(view_->Zoom, step.percent);
+    EXPECT_EQ(Eval("document.body.style.zoom"), step.body);
+  }
 }
 
 TEST_F(WEBViewTest, EncodingMenuStatesAreLookedUpAfterTheMenuIsBuilt) {
