@@ -14,6 +14,7 @@
 #include <optional>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/main_loop.h"
@@ -31,12 +32,15 @@ constexpr int kMaxDecodedSide = 1024;
 
 // The script that finds the page's icon link. It runs in the program's own script world, so
 // the page cannot change what it sees of the document's functions; it answers the document's
-// address and the raw text of the first "shortcut icon" link's href, one per line.
+// address and the raw text of the href of the first link, in document order, whose rel names
+// "icon" among its words (which takes in the older "shortcut icon" as well), one per line.
 constexpr const char kFindIconScript[] = R"js(
   let href = '';
   for (const link of document.getElementsByTagName('link')) {
     const rel = link.getAttribute('rel');
-    if (rel === null || rel.toLowerCase() !== 'shortcut icon') continue;
+    if (rel === null) continue;
+    const words = rel.toLowerCase().split(/[\t\n\f\r ]+/);
+    if (!words.includes('icon')) continue;
     const value = link.getAttribute('href');
     if (value) { href = value; break; }
   }
@@ -325,7 +329,38 @@ struct Pending {
   std::weak_ptr<const void> receiver;
   std::uint64_t tag = 0;
   PageIconCallback done;
+  std::string fetched;  // The address a worker was asked for; empty when none was.
 };
+
+// The icon addresses that gave no icon in this run, in lower case, oldest first: a site without
+// an icon is not asked again each time one of its pages loads. The table is bounded; the oldest
+// address leaves it first. User-interface thread only.
+class FailedLookups {
+ public:
+  bool Holds(const std::string& address) const { return known_.count(Lower(address)) != 0; }
+  void Add(const std::string& address) {
+    std::string key = Lower(address);
+    if (!known_.insert(key).second) return;
+    order_.push_back(std::move(key));
+    if (order_.size() > kPageIconFailedLookups) {
+      known_.erase(order_.front());
+      order_.pop_front();
+    }
+  }
+  void Clear() {
+    known_.clear();
+    order_.clear();
+  }
+
+ private:
+  std::unordered_set<std::string> known_;
+  std::deque<std::string> order_;
+};
+
+FailedLookups& Failures() {
+  static auto* failures = new FailedLookups();
+  return *failures;
+}
 
 std::unordered_map<std::uint64_t, Pending>& PendingRequests() {
   static auto* pending = new std::unordered_map<std::uint64_t, Pending>();
@@ -358,6 +393,7 @@ void Deliver(std::uint64_t id, const DecodedIcons& icons) {
   if (found == pending.end()) return;
   Pending request = std::move(found->second);
   pending.erase(found);
+  if (!request.fetched.empty() && !icons.ok()) Failures().Add(request.fetched);
   if (request.receiver.expired()) return;
   if (request.has_browser && request.browser.expired()) return;
   if (request.done) request.done(request.tag, Wrap(icons));
@@ -499,14 +535,16 @@ std::uint64_t Submit(const std::string& address, std::weak_ptr<const void> brows
                      PageIconCallback done) {
   const std::uint64_t id = NextRequestId();
   PendingRequests()[id] =
-      Pending{std::move(browser), has_browser, std::move(receiver), tag, std::move(done)};
+      Pending{std::move(browser), has_browser, std::move(receiver), tag, std::move(done), {}};
   std::string icon = address.substr(0, std::min(address.size(), kPageIconMaxAddress));
   UriRef uri(icon);
-  if (!uri || !IsWebScheme(uri.Scheme()) || uri.Host().empty()) {
-    // Nothing to fetch: the one answer still comes, later, as for a failed download.
+  if (!uri || !IsWebScheme(uri.Scheme()) || uri.Host().empty() || Failures().Holds(icon)) {
+    // Nothing to fetch, or nothing came of it before: the one answer still comes, later, as
+    // for a failed download.
     PostResult(id, {});
     return id;
   }
+  PendingRequests()[id].fetched = icon;
   std::unique_ptr<Fetcher>& fetcher = TheFetcher();
   const std::string folder = PageIconCacheFolder();
   if (!fetcher) {
@@ -623,4 +661,5 @@ int PendingPageIconRequests() { return static_cast<int>(PendingRequests().size()
 void ShutdownPageIconFetcher() {
   TheFetcher().reset();
   PendingRequests().clear();
+  Failures().Clear();
 }

@@ -5,8 +5,9 @@
 // and a 16-pixel picture.
 //
 // The icon address is found on the user-interface thread (a script asks the page for its first
-// "shortcut icon" link); a small pool of worker threads then looks the address up in the cache
-// under $XDG_CACHE_HOME/brenvo/icons/ or downloads it. A download is refused unless it is http or
+// link whose rel holds the word "icon"); a small pool of worker threads then looks the address
+// up in the cache under $XDG_CACHE_HOME/brenvo/icons/ or downloads it. An address that gave no
+// icon is not fetched again for the rest of the run. A download is refused unless it is http or
 // https (every redirect included), answers with a 2xx status, stays within 256 KiB and ends
 // within 15 seconds in all; what comes back must decode as a PNG, ICO, GIF, BMP or JPEG picture,
 // or it is dropped and nothing is cached. Results reach the user-interface thread by request id
@@ -38,6 +39,9 @@ constexpr int kPageIconTimeLimitSeconds = 15;
 constexpr int kPageIconCacheHours = 24;
 // Icon addresses longer than this are cut.
 constexpr std::size_t kPageIconMaxAddress = 2047;
+// How many icon addresses that gave no icon are remembered for the rest of the run; they are
+// not fetched again until the fetcher is shut down.
+constexpr std::size_t kPageIconFailedLookups = 512;
 
 // Called on the user-interface thread with the caller's tag and the icons.
 using PageIconCallback = std::function<void(std::uint64_t tag, WebIconPair icons)>;
@@ -47,7 +51,7 @@ bool IsHttpUrl(std::string_view text);
 // Whether the text parses as an address of the file service.
 bool IsFileUrl(std::string_view text);
 
-// The icon address for the first "shortcut icon" link's `href` of a page at `document_url`
+// The icon address for the first icon link's `href` of a page at `document_url`
 // (empty `href` when the page has none): the site's "/favicon.ico" when there is no link; a
 // relative link is resolved against the page's address as the page resolves it. A link that is
 // an http or https address already is taken as it is. Otherwise the result is empty when the
@@ -85,6 +89,6 @@ int RunningPageIconFetches();
 int PendingPageIconRequests();
 
 // Stops the workers: running downloads are cancelled, queued ones dropped, and the call returns
-// once every worker thread has ended. Results not yet delivered are dropped. A later fetch
-// starts the workers again.
+// once every worker thread has ended. Results not yet delivered are dropped and the failed
+// lookups forgotten. A later fetch starts the workers again.
 void ShutdownPageIconFetcher();

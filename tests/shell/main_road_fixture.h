@@ -149,6 +149,33 @@ class MainRoadTest : public AppTest {
     return labels;
   }
 
+  // Runs `script` in the page of `view` and returns its result as text ("" when it failed).
+  static std::string Evaluate(CQV_WEBView& view, const std::string& script) {
+    auto answer = std::make_shared<std::pair<bool, std::string>>(false, "");
+    view.browser()->RunScript(script, [answer](bool, const std::string& result) {
+      *answer = {true, result};
+    });
+    EXPECT_TRUE(WaitUntil([&] { return answer->first; })) << "the page answers " << script;
+    return answer->second;
+  }
+
+  // Presses F5 in the main window, as its user does, and waits until the current page has been
+  // loaded again. False when it was not.
+  bool ReloadWithF5() {
+    CQV_SectionPages* pages = Controller().CurrentSectionPages();
+    CQV_WEBView* view = pages ? pages->CurrentView() : nullptr;
+    if (!view) return false;
+    const std::weak_ptr<const void> alive = view->Watch();
+    // A mark in the page shows when a new document has replaced it; the view is busy from the
+    // start of that load until it has ended.
+    if (Evaluate(*view, "window.reloadMark = 'set'") != "set") return false;
+    PutKeyPress(*app_->m_pMainFrame, GDK_KEY_F5);
+    return WaitUntil([&] {
+      return !alive.expired() && view->Busy == 0 &&
+             Evaluate(*view, "typeof window.reloadMark") == "undefined";
+    });
+  }
+
   // Draws the main window into an image and saves it as <name>.png in the folder named by
   // BRENVO_SCREENSHOT_DIR; does nothing when the variable is not set.
   void Snapshot(const std::string& name) {

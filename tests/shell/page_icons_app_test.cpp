@@ -6,6 +6,7 @@
 #include "browser/page_tab_view.h"
 #include "cabinet/section_pages.h"
 #include "main_road_fixture.h"
+#include "platform/page_icons.h"
 
 namespace brenvo_test {
 namespace {
@@ -44,6 +45,7 @@ class PageIconsAppTest : public MainRoadTest {
     if (icons) {
       server_.AddPage("/red.png", PngOfColour(0xE02020FF), "image/png");
       server_.AddPage("/blue.png", PngOfColour(0x2040E0FF), "image/png");
+      server_.AddPage("/green.png", PngOfColour(0x20C040FF), "image/png");
     } else {
       server_.AddPageWithStatus("/red.png", 404, "gone", "text/plain");
       server_.AddPageWithStatus("/blue.png", 404, "gone", "text/plain");
@@ -116,6 +118,65 @@ TEST_F(PageIconsAppTest, PageTabsShowTheirPagesIconsAndTheSecondStartTakesThemFr
       << std::hex << PageTabIconColour(0);
   EXPECT_EQ(server_.HitCount("/red.png"), 1);
   Snapshot("page-tab-icon-from-cache");
+}
+
+// Today's sites name their icon with rel="icon", in any case and among other words; the first
+// such link in the document gives the icon, and the older "shortcut icon" still counts.
+TEST_F(PageIconsAppTest, TheFirstLinkWhoseRelHoldsIconGivesThePagesIcon) {
+  struct Case {
+    const char* path;
+    const char* links;
+    guint32 colour;
+  };
+  const Case cases[] = {
+      {"/icon.html", "<link rel='icon' href='/green.png'>", 0x20C040u},
+      {"/words.html",
+       "<link rel='apple-touch-icon' href='/blue.png'><link rel='stylesheet' href='/none.css'>"
+       "<link rel=' Alternate\tICON ' href='/red.png'><link rel='icon' href='/blue.png'>",
+       0xE02020u},
+      {"/legacy.html", "<link rel='Shortcut Icon' href='/blue.png'>", 0x2040E0u},
+  };
+  for (const Case& c : cases) {
+    server_.AddPage(c.path, std::string("<html><head><title>") + c.path + "</title>" + c.links +
+                                "</head><body>" + c.path + "</body></html>");
+  }
+  ASSERT_TRUE(Start({LibraryPath()}));
+  ASSERT_TRUE(WaitUntil([&] { return Section() && Section()->CurrentView(); }));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    ASSERT_EQ(Section()->NewPageTab(-1, NewPageTabKind::kAddress, server_.Url(cases[i].path)),
+              static_cast<int>(i) + 1);
+  }
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const int index = static_cast<int>(i) + 1;
+    EXPECT_TRUE(WaitUntil([&] { return PageTabIconColour(index) == cases[i].colour; }))
+        << cases[i].path << ": " << std::hex << PageTabIconColour(index);
+  }
+  EXPECT_EQ(server_.HitCount("/favicon.ico"), 0) << "every page named its icon";
+  Snapshot("page-tabs-with-rel-icon");
+}
+
+// A site without an icon is asked for it once in a run: its page loaded again does not ask
+// again.
+TEST_F(PageIconsAppTest, AnIconThatCouldNotBeHadIsNotAskedForAgainInTheRun) {
+  server_.AddPage("/plain.html", "<html><head><title>plain</title></head><body>no icon</body>"
+                                 "</html>");
+  const std::string library =
+      WriteLibrary("Plain.bvl", "<LIBRARY><BOOK name=\"c\" caption=\"Plain\"><CHAPTER name=\"d\">"
+                                "<PAGE name=\"s\"><LINK><PAGEURL>" +
+                                    server_.Url("/plain.html") +
+                                    "</PAGEURL></LINK></PAGE></CHAPTER></BOOK></LIBRARY>");
+  ASSERT_TRUE(Start({library}));
+  ASSERT_TRUE(WaitUntil([&] { return server_.HitCount("/favicon.ico") == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return PendingPageIconRequests() == 0; }));
+
+  for (int reload = 0; reload < 2; ++reload) {
+    // The page's icon is looked up again as the page completes, before the page answers the
+    // script by which the reload sees it complete; the answer of the lookup follows.
+    ASSERT_TRUE(ReloadWithF5());
+    ASSERT_TRUE(WaitUntil([&] { return PendingPageIconRequests() == 0; }));
+  }
+  EXPECT_EQ(server_.HitCount("/favicon.ico"), 1);
+  EXPECT_EQ(PageTabIconColour(0), 0xFFFFFFFFu) << "the Page-Tab shows no icon of its own";
 }
 
 }  // namespace

@@ -78,16 +78,8 @@ class ViewSettingsTest : public MainRoadTest {
   }
 
   // The zoom the page's body has, as the page itself reads it ("" when none was set).
-  std::string BodyZoom(CQV_WEBView& view) {
-    bool done = false;
-    std::string value;
-    view.browser()->RunScript("document.body ? document.body.style.zoom : 'no body'",
-                              [&](bool, const std::string& result) {
-                                value = result;
-                                done = true;
-                              });
-    EXPECT_TRUE(WaitUntil([&] { return done; })) << "the page answers";
-    return value;
+  static std::string BodyZoom(CQV_WEBView& view) {
+    return Evaluate(view, "document.body ? document.body.style.zoom : 'no body'");
   }
   // Waits until `view` shows `percent` and the Zoom menu ticks it.
   bool ShowsZoom(CQV_WEBView& view, int percent, unsigned menu_id) {
@@ -104,16 +96,6 @@ class ViewSettingsTest : public MainRoadTest {
     ASSERT_TRUE(WaitUntil([&] { return !alive.expired() && View()->LastUrl == url; }))
         << "the page " << path << " loads";
   }
-  // Presses F5 in the main window and waits until the page has completed again.
-  void PressF5() {
-    CQV_WEBView* view = View();
-    const std::string url = view->LastUrl;
-    view->LastUrl.clear();
-    PutKeyPress(Frame(), GDK_KEY_F5);
-    ASSERT_TRUE(WaitUntil([&] { return View() == view && view->LastUrl == url; }))
-        << "the page loads again";
-  }
-
   // Stores a desktop state with these zoom settings, as a run before this one left it.
   static void StoreZoomSettings(int factor, bool use_previous) {
     CQV_DesktopState state;
@@ -146,7 +128,7 @@ TEST_F(ViewSettingsTest, DefaultZoomFromTheSheetReachesReloadedNewAndRestartedPa
   });
   ASSERT_EQ(Desktop().State().zoomFactor, 200);
 
-  PressF5();
+  ASSERT_TRUE(ReloadWithF5());
   EXPECT_TRUE(ShowsZoom(*View(), 200, ID_WEB_ZOOM_200)) << "after F5: " << BodyZoom(*View());
   Snapshot("zoom-200-after-f5");
 
@@ -204,7 +186,7 @@ TEST_F(ViewSettingsTest, ScriptErrorNoticeFollowsTheSheetsSwitchAndOpensOnePerVi
     ASSERT_EQ(Desktop().State().scriptErrorNotice, on ? 1 : 0);
   };
   switch_notice(true);
-  PressF5();
+  ASSERT_TRUE(ReloadWithF5());
   ASSERT_TRUE(WaitUntil([&] { return ShownNotices().size() == 1; })) << "the notice shows";
   Gtk::MessageDialog* notice = ShownNotices()[0];
   const std::string detail = notice->property_secondary_text().get_value();
