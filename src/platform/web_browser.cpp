@@ -1131,65 +1131,47 @@ bool WebBrowser::GetSource(std::function<void(bool ok, std::string bytes)> done)
   return true;
 }
 
-namespace {
-
-// One pending answer of the find controller: the first of its signals that arrives ends it.
-struct FindCall {
-  std::weak_ptr<const void> alive;
-  WebKitFindController* controller = nullptr;
-  std::function<void(unsigned count, bool found)> done;
-  std::vector<gulong> handlers;
-
-  static void Finish(FindCall* call, unsigned count, bool found) {
-    for (gulong handler : call->handlers) g_signal_handler_disconnect(call->controller, handler);
-    std::unique_ptr<FindCall> owned(call);
-    if (!owned->alive.expired() && owned->done) owned->done(count, found);
-  }
-  static void Counted(WebKitFindController*, guint count, gpointer data) {
-    Finish(static_cast<FindCall*>(data), count, count > 0);
-  }
-  static void Found(WebKitFindController*, guint count, gpointer data) {
-    Finish(static_cast<FindCall*>(data), count, true);
-  }
-  static void Failed(WebKitFindController*, gpointer data) {
-    Finish(static_cast<FindCall*>(data), 0, false);
-  }
-};
-
-}  // namespace
-
 void WebBrowser::CountMatches(const std::string& text, std::function<void(unsigned)> done) {
-  WebKitFindController* controller = webkit_web_view_get_find_controller(view_);
-  auto* call = new FindCall{alive_,
-                            controller,
-                            [done = std::move(done)](unsigned count, bool) {
-                              if (done) done(count);
-                            },
-                            {}};
-  call->handlers.push_back(
-      g_signal_connect(controller, "counted-matches", G_CALLBACK(FindCall::Counted), call));
+  ConnectFindController();
+  count_answers_.push_back(std::move(done));
   webkit_find_controller_count_matches(
-      controller, text.c_str(),
+      webkit_web_view_get_find_controller(view_), text.c_str(),
       WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND, G_MAXUINT);
 }
 
-void WebBrowser::ExpectFindAnswer(std::function<void(bool)> done) {
+void WebBrowser::ConnectFindController() {
+  if (find_connected_) return;
+  // The controller answers every search and every count once, in the order in which they were
+  // asked, so the answers are matched to the calls that wait for them in turn. One handler per
+  // call would hand the first answer to every call that waits.
+  find_connected_ = true;
   WebKitFindController* controller = webkit_web_view_get_find_controller(view_);
-  if (!find_connected_) {
-    // The controller answers every search once, in the order of the searches, so the answers
-    // are matched to the searches that wait for them in turn.
-    find_connected_ = true;
-    g_signal_connect(controller, "found-text",
-                     G_CALLBACK(+[](WebKitFindController*, guint, gpointer data) {
-                       static_cast<WebBrowser*>(data)->AnswerFind(true);
-                     }),
-                     this);
-    g_signal_connect(controller, "failed-to-find-text",
-                     G_CALLBACK(+[](WebKitFindController*, gpointer data) {
-                       static_cast<WebBrowser*>(data)->AnswerFind(false);
-                     }),
-                     this);
-  }
+  g_signal_connect(controller, "found-text",
+                   G_CALLBACK(+[](WebKitFindController*, guint, gpointer data) {
+                     static_cast<WebBrowser*>(data)->AnswerFind(true);
+                   }),
+                   this);
+  g_signal_connect(controller, "failed-to-find-text",
+                   G_CALLBACK(+[](WebKitFindController*, gpointer data) {
+                     static_cast<WebBrowser*>(data)->AnswerFind(false);
+                   }),
+                   this);
+  g_signal_connect(controller, "counted-matches",
+                   G_CALLBACK(+[](WebKitFindController*, guint count, gpointer data) {
+                     static_cast<WebBrowser*>(data)->AnswerCount(count);
+                   }),
+                   this);
+}
+
+void WebBrowser::AnswerCount(unsigned count) {
+  if (count_answers_.empty()) return;
+  std::function<void(unsigned)> done = std::move(count_answers_.front());
+  count_answers_.pop_front();
+  if (done) done(count);
+}
+
+void WebBrowser::ExpectFindAnswer(std::function<void(bool)> done) {
+  ConnectFindController();
   find_answers_.push_back(std::move(done));
 }
 

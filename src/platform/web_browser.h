@@ -254,7 +254,8 @@ class WebBrowser {
   // The main resource's bytes (the page's source) to `done`; false when there is no page.
   bool GetSource(std::function<void(bool ok, std::string bytes)> done);
 
-  // How many times the page holds `text` (without regard to case), to `done`.
+  // How many times the page holds `text` (without regard to case), to `done`. Counts asked one
+  // after the other each get their own answer, in the order asked.
   void CountMatches(const std::string& text, std::function<void(unsigned count)> done);
   // Highlights every match and selects the first one from the selection on (wrapping around
   // the page), with or without regard to case; `done` gets whether one was found.
@@ -299,8 +300,11 @@ class WebBrowser {
   void ForgetAsked();
   // A navigation other than to the empty page is asked for and not yet committed.
   bool AwaitsAskedPage() const;
+  // Connects the find controller's answers to this browser, once.
+  void ConnectFindController();
   void ExpectFindAnswer(std::function<void(bool)> done);
   void AnswerFind(bool found);
+  void AnswerCount(unsigned count);
 
   WebKitWebView* view_ = nullptr;
   WebBrowserEvents* events_ = nullptr;
@@ -355,6 +359,7 @@ class WebBrowser {
   std::string script_world_;
   bool find_connected_ = false;
   std::deque<std::function<void(bool)>> find_answers_;
+  std::deque<std::function<void(unsigned)>> count_answers_;
 
   friend struct WebBrowserSignals;
 };

@@ -220,6 +220,31 @@ TEST_F(WebBrowserTest, EachSearchGetsItsOwnAnswerEvenWhenTheyOverlap) {
   browser_->FindFinish();
 }
 
+TEST_F(WebBrowserTest, EachCountGetsItsOwnAnswerEvenWhenTheyOverlap) {
+  server_.AddPage("/count", "<body>apple Apple banana APPLE cherry banana</body>");
+  ASSERT_TRUE(Load("/count"));
+  // Counts asked one after the other, before any has answered, and a search between them: each
+  // count gets the answer to its own text, once, in the order asked.
+  std::vector<std::string> answers;
+  auto note = [&](const char* what) {
+    return [&answers, what](unsigned count) {
+      answers.push_back(std::string(what) + "=" + std::to_string(count));
+    };
+  };
+  browser_->CountMatches("apple", note("apple"));
+  browser_->CountMatches("banana", note("banana"));
+  browser_->Find("cherry", false, [&answers](bool found) {
+    answers.push_back(found ? "find cherry+" : "find cherry-");
+  });
+  browser_->CountMatches("durian", note("durian"));
+  browser_->CountMatches("cherry", note("cherry"));
+  ASSERT_TRUE(WaitUntil([&] { return answers.size() == 5; }));
+  brenvo_test::DrainEvents();
+  EXPECT_EQ(answers, (std::vector<std::string>{"apple=3", "banana=2", "find cherry+", "durian=0",
+                                               "cherry=1"}));
+  browser_->FindFinish();
+}
+
 TEST_F(WebBrowserTest, EncodingOverrideShowsALatin1PageRight) {
   // Latin-1 bytes served under a wrong charset.
   server_.AddPage("/latin1", "<body>caf\xE9</body>", "text/html; charset=utf-8");
