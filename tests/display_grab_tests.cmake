@@ -32,4 +32,5 @@ set(BRENVO_DISPLAY_GRAB_TESTS
     MainMenuTest.TabRowMarksFollowTheRows
     MainMenuTest.TabPlaceMarksFollowThePlaces
     MainMenuTest.ThePromptFollowsThePointer
-    MainMenuTest.ZoomMarksFollowTheCurrentPage)
+    MainMenuTest.ZoomMarksFollowTheCurrentPage
+    EncodingMenuTest.AutoSelectAfterAChosenEncodingReturnsToDetection)

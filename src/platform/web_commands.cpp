@@ -258,6 +258,13 @@ bool IsAutoDetectOn() {
 
 void ExecuteEncoding(WebBrowser& browser, unsigned id) {
   if (id == kEncodingAutoSelect) {
+    if (!browser.CustomCharset().empty()) {
+      // An encoding the user chose is in force: Auto-Select gives the page back to the
+      // engine's detection, and stays on, instead of leaving the chosen one in force beside it.
+      RegWriteDword(RegRoot::kCurrentUser, kInternationalKey, "AutoDetect", 1);
+      browser.SetCustomCharset({});  // Reloads the page.
+      return;
+    }
     // On a new profile nothing has made the key yet; writing creates it, so the switch works
     // from the first use on.
     bool on = IsAutoDetectOn();

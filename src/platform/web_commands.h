@@ -88,5 +88,7 @@ const char* EncodingCharset(unsigned id);
 // value reads non-zero; false when the key or the value is missing.
 bool IsAutoDetectOn();
 // Runs encoding entry `id`: Auto-Select toggles the switch (creating the key when needed) and
-// reloads the page without the cache; any other entry shows the page in that encoding.
+// reloads the page without the cache, or, while an encoding chosen from the menu is in force,
+// turns the switch on and reloads the page in the encoding the engine detects; any other entry
+// shows the page in that encoding.
 void ExecuteEncoding(WebBrowser& browser, unsigned id);
