@@ -35,7 +35,8 @@ class CQVH_HTMLControlSite {
 
   // The browser shows its own context menu (S_FALSE).
   bool ShowContextMenu() const { return false; }
-  // The host flags the site gives the browser (forms auto-completion).
+  // The host flags the site gives the browser (forms auto-completion). The engine has no form
+  // completion, so nothing acts on them.
   static constexpr unsigned kHostInfoFlags = 0x4000;
   unsigned GetHostInfoFlags() const { return kHostInfoFlags; }
 

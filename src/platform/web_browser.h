@@ -155,6 +155,21 @@ std::string GetSearchPage();
 bool SetStartPage(const std::string& address);
 bool SetSearchPage(const std::string& address);
 
+// What a download the user started has come to: reported as its bytes arrive, and once more when
+// it has ended.
+struct DownloadReport {
+  enum class State { kRunning, kFinished, kFailed, kCancelled };
+  std::uint64_t id = 0;     // The download's own number in this run.
+  std::string uri;          // Where it comes from.
+  std::string destination;  // The local file it goes to, once the user has chosen it.
+  double progress = 0;      // The estimated part done, 0..1 (0 while the size is unknown).
+  State state = State::kRunning;
+  std::string error;  // Why it failed (kFailed only), in the engine's words.
+};
+// Receives every report of every download, on the UI thread. The desktop installs one.
+using DownloadProgressListener = std::function<void(const DownloadReport& report)>;
+void SetDownloadProgressListener(DownloadProgressListener listener);
+
 // The engine's version as "major.minor.micro", the one text every version display shows.
 std::string GetWebEngineVersion();
 

@@ -6,6 +6,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 #include <gtkmm/menu.h>
+#include <gtkmm/messagedialog.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/treestore.h>
 #include <gtkmm/treeview.h>
@@ -34,6 +35,7 @@
 #include "platform/settings_store.h"
 #include "platform/status_bar.h"
 #include "platform/string_table.h"
+#include "platform/web_browser.h"
 #include "platform/window_helpers.h"
 #include "res/command_ids.h"
 #include "res/menus.h"
@@ -214,6 +216,7 @@ void CQVO_Desktop::ConnectViewSettings() {
     return CQV_WEBView::ZoomDefaults{m_state.zoomFactor, m_state.usePreviousZoom != 0};
   });
   CQVH_HTMLControlSite::SetScriptErrorNoticeSwitch([] { return ScriptErrorNoticeSwitch() != 0; });
+  SetDownloadProgressListener([this](const DownloadReport& report) { OnDownloadReport(report); });
   m_bViewSettingsConnected = true;
 }
 
@@ -222,6 +225,52 @@ void CQVO_Desktop::DisconnectViewSettings() {
   m_bViewSettingsConnected = false;
   CQV_WEBView::SetZoomDefaultsProvider({});
   CQVH_HTMLControlSite::SetScriptErrorNoticeSwitch({});
+  SetDownloadProgressListener({});
+  m_downloads.clear();
+  m_pDownloadNotice.reset();
+}
+
+void CQVO_Desktop::OnDownloadReport(const DownloadReport& report) {
+  if (report.state == DownloadReport::State::kRunning) {
+    m_downloads[report.id] = report.progress;
+  } else {
+    m_downloads.erase(report.id);
+  }
+  // The pane shows the part done of all running downloads together; once none runs, it is free
+  // for the pages' progress again.
+  if (m_downloads.empty()) {
+    ShowProgressPane(0, 0, false);
+  } else {
+    double done = 0;
+    for (const auto& [id, part] : m_downloads) done += part;
+    ShowProgressPane(static_cast<long>(done * 100 / static_cast<double>(m_downloads.size())), 100,
+                     true);
+  }
+  if (report.state != DownloadReport::State::kFinished &&
+      report.state != DownloadReport::State::kFailed) {
+    return;  // Still running, or cancelled by the user, who knows.
+  }
+  // One notice says how the latest download ended; it is not modal and stays until closed.
+  const bool saved = report.state == DownloadReport::State::kFinished;
+  std::string name = report.destination.empty() ? report.uri : report.destination;
+  std::string detail =
+      saved ? "The file was saved as " + report.destination + "."
+            : "The file from " + report.uri + " could not be saved" +
+                  (report.destination.empty() ? std::string() : " as " + report.destination) +
+                  (report.error.empty() ? std::string(".") : ": " + report.error + ".");
+  SetStatusText(saved ? "Download complete: " + name : "Download failed: " + name);
+  if (!m_pDownloadNotice) {
+    // The texts go in as plain text, never as markup: the address and the error come from
+    // outside.
+    m_pDownloadNotice = std::make_unique<Gtk::MessageDialog>("", false, Gtk::MESSAGE_INFO,
+                                                             Gtk::BUTTONS_CLOSE, false);
+    m_pDownloadNotice->signal_response().connect([this](int) { m_pDownloadNotice->hide(); });
+    if (m_pMainFrame) m_pDownloadNotice->set_transient_for(*m_pMainFrame);
+  }
+  m_pDownloadNotice->property_message_type() = saved ? Gtk::MESSAGE_INFO : Gtk::MESSAGE_WARNING;
+  m_pDownloadNotice->set_message(saved ? "The download is complete." : "The download failed.");
+  m_pDownloadNotice->set_secondary_text(detail);
+  m_pDownloadNotice->show();
 }
 
 bool CQVO_Desktop::CreateSystemImageLists() {
@@ -834,6 +883,11 @@ void CQVO_Desktop::SetStatusText(const std::string& text) {
 }
 
 void CQVO_Desktop::SetProgress(long position, long maximum) {
+  // While files download, the pane is theirs; the pages' progress shows again after them.
+  if (m_downloads.empty()) ShowProgressPane(position, maximum, false);
+}
+
+void CQVO_Desktop::ShowProgressPane(long position, long maximum, bool with_text) {
   if (!m_pStatusBar) return;
   if (maximum <= 0) {
     m_pStatusBar->SetPaneStyle(2, SBPS_NOBORDERS);
@@ -842,7 +896,7 @@ void CQVO_Desktop::SetProgress(long position, long maximum) {
   }
   m_pStatusBar->SetPaneStyle(2, SBPS_NORMAL);
   // The bar shades from dark blue at its start to blue at its end.
-  m_pStatusBar->EnablePaneProgressBar(2, maximum, false, 0x800000, 0xFF0000);
+  m_pStatusBar->EnablePaneProgressBar(2, maximum, with_text, 0x800000, 0xFF0000);
   m_pStatusBar->SetPaneProgress(2, position);
 }
 

@@ -9,6 +9,8 @@
 #include <glibmm/refptr.h>
 
 #include <array>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +24,11 @@
 #include "platform/main_loop.h"
 #include "shell/desktop_state.h"
 
+namespace Gtk {
+class MessageDialog;
+}
+
+struct DownloadReport;
 class CQV_App;
 class CQV_MainFrame;
 class CQV_ProgressSink;
@@ -201,10 +208,16 @@ class CQVO_Desktop : public CQVO_BaseObject, public CabinetHost {
   // Moves to the next (+1) or previous (-1) Page-Tab of the current Section, round the end.
   bool SwitchPageTab(int step);
   // Installs (and takes back) the desktop's zoom defaults and script-error switch, which every
-  // web view reads.
+  // web view reads, and the receiver of the downloads' reports.
   void ConnectViewSettings();
   void DisconnectViewSettings();
   bool m_bViewSettingsConnected = false;
+  // Shows the downloads that run in the status bar's progress pane and tells the user where a
+  // finished one went or why one failed.
+  void OnDownloadReport(const DownloadReport& report);
+  void ShowProgressPane(long position, long maximum, bool with_text);
+  std::map<std::uint64_t, double> m_downloads;  // Running downloads and their part done.
+  std::unique_ptr<Gtk::MessageDialog> m_pDownloadNotice;
 
   CQV_DesktopState m_state;
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 namespace brenvo_test {
 
@@ -12,6 +13,8 @@ struct LoopbackServer::Trickle {
   SoupServerMessage* message = nullptr;
   guint source = 0;
   gulong finished = 0;
+  std::string path;  // A held answer's path and the bytes it still holds back.
+  std::string rest;
 };
 
 LoopbackServer::LoopbackServer() {
@@ -62,6 +65,25 @@ void LoopbackServer::AddChunkedPage(const std::string& path, const std::string& 
 
 void LoopbackServer::AddTrickle(const std::string& path, const std::string& content_type) {
   pages_[path] = Page{"", content_type, Kind::kTrickle};
+}
+
+void LoopbackServer::AddHeldPage(const std::string& path, const std::string& body,
+                                 std::size_t sent, const std::string& content_type) {
+  pages_[path] = Page{body, content_type, Kind::kHeld, 200, std::min(sent, body.size())};
+}
+
+int LoopbackServer::ReleaseHeld(const std::string& path) {
+  std::vector<Trickle*> held;
+  for (Trickle* trickle : trickles_)
+    if (trickle->path == path) held.push_back(trickle);
+  for (Trickle* trickle : held) {
+    SoupMessageBody* body = soup_server_message_get_response_body(trickle->message);
+    soup_message_body_append(body, SOUP_MEMORY_COPY, trickle->rest.data(), trickle->rest.size());
+    soup_message_body_complete(body);
+    soup_server_message_unpause(trickle->message);
+    trickle->path.clear();  // Released: it ends by itself once it has been sent.
+  }
+  return static_cast<int>(held.size());
 }
 
 int LoopbackServer::OnTrickleTick(void* raw) {
@@ -138,6 +160,21 @@ void LoopbackServer::HandleRequest(SoupServer*, void* raw_message, const char* p
       trickle->source = g_timeout_add(1000, OnTrickleTick, trickle);
       self->trickles_.insert(trickle);
       soup_server_message_pause(message);
+      return;
+    }
+    case Kind::kHeld: {
+      soup_server_message_set_status(message, 200, nullptr);
+      soup_message_headers_set_content_type(headers, page.content_type.c_str(), nullptr);
+      soup_message_headers_set_content_length(headers, static_cast<goffset>(page.body.size()));
+      SoupMessageBody* body = soup_server_message_get_response_body(message);
+      soup_message_body_append(body, SOUP_MEMORY_COPY, page.body.data(), page.sent);
+      auto* held = new Trickle;
+      held->server = self;
+      held->message = SOUP_SERVER_MESSAGE(g_object_ref(message));
+      held->finished = g_signal_connect(message, "finished", G_CALLBACK(OnTrickleFinished), held);
+      held->path = path;
+      held->rest = page.body.substr(page.sent);
+      self->trickles_.insert(held);
       return;
     }
     case Kind::kPage:

@@ -37,7 +37,14 @@ class LoopbackServer {
   // listens, never ending the body.
   void AddTrickle(const std::string& path, const std::string& content_type);
 
-  // How many trickling answers are still being sent (the client has not hung up).
+  // Serves `body` at `path` with its length announced, but sends only its first `sent` bytes
+  // until ReleaseHeld(path) sends the rest, as a slow server does.
+  void AddHeldPage(const std::string& path, const std::string& body, std::size_t sent,
+                   const std::string& content_type);
+  // Sends the rest of every answer of `path` that is held; returns how many there were.
+  int ReleaseHeld(const std::string& path);
+
+  // How many trickling or held answers are still being sent (the client has not hung up).
   int OpenTrickles() const { return static_cast<int>(trickles_.size()); }
 
   // The full address of a path on this server, such as "http://127.0.0.1:41234/a.html".
@@ -47,12 +54,13 @@ class LoopbackServer {
   int HitCount(const std::string& path) const;
 
  private:
-  enum class Kind { kPage, kRedirect, kChunked, kTrickle };
+  enum class Kind { kPage, kRedirect, kChunked, kTrickle, kHeld };
   struct Page {
     std::string body;
     std::string content_type;
     Kind kind = Kind::kPage;
     unsigned status = 200;
+    std::size_t sent = 0;  // kHeld: the bytes sent before the rest is released.
   };
   struct Trickle;
   static int OnTrickleTick(void* trickle);
