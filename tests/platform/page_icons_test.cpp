@@ -440,17 +440,18 @@ class PageIconPageTest : public PageIconsTest {
   std::unique_ptr<WebBrowser> browser_;
 };
 
-TEST_F(PageIconPageTest, TheFirstShortcutIconLinkOfThePageIsFetched) {
+TEST_F(PageIconPageTest, TheFirstLinkWhoseRelHoldsIconIsFetched) {
   server_.AddPage("/green.png", EncodedPicture("png", 16, 0x00ff00ff), "image/png");
   server_.AddPage("/red.png", EncodedPicture("png", 16, 0xff0000ff), "image/png");
-  // Only "shortcut icon" counts, in any case; the first such link with an address wins.
+  // A rel whose words, in any case, hold "icon" counts ("shortcut icon" among them); a word
+  // that only contains it does not; the first such link with an address wins.
   server_.AddPage("/page.html",
                   "<html><head>"
-                  "<link rel='icon' href='" +
+                  "<link rel='apple-touch-icon' href='" +
                       server_.Url("/red.png") +
                       "'>"
-                      "<link rel='Shortcut Icon' href=''>"
-                      "<link rel='SHORTCUT ICON' href='" +
+                      "<link rel='Icon' href=''>"
+                      "<link rel='alternate\n ICON' href='" +
                       server_.Url("/green.png") + "'><link rel='shortcut icon' href='" +
                       server_.Url("/red.png") + "'></head><body>page</body></html>");
   ASSERT_TRUE(Load(server_.Url("/page.html")));
