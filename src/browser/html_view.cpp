@@ -157,8 +157,6 @@ Gtk::MessageDialog* CQVH_HTMLView::ShownScriptErrorNotice() const {
   return error_notice_ && error_notice_->get_visible() ? error_notice_.get() : nullptr;
 }
 
-int CQVH_HTMLView::OpenScriptErrorNotices() { return open_notices; }
-
 void CQVH_HTMLView::ShowScriptErrorNotice(const ScriptErrorInfo& error) {
   // A page that throws in a loop must not bury the desktop under windows: while this view's
   // notice is open, further errors only add to its count, and once a few views show one, the

@@ -86,10 +86,6 @@ class CQVH_HTMLView : public Gtk::EventBox, protected WebBrowserEvents {
   // The most script-error notices that are open at once in the whole program. Each view shows
   // at most one: the errors that follow while it is open are counted on it.
   static constexpr int kMaxOpenScriptErrorNotices = 3;
-  // The script-error notice of this view while it is on the screen, else null.
-  Gtk::MessageDialog* ShownScriptErrorNotice() const;
-  // The number of script-error notices on the screen in the whole program.
-  static int OpenScriptErrorNotices();
 
  protected:
   // The base's handlers; derived views call them first.
@@ -104,6 +100,8 @@ class CQVH_HTMLView : public Gtk::EventBox, protected WebBrowserEvents {
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
 
  private:
+  // The script-error notice of this view while it is on the screen, else null.
+  Gtk::MessageDialog* ShownScriptErrorNotice() const;
   void ShowScriptErrorNotice(const ScriptErrorInfo& error);
   void CloseScriptErrorNotice();
 
