@@ -147,21 +147,39 @@ TEST_F(DesktopAddressTest, CompletionFollowsTypingOnly) {
     PutKeyPress(frame, GDK_KEY_s);
     return WaitUntil([&] { return edit.get_text() == before + "s"; });
   };
-  edit.grab_focus();
-  // Go runs at once after the last key, as Enter does; the new Page-Tab opens behind the
-  // current one, whose address the program puts back into the edit.
-  ASSERT_TRUE(type_s(notes.substr(0, notes.size() - 1))) << edit.get_text();
-  ASSERT_TRUE(edit.IsTyped());
-  ASSERT_TRUE(Dispatch(ID_GO, kCommandFromMenu));
-  ASSERT_TRUE(WaitUntil([&] { return edit.get_text() == start; })) << edit.get_text();
-  ASSERT_TRUE(edit.has_focus());
-  // Longer than the completion waits after a change before it opens its list.
-  ASSERT_TRUE(WaitForTimerTicks(std::chrono::milliseconds(100), 10));
-  EXPECT_FALSE(CompletionListShown()) << "the program's own address opened the list";
+  // The list opens only while the window has the keyboard, which a window of another test on
+  // the shared display may take at any time. A try during which the edit lost the keyboard
+  // shows nothing either way, so it is made again.
+  bool kept_keyboard = false;
+  for (int attempt = 0; attempt < 5 && !kept_keyboard; ++attempt) {
+    frame.present();
+    edit.grab_focus();
+    ASSERT_TRUE(WaitUntil([&] { return edit.has_focus(); })) << "the edit never got the keyboard";
+    // Go runs at once after the last key, as Enter does; the new Page-Tab opens behind the
+    // current one, whose address the program puts back into the edit.
+    ASSERT_TRUE(type_s(notes.substr(0, notes.size() - 1))) << edit.get_text();
+    ASSERT_TRUE(edit.IsTyped());
+    ASSERT_TRUE(Dispatch(ID_GO, kCommandFromMenu));
+    ASSERT_TRUE(WaitUntil([&] { return edit.get_text() == start; })) << edit.get_text();
+    // Longer than the completion waits after a change before it opens its list.
+    ASSERT_TRUE(WaitForTimerTicks(std::chrono::milliseconds(100), 10));
+    kept_keyboard = edit.has_focus();
+    if (kept_keyboard) {
+      EXPECT_FALSE(CompletionListShown()) << "the program's own address opened the list";
+    }
+  }
+  ASSERT_TRUE(kept_keyboard) << "the edit lost the keyboard in every try";
 
-  // Typing opens it: the pages visited begin with the text.
-  EXPECT_TRUE(
-      OpenUntilShown([&] { type_s(Glib::filename_to_uri(pages) + "/"); }, CompletionListShown))
+  // Typing opens it: the pages visited begin with the text. The list opens only in the window
+  // that has the keyboard, which a window of another program on the shared display may have
+  // taken meanwhile: each try gives it back first.
+  EXPECT_TRUE(OpenUntilShown(
+      [&] {
+        frame.present();
+        edit.grab_focus();
+        type_s(Glib::filename_to_uri(pages) + "/");
+      },
+      CompletionListShown))
       << "typing opens no list";
   Combo().GetEditCtrl().set_text("");
 }
