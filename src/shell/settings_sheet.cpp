@@ -149,9 +149,8 @@ void CXBCGPPropertyPage::RefuseNumber(Gtk::Widget& edit, unsigned message) {
 // ---------------------------------------------------------------------------------------------
 // Sheet
 
-CXBCGPPropertySheet::CXBCGPPropertySheet(ISettingsSheetHost* host, int nav_width,
-                                         Gtk::Window* owner)
-    : host_(host) {
+CXBCGPPropertySheet::CXBCGPPropertySheet(ISettingsSheetHost* /*host*/, int nav_width,
+                                         Gtk::Window* owner) {
   set_title(LoadString(kSheetCaptionId));
   if (owner) set_transient_for(*owner);
   set_modal(true);

@@ -114,7 +114,8 @@ class CXBCGPPropertySheet : public Gtk::Dialog {
   // The answer of the Apply button (OK and Cancel answer Gtk::RESPONSE_OK and _CANCEL).
   static constexpr int kApplyResponse = 1;
 
-  // `nav_width` is the width of the navigation column in pixels.
+  // `nav_width` is the width of the navigation column in pixels. The pages reach `host`
+  // themselves; the sheet has nothing to ask of it.
   CXBCGPPropertySheet(ISettingsSheetHost* host, int nav_width, Gtk::Window* owner);
   ~CXBCGPPropertySheet() override;
 
@@ -153,7 +154,6 @@ class CXBCGPPropertySheet : public Gtk::Dialog {
   void ShowInStack(CXBCGPPropertyPage& page);
   void OpenCategoryView(int index);
 
-  ISettingsSheetHost* host_;
   Gtk::Box body_{Gtk::ORIENTATION_HORIZONTAL, 8};
   Gtk::Box navigation_{Gtk::ORIENTATION_VERTICAL, 0};
   Gtk::Stack stack_;

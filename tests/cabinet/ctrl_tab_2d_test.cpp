@@ -334,7 +334,6 @@ TEST_F(TwoRowTest, HitTestNamesRowsButtonsAndPage) {
 // ---- the appearance record ----
 
 CCtrlTab2DSettings RandomRecord(std::mt19937& rng) {
-  CCtrlTab2DSettings s;
   std::vector<uint8_t> bytes(kTab2DSettingsBytes);
   for (auto& b : bytes) b = static_cast<uint8_t>(rng());
   ArchiveReader in(bytes.data(), bytes.size());
@@ -416,7 +415,6 @@ TEST(Tab2DSettingsRecord, ValuesOutOfRangeAreReset) {
   SetFaceName(s.lfSectionFont, "Sans");
   s.clrFrame = 0xFF00FF00;  // colours are never out of range
   SanitizeTab2DSettings(s);
-  CCtrlTab2DSettings d;
   EXPECT_EQ(s.nDrawerStyle, 4);
   EXPECT_EQ(s.nSectionPosition, 1);
   EXPECT_EQ(s.nDrawerImagePosition, 1);

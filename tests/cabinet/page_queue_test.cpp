@@ -140,7 +140,7 @@ TEST_F(SectionsQueueTest, SectionMadeCurrentDuringAnEvictionKeepsTheQueueConsist
 // locked Page-Tabs refuse to close through the queue.
 struct FakeSectionPages;
 
-struct FakePage : CQV_QueuedPage {
+struct FakePage final : CQV_QueuedPage {
   std::string name;
   FakeSectionPages* owner = nullptr;
   bool locked = false;

@@ -109,8 +109,8 @@ TEST(ObjectUid, TextFormRoundTripsAndRefusesOtherTexts) {
                        "0123456789ABCDEF/123456789ABCDEF",
                        "0123456789ABCDEF0123456789ABCDE:", "0123456789AB@DEF0123456789ABCDEF",
                        "0123456789ABCDEF0123456789ABCDEg", "0123456`89ABCDEF0123456789ABCDEF",
-                       "0123456789ABCDEF01234567\xFF"
-                       "9ABCDEF"};
+                       ("0123456789ABCDEF01234567\xFF"
+                        "9ABCDEF")};
   for (const char* text : bad) {
     SCOPED_TRACE(text);
     ObjectUid unchanged = words;

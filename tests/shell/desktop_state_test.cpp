@@ -235,7 +235,9 @@ TEST(DesktopState, CutOffValuesKeepWhatCameBefore) {
     EXPECT_EQ(read.appearance.nFrameMarginH, c.appearance_read ? 9 : 5);
     EXPECT_EQ(read.scriptErrorNotice, c.script_errors);
     EXPECT_EQ(read.activeSideBarPage, -1);
-    if (c.length > options_end + 5) EXPECT_EQ(read.cabinet->drawerRowVisible, c.drawer_row);
+    if (c.length > options_end + 5) {
+      EXPECT_EQ(read.cabinet->drawerRowVisible, c.drawer_row);
+    }
   }
 }
 

@@ -204,7 +204,9 @@ TEST_F(FavoritesFolderTest, BadFilesAreReadWithinBounds) {
   EXPECT_EQ(address_of("good"), "http://good.example/");
   EXPECT_EQ(address_of("caf\xEF\xBF\xBD"), "http://cafe.example/");
   EXPECT_EQ(address_of("huge"), "");
-  if (geteuid() != 0) EXPECT_EQ(address_of("locked"), "");
+  if (geteuid() != 0) {
+    EXPECT_EQ(address_of("locked"), "");
+  }
   EXPECT_EQ(loop.children[0]->address, "http://good.example/");
 }
 
