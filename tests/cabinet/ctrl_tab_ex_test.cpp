@@ -7,7 +7,9 @@
 #include <gtkmm/label.h>
 #include <gtkmm/main.h>
 
+#include <cctype>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "cabinet/fake_metrics.h"
@@ -154,7 +156,10 @@ INSTANTIATE_TEST_SUITE_P(AllLocations, LocationLayoutTest,
                                                         {80, 15, 100, 283},
                                                         {82, 1, 96, 15},
                                                         {82, 285, 96, 299},
-                                                        {80, 15, 98, 79}}));
+                                                        {80, 15, 98, 79}}),
+                         [](const ::testing::TestParamInfo<LocationCase>& info) {
+                           return "Location" + std::to_string(info.param.location);
+                         });
 
 TEST_F(TabRowTest, OneNoteTabsOverlapAndPageTabsTouch) {
   Make(4, kTabLocationTop, {0, 0, 300, 100}, {"Label", "Other", "Third"});
@@ -272,7 +277,21 @@ INSTANTIATE_TEST_SUITE_P(TopOneNoteRow, HitTestTable,
                                            HitCase{
                                                "overlap goes to the lower tab", 0, {70, 19}, 1, 0},
                                            HitCase{"active tab lies on top", 1, {70, 19}, 2, 1},
-                                           HitCase{"active tab's head corner", 1, {70, 5}, 1, 0}));
+                                           HitCase{"active tab's head corner", 1, {70, 5}, 1, 0}),
+                         [](const ::testing::TestParamInfo<HitCase>& info) {
+                           // "back button" is named BackButton: letters and digits only.
+                           std::string name;
+                           bool word_start = true;
+                           for (const char* p = info.param.what; *p; ++p) {
+                             if (!std::isalnum(static_cast<unsigned char>(*p))) {
+                               word_start = *p == ' ';
+                               continue;
+                             }
+                             name += word_start ? static_cast<char>(std::toupper(*p)) : *p;
+                             word_start = false;
+                           }
+                           return name;
+                         });
 
 TEST_F(TabRowTest, SlantedHeadAtRightVerticalRowUsesTheMirroredCorner) {
   Make(4, kTabLocationRightVertical, {0, 0, 100, 300}, {"Label", "Other", "Third"});

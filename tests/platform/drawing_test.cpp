@@ -67,7 +67,10 @@ INSTANTIATE_TEST_SUITE_P(Angles, GradientDirection,
                                            GradientCase{90, {50, 99}, {50, 0}},
                                            GradientCase{180, {99, 50}, {0, 50}},
                                            GradientCase{270, {50, 0}, {50, 99}},
-                                           GradientCase{45, {0, 99}, {99, 0}}));
+                                           GradientCase{45, {0, 99}, {99, 0}}),
+                         [](const ::testing::TestParamInfo<GradientCase>& info) {
+                           return "Angle" + std::to_string(info.param.angle);
+                         });
 
 TEST_F(CanvasTest, TwoColourFillWithHorizontalSwitchRunsTopToBottom) {
   dc.FillTwoColour({0, 0, 100, 100}, RGB(0, 0, 0), RGB(0, 255, 0), true);
