@@ -3,7 +3,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
-"$top/scripts/build.sh"
+# The program and the sample Library only; the test command builds the tests and benchmarks.
+BRENVO_BUILD_TARGETS="brenvo sample_library" "$top/scripts/build.sh"
 build_dir=${BRENVO_BUILD_DIR:-$top/build}
 
 sample="$build_dir/samples/Sample.bvl"
