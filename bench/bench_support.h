@@ -7,10 +7,24 @@
 #include <gtk/gtk.h>
 #include <gtkmm/main.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 
 namespace bench {
+
+// CI runs every benchmark in a short mode (BRENVO_BENCH_SHORT set): a few rounds each, enough to
+// show that it still runs and measures, not enough to measure well.
+inline bool ShortMode() {
+  static const bool short_mode = std::getenv("BRENVO_BENCH_SHORT") != nullptr;
+  return short_mode;
+}
+
+// `full` rounds, or at most `short_rounds` in the short mode.
+inline int Rounds(int full, int short_rounds = 2) {
+  return ShortMode() ? std::min(full, short_rounds) : full;
+}
 
 // Starts GTK and gtkmm once; false without a display.
 inline bool StartGtk() {

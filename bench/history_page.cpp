@@ -185,7 +185,7 @@ void BM_FillHistoryPage(benchmark::State& state) {
   state.counters["refill_ms"] = refill_ms / static_cast<double>(state.iterations());
   state.counters["all_threads_cpu_ms"] = process_cpu_ms / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_FillHistoryPage)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_FillHistoryPage)->Unit(benchmark::kMillisecond)->Iterations(bench::Rounds(5))->UseRealTime();
 
 // Reading the store: every entry, newest first; argument 1 also keeps them in a list.
 void BM_ReadHistory(benchmark::State& state) {
@@ -203,7 +203,7 @@ void BM_ReadHistory(benchmark::State& state) {
     state.counters["entries"] = static_cast<double>(read);
   }
 }
-BENCHMARK(BM_ReadHistory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReadHistory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(bench::Rounds(5));
 
 // Grouping entries already read (argument 0), and building the tree's model of the grouping at
 // once as well (argument 1).
@@ -234,7 +234,7 @@ void BM_GroupAndBuildModel(benchmark::State& state) {
   }
   g_date_time_unref(now);
 }
-BENCHMARK(BM_GroupAndBuildModel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_GroupAndBuildModel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(bench::Rounds(5));
 
 }  // namespace
 

@@ -153,7 +153,7 @@ void BM_HundredIconsLongestTurn(benchmark::State& state) {
   state.counters["longest_turn_ms"] = longest_ms;
   ShutdownPageIconFetcher();
 }
-BENCHMARK(BM_HundredIconsLongestTurn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_HundredIconsLongestTurn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench::Rounds(5));
 
 }  // namespace
 

@@ -453,9 +453,9 @@ void OneSide(benchmark::State& state) {
 void BarePopupWindow(benchmark::State& state) { OneSide<BareSide>(state); }
 void ProgramPopup(benchmark::State& state) { OneSide<ProgramSide>(state); }
 
-BENCHMARK(PopupWindowSideBySide)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
-BENCHMARK(BarePopupWindow)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(ProgramPopup)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(PopupWindowSideBySide)->UseManualTime()->Iterations(bench::Rounds(15))->Unit(benchmark::kMillisecond);
+BENCHMARK(BarePopupWindow)->UseManualTime()->Iterations(bench::Rounds(5))->Unit(benchmark::kMillisecond);
+BENCHMARK(ProgramPopup)->UseManualTime()->Iterations(bench::Rounds(5))->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

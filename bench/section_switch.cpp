@@ -222,7 +222,7 @@ void BM_SwitchOpenSections(benchmark::State& state) {
   }
   state.counters["median_ms"] = Median(samples);
 }
-BENCHMARK(BM_SwitchOpenSections)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwitchOpenSections)->UseManualTime()->Iterations(bench::Rounds(40))->Unit(benchmark::kMillisecond);
 
 void BM_OpenSectionOnLocalPage(benchmark::State& state) {
   if (!StartGtk()) {
@@ -255,7 +255,7 @@ void BM_OpenSectionOnLocalPage(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenSectionOnLocalPage)
     ->UseManualTime()
-    ->Iterations(20)
+    ->Iterations(bench::Rounds(20))
     ->Unit(benchmark::kMillisecond);
 
 void BM_BareViewOnLocalPage(benchmark::State& state) {
@@ -294,7 +294,7 @@ void BM_BareViewOnLocalPage(benchmark::State& state) {
   state.counters["median_ms"] = Median(samples);
   phases.Report(state);
 }
-BENCHMARK(BM_BareViewOnLocalPage)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareViewOnLocalPage)->UseManualTime()->Iterations(bench::Rounds(20))->Unit(benchmark::kMillisecond);
 
 void BM_OpenAndClose200Sections(benchmark::State& state) {
   if (!StartGtk()) {
@@ -307,7 +307,8 @@ void BM_OpenAndClose200Sections(benchmark::State& state) {
     RunUntil([] { return false; }, 1);
     const long rss_before = RssKb();
     const int processes_before = WebProcessCount();
-    for (int i = 0; i < 200; ++i) {
+    const int sections = bench::Rounds(200, 6);
+    for (int i = 0; i < sections; ++i) {
       int s = 1 + i % 3;
       CQV_SectionPages* pages = ws.controller.SectionAt(0, s);
       ws.controller.SelectTab(0, s, false);
@@ -318,6 +319,7 @@ void BM_OpenAndClose200Sections(benchmark::State& state) {
     RunUntil([&] { return WebProcessCount() <= processes_before; }, 20);
     RunUntil([] { return false; }, 1);
     state.counters["rss_growth_kb"] = static_cast<double>(RssKb() - rss_before);
+    state.counters["sections_opened"] = sections;
     state.counters["web_processes_before"] = processes_before;
     state.counters["web_processes_after"] = WebProcessCount();
   }

@@ -176,12 +176,19 @@ void BareViews(benchmark::State& state) {
   state.counters["views"] = count;
 }
 
-BENCHMARK(BareViews)->Arg(1)->Arg(10)->Arg(30)->UseManualTime()->Iterations(1)->Unit(
+// The numbers of views open at once; the short mode opens a few.
+void ViewCounts(benchmark::internal::Benchmark* benchmark) {
+  if (bench::ShortMode()) {
+    benchmark->Arg(1)->Arg(3);
+    return;
+  }
+  for (int views : {1, 10, 30}) benchmark->Arg(views);
+}
+
+BENCHMARK(BareViews)->Apply(ViewCounts)->UseManualTime()->Iterations(1)->Unit(
     benchmark::kMillisecond);
 BENCHMARK(ProgramViews)
-    ->Arg(1)
-    ->Arg(10)
-    ->Arg(30)
+    ->Apply(ViewCounts)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
