@@ -364,10 +364,10 @@ TEST_F(WEBViewTest, AClosedViewsNewWindowGoesToThePopupFactory) {
   });
   // The owner link is gone once the view closes, so its Section is never asked again. The view
   // closes as its page opens a window: the page reports a script error just before it asks for
-  // the window, and the view closes when it asks whether to show the error. (A closed view goes
-  // a second later, which on a busy machine may be less than the time a script takes to run:
-  // closed before the test runs the script, the view could go before the request for the window
-  // arrives.)
+  // the window, and the view closes when it asks whether to show the error. Both come from one
+  // task of the page, the request for the window from the page's own handler of the error, which
+  // runs right after the program's: a request from a later task could wait until the closed view
+  // has gone (a hidden page's timers are slowed down, and a closed view goes a second later).
   bool closed = false;
   CQVH_HTMLControlSite::SetScriptErrorNoticeSwitch([&] {
     if (!closed) view_->ClosePage();
@@ -375,7 +375,8 @@ TEST_F(WEBViewTest, AClosedViewsNewWindowGoesToThePopupFactory) {
     return false;
   });
   view_->browser()->RunScript(
-      "setTimeout(() => { throw new Error('closing'); }); setTimeout(() => window.open('/x'));",
+      "window.addEventListener('error', () => window.open('/x'), {once: true});"
+      "setTimeout(() => { throw new Error('closing'); });",
       {});
   ASSERT_TRUE(WaitUntil([&] { return asked > 0 || alive_.expired(); }));
   CQV_WEBView::SetPopupFactory({});
