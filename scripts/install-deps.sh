@@ -10,6 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdg-utils adwaita-icon-theme libglib2.0-bin
+  python3
 )
 
 missing=()

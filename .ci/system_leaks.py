@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""Sorts the leaks that LeakSanitizer reported into the system's own and ours.
+
+    system_leaks.py RULES REPORT_FOLDER
+
+The instrumented tests write their sanitizer reports into REPORT_FOLDER (log_path) and leave it
+to this program to judge their leaks. LeakSanitizer's own suppressions drop a leak when any
+single frame of its stack matches, so that an entry naming a system library or function also
+hides every leak of ours made through a call of ours into it. The rules in RULES are stricter:
+each names a system library (its file name) or an exported function of one, and lets a leak
+through only when that library or function was called by system code, not by ours. Looking from
+the allocation outward, only the frames before the first frame of ours count, and of those the
+outermost frame of the library or function named: its caller must be a system frame too.
+
+A rule line is one of:
+
+    called-by-system NAME   a frame of the library or function NAME whose caller is system code
+    allocator NAME          the allocation made directly by the library NAME's own allocator
+
+Every leak that no rule lets through is printed whole, with every other report of the
+sanitizers (memory errors, undefined behaviour), and the program then exits with status 1.
+"""
+
+import os
+import re
+import sys
+
+# The sanitizers' own allocation functions, in the instrumented program.
+ALLOCATORS = re.compile(
+    r"^(__interceptor_|__asan_|___interceptor_)?(malloc|calloc|realloc|reallocarray|strdup|strndup|"
+    r"posix_memalign|aligned_alloc|memalign|valloc|pvalloc|operator new.*|operator new\[\].*)$")
+FRAME = re.compile(r"^\s*#\d+ 0x[0-9a-f]+ *(?P<rest>.*?)(?: \(BuildId: [0-9a-f]+\))?$")
+# "in FUNCTION (MODULE+0xOFFSET)", or "(MODULE+0xOFFSET)" for a function without a name.
+IN_MODULE = re.compile(r"^(?:in (?P<function>.*) )?\((?P<module>/[^()]+)\+0x[0-9a-f]+\)$")
+# "in FUNCTION FILE:LINE:COLUMN", from a program with line tables.
+IN_SOURCE = re.compile(r"^in (?P<function>.*) (?P<file>\S+)$")
+SYSTEM_PREFIXES = ("/lib/", "/lib64/", "/usr/lib/", "/usr/lib64/")
+
+
+class Frame:
+    def __init__(self, line):
+        match = FRAME.match(line)
+        rest = match.group("rest") if match else ""
+        self.function = ""
+        self.module = ""
+        self.system = False
+        in_module = IN_MODULE.match(rest)
+        in_source = IN_SOURCE.match(rest)
+        if in_module:
+            self.function = in_module.group("function") or ""
+            self.module = in_module.group("module")
+            self.system = self.module.startswith(SYSTEM_PREFIXES)
+        elif in_source:
+            # Our programs are built with whole paths to their sources; the C library's line
+            # tables name its files from its own tree.
+            self.function = in_source.group("function")
+            self.system = not in_source.group("file").startswith("/")
+        self.allocator = not self.system and bool(ALLOCATORS.match(self.function))
+
+    def named(self, name):
+        return self.function == name or os.path.basename(self.module).startswith(name)
+
+
+def read_rules(path):
+    rules = []
+    with open(path, encoding="utf-8") as text:
+        for number, line in enumerate(text, 1):
+            line = line.split("#", 1)[0].strip()
+            if not line:
+                continue
+            kind, _, name = line.partition(" ")
+            if kind not in ("called-by-system", "allocator") or not name.strip():
+                sys.exit(f"{path}:{number}: not a rule: {line}")
+            rules.append((kind, name.strip()))
+    return rules
+
+
+def systems_own(stack, rules):
+    """True when a rule lets the leak with this stack (innermost frame first) through."""
+    frames = [frame for frame in stack if not frame.allocator]
+    inside = []
+    ours_follow = False
+    for frame in frames:
+        if not frame.system:
+            ours_follow = True
+            break
+        inside.append(frame)
+    for kind, name in rules:
+        if kind == "allocator":
+            if inside and len(stack) > len(frames) and inside[0] is frames[0] and inside[0].named(name):
+                return True
+            continue
+        # The outermost frame of the library or function counts: the one its callers called. The
+        # last system frame before a frame of ours was called by our code.
+        matching = [index for index, frame in enumerate(inside) if frame.named(name)]
+        called_by_ours = len(inside) - 1 if ours_follow else len(inside)
+        if matching and matching[-1] < called_by_ours:
+            return True
+    return False
+
+
+def split_reports(text):
+    """The leak records of a report, and what else it holds."""
+    leaks = []
+    other = []
+    record = None
+    for line in text.splitlines():
+        if re.match(r"^(Direct|Indirect) leak of ", line):
+            record = [line]
+            leaks.append(record)
+        elif record is not None and re.match(r"^\s*#\d+ ", line):
+            record.append(line)
+        else:
+            record = None
+            other.append(line)
+    return leaks, other
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    rules = read_rules(sys.argv[1])
+    folder = sys.argv[2]
+    ours = 0
+    system = 0
+    troubles = 0
+    names = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+    for name in names:
+        path = os.path.join(folder, name)
+        with open(path, encoding="utf-8", errors="replace") as report:
+            text = report.read()
+        leaks, other = split_reports(text)
+        if any(re.search(r"ERROR: AddressSanitizer|runtime error:|ERROR: UndefinedBehaviorSanitizer",
+                         line) for line in other):
+            troubles += 1
+            print(f"==== {name}: a sanitizer report")
+            print(text)
+            continue
+        for record in leaks:
+            if systems_own([Frame(line) for line in record[1:]], rules):
+                system += 1
+                continue
+            ours += 1
+            print(f"==== {name}: a leak of ours")
+            print("\n".join(record))
+    print(f"{len(names)} reports: {ours} leaks of ours, {system} of the system's own, "
+          f"{troubles} other reports")
+    return 1 if ours or troubles else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,139 @@
+// Plants one leak of our own code through a library whose own leaks CI lets through
+// (.ci/system_leaks), and exits. Run under LeakSanitizer, each must be judged a leak of ours: a
+// rule that also lets a leak of ours through has grown too broad. CI runs every one of them.
+//
+//   brenvo-planted-leak --list      names the leaks, each with the function of ours that makes it
+//   brenvo-planted-leak NAME        plants that leak
+//
+// Each leak is made in a function of its own, never inlined, so that no pointer to the leaked
+// memory stays behind in a frame that is still live when the leaks are looked for.
+
+#include <fontconfig/fontconfig.h>
+#include <gio/gio.h>
+#include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
+#include <jsc/jsc.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The text of a script value, whose caller must free it.
+__attribute__((noinline)) void PlantedLeakScriptValueText() {
+  JSCContext* context = jsc_context_new();
+  JSCValue* value = jsc_value_new_string(context, "planted");
+  char* text = jsc_value_to_string(value);
+  std::printf("script value: %s\n", text);
+  g_object_unref(value);
+  g_object_unref(context);
+}
+
+// The error a cancelled operation hands back, whose caller must free it.
+__attribute__((noinline)) void PlantedLeakCancellationError() {
+  GCancellable* cancellable = g_cancellable_new();
+  g_cancellable_cancel(cancellable);
+  GError* error = nullptr;
+  if (g_cancellable_set_error_if_cancelled(cancellable, &error)) {
+    std::printf("cancelled: %s\n", error->message);
+  }
+  g_object_unref(cancellable);
+}
+
+// A font pattern, whose caller must destroy it.
+__attribute__((noinline)) void PlantedLeakFontPattern() {
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("Sans-12:bold"));
+  std::printf("font pattern: %p\n", static_cast<void*>(pattern));
+}
+
+// Something made while the toolkit's page set-up dialog is built: a text copied by a handler
+// of ours that runs as the dialog selects its first paper size, and never freed. (Building the
+// dialog from our code leaks the toolkit's own page set-up too, made by a call of ours.)
+gboolean PlantedLeakCopyOnChange(GSignalInvocationHint*, guint, const GValue*, gpointer) {
+  char* copy = g_strdup("changed while the dialog was built");
+  std::printf("%s\n", copy);
+  return TRUE;
+}
+__attribute__((noinline)) void BuildThePageSetupDialog() {
+  gpointer combo_class = g_type_class_ref(GTK_TYPE_COMBO_BOX);
+  const guint changed = g_signal_lookup("changed", GTK_TYPE_COMBO_BOX);
+  const gulong hook =
+      g_signal_add_emission_hook(changed, 0, PlantedLeakCopyOnChange, nullptr, nullptr);
+  GtkWidget* dialog = gtk_page_setup_unix_dialog_new("Planted", nullptr);
+  g_signal_remove_emission_hook(changed, hook);
+  gtk_widget_destroy(dialog);
+  g_type_class_unref(combo_class);
+}
+
+// A connection accepted on a listening socket, whose caller must release it.
+__attribute__((noinline)) void PlantedLeakAcceptedSocket() {
+  GError* error = nullptr;
+  GSocket* listener =
+      g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, &error);
+  GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+  GSocketAddress* any_port = g_inet_socket_address_new(loopback, 0);
+  if (!listener || !g_socket_bind(listener, any_port, TRUE, &error) ||
+      !g_socket_listen(listener, &error)) {
+    std::fprintf(stderr, "no listening socket: %s\n", error ? error->message : "");
+    return;
+  }
+  GSocketAddress* bound = g_socket_get_local_address(listener, &error);
+  GSocket* client =
+      g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, &error);
+  if (!bound || !client || !g_socket_connect(client, bound, nullptr, &error)) {
+    std::fprintf(stderr, "no connection: %s\n", error ? error->message : "");
+    return;
+  }
+  GSocket* accepted = g_socket_accept(listener, nullptr, &error);
+  std::printf("accepted: %p\n", static_cast<void*>(accepted));
+  g_object_unref(client);
+  g_object_unref(bound);
+  g_object_unref(listener);
+  g_object_unref(any_port);
+  g_object_unref(loopback);
+}
+
+// Overwrites the stack below the caller's frame, where the planted functions ran: a pointer to
+// leaked memory left there would still be found when the leaks are looked for at exit, whose
+// frames reach as deep.
+__attribute__((noinline)) void ClearStack() {
+  volatile char area[64 * 1024];
+  for (std::size_t i = 0; i < sizeof area; ++i) area[i] = 0;
+}
+
+struct Leak {
+  const char* name;
+  void (*plant)();
+  const char* maker;  // the function of ours whose allocation leaks
+  bool needs_display;
+};
+
+const Leak kLeaks[] = {
+    {"script-value-text", PlantedLeakScriptValueText, "PlantedLeakScriptValueText", false},
+    {"cancellation-error", PlantedLeakCancellationError, "PlantedLeakCancellationError", false},
+    {"font-pattern", PlantedLeakFontPattern, "PlantedLeakFontPattern", false},
+    {"page-setup-dialog", BuildThePageSetupDialog, "PlantedLeakCopyOnChange", true},
+    {"accepted-socket", PlantedLeakAcceptedSocket, "PlantedLeakAcceptedSocket", false},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
+    for (const Leak& leak : kLeaks) std::printf("%s %s\n", leak.name, leak.maker);
+    return 0;
+  }
+  for (const Leak& leak : kLeaks) {
+    if (argc != 2 || std::strcmp(argv[1], leak.name) != 0) continue;
+    if (leak.needs_display && !gtk_init_check(nullptr, nullptr)) {
+      std::fprintf(stderr, "no display\n");
+      return 2;
+    }
+    leak.plant();
+    ClearStack();
+    return 0;
+  }
+  std::fprintf(stderr, "usage: %s --list | NAME\n", argv[0]);
+  return 2;
+}
