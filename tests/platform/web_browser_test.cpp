@@ -26,6 +26,23 @@ namespace {
 using brenvo_test::LoopbackServer;
 using brenvo_test::WaitUntil;
 
+// The rounds of a test that repeats itself to meet a behaviour the engine shows now and then. In
+// the instrumented build every allocation of the engine's costs many times more, and the memory
+// checks need each path run, not run again and again: there a few rounds do, and the plain
+// build's run meets the engine's behaviour.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BRENVO_TESTS_UNDER_ADDRESS_SANITIZER
+#endif
+#endif
+int Rounds(int rounds) {
+#ifdef BRENVO_TESTS_UNDER_ADDRESS_SANITIZER
+  return std::min(rounds, 4);
+#else
+  return rounds;
+#endif
+}
+
 // Records every event as a line, and answers new-window requests with browsers of its own.
 class Recorder : public WebBrowserEvents {
  public:
@@ -456,7 +473,7 @@ TEST_F(WebBrowserTest, KilledWebProcessIsReportedAndTheViewLoadsAgain) {
 TEST_F(WebBrowserTest, TwoNavigationsInARowEndAtTheSecondPage) {
   server_.AddPage("/first", "<title>First</title>first");
   server_.AddPage("/second", "<title>Second</title>second");
-  for (int round = 0; round < 12; ++round) {
+  for (int round = 0; round < Rounds(12); ++round) {
     SCOPED_TRACE(round);
     // Addresses of their own, so that no round's page comes from the cache.
     const std::string first = server_.Url("/first?" + std::to_string(round));
@@ -482,7 +499,7 @@ TEST_F(WebBrowserTest, TwoNavigationsInARowEndAtTheSecondPage) {
 // engine then loads is the one asked for, not one put in place of the address: the address is
 // requested once, and the load the view reports is that one.
 TEST_F(WebBrowserTest, AnAddressAskedForRightAfterTheEmptyPageIsRequestedOnce) {
-  for (int round = 0; round < 8; ++round) {
+  for (int round = 0; round < Rounds(8); ++round) {
     SCOPED_TRACE(round);
     const std::string path = "/after-empty-" + std::to_string(round);
     server_.AddPage(path, "<title>After</title>after the empty page");
