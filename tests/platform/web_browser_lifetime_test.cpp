@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/web_browser.h"
 #include "support/loopback_server.h"
@@ -116,19 +118,37 @@ TEST_F(WebBrowserLifetimeTest, ABrowserDeletedInsideAnyOfItsEventsGetsNoMore) {
       {"load finished", Event::kComplete},
       {"title", Event::kTitle},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Deleter events(browser_, c.when);
-    MakeBrowser(events);
-    browser_->Navigate2(server_.Url("/page"));
-    ASSERT_TRUE(WaitUntil([&] { return events.deleted; }));
-    // The engine's work for the view that went ends here; a later event would have arrived by
-    // the time a new page has loaded in another browser.
-    Deleter next(browser_, Event::kComplete);
-    MakeBrowser(next);
-    browser_->Navigate2(server_.Url("/page"));
-    ASSERT_TRUE(WaitUntil([&] { return next.deleted; }));
-    EXPECT_EQ(events.after, 0);
+  // The cases load side by side, each browser in a window of its own.
+  struct Round {
+    std::unique_ptr<WebBrowser> browser;
+    std::unique_ptr<Deleter> events;
+    GtkWidget* window = nullptr;
+  };
+  std::vector<Round> rounds(std::size(cases));
+  for (std::size_t i = 0; i < rounds.size(); ++i) {
+    Round& round = rounds[i];
+    round.events = std::make_unique<Deleter>(round.browser, cases[i].when);
+    round.browser = WebBrowser::Create();
+    round.browser->SetEvents(round.events.get());
+    round.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(round.window), 320, 240);
+    gtk_container_add(GTK_CONTAINER(round.window), round.browser->widget());
+    gtk_widget_show_all(round.window);
+    round.browser->Navigate2(server_.Url("/page"));
+  }
+  for (std::size_t i = 0; i < rounds.size(); ++i) {
+    EXPECT_TRUE(WaitUntil([&] { return rounds[i].events->deleted; })) << cases[i].name;
+  }
+  // The engine's work for the views that went ends here; a later event would have arrived by
+  // the time a new page has loaded in another browser.
+  Deleter next(browser_, Event::kComplete);
+  MakeBrowser(next);
+  browser_->Navigate2(server_.Url("/page"));
+  ASSERT_TRUE(WaitUntil([&] { return next.deleted; }));
+  for (std::size_t i = 0; i < rounds.size(); ++i) {
+    EXPECT_EQ(rounds[i].events->after, 0) << cases[i].name;
+    rounds[i].browser.reset();
+    gtk_widget_destroy(rounds[i].window);
   }
 }
 
