@@ -468,7 +468,9 @@ std::vector<SheetControl> EverySheetControl() {
       {"options showIconsInTabs", 1, &CPP_PageTabsSettings::iconsCheck},
       {"options showSiteIconsInTabs", 1, &CPP_PageTabsSettings::siteIconsCheck},
       {"options closePageTabsOnHide", 0, &CPP_PageTabsSettings::closeOnHideCheck}};
-  for (auto [field, fallback, member] : tab_checks) {
+  for (const auto& [field, fallback, check_member] : tab_checks) {
+    // A lambda takes a copy: not every compiler lets it name a structured binding.
+    auto member = check_member;
     check(field, 2, 0, fallback, [member](CXBCGPPropertySheet& s) {
       return PageAt<CPP_PageTabsSettings>(s, 2, 0).*member;
     });
