@@ -112,7 +112,11 @@ class AppTest : public ::testing::Test {
     g_mkdir_with_parents(folder_.c_str(), 0700);
   }
 
-  void TearDown() override {
+  void TearDown() override { EndProgram(); }
+
+  // Ends the program: its main window is destroyed when it is still there and the application
+  // lets go of what it holds, so that the next Start makes a new program on the same profile.
+  void EndProgram() {
     if (app_) {
       if (app_->m_pMainFrame && !app_->m_pMainFrame->IsWindowDestroyed()) {
         app_->m_pMainFrame->DestroyWindow();
@@ -122,6 +126,14 @@ class AppTest : public ::testing::Test {
     }
     ConsumeQuitRequest();
     DrainEvents();
+  }
+  // Ends the program as the user does, with the main window's close box, so that it keeps what
+  // it saves between runs.
+  void CloseAsTheUserDoes() {
+    ASSERT_TRUE(app_ && app_->m_pMainFrame);
+    app_->m_pMainFrame->SendSysCommand(SC_CLOSE);
+    ASSERT_TRUE(app_->m_pMainFrame->IsWindowDestroyed());
+    EndProgram();
   }
 
   // Writes a Library file into the test's folder and returns its path.

@@ -105,11 +105,7 @@ TEST_F(PageIconsAppTest, PageTabsShowTheirPagesIconsAndTheSecondStartTakesThemFr
 
   // The program ends; the icons are gone from the server, so the next start can show them only
   // from its cache.
-  app_->m_pMainFrame->DestroyWindow();
-  app_->ExitInstance();
-  app_.reset();
-  ConsumeQuitRequest();
-  DrainEvents();
+  EndProgram();
   Serve(false);
 
   ASSERT_TRUE(Start({library}));

@@ -20,19 +20,11 @@
 #include "res/command_ids.h"
 #include "shell/default_browser_dialog.h"
 #include "shell/settings_host.h"
+#include "settings_sheet_driver.h"
 #include "shell/settings_pages.h"
 
 namespace brenvo_test {
 namespace {
-
-// The sheet on the screen, or null.
-CXBCGPPropertySheet* ShownSheet() {
-  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-    auto* sheet = dynamic_cast<CXBCGPPropertySheet*>(window);
-    if (sheet && sheet->get_mapped()) return sheet;
-  }
-  return nullptr;
-}
 
 // The page of button `button` in category `category`, as the page type T.
 template <typename T>
@@ -119,12 +111,7 @@ class SettingsSheetTest : public MainRoadTest {
   // start-up question about the default browser is switched on, the user answers it with No,
   // which keeps the switch as it is.
   void Restart() {
-    Frame().SendSysCommand(SC_CLOSE);
-    ASSERT_TRUE(Frame().IsWindowDestroyed());
-    app_->ExitInstance();
-    app_.reset();
-    ConsumeQuitRequest();
-    DrainEvents();
+    ASSERT_NO_FATAL_FAILURE(CloseAsTheUserDoes());
     auto question = []() -> Gtk::Dialog* {
       for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
         auto* dialog = dynamic_cast<Gtk::Dialog*>(window);
@@ -155,13 +142,7 @@ class SettingsSheetTest : public MainRoadTest {
   // Opens the settings from the Tools menu; `drive` runs once the sheet is on the screen, from
   // inside its modal run, and must end it. Returns when the sheet has closed.
   void OpenSettings(std::function<void(CXBCGPPropertySheet&)> drive) {
-    ASSERT_TRUE(IsCommandEnabled(ID_SETTINGS));
-    Gtk::MenuItem* item = Frame().GetMenuBar()->FindItem(ID_SETTINGS);
-    ASSERT_NE(item, nullptr);
-    CallWhenReady([] { return ShownSheet() != nullptr; }, [drive] { drive(*ShownSheet()); },
-                  "the settings sheet opens");
-    item->activate();
-    EXPECT_EQ(ShownSheet(), nullptr) << "the sheet is still open";
+    RunSettingsSheet(Frame(), std::move(drive));
   }
 
   // Draws the sheet into <name>.png when BRENVO_SCREENSHOT_DIR names a folder.

@@ -138,12 +138,7 @@ class SideBarTest : public MainRoadTest {
     }));
   }
   void Restart() {
-    app_->m_pMainFrame->SendSysCommand(SC_CLOSE);
-    ASSERT_TRUE(app_->m_pMainFrame->IsWindowDestroyed());
-    app_->ExitInstance();
-    app_.reset();
-    ConsumeQuitRequest();
-    DrainEvents();
+    ASSERT_NO_FATAL_FAILURE(CloseAsTheUserDoes());
     StartWith(xml_);
   }
   CQV_MainFrame& Frame() { return *app_->m_pMainFrame; }

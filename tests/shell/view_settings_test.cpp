@@ -62,11 +62,7 @@ class ViewSettingsTest : public MainRoadTest {
         << "the Section's page loads";
   }
   void Restart() {
-    app_->m_pMainFrame->DestroyWindow();
-    app_->ExitInstance();
-    app_.reset();
-    ConsumeQuitRequest();
-    DrainEvents();
+    EndProgram();
     StartAndLoad();
   }
 

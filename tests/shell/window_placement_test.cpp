@@ -60,14 +60,6 @@ class WindowPlacementTest : public AppTest {
     ASSERT_TRUE(Start({library_}));
     ASSERT_TRUE(WaitUntil([&] { return Frame().get_mapped(); }));
   }
-  void Close() {
-    Frame().SendSysCommand(SC_CLOSE);
-    ASSERT_TRUE(Frame().IsWindowDestroyed());
-    app_->ExitInstance();
-    app_.reset();
-    ConsumeQuitRequest();
-    DrainEvents();
-  }
   CQV_MainFrame& Frame() { return *app_->m_pMainFrame; }
   FramePlacement Shown() {
     FramePlacement shown;
@@ -103,18 +95,18 @@ TEST_F(WindowPlacementTest, SizePositionAndMaximisedStateComeBackOnTheNextStart)
   const FramePlacement placed{40, 30, 900, 650, false};
   ASSERT_TRUE(WaitUntil([&] { return Shown() == placed && Frame().NormalPlacement() == placed; }))
       << Describe(Shown());
-  Close();
+  ASSERT_NO_FATAL_FAILURE(CloseAsTheUserDoes());
 
   StartShown();
   EXPECT_TRUE(WaitUntil([&] { return Shown() == placed; })) << Describe(Shown());
   MaximizeAsTheWindowManagerDoes();
   EXPECT_TRUE(Frame().NormalPlacement() == placed) << Describe(Frame().NormalPlacement());
-  Close();
+  ASSERT_NO_FATAL_FAILURE(CloseAsTheUserDoes());
 
   StartShown();
   EXPECT_TRUE(WaitUntil([&] { return Frame().IsMaximized(); }));
   EXPECT_TRUE(Frame().NormalPlacement() == placed) << Describe(Frame().NormalPlacement());
-  Close();
+  ASSERT_NO_FATAL_FAILURE(CloseAsTheUserDoes());
 
   // The screen the window was on has gone: its place is on no screen of the test display.
   RegKey key;
