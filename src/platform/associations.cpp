@@ -45,17 +45,6 @@ struct GFree {
 };
 using GCharPtr = std::unique_ptr<char, GFree>;
 
-// A per-user folder named by an XDG variable, read afresh each time (the fallback lies below
-// the home folder), so that the files always follow the environment the program runs in.
-std::string UserFolder(const char* variable, const char* below_home) {
-  const char* value = std::getenv(variable);
-  if (value && value[0] == '/') return value;
-  const char* home = std::getenv("HOME");
-  std::string base = (home && home[0] == '/') ? home : g_get_home_dir();
-  if (base.empty() || base.back() != '/') base += '/';
-  return base + below_home;
-}
-
 void SetError(std::string* error, std::string text) {
   if (error) *error = std::move(text);
 }
@@ -493,11 +482,11 @@ bool EditMimeAppsText(std::string_view text, std::uint32_t add, std::uint32_t re
 }
 
 std::string DesktopEntryPath() {
-  return UserFolder("XDG_DATA_HOME", ".local/share") + "/applications/" + kDesktopEntryId;
+  return UserFolder(UserFolderKind::kData) + "/applications/" + kDesktopEntryId;
 }
 
 std::string MimeAppsListPath() {
-  return UserFolder("XDG_CONFIG_HOME", ".config") + "/mimeapps.list";
+  return UserFolder(UserFolderKind::kConfig) + "/mimeapps.list";
 }
 
 std::uint32_t GetDefaultBrowserState(std::uint32_t mask) {

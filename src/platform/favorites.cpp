@@ -108,15 +108,7 @@ bool OrganizeFavorites() {
 }
 
 std::string DefaultFavoritesFolder() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  std::string base;
-  if (data && data[0] == '/') {
-    base = data;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::string(home && home[0] == '/' ? home : g_get_home_dir()) + "/.local/share";
-  }
-  std::string folder = base + "/brenvo/Favorites";
+  std::string folder = UserFolder(UserFolderKind::kData) + "/brenvo/Favorites";
   g_mkdir_with_parents(folder.c_str(), 0700);
   return folder;
 }

@@ -139,6 +139,33 @@ std::string GetModulePath() {
   }
 }
 
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  return (home && home[0] == '/') ? home : g_get_home_dir();
+}
+
+std::string UserFolder(UserFolderKind kind) {
+  const char* variable = "XDG_DATA_HOME";
+  const char* below_home = ".local/share";
+  switch (kind) {
+    case UserFolderKind::kData:
+      break;
+    case UserFolderKind::kConfig:
+      variable = "XDG_CONFIG_HOME";
+      below_home = ".config";
+      break;
+    case UserFolderKind::kCache:
+      variable = "XDG_CACHE_HOME";
+      below_home = ".cache";
+      break;
+  }
+  const char* value = std::getenv(variable);
+  if (value && value[0] == '/') return value;
+  std::string base = HomeFolder();
+  if (base.empty() || base.back() != '/') base += '/';
+  return base + below_home;
+}
+
 std::string GetTempDirectory() {
   // The environment is read at every call rather than through GLib's cached answer, so that a
   // changed TMPDIR takes effect.

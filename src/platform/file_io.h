@@ -28,6 +28,22 @@ std::string PathExtensionPart(std::string_view path);
 // The path without the extension of its name part.
 std::string PathWithoutExtension(std::string_view path);
 
+// The user's home folder: $HOME when it names an absolute folder, else the one the system's
+// user database gives.
+std::string HomeFolder();
+
+// The per-user base folders of the XDG base-directory rules.
+enum class UserFolderKind {
+  kData,    // $XDG_DATA_HOME, else ~/.local/share
+  kConfig,  // $XDG_CONFIG_HOME, else ~/.config
+  kCache,   // $XDG_CACHE_HOME, else ~/.cache
+};
+// The per-user base folder of that kind: the variable's value when it names an absolute folder,
+// else its usual place below the home folder. The environment is read at every call rather
+// than through GLib's cached answer, so that the program's files always follow the environment
+// it runs in now (the tests point these variables at scratch folders). Nothing is created.
+std::string UserFolder(UserFolderKind kind);
+
 // The full path of the running program, read whole however long it is; empty on failure.
 std::string GetModulePath();
 

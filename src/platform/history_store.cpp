@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/file_io.h"
+
 namespace {
 
 // Cuts `text` to at most `limit` bytes without splitting a UTF-8 sequence.
@@ -235,15 +237,7 @@ int HistoryStore::RemoveUrls(const std::vector<std::string>& urls) {
 }
 
 std::string HistoryStoreFilePath() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  std::string folder;
-  if (data && data[0] == '/') {
-    folder = data;
-  } else {
-    const char* home = std::getenv("HOME");
-    folder = std::string(home && home[0] == '/' ? home : g_get_home_dir()) + "/.local/share";
-  }
-  return folder + "/brenvo/history.sqlite3";
+  return UserFolder(UserFolderKind::kData) + "/brenvo/history.sqlite3";
 }
 
 HistoryStore& TheHistoryStore() {

@@ -17,6 +17,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "platform/main_loop.h"
 #include "platform/web_browser.h"
 #include "platform/web_engine.h"
@@ -609,17 +610,7 @@ std::string PageIconCachePath(const std::string& cache_folder, std::string_view 
   return path;
 }
 
-std::string PageIconCacheFolder() {
-  const char* cache = std::getenv("XDG_CACHE_HOME");
-  std::string base;
-  if (cache && cache[0] == '/') {
-    base = cache;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::string(home && home[0] == '/' ? home : g_get_home_dir()) + "/.cache";
-  }
-  return base + "/brenvo/icons";
-}
+std::string PageIconCacheFolder() { return UserFolder(UserFolderKind::kCache) + "/brenvo/icons"; }
 
 int StartFaviconFetch(WebBrowser* browser, std::uint64_t tag, std::weak_ptr<const void> receiver,
                       PageIconCallback done) {

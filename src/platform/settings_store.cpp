@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "platform/store_file.h"
 
 namespace {
@@ -477,15 +478,7 @@ long DeleteKeyByName(const std::string& full_name, bool with_sub_keys) {
 }  // namespace
 
 std::string SettingsStoreFilePath() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  std::string folder;
-  if (config && config[0] == '/') {
-    folder = config;
-  } else {
-    const char* home = std::getenv("HOME");
-    folder = std::string(home && home[0] == '/' ? home : g_get_home_dir()) + "/.config";
-  }
-  return folder + "/brenvo/" + kFileName;
+  return UserFolder(UserFolderKind::kConfig) + "/brenvo/" + kFileName;
 }
 
 bool SettingsStoreIsOpen() {

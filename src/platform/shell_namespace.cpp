@@ -81,15 +81,6 @@ std::string JoinPath(const std::string& folder, std::string_view name) {
   return path;
 }
 
-// A user folder named by an XDG variable, read afresh each time; the fallback lies below home.
-std::string UserFolder(const char* variable, const char* below_home) {
-  const char* value = std::getenv(variable);
-  if (value && value[0] == '/') return value;
-  const char* home = std::getenv("HOME");
-  std::string base = (home && home[0] == '/') ? home : g_get_home_dir();
-  return JoinPath(base, below_home);
-}
-
 std::string EnsureFolder(const std::string& path) {
   return CreateDirectoryPath(path.c_str()) ? path : std::string();
 }
@@ -311,9 +302,9 @@ std::string GetSpecialFolderPath(int csidl) {
       return folder;
     }
     case CSIDL_APPDATA:
-      return EnsureFolder(UserFolder("XDG_CONFIG_HOME", ".config"));
+      return EnsureFolder(UserFolder(UserFolderKind::kConfig));
     case CSIDL_INTERNET_CACHE:
-      return EnsureFolder(JoinPath(UserFolder("XDG_CACHE_HOME", ".cache"), "brenvo"));
+      return EnsureFolder(JoinPath(UserFolder(UserFolderKind::kCache), "brenvo"));
     default:
       // The history lives in the history store, not in a folder.
       errno = ENOENT;

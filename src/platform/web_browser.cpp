@@ -23,13 +23,6 @@ namespace {
 constexpr const char* kScriptErrorChannel = "brenvoScriptError";
 constexpr const char* kIsolatedWorld = "brenvo";
 
-std::string UserFolder(const char* variable, const char* fallback) {
-  const char* value = std::getenv(variable);
-  if (value && value[0] == '/') return value;
-  const char* home = std::getenv("HOME");
-  return std::string(home && home[0] == '/' ? home : g_get_home_dir()) + "/" + fallback;
-}
-
 // Reports errors the page does not handle itself to the host. It runs in the page's own world,
 // where the page's errors are seen; what it posts is treated as untrusted text.
 constexpr const char* kScriptErrorScript = R"JS(
@@ -694,8 +687,8 @@ void SetDownloadProgressListener(DownloadProgressListener listener) {
 
 WebKitWebContext* TheWebContext() {
   static WebKitWebContext* context = [] {
-    std::string data = UserFolder("XDG_DATA_HOME", ".local/share") + "/brenvo/web";
-    std::string cache = UserFolder("XDG_CACHE_HOME", ".cache") + "/brenvo/web";
+    std::string data = UserFolder(UserFolderKind::kData) + "/brenvo/web";
+    std::string cache = UserFolder(UserFolderKind::kCache) + "/brenvo/web";
     WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
         "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
     WebKitWebContext* made = webkit_web_context_new_with_website_data_manager(manager);
@@ -734,9 +727,7 @@ std::string LocalPathOfEnteredText(std::string_view text_in) {
   if (text.empty()) return {};
   if (text[0] == '/') return std::string(text);
   if (text[0] == '~' && (text.size() == 1 || text[1] == '/')) {
-    const char* home = std::getenv("HOME");
-    return std::string(home && home[0] == '/' ? home : g_get_home_dir()) +
-           std::string(text.substr(1));
+    return HomeFolder() + std::string(text.substr(1));
   }
   return LocalPathOfFileUri(text);
 }

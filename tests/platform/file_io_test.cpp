@@ -87,6 +87,35 @@ TEST(FileIoPathParts, SplitsFolderNameAndExtension) {
   }
 }
 
+// The per-user folders follow the environment as it is at each call: a variable that names an
+// absolute folder is taken, an empty or relative one falls back below the home folder.
+TEST(FileIoUserFolder, FollowsTheEnvironmentAtEachCall) {
+  const std::string home = std::getenv("HOME");
+  struct Case {
+    UserFolderKind kind;
+    const char* variable;
+    const char* below_home;
+  } kinds[] = {
+      {UserFolderKind::kData, "XDG_DATA_HOME", "/.local/share"},
+      {UserFolderKind::kConfig, "XDG_CONFIG_HOME", "/.config"},
+      {UserFolderKind::kCache, "XDG_CACHE_HOME", "/.cache"},
+  };
+  for (const Case& c : kinds) {
+    const char* was = std::getenv(c.variable);
+    const std::string saved = was ? was : "";
+    setenv(c.variable, (home + "/elsewhere").c_str(), 1);
+    EXPECT_EQ(UserFolder(c.kind), home + "/elsewhere") << c.variable;
+    setenv(c.variable, "relative/folder", 1);
+    EXPECT_EQ(UserFolder(c.kind), home + c.below_home) << c.variable;
+    setenv(c.variable, "", 1);
+    EXPECT_EQ(UserFolder(c.kind), home + c.below_home) << c.variable;
+    unsetenv(c.variable);
+    EXPECT_EQ(UserFolder(c.kind), home + c.below_home) << c.variable;
+    if (was) setenv(c.variable, saved.c_str(), 1);
+  }
+  EXPECT_EQ(HomeFolder(), home);
+}
+
 TEST(FileIoModulePath, NamesTheRunningTestProgram) {
   std::string path = GetModulePath();
   ASSERT_FALSE(path.empty());
