@@ -17,6 +17,7 @@
 #include "platform/image_lists.h"
 #include "platform/status_bar.h"
 #include "platform/string_table.h"
+#include "platform/text_codec.h"
 #include "res/command_ids.h"
 #include "res/string_ids.h"
 
@@ -41,11 +42,7 @@ std::string TravelTitle(std::string title, const std::string& address) {
     title = valid;
     g_free(valid);
   }
-  if (title.size() > kMaxTravelTitleBytes) {
-    const char* end =
-        g_utf8_find_prev_char(title.c_str(), title.c_str() + kMaxTravelTitleBytes + 1);
-    title.resize(end ? static_cast<std::size_t>(end - title.c_str()) : 0);
-  }
+  title.resize(CutUtf8(title, kMaxTravelTitleBytes).size());
   return title;
 }
 

@@ -105,14 +105,6 @@ std::uint32_t NameHashOf(std::string_view name) {
 
 }  // namespace
 
-std::string CutUtf8(std::string_view text, std::size_t max_bytes) {
-  if (text.size() <= max_bytes) return std::string(text);
-  std::size_t end = max_bytes;
-  // Step back over continuation bytes so that no character is split.
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return std::string(text.substr(0, end));
-}
-
 ObjectUid IQVO_TreeNode::InterfaceId() { return MakeInterfaceId(); }
 ObjectUid IQVO_TreeNode::BaseInterfaceId() { return MakeBaseInterfaceId(); }
 

@@ -264,6 +264,3 @@ class CQVO_BaseObject : public IQVO_TreeNode, public IQVO_ItemDisplay {
 // from bitmap 161 and kept for the process. Null until LoadObjectTypeImages made it.
 CImageList* GetObjectTypeImages();
 bool LoadObjectTypeImages();
-
-// Cuts a text to at most `max_bytes` bytes without splitting a UTF-8 character.
-std::string CutUtf8(std::string_view text, std::size_t max_bytes);

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/text_codec.h"
+
 namespace {
 
 // Closes a descriptor without disturbing errno, so the caller's failure code survives.
@@ -19,15 +21,6 @@ void CloseKeepingErrno(int fd) {
   int saved = errno;
   close(fd);
   errno = saved;
-}
-
-// The byte length of a title's longest prefix of at most `limit` bytes that ends on a
-// character boundary of valid UTF-8.
-std::size_t Utf8Cut(const std::string& text, std::size_t limit) {
-  if (text.size() <= limit) return text.size();
-  std::size_t cut = limit;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return cut;
 }
 
 }  // namespace
@@ -224,7 +217,7 @@ std::string MakeFileNameFromTitle(std::string_view title) {
     name.append(p, static_cast<std::size_t>(g_utf8_next_char(p) - p));
   }
   g_free(valid);
-  name.resize(Utf8Cut(name, 200));
+  name.resize(CutUtf8(name, 200).size());
   if (name == "." || name == "..") return {};
   return name;
 }

@@ -8,16 +8,9 @@
 #include <ctime>
 
 #include "platform/file_io.h"
+#include "platform/text_codec.h"
 
 namespace {
-
-// Cuts `text` to at most `limit` bytes without splitting a UTF-8 sequence.
-std::string_view Bounded(std::string_view text, std::size_t limit) {
-  if (text.size() <= limit) return text;
-  std::size_t end = limit;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return text.substr(0, end);
-}
 
 class Statement {
  public:
@@ -159,7 +152,7 @@ bool HistoryStore::RecordVisit(std::string_view url, std::int64_t time) {
                    "last_visit = MAX(last_visit, excluded.last_visit), "
                    "visit_count = visit_count + 1");
   if (!insert.ok()) return false;
-  insert.Bind(1, Bounded(url, kMaxTextBytes));
+  insert.Bind(1, CutUtf8(url, kMaxTextBytes));
   insert.Bind(2, time);
   return insert.Step() == SQLITE_DONE;
 }
@@ -168,8 +161,8 @@ bool HistoryStore::SetTitle(std::string_view url, std::string_view title) {
   if (!db_) return false;
   Statement update(db_, "UPDATE visits SET title = ?2 WHERE url = ?1");
   if (!update.ok()) return false;
-  update.Bind(1, Bounded(url, kMaxTextBytes));
-  update.Bind(2, Bounded(title, kMaxTextBytes));
+  update.Bind(1, CutUtf8(url, kMaxTextBytes));
+  update.Bind(2, CutUtf8(title, kMaxTextBytes));
   return update.Step() == SQLITE_DONE && sqlite3_changes(db_) > 0;
 }
 
@@ -192,7 +185,7 @@ bool HistoryStore::Lookup(std::string_view url, HistoryEntry* entry) const {
                 "SELECT url, title, first_visit, last_visit, visit_count FROM visits "
                 "WHERE url = ?1");
   if (!row.ok()) return false;
-  row.Bind(1, Bounded(url, kMaxTextBytes));
+  row.Bind(1, CutUtf8(url, kMaxTextBytes));
   if (row.Step() != SQLITE_ROW) return false;
   if (entry) ReadEntry(row, entry);
   return true;
@@ -208,7 +201,7 @@ int HistoryStore::ExpireOld(std::int64_t now) {
 bool HistoryStore::Remove(std::string_view url) {
   Statement remove(db_, "DELETE FROM visits WHERE url = ?1");
   if (!remove.ok()) return false;
-  remove.Bind(1, Bounded(url, kMaxTextBytes));
+  remove.Bind(1, CutUtf8(url, kMaxTextBytes));
   return remove.Step() == SQLITE_DONE && sqlite3_changes(db_) > 0;
 }
 
@@ -225,7 +218,7 @@ int HistoryStore::RemoveUrls(const std::vector<std::string>& urls) {
     for (const std::string& url : urls) {
       if (!remove.ok()) break;
       remove.Reset();
-      remove.Bind(1, Bounded(url, kMaxTextBytes));
+      remove.Bind(1, CutUtf8(url, kMaxTextBytes));
       if (remove.Step() == SQLITE_DONE) removed += sqlite3_changes(db_);
     }
   }

@@ -75,6 +75,13 @@ bool ReadUtf8(std::string_view s, std::size_t& pos, char32_t& out) {
 
 }  // namespace
 
+std::string_view CutUtf8(std::string_view text, std::size_t max_bytes) {
+  if (text.size() <= max_bytes) return text;
+  std::size_t end = max_bytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
 bool IsValidUtf8(std::string_view bytes) {
   std::size_t pos = 0;
   char32_t c;

@@ -32,6 +32,10 @@ std::string Utf16LeToUtf8(std::string_view bytes);
 // result), else 8-bit text as LibraryTextToUtf8 takes it.
 std::string DecodeText(std::string_view bytes);
 
+// The longest start of `text` of at most `max_bytes` bytes that does not split a UTF-8
+// character: the cut steps back over continuation bytes. The result views `text`'s bytes.
+std::string_view CutUtf8(std::string_view text, std::size_t max_bytes);
+
 // The Windows-1252 bytes of a UTF-8 text, or nothing when the text is not valid UTF-8 or holds
 // a character that code page lacks.
 std::optional<std::string> Utf8ToWindows1252(std::string_view utf8);

@@ -70,6 +70,25 @@ TEST(LibraryText, ValidUtf8IsKeptElseWindows1252) {
   }
 }
 
+// A cut never splits a character: it steps back to the start of the one that would be split.
+TEST(CutUtf8, StopsOnACharacterBoundary) {
+  struct Case {
+    std::string_view text;
+    std::size_t max_bytes;
+    std::string_view cut;
+  } cases[] = {
+      {"abc", 5, "abc"},
+      {"abc", 3, "abc"},
+      {"abc", 2, "ab"},
+      {"a\xC3\xA9", 2, "a"},           // e-acute would be split after its first byte
+      {"a\xC3\xA9", 3, "a\xC3\xA9"},
+      {"\xE2\x82\xAC\xE2\x82\xAC", 5, "\xE2\x82\xAC"},
+      {"\xF0\x9F\x98\x80", 3, ""},
+      {"abc", 0, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CutUtf8(c.text, c.max_bytes), c.cut) << c.max_bytes;
+}
+
 TEST(Utf16, EdgeCases) {
   const ByteCase cases[] = {
       {""s, ""},
