@@ -141,21 +141,20 @@ int PangoTextMetrics::TextWidth(const LOGFONT& font, std::string_view text) {
 }
 
 std::size_t Utf8Length(std::string_view text) {
-  std::size_t n = 0;
-  for (unsigned char c : text)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
+  // GLib examines no byte past the given length.
+  return static_cast<std::size_t>(
+      g_utf8_strlen(text.data(), static_cast<gssize>(text.size())));
 }
 
 std::string Utf8Prefix(std::string_view text, std::size_t count) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-      if (n == count) return std::string(text.substr(0, i));
-      ++n;
-    }
-  }
-  return std::string(text);
+  const std::size_t length = Utf8Length(text);
+  if (count >= length) return std::string(text);
+  // The cut lies within the characters GLib counted above, so it never steps past the text.
+  const std::string whole(text);
+  gchar* prefix = g_utf8_substring(whole.c_str(), 0, static_cast<glong>(count));
+  std::string cut = prefix;
+  g_free(prefix);
+  return cut;
 }
 
 std::string FitTextWithEllipsis(TextMetrics& metrics, const LOGFONT& font, std::string_view text,

@@ -103,7 +103,9 @@ class PangoTextMetrics : public TextMetrics {
   std::unique_ptr<Impl> impl_;
 };
 
-// Number of characters of UTF-8 text, and its first `count` characters.
+// Number of characters of UTF-8 text, and its first `count` characters (the whole text when it
+// has no more). Both stop counting at a zero byte and never read past the text, whatever its
+// bytes.
 std::size_t Utf8Length(std::string_view text);
 std::string Utf8Prefix(std::string_view text, std::size_t count);
 

@@ -1,6 +1,5 @@
 #include "platform/file_io.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <glib.h>
 #include <sys/stat.h>
@@ -91,15 +90,22 @@ bool ReadWholeFile(const std::string& path, std::size_t max_size,
 }
 
 std::string PathFolderPart(std::string_view path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return {};
-  if (slash == 0) return "/";
-  return std::string(path.substr(0, slash));
+  // GLib names the current folder "." for a bare name; here a bare name has no folder part.
+  if (path.find('/') == std::string_view::npos) return {};
+  gchar* folder = g_path_get_dirname(std::string(path).c_str());
+  std::string part = folder;
+  g_free(folder);
+  return part;
 }
 
 std::string PathNamePart(std::string_view path) {
-  std::size_t slash = path.rfind('/');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  // GLib takes the last folder's name from a path that ends in '/', and "." from an empty
+  // one; here both name no item.
+  if (path.empty() || path.back() == '/') return {};
+  gchar* name = g_path_get_basename(std::string(path).c_str());
+  std::string part = name;
+  g_free(name);
+  return part;
 }
 
 std::string PathExtensionPart(std::string_view path) {
@@ -224,32 +230,30 @@ std::string MakeFileNameFromTitle(std::string_view title) {
 
 bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
   entries.clear();
-  DIR* dir = opendir(folder.c_str());
+  // GLib keeps errno as the system set it when the folder cannot be opened.
+  GDir* dir = g_dir_open(folder.c_str(), 0, nullptr);
   if (!dir) return false;
-  int dir_fd = dirfd(dir);
   struct Keyed {
     std::string key;
     FolderEntry entry;
   };
   std::vector<Keyed> keyed;
   errno = 0;
-  while (dirent* item = readdir(dir)) {
-    if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0) continue;
+  // GLib leaves "." and ".." out. A symbolic link counts as a folder when it leads to one.
+  while (const gchar* name = g_dir_read_name(dir)) {
     FolderEntry entry;
-    entry.name = item->d_name;
-    if (item->d_type == DT_DIR) {
-      entry.is_folder = true;
-    } else if (item->d_type == DT_LNK || item->d_type == DT_UNKNOWN) {
-      struct stat st;
-      entry.is_folder = fstatat(dir_fd, item->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
-    }
+    entry.name = name;
+    gchar* path = g_build_filename(folder.c_str(), name, nullptr);
+    entry.is_folder = g_file_test(path, G_FILE_TEST_IS_DIR);
+    g_free(path);
     gchar* folded = g_utf8_casefold(entry.name.c_str(), -1);
     keyed.push_back({folded, std::move(entry)});
     g_free(folded);
     errno = 0;
   }
+  // A failed read of the folder shows only in errno, as the system's readdir leaves it.
   int read_error = errno;
-  closedir(dir);
+  g_dir_close(dir);
   if (read_error != 0) {
     errno = read_error;
     return false;
@@ -274,28 +278,8 @@ bool CreateDirectoryPath(const char* path) {
     errno = ENAMETOOLONG;
     return false;
   }
-  std::string copy(path);
-  while (copy.size() > 1 && copy.back() == '/') copy.pop_back();
-  // Walk the path one folder at a time, from the first one below the root.
-  std::size_t pos = copy[0] == '/' ? copy.find('/', 1) : copy.find('/');
-  for (;;) {
-    std::size_t end = pos == std::string::npos ? copy.size() : pos;
-    std::string prefix = copy.substr(0, end);
-    // Doubled separators give empty steps; they name the same folder as before.
-    if (!prefix.empty() && prefix.back() != '/') {
-      struct stat st;
-      if (stat(prefix.c_str(), &st) != 0) {
-        if (errno != ENOENT || (mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST)) {
-          return false;
-        }
-      } else if (!S_ISDIR(st.st_mode)) {
-        errno = ENOTDIR;
-        return false;
-      }
-    }
-    if (pos == std::string::npos) return true;
-    pos = copy.find('/', pos + 1);
-  }
+  // GLib sets errno when a folder cannot be made, ENOTDIR where a part of the path is a file.
+  return g_mkdir_with_parents(path, 0777) == 0;
 }
 
 std::string GetSystemErrorText(unsigned code) {

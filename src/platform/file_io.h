@@ -17,8 +17,8 @@
 bool ReadWholeFile(const std::string& path, std::size_t max_size,
                    std::vector<std::uint8_t>& contents);
 
-// The folder part of a path: everything before its last '/', "/" for an item of the root, and
-// an empty text when the path holds no '/'.
+// The folder part of a path: everything before its last '/' (without the separators that end
+// it), "/" for an item of the root, and an empty text when the path holds no '/'.
 std::string PathFolderPart(std::string_view path);
 // The name part: everything after the last '/' (the whole path when it holds none).
 std::string PathNamePart(std::string_view path);

@@ -228,6 +228,29 @@ TEST(TextFitting, EllipsisOrNothing) {
     EXPECT_EQ(FitTextWithEllipsis(m, f, c.text, c.width), c.shown) << c.text;
 }
 
+// Characters are counted and cut whole; a sequence cut short at the end of the text is not
+// a character and is never read past.
+TEST(Utf8Text, CountsAndCutsWholeCharacters) {
+  struct Case {
+    std::string_view text;
+    std::size_t length;
+    std::size_t count;
+    std::string_view prefix;
+  } cases[] = {
+      {"", 0, 3, ""},
+      {"abc", 3, 2, "ab"},
+      {"abc", 3, 3, "abc"},
+      {"\xC3\xA9t\xC3\xA9", 3, 2, "\xC3\xA9t"},
+      {"\xF0\x9F\x98\x80x", 2, 1, "\xF0\x9F\x98\x80"},
+      {"ab\xE2\x82", 2, 1, "a"},
+      {"ab\xE2\x82", 2, 9, "ab\xE2\x82"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Utf8Length(c.text), c.length) << c.text;
+    EXPECT_EQ(Utf8Prefix(c.text, c.count), c.prefix) << c.text;
+  }
+}
+
 TEST(PangoMetrics, FollowTheFontDescription) {
   PangoTextMetrics m;
   LOGFONT small, large;

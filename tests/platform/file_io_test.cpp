@@ -77,6 +77,8 @@ TEST(FileIoPathParts, SplitsFolderNameAndExtension) {
       {"plain.tar.gz", "", "plain.tar.gz", ".gz", "plain.tar"},
       {"/a.b/noext", "/a.b", "noext", "", "/a.b/noext"},
       {"/x/", "/x", "", "", "/x/"},
+      {"/a//b", "/a", "b", "", "/a//b"},
+      {"//top", "/", "top", "", "//top"},
       {"", "", "", "", ""},
   };
   for (const Case& c : cases) {
