@@ -243,7 +243,7 @@ TEST_F(DesktopGoTest, CommandLineAddressFollowsTheExternalShortcutSwitch) {
 // Moves the program into a working folder for the length of a test, and back.
 class WorkingFolder {
  public:
-  explicit WorkingFolder(const std::string& folder) : previous_(g_get_current_dir()) {
+  explicit WorkingFolder(const std::string& folder) : previous_(Glib::get_current_dir()) {
     EXPECT_EQ(chdir(folder.c_str()), 0) << folder;
   }
   ~WorkingFolder() { EXPECT_EQ(chdir(previous_.c_str()), 0); }
