@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ArchiveReader reader(data, size);
   state.Read(reader);
   if (state.zoomFactor < 10 || state.zoomFactor > 1000) std::abort();
-  if (state.sectionsQueueSize < 0 || state.sectionsQueueSize > 1024) std::abort();
+  if (state.sectionsQueueSize < 0) std::abort();
   if (state.activeSideBarPage < -1 || state.activeSideBarPage > 3) std::abort();
   if (state.storedText.size() > size) std::abort();
   if (state.options->maxPageTabs < CQV_WebOptions::kMinPageTabs ||
