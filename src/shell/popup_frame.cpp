@@ -17,11 +17,6 @@
 
 namespace {
 
-// Bar ids of the popup window.
-constexpr unsigned kMenuBarId = 0xE806;
-constexpr unsigned kWebToolbarId = 0xE800;
-constexpr unsigned kAddressBarId = 169;
-constexpr unsigned kStatusBarId = 0xE801;
 constexpr unsigned kAddressBarReset = 0xE808;
 
 constexpr const char* kAppKey = "Software\\Corvanta\\Brenvo";
@@ -33,11 +28,11 @@ std::string AppKey(const char* name) { return std::string(kAppKey) + "\\" + name
 unsigned BarOfCommand(unsigned id) {
   switch (id) {
     case ID_POPUP_VIEW_ADDRESS_BAR:
-      return kAddressBarId;
+      return CQVPB_MainFrame::kAddressBarId;
     case ID_POPUP_VIEW_STATUS_BAR:
-      return kStatusBarId;
+      return CQVPB_MainFrame::kStatusBarId;
     case ID_POPUP_VIEW_TOOLBAR:
-      return kWebToolbarId;
+      return CQVPB_MainFrame::kWebToolbarId;
     default:
       return 0;
   }

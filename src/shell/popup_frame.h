@@ -31,6 +31,11 @@ class CQVPB_MainFrame : public CFrameWnd, public CommandTarget, public CQVPB_Fra
   static constexpr unsigned kCloseRetryMs = 500;
   // The answer of the busy query for a frame that runs one of its commands.
   static constexpr int kBusyAnswer = 0;
+  // Ids of the window's bars.
+  static constexpr unsigned kMenuBarId = 0xE806;
+  static constexpr unsigned kWebToolbarId = 0xE800;
+  static constexpr unsigned kAddressBarId = 169;
+  static constexpr unsigned kStatusBarId = 0xE801;
 
   CQVPB_MainFrame();
   ~CQVPB_MainFrame() override;

@@ -27,12 +27,11 @@ CQV_PopupManager::~CQV_PopupManager() {
   spare_job_.disconnect();
   if (spare_) spare_->DestroyWindow();
   spare_.reset();
-  const std::vector<CQVPB_MainFrame*> open = std::move(list_);
+  const std::vector<std::unique_ptr<CQVPB_MainFrame>> open = std::move(list_);
   list_.clear();
-  for (CQVPB_MainFrame* frame : open) {
+  for (const std::unique_ptr<CQVPB_MainFrame>& frame : open) {
     frame->SetDestroyedCallback({});
     frame->DestroyWindow();
-    delete frame;
   }
 }
 
@@ -55,8 +54,8 @@ CQVPB_MainFrame* CQV_PopupManager::CreateFrame(const CQVH_HTMLView* opener) {
   // The next window is made ready once this one has its page, so that it takes nothing from
   // the page's loading.
   frame->SetPageLoadedCallback([this] { PrepareSpare(); });
-  list_.push_back(frame.get());
-  return frame.release();
+  list_.push_back(std::move(frame));
+  return list_.back().get();
 }
 
 void CQV_PopupManager::PrepareSpare() {
@@ -77,9 +76,10 @@ void CQV_PopupManager::PrepareSpare() {
 }
 
 void CQV_PopupManager::OnFrameDestroyed(CQVPB_MainFrame* frame) {
-  RemovePopup(frame);
-  // Deleted once the call that destroyed its window has returned.
-  PostCall([frame] { delete frame; });
+  // The posted call holds the frame and deletes it once the call that destroyed its window has
+  // returned.
+  std::shared_ptr<CQVPB_MainFrame> gone = RemovePopup(frame);
+  if (gone) PostCall([gone]() mutable { gone.reset(); });
 }
 
 CQVPB_View* CQV_PopupManager::CreatePopupForNewWindow(const CQVH_HTMLView* opener,
@@ -106,8 +106,10 @@ CQVPB_MainFrame* CQV_PopupManager::CreateEmptyPopup(bool show) {
     // their remembered layout are in place only once the frame is complete, so it completes
     // before they are read.
     frame->CompleteFrame();
-    frame->ShowBars(frame->IsControlBarVisible(0xE806), frame->IsControlBarVisible(0xE800),
-                    frame->IsControlBarVisible(169), frame->IsControlBarVisible(0xE801));
+    frame->ShowBars(frame->IsControlBarVisible(CQVPB_MainFrame::kMenuBarId),
+                    frame->IsControlBarVisible(CQVPB_MainFrame::kWebToolbarId),
+                    frame->IsControlBarVisible(CQVPB_MainFrame::kAddressBarId),
+                    frame->IsControlBarVisible(CQVPB_MainFrame::kStatusBarId));
     frame->ActivateFrame();
   }
   return frame;
@@ -131,11 +133,12 @@ bool CQV_PopupManager::CloseAllPopups() {
   std::size_t next = 0;
   for (std::size_t attempt = 0; attempt < 3 * count && !list_.empty(); ++attempt) {
     if (next >= list_.size()) next = 0;
-    CQVPB_MainFrame* frame = list_[next];
+    CQVPB_MainFrame* frame = list_[next].get();
     frame->SendSysCommand(SC_CLOSE);
     PumpPendingMessages(100);
     // A window that stayed is passed over; one that went left its place to the next.
-    const auto stayed = std::find(list_.begin(), list_.end(), frame);
+    const auto stayed = std::find_if(list_.begin(), list_.end(),
+                                     [frame](const auto& open) { return open.get() == frame; });
     if (stayed != list_.end()) next = static_cast<std::size_t>(stayed - list_.begin()) + 1;
   }
   return list_.empty();
@@ -143,16 +146,17 @@ bool CQV_PopupManager::CloseAllPopups() {
 
 CQVPB_MainFrame* CQV_PopupManager::FindPopupOfFocus() {
   for (auto it = list_.rbegin(); it != list_.rend(); ++it)
-    if ((*it)->is_active()) return *it;
+    if ((*it)->is_active()) return it->get();
   return nullptr;
 }
 
-bool CQV_PopupManager::RemovePopup(CQVPB_MainFrame* frame) {
+std::unique_ptr<CQVPB_MainFrame> CQV_PopupManager::RemovePopup(CQVPB_MainFrame* frame) {
   for (auto it = list_.rbegin(); it != list_.rend(); ++it) {
-    if (*it == frame) {
+    if (it->get() == frame) {
+      std::unique_ptr<CQVPB_MainFrame> taken = std::move(*it);
       list_.erase(std::next(it).base());
-      return true;
+      return taken;
     }
   }
-  return false;
+  return nullptr;
 }

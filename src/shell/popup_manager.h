@@ -40,9 +40,9 @@ class CQV_PopupManager : public IQV_PopupWindows {
   bool CloseAllPopups() override;
   // The popup window that holds the focus, or null.
   CQVPB_MainFrame* FindPopupOfFocus();
-  // Takes a frame off the list; false when it was not listed.
-  bool RemovePopup(CQVPB_MainFrame* frame);
-  const std::vector<CQVPB_MainFrame*>& Popups() const { return list_; }
+  // Takes a frame off the list and gives it to the caller; null when it was not listed.
+  std::unique_ptr<CQVPB_MainFrame> RemovePopup(CQVPB_MainFrame* frame);
+  const std::vector<std::unique_ptr<CQVPB_MainFrame>>& Popups() const { return list_; }
   // The most popup windows open at once: the options' maximum of Page-Tabs in a Section.
   static int MaxPopups();
 
@@ -53,7 +53,9 @@ class CQV_PopupManager : public IQV_PopupWindows {
   // do, unless one is ready or on its way.
   void PrepareSpare();
 
-  std::vector<CQVPB_MainFrame*> list_;  // Open frames, oldest first; they delete themselves.
+  // Open frames, oldest first. A frame whose window goes is taken off the list and deleted
+  // once the call that destroyed the window has returned.
+  std::vector<std::unique_ptr<CQVPB_MainFrame>> list_;
   // A frame made ready for the next window a page asks for. It is made once a window has
   // loaded its page, so that a page that opens windows gets its next one sooner, and a program
   // whose pages open none keeps no hidden window.

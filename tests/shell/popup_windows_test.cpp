@@ -61,7 +61,7 @@ class PopupWindowsTest : public MainRoadTest {
     const int before = Popups().GetPopupCount();
     Dispatch(ID_NEW_POPUP_BROWSER, kCommandFromMenu);
     if (Popups().GetPopupCount() != before + 1) return nullptr;
-    return Popups().Popups().back();
+    return Popups().Popups().back().get();
   }
 
   // Runs a script in `browser`'s page as the program does (the page takes it for a gesture of
@@ -250,7 +250,7 @@ TEST_F(PopupWindowsTest, NewWindowsGoWhereTheSwitchesAndKeysSayAndPopupsWorkOnTh
 
   // Closing the main window with popup windows open asks first, then closes them.
   std::vector<std::weak_ptr<const void>> views;
-  for (CQVPB_MainFrame* frame : Popups().Popups()) views.push_back(frame->GetView()->Watch());
+  for (const auto& frame : Popups().Popups()) views.push_back(frame->GetView()->Watch());
   prompts_.question_answer = IDOK;
   EXPECT_TRUE(app_->QueryClose());
   EXPECT_EQ(ShownTexts().back(), FormatText(44155, 3));
@@ -507,7 +507,7 @@ TEST_F(PopupWindowsTest, AWindowClosedAsItMayShowNeverShows) {
   auto open = [&]() -> CQVPB_MainFrame* {
     WebBrowser* made = nullptr;
     if (!Popups().CreatePopupForNewWindow(SectionView(), &made) || !made) return nullptr;
-    CQVPB_MainFrame* popup = Popups().Popups().back();
+    CQVPB_MainFrame* popup = Popups().Popups().back().get();
     popup->signal_map().connect([&] { ++maps; });
     g_signal_emit_by_name(EngineViewOf(*made), "ready-to-show");
     return popup;
@@ -743,8 +743,8 @@ TEST_F(PopupWindowsTest, PopupWindowsWithDialogsThatStayOpenAreAskedThreeTimesEa
   EXPECT_FALSE(Popups().RemovePopup(&stray));
   EXPECT_FALSE(Popups().RemovePopup(nullptr));
   ASSERT_EQ(Popups().GetPopupCount(), 2);
-  EXPECT_EQ(Popups().Popups()[0], first);
-  EXPECT_EQ(Popups().Popups()[1], second);
+  EXPECT_EQ(Popups().Popups()[0].get(), first);
+  EXPECT_EQ(Popups().Popups()[1].get(), second);
 
   // Each window keeps asking its dialog while it stays.
   const int asked = first_dialog.close_requests;
