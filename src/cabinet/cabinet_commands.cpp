@@ -726,7 +726,7 @@ bool CQV_CabinetController::OnTabContextMenu(CCtrlTab2DEx* control, int x, int y
     SetClickedTab(tab, -1);
   else
     SetClickedTab(-1, -1);
-  std::unique_ptr<Gtk::Menu> menu(BuildPopupMenu(TabRowMenuEntries(), nullptr, MainWindowKeys()));
+  std::unique_ptr<Gtk::Menu> menu = BuildPopupMenu(TabRowMenuEntries(), nullptr, MainWindowKeys());
   if (!section_tab) {
     // "Close Section" belongs to a Section tab only.
     for (Gtk::Widget* child : menu->get_children())
@@ -744,7 +744,7 @@ void CQV_CabinetController::ShowPageTabMenu(CQV_SectionPages* section, int index
   Gtk::Widget* row = bar_->TabWindow().widget();
   if (!row) return;
   SetTargetedPageTab(section, index);
-  std::unique_ptr<Gtk::Menu> menu(BuildPopupMenu(PageTabMenuEntries(), nullptr, MainWindowKeys()));
+  std::unique_ptr<Gtk::Menu> menu = BuildPopupMenu(PageTabMenuEntries(), nullptr, MainWindowKeys());
   ShowPopup(page_tab_menu_, std::move(menu), *row, x, y);
 }
 

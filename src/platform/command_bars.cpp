@@ -326,9 +326,10 @@ bool CCommandMenuBar::RefillPlaceholderMenu(unsigned placeholder) {
   return hooks_.fill(*menu, placeholder);
 }
 
-Gtk::Menu* BuildPopupMenu(std::span<const MenuEntry> entries, const CommandMenuHooks* hooks,
-                          std::span<const AccelEntry> keys) {
-  auto* menu = new Gtk::Menu();
+std::unique_ptr<Gtk::Menu> BuildPopupMenu(std::span<const MenuEntry> entries,
+                                          const CommandMenuHooks* hooks,
+                                          std::span<const AccelEntry> keys) {
+  auto menu = std::make_unique<Gtk::Menu>();
   std::vector<Gtk::Menu*> submenus;
   BuildLevel(*menu, entries, 0, 0, keys, submenus);
   if (hooks && hooks->prompt) HookMenuPrompts(*menu, hooks->prompt);

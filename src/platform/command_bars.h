@@ -15,6 +15,7 @@
 #include <gtkmm/menuitem.h>
 
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -91,9 +92,11 @@ class CCommandMenuBar : public Gtk::MenuBar {
 void HookMenuPrompts(Gtk::Menu& menu, std::function<void(unsigned)> prompt);
 
 // Builds a popup menu from the entries (depth 0 is the menu's own level); each item whose
-// command has one of `keys` shows it.
-Gtk::Menu* BuildPopupMenu(std::span<const MenuEntry> entries, const CommandMenuHooks* hooks,
-                          std::span<const AccelEntry> keys = {});
+// command has one of `keys` shows it. The caller owns the menu; one that hands it to the widget
+// tree releases it into Gtk::manage.
+std::unique_ptr<Gtk::Menu> BuildPopupMenu(std::span<const MenuEntry> entries,
+                                          const CommandMenuHooks* hooks,
+                                          std::span<const AccelEntry> keys = {});
 
 // Adds a command item to `menu`: `label` in the '&' convention, bound to `id`. A check item can
 // show a check mark. Returns the item (owned by the menu).

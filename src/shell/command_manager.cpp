@@ -202,7 +202,7 @@ Gtk::Menu* CQV_CommandManager::PlaceholderMenu(unsigned placeholder) {
     if (entry.id == placeholder) text = entry.text;
   }
   const MenuEntry entries[] = {{0, placeholder, text}};
-  Gtk::Menu* menu = Gtk::manage(BuildPopupMenu(entries, nullptr));
+  Gtk::Menu* menu = Gtk::manage(BuildPopupMenu(entries, nullptr).release());
   // Filled each time it is about to open, before its items are brought up to date; never
   // while the bar settings are open.
   // The toolbar may outlive the manager at shut-down, so the manager is looked up again.
@@ -234,7 +234,7 @@ void CQV_CommandManager::ResetWebToolbar(unsigned resource_id, Gtk::Toolbar& too
                 PlaceholderMenu(ID_WEB_FAVORITES_PLACEHOLDER), false);
   AddButton(toolbar, ID_WEB_PRINT, false);
   AddMenuButton(toolbar, 0, ID_WEB_TEXT_SIZE_BUTTON, "Text",
-                Gtk::manage(BuildPopupMenu(kTextSizeMenu, nullptr)), false);
+                Gtk::manage(BuildPopupMenu(kTextSizeMenu, nullptr).release()), false);
   toolbar.append(*Gtk::manage(new Gtk::SeparatorToolItem()));
   if (resource_id == 128) {
     AddButton(toolbar, ID_VIEW_SIDE_BAR, true);

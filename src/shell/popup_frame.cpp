@@ -183,7 +183,7 @@ void CQVPB_MainFrame::CompleteFrame() {
     bar->signal_button_press_event().connect(
         [this](GdkEventButton* event) {
           if (event->type != GDK_BUTTON_PRESS || event->button != 3) return false;
-          Gtk::Menu* menu = Gtk::manage(BuildPopupMenu(PopupBarMenuEntries(), nullptr));
+          Gtk::Menu* menu = Gtk::manage(BuildPopupMenu(PopupBarMenuEntries(), nullptr).release());
           menu->attach_to_widget(m_wndToolBar);
           menu->popup_at_pointer(reinterpret_cast<GdkEvent*>(event));
           return true;
