@@ -68,9 +68,11 @@ class CQV_WEBView : public CQVH_HTMLView, public CommandTarget {
   CQV_WEBView();
   ~CQV_WEBView() override;
 
-  // Makes a view for `owner` inside `parent`. The view then belongs to its parent widget (it is
-  // destroyed with it, or by ClosePage); null when it could not be made, in which case nothing
-  // is left behind. A view made for a page's new window names the view that opened it.
+  // Makes a view for `owner` inside `parent`. The view then belongs to its parent widget, which
+  // deletes it when the view's widget is destroyed: with the parent, or at the end ClosePage
+  // starts. `owner` only receives the view's events and never deletes it. Null when it could
+  // not be made, in which case nothing is left behind. A view made for a page's new window
+  // names the view that opened it.
   static CQV_WEBView* CreateView(IQV_WEBViewOwner* owner, Gtk::Container& parent,
                                  const CQVH_HTMLView* opener = nullptr);
 
@@ -81,8 +83,9 @@ class CQV_WEBView : public CQVH_HTMLView, public CommandTarget {
   void NavigateLink(const std::string& url, const std::string& script, const std::string& frames);
   void Navigate2(const std::string& url, unsigned flags = 0, const std::string& target = {},
                  const std::string& headers = {}) override;
-  // Starts the close: events are ignored from now on, the owner link is cleared, the window is
-  // hidden and destroyed one second later.
+  // Starts the view's end, the only one besides its parent's: events are ignored from now on,
+  // the owner link is cleared and the view is hidden; a second later (kCloseDelayMs) a posted
+  // call destroys its widget, and with it the parent widget releases and deletes it.
   void ClosePage();
   // Replays the cached state to the owner (codes 1, 2, 4, 3, 6) when activating.
   void Activate(bool active);

@@ -3,8 +3,9 @@
 // The run-time object of one Section of the shown Cabinet. It stays without windows until the
 // Section is first activated; then it owns the Section's host window and its Page-Tabs, each a
 // shared PageTabEntry with one web view. Page-Tab 0 shows the Section's link and is never
-// closed. The Section is the owner of its views, and relays what concerns the current Page-Tab
-// to whoever shows it (the cabinet controller).
+// closed. The views belong to the widget tree (see CQV_WEBView::CreateView); the Section starts
+// their end with ClosePage, and relays what concerns the current Page-Tab to whoever shows it
+// (the cabinet controller).
 //
 // The cabinet controller owns every Section runtime through a shared pointer (SectionRef); code
 // that makes a call which may release the Section holds a SectionRef of its own until the call

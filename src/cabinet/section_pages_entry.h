@@ -3,8 +3,8 @@
 // The record of one Page-Tab of an open Section: what the Page-Tab bar shows for it (title,
 // address, icons) and the web view that shows its page. Records are shared (reference-counted)
 // between the Section's array, the bar and any code that must keep one across a call that may
-// close it; the view inside is borrowed and checked before each use, since the widget tree owns
-// the views and may destroy them at any time.
+// close it; the view inside is borrowed and checked before each use, since it belongs to the
+// widget tree (see CQV_WEBView::CreateView), which may destroy it at any time.
 
 #include <gdkmm/pixbuf.h>
 
