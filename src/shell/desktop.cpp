@@ -39,6 +39,7 @@
 #include "platform/window_helpers.h"
 #include "res/command_ids.h"
 #include "res/menus.h"
+#include "res/string_ids.h"
 #include "shell/about_dialog.h"
 #include "shell/app.h"
 #include "shell/cabinets_tree.h"
@@ -142,7 +143,7 @@ std::vector<unsigned> DesktopKeyCommands() {
 }
 
 CQVO_Desktop::CQVO_Desktop() {
-  Rename(LoadString(49802), true);
+  Rename(LoadString(IDS_DESKTOP_NAME), true);
   TheDesktop = this;
   // The defaults of the state's values (Sections-queue size 10, library-tree navigation 1, no
   // active side-bar page, zoom 100 without the previous zoom) are those of the state record.
@@ -158,8 +159,6 @@ CQVO_Desktop::~CQVO_Desktop() {
   m_pNextCommandTarget = nullptr;
   m_pCabinetController.reset();
   BindStateRecords();
-  m_pImages.reset();
-  SetImages(nullptr);
   if (m_pChildFrame && m_pTabControl &&
       m_pChildFrame->GetHostedWindow() == m_pTabControl->widget()) {
     m_pChildFrame->SetHostedWindow(nullptr);
@@ -183,7 +182,8 @@ bool CQVO_Desktop::Init(CQV_App* app, CQV_MainFrame* frame, CQV_ProgressSink* si
   m_pStatusBar = &frame->GetStatusBar();
   m_pAddressCombo = frame->GetAddressCombo();
   if (!CreateSystemImageLists()) {
-    app->Prompts().Message(nullptr, LoadString(53110), LoadString(57344), MB_ICONWARNING);
+    app->Prompts().Message(nullptr, LoadString(IDS_SYSTEM_IMAGE_LIST_FAILED),
+                           LoadString(IDS_APP_TITLE), MB_ICONWARNING);
     return false;
   }
   LoadObjectTypeImages();
@@ -343,34 +343,25 @@ bool CQVO_Desktop::AddBuiltInImages() {
 
 bool CQVO_Desktop::CreateDesktopObjects(CQV_ProgressSink* sink) {
   if (sink) {
-    sink->SetTitleText(44051);
-    sink->SetStatusText(44050);
+    sink->SetTitleText(IDS_CREATING_OBJECTS);
+    sink->SetStatusText(IDS_PLEASE_WAIT);
   }
   auto fail = [this](unsigned first_message) {
     CQV_AppPrompts& prompts = m_pApp->Prompts();
     if (first_message) {
-      prompts.Message(nullptr, LoadString(first_message), LoadString(57344), MB_ICONWARNING);
+      prompts.Message(nullptr, LoadString(first_message), LoadString(IDS_APP_TITLE),
+                      MB_ICONWARNING);
     }
-    // Undo in the order the objects depend on each other: the Library's objects hold images.
-    m_pUrlHistory.reset();
-    m_pCommandManager.reset();
-    m_pLibrary.reset();
-    m_pLinkManager.reset();
-    SetLinkManager(nullptr);
-    m_pSkinManager.reset();
-    SetImages(nullptr);
-    m_pImages.reset();
-    SetWebOptionsInstance(nullptr);
-    m_pOptions.reset();
-    BindStateRecords();
-    prompts.Message(nullptr, LoadString(53115), LoadString(57344), MB_ICONWARNING);
+    ReleaseDesktopObjects();
+    prompts.Message(nullptr, LoadString(IDS_DESKTOP_OBJECTS_FAILED), LoadString(IDS_APP_TITLE),
+                    MB_ICONWARNING);
     return false;
   };
   m_pImages.reset();
   m_pImages = std::make_unique<CQV_Images>();
   if (!m_pImages->Create(16, 16, 32, 32, ILC_COLOR32 | ILC_MASK, 0, 10) ||
       !(SetImages(m_pImages.get()), AddBuiltInImages())) {
-    return fail(53116);
+    return fail(IDS_GRAPHICS_OBJECTS_FAILED);
   }
   m_pSkinManager = std::make_unique<CQVO_SkinManager>();
   if (!m_pSkinManager->CreateDefaultSkin(this)) return fail(0);
@@ -390,7 +381,7 @@ bool CQVO_Desktop::CreateDesktopObjects(CQV_ProgressSink* sink) {
   m_pLibrary = std::make_unique<CQVO_Library>(nullptr);
   if (!m_pLibrary->AttachToRoot(this)) return fail(0);
   m_pUrlHistory = std::make_unique<CQV_URLHistory>();
-  if (!m_pUrlHistory->Create()) return fail(53114);
+  if (!m_pUrlHistory->Create()) return fail(IDS_URL_HISTORY_FAILED);
   return true;
 }
 
@@ -462,12 +453,20 @@ void CQVO_Desktop::DeleteObjects() {
   // The Cabinets tree's rows point at the Library's objects.
   ClearCabinetsTree();
   if (m_favoritesStore) m_favoritesStore->clear();
+  ReleaseDesktopObjects();
+}
+
+void CQVO_Desktop::ReleaseDesktopObjects() {
+  // The one order in which the objects go, whether they were all made or their making stopped
+  // half-way: the Library's objects refer to the link manager, the options and the images.
   m_pLibrary.reset();
   m_pLinkManager.reset();
   SetLinkManager(nullptr);
   SetWebOptionsInstance(nullptr);
   m_pOptions.reset();
-  // Skins hold images, so the image store goes last.
+  // The state's values are read from the options while they exist.
+  BindStateRecords();
+  // Skins hold images, so the image store goes after them.
   m_pSkinManager.reset();
   SetImages(nullptr);
   m_pImages.reset();
@@ -487,11 +486,11 @@ bool CQVO_Desktop::IsLoadingLibrary() const { return m_pApp && m_pApp->IsLoading
 ObjectUid CQVO_Desktop::GetDefaultImageId(const CQVO_BaseObject* object) {
   if (!object) return ObjectUid{};
   switch (object->GetTypeCode()) {
-    case 19:
+    case QVO_TYPE_CABINET:
       return ReservedImageId(1);
-    case 11:
+    case QVO_TYPE_DRAWER:
       return ReservedImageId(2);
-    case 9:
+    case QVO_TYPE_SECTION:
       return ReservedImageId(3);
     case 1:
       return ReservedImageId(5);
@@ -499,7 +498,7 @@ ObjectUid CQVO_Desktop::GetDefaultImageId(const CQVO_BaseObject* object) {
       return ReservedImageId(6);
     case 29:
       return ReservedImageId(7);
-    case 25:
+    case QVO_TYPE_SKIN:
       return ReservedImageId(8);
     default:
       return ObjectUid{};
@@ -867,7 +866,7 @@ void CQVO_Desktop::UpdateTitle(const char* page_title) {
       }
     }
   } else {
-    title = LoadString(44129);
+    title = LoadString(IDS_APP_NAME);
   }
   CQV_SectionPages* pages = controller ? controller->CurrentSectionPages() : nullptr;
   if (CQV_WEBView* view = pages ? pages->CurrentView() : nullptr) {
@@ -1121,7 +1120,7 @@ void CQVO_Desktop::CreateSideBarPages() {
   m_pCabinetsTree->set_headers_visible(false);
   m_pCabinetsTree->set_enable_tree_lines(true);
   GetCabinetsTreeStore(*m_pCabinetsTree);
-  const int page = side_bar.AddPage(LoadString(44168));
+  const int page = side_bar.AddPage(LoadString(IDS_TASKS_CABINETS));
   const int group = side_bar.AddGroup(page, "");
   side_bar.AddPageWindow(group, Scrolled(*m_pCabinetsTree), CQV_SideBar::kPageWindowHeight, true);
   side_bar.WatchTree(*m_pCabinetsTree, kCabinetsTreeId);

@@ -79,6 +79,8 @@ class CQVO_Desktop : public CQVO_BaseObject, public CabinetHost {
   void Serialize(ArchiveWriter& archive) override;
   // Reads the state; false when the value was cut short or damaged (what was read stays).
   bool Serialize(ArchiveReader& archive);
+  // Releases the Library, the images, the options and the other objects CreateDesktopObjects
+  // makes, with what refers to them, and stops the desktop's timers.
   void DeleteObjects();
 
   bool IsClosing() const override;
@@ -198,6 +200,8 @@ class CQVO_Desktop : public CQVO_BaseObject, public CabinetHost {
   bool NewPageTabSwitchOn(unsigned cause) const;
   // Points the state at the live options record and the cabinet controller's block.
   void BindStateRecords();
+  // Releases what CreateDesktopObjects made, in the one order they depend on each other.
+  void ReleaseDesktopObjects();
   void OnAddressSyncTimer();
   void UpdateViewCheckMark(CCmdUI& ui);
   void CreateSideBarPages();
