@@ -10,6 +10,7 @@
 #include <gtkmm/window.h>
 
 #include "platform/icons.h"
+#include "res/string_ids.h"
 
 namespace {
 
@@ -45,7 +46,6 @@ const char* IconNameOf(unsigned style) {
       return nullptr;
   }
 }
-
 
 // Fills a message box: its icon, its text and its buttons by `style`, the default button
 // focused. Returns whether the box may be closed without an answer: one with Cancel, or one
@@ -117,8 +117,8 @@ int MessageBox(Gtk::Window* owner, const std::string& text, const std::string& c
   }
 }
 
-void ShowModelessMessageBox(Gtk::Window* owner, const std::string& text,
-                            const std::string& caption, unsigned style) {
+void ShowModelessMessageBox(Gtk::Window* owner, const std::string& text, const std::string& caption,
+                            unsigned style) {
   Gtk::Main::init_gtkmm_internals();
   auto* dialog = new Gtk::Dialog(caption, false);
   FillMessageBox(*dialog, owner, text, style);
@@ -136,7 +136,7 @@ int AfxMessageBox(const TextOrId& text, unsigned style) {
   if ((style & MB_ICONMASK) == 0) {
     style |= MB_ICONWARNING;
   }
-  std::string caption = LoadString(57344);
+  std::string caption = LoadString(IDS_APP_TITLE);
   if (caption.empty()) {
     caption = "Brenvo";
   }

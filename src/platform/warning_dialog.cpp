@@ -12,6 +12,7 @@
 #include "platform/dialogs.h"
 #include "platform/icons.h"
 #include "platform/string_table.h"
+#include "res/string_ids.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ int CQV_WarningDlg::DoModal() {
   if (m_bOneButton) {
     // The single button takes No's place at the end of the row.
     no->hide();
-    yes->set_label(ConvertMnemonic(LoadString(43801)));
+    yes->set_label(ConvertMnemonic(LoadString(IDS_OK)));
   }
   if (m_bOkDefault) {
     dialog.set_default_response(IDOK);

@@ -248,7 +248,7 @@ int CQV_AboutDlg::DoModal() {
   content->pack_start(body, Gtk::PACK_EXPAND_WIDGET);
   content->show_all();
 
-  Gtk::Button* ok = dialog.add_button(ConvertMnemonic(LoadString(43801)), IDOK);
+  Gtk::Button* ok = dialog.add_button(ConvertMnemonic(LoadString(IDS_OK)), IDOK);
   ok->set_name("ok");
   dialog.set_default_response(IDOK);
   ok->grab_focus();

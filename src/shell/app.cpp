@@ -24,6 +24,7 @@
 #include "platform/warning_dialog.h"
 #include "platform/web_browser.h"
 #include "res/command_ids.h"
+#include "res/string_ids.h"
 #include "shell/command_manager.h"
 #include "shell/default_browser_dialog.h"
 #include "shell/desktop.h"
@@ -91,7 +92,7 @@ int CQV_AppPrompts::Message(Gtk::Window* owner, const std::string& text, const s
 bool CQV_AppPrompts::ChooseLibraryFile(Gtk::Window* owner, std::string* path) {
   // A name typed without an extension gets the Library extension, and only an existing file
   // can be chosen.
-  const std::string filter = LoadString(44112);
+  const std::string filter = LoadString(IDS_LIBRARY_FILTER);
   CFileDialogEx dialog(true, "bvl", nullptr, 0, filter.c_str(), owner);
   if (dialog.DoModal() != IDOK) return false;
   *path = dialog.GetPathName();
@@ -155,7 +156,8 @@ bool CQV_App::InitInstance(int argc, const char* const* argv) {
   SetMainWindow(m_pMainFrame.get());
   if (!m_pMainFrame->LoadFrame()) {
     m_pMainFrame.reset();
-    Prompts().Message(nullptr, LoadString(53102), LoadString(57344), MB_ICONWARNING);
+    Prompts().Message(nullptr, LoadString(IDS_FRAME_WINDOW_FAILED), LoadString(IDS_APP_TITLE),
+                      MB_ICONWARNING);
     return false;
   }
   m_cmdInfo = ParseCommandLine(argc, argv);
@@ -214,7 +216,7 @@ void CQV_App::ShowStoreFileNotices() {
   TheHistoryStore();
   const std::string message = TakeStoreFileNotices();
   if (message.empty() || m_bClosing || !m_pMainFrame || m_pMainFrame->IsWindowDestroyed()) return;
-  Prompts().Message(m_pMainFrame.get(), message, LoadString(57344), MB_OK | MB_ICONWARNING);
+  Prompts().Message(m_pMainFrame.get(), message, LoadString(IDS_APP_TITLE), MB_OK | MB_ICONWARNING);
 }
 
 void CQV_App::WatchFirstDraw() {
@@ -267,7 +269,8 @@ bool CQV_App::CreateMonitorWindow() {
   if (!monitor->Create(m_pMainFrame.get())) {
     DestroySplash();
     monitor.reset();
-    Prompts().Message(nullptr, LoadString(53103), LoadString(57344), MB_ICONWARNING);
+    Prompts().Message(nullptr, LoadString(IDS_MONITOR_WINDOW_FAILED), LoadString(IDS_APP_TITLE),
+                      MB_ICONWARNING);
     return false;
   }
   m_pProgressMonitor = std::move(monitor);
@@ -283,8 +286,8 @@ void CQV_App::DestroyMonitorWindow() {
 bool CQV_App::LoadStartupLibrary() {
   if (!CreateMonitorWindow()) return false;
   CQV_ProgressSink* sink = m_pProgressMonitor.get();
-  sink->SetTitleText(44049);
-  sink->SetStatusText(44050);
+  sink->SetTitleText(IDS_INITIALIZING);
+  sink->SetStatusText(IDS_PLEASE_WAIT);
   sink->SetDetailText("");
   m_pDesktop = std::make_unique<CQVO_Desktop>();
   if (!m_pDesktop->Init(this, m_pMainFrame.get(), sink)) {
@@ -436,7 +439,8 @@ bool CQV_App::OpenLibraryDialog() {
   // A name typed into the dialog need not exist. The user learns which file was not found, and
   // the open Library stays.
   if (!FileExists(path)) {
-    Prompts().Warning(m_pMainFrame.get(), FormatText(44163, PathNamePart(path), LoadString(44118)),
+    Prompts().Warning(m_pMainFrame.get(),
+                      FormatText(44163, PathNamePart(path), LoadString(IDS_LIBRARY_FILE_MISSING)),
                       false, true);
     return false;
   }
@@ -464,9 +468,9 @@ bool CQV_App::OpenRecentLibrary(int index) {
   }
   const std::string entry = (*recent)[index];
   if (!EqualsIgnoringCase(entry, m_strLibraryPath) && !FileExists(entry)) {
-    const int answer =
-        Prompts().Message(m_pMainFrame.get(), FormatText(44123, entry, LoadString(44118)),
-                          LoadString(43901), MB_ICONERROR | MB_YESNO);
+    const int answer = Prompts().Message(
+        m_pMainFrame.get(), FormatText(44123, entry, LoadString(IDS_LIBRARY_FILE_MISSING)),
+        LoadString(IDS_ERROR_CAPTION), MB_ICONERROR | MB_YESNO);
     if (answer == IDYES) {
       if (RecentFileList* list = GetRecentFileList()) {
         list->Remove(index);
@@ -517,7 +521,7 @@ bool CQV_App::BuildRecentLibrariesMenu(Gtk::Menu* menu, unsigned firstId, unsign
   }
   auto items = menu->get_children();
   if (count == 0) {
-    Gtk::MenuItem* item = AppendCommandItem(*menu, firstId, LoadString(44116));
+    Gtk::MenuItem* item = AppendCommandItem(*menu, firstId, LoadString(IDS_NO_LIBRARIES));
     item->set_sensitive(false);
   } else {
     SetBoundCheck(*items.front(), m_pDesktop && m_pDesktop->IsLibraryLoaded() ? 1 : 0);
@@ -614,7 +618,7 @@ void CQV_App::OnSysColorChange() {
 }
 
 std::string CQV_App::GetLibraryDisplayName() const {
-  if (m_strLibraryPath.empty()) return LoadString(44126);
+  if (m_strLibraryPath.empty()) return LoadString(IDS_NO_LIBRARY);
   std::string name = PathNamePart(m_strLibraryPath);
   const std::size_t at = name.find(kLibraryExtension);
   if (at != std::string::npos && at != 0) name.resize(at);

@@ -22,6 +22,7 @@
 #include "platform/string_table.h"
 #include "res/command_ids.h"
 #include "res/menus.h"
+#include "res/string_ids.h"
 #include "shell/app.h"
 #include "shell/desktop.h"
 #include "shell/main_frame.h"
@@ -110,7 +111,7 @@ Gtk::MenuItem* CommandItemWithPicture(unsigned id, const std::string& label,
 // A menu that holds nothing to choose: one greyed item "Empty".
 void ShowEmpty(Gtk::Menu& menu) {
   ClearMenu(menu);
-  auto* item = Gtk::manage(new Gtk::MenuItem(LoadString(43800)));
+  auto* item = Gtk::manage(new Gtk::MenuItem(LoadString(IDS_EMPTY)));
   item->set_sensitive(false);
   menu.append(*item);
   item->show();
@@ -121,7 +122,7 @@ void ShowEmpty(Gtk::Menu& menu) {
 CQV_CommandManager::CQV_CommandManager() {
   TheCommandManager = this;
   // The letter after '&' in "A&ddress", upper-cased.
-  const std::string label = LoadString(44000);
+  const std::string label = LoadString(IDS_ADDRESS);
   const std::size_t amp = label.find('&');
   if (amp != std::string::npos && amp + 1 < label.size() && label[amp + 1] != '&') {
     mnemonic_ = g_ascii_toupper(label[amp + 1]);

@@ -14,6 +14,7 @@
 #include "res/command_ids.h"
 #include "res/menus.h"
 #include "res/resource_ids.h"
+#include "res/string_ids.h"
 #include "shell/app.h"
 #include "shell/command_manager.h"
 #include "shell/desktop.h"
@@ -174,10 +175,10 @@ bool CQV_MainFrame::LoadFrame() {
 
   // The web toolbar's buttons are the command manager's to set; the address bar holds its label
   // and the address combo from the start, so the desktop finds the combo when it starts.
-  m_wndToolBar.set_name(LoadString(101));
+  m_wndToolBar.set_name(LoadString(IDS_STANDARD_TOOLBAR));
   m_wndToolBar.set_toolbar_style(Gtk::TOOLBAR_BOTH_HORIZ);
   AddToolBar(m_wndToolBar, kWebToolbarId);
-  m_wndAddressBar.set_name(LoadString(44001));
+  m_wndAddressBar.set_name(LoadString(IDS_ADDRESS_BAR));
   AddToolBar(m_wndAddressBar, kAddressBarId);
   for (Gtk::Toolbar* bar : {&m_wndToolBar, static_cast<Gtk::Toolbar*>(&m_wndAddressBar)}) {
     bar->show();
@@ -202,7 +203,7 @@ bool CQV_MainFrame::LoadFrame() {
 
   // The side bar starts hidden, with its Desktop Manager page; the other pages are the
   // desktop's to add.
-  m_wndSideBar.set_name(LoadString(44167));
+  m_wndSideBar.set_name(LoadString(IDS_TASKS_SIDE_BAR));
   SetSidePane(m_wndSideBar, kSideBarId, 200);
 
   m_pChildFrame = std::make_unique<CWnd_DesktopChildFrame>();

@@ -12,6 +12,7 @@
 #include "platform/string_table.h"
 #include "res/command_ids.h"
 #include "res/popup_menus.h"
+#include "res/string_ids.h"
 #include "shell/command_manager.h"
 #include "shell/desktop.h"
 
@@ -169,9 +170,9 @@ void CQVPB_MainFrame::CompleteFrame() {
                                                  std::move(hooks), MenuBuild::kWhenOpened);
   SetMenuBar(*m_pMenuBar, kMenuBarId);
 
-  m_wndToolBar.set_name(LoadString(101));
+  m_wndToolBar.set_name(LoadString(IDS_STANDARD_TOOLBAR));
   AddToolBar(m_wndToolBar, kWebToolbarId);
-  m_wndAddressBar.set_name(LoadString(44001));
+  m_wndAddressBar.set_name(LoadString(IDS_ADDRESS_BAR));
   AddToolBar(m_wndAddressBar, kAddressBarId);
   for (Gtk::Toolbar* bar : {&m_wndToolBar, static_cast<Gtk::Toolbar*>(&m_wndAddressBar)}) {
     // Most windows that pages open hide these bars, so their buttons are made only when a bar

@@ -10,6 +10,7 @@
 #include "platform/registry.h"
 #include "platform/string_table.h"
 #include "platform/web_browser.h"
+#include "res/string_ids.h"
 #include "shell/app.h"
 #include "shell/desktop.h"
 
@@ -107,18 +108,18 @@ void CQV_SettingsHost::RunSheet(CQVO_Desktop* desktop, Gtk::Window* owner) {
 }
 
 void CQV_SettingsHost::BuildCategories(CXBCGPPropertySheet& sheet) {
-  int category = sheet.AddCategory(LoadString(44109), 0);
-  sheet.AddPage(category, LoadString(44111), m_pageStartup, 6);
-  sheet.AddPage(category, LoadString(44110), m_pageQueue, 7);
-  sheet.AddPage(category, LoadString(44135), m_pageOptions, 8);
-  category = sheet.AddCategory(LoadString(44058), 1);
-  sheet.AddPage(category, LoadString(44102), m_pageDefaultBrowser, 0);
-  sheet.AddPage(category, LoadString(44103), m_pageMiscellaneous, 1);
-  sheet.AddPage(category, LoadString(44104), m_pageZoom, 2);
-  category = sheet.AddCategory(LoadString(44105), 2);
-  sheet.AddPage(category, LoadString(44106), m_pagePageTabs, 3);
-  sheet.AddPage(category, LoadString(44107), m_pageNewTab, 4);
-  sheet.AddPage(category, LoadString(44108), m_pageMouse, 5);
+  int category = sheet.AddCategory(LoadString(IDS_PAGE_GLOBAL_SETTINGS), 0);
+  sheet.AddPage(category, LoadString(IDS_PAGE_LIBRARIES), m_pageStartup, 6);
+  sheet.AddPage(category, LoadString(IDS_PAGE_QUEUE_SIZE), m_pageQueue, 7);
+  sheet.AddPage(category, LoadString(IDS_PAGE_OPTIONS), m_pageOptions, 8);
+  category = sheet.AddCategory(LoadString(IDS_INTERNET_SETTINGS), 1);
+  sheet.AddPage(category, LoadString(IDS_PAGE_DEFAULT_BROWSER), m_pageDefaultBrowser, 0);
+  sheet.AddPage(category, LoadString(IDS_PAGE_MISCELLANEOUS), m_pageMiscellaneous, 1);
+  sheet.AddPage(category, LoadString(IDS_PAGE_ZOOM_FACTOR), m_pageZoom, 2);
+  category = sheet.AddCategory(LoadString(IDS_PAGE_PAGETABS), 2);
+  sheet.AddPage(category, LoadString(IDS_PAGE_SETTINGS), m_pagePageTabs, 3);
+  sheet.AddPage(category, LoadString(IDS_PAGE_NEW_TABS), m_pageNewTab, 4);
+  sheet.AddPage(category, LoadString(IDS_PAGE_SHORTCUTS), m_pageMouse, 5);
   sheet.SetActivePage(m_pageStartup);
 }
 
@@ -168,7 +169,7 @@ bool CQV_SettingsHost::ApplyPage(CXBCGPPropertyPage& page) {
       // What could not be written stays as the system has it, and is offered again.
       previous_flags_ = access_.GetDefaultBrowserState(CQV_DefaultBrowserAccess::kAskBit |
                                                        CQV_DefaultBrowserAccess::kClassBits);
-      app->Prompts().Message(page.m_pSheet, error, LoadString(57344), MB_OK | MB_ICONERROR);
+      app->Prompts().Message(page.m_pSheet, error, LoadString(IDS_APP_TITLE), MB_OK | MB_ICONERROR);
     }
   } else if (&page == &m_pageMiscellaneous) {
     if (desktop_) {

@@ -11,6 +11,7 @@
 #include "cabinet/cabinet_controller.h"
 #include "cabinet/web_options.h"
 #include "platform/string_table.h"
+#include "res/string_ids.h"
 
 namespace {
 
@@ -626,7 +627,7 @@ void CPP_Options::OnInitDialog() {
     values[5] = state.confirmCloseCabinetSections;
     values[6] = state.confirmSectionList;
   }
-  const Glib::ustring yes = LoadString(44136), no = LoadString(44137);
+  const Glib::ustring yes = LoadString(IDS_YES), no = LoadString(IDS_NO);
 
   choices_ = Gtk::ListStore::create(choice_columns_);
   (*choices_->append())[choice_columns_.text] = yes;
@@ -634,7 +635,7 @@ void CPP_Options::OnInitDialog() {
 
   store_ = Gtk::TreeStore::create(columns_);
   Gtk::TreeRow group = *store_->append();
-  group[columns_.name] = LoadString(44138);
+  group[columns_.name] = LoadString(IDS_CONFIRMATION_DIALOGS);
   group[columns_.item] = -1;
   group[columns_.editable] = false;
   for (int i = 0; i < kItemCount; ++i) {
@@ -664,7 +665,7 @@ void CPP_Options::OnInitDialog() {
         if (!it) return;
         const int item = (*it)[columns_.item];
         if (item < 0 || item >= kItemCount) return;
-        if (text != LoadString(44136) && text != LoadString(44137)) return;
+        if (text != LoadString(IDS_YES) && text != LoadString(IDS_NO)) return;
         (*it)[columns_.value] = text;
         OnItemChanged(item);
       });
@@ -700,7 +701,7 @@ int CPP_Options::GetValue(int index) const {
   if (index < 0 || index >= kItemCount || !items_[index]) return 0;
   Gtk::TreeIter it = store_->get_iter(items_[index].get_path());
   if (!it) return 0;
-  return Glib::ustring((*it)[columns_.value]) == LoadString(44136) ? 1 : 0;
+  return Glib::ustring((*it)[columns_.value]) == LoadString(IDS_YES) ? 1 : 0;
 }
 
 void CPP_Options::OnItemChanged(int) { SetModified(); }

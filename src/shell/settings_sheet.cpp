@@ -8,6 +8,7 @@
 #include "platform/icons.h"
 #include "platform/main_loop.h"
 #include "platform/string_table.h"
+#include "res/string_ids.h"
 #include "shell/app.h"
 
 namespace {
@@ -138,10 +139,10 @@ void CXBCGPPropertyPage::SetModified() {
 void CXBCGPPropertyPage::RefuseNumber(Gtk::Widget& edit, unsigned message) {
   Gtk::Window* owner = m_pSheet;
   if (CQV_App* app = TheApp()) {
-    app->Prompts().Message(owner, LoadString(message), LoadString(57344),
+    app->Prompts().Message(owner, LoadString(message), LoadString(IDS_APP_TITLE),
                            MB_OK | MB_ICONEXCLAMATION);
   } else {
-    MessageBox(owner, LoadString(message), LoadString(57344), MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(owner, LoadString(message), LoadString(IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
   }
   edit.grab_focus();
 }
