@@ -818,36 +818,32 @@ bool CQV_CabinetController::OnTabMouse(GdkEventButton* event) {
 // Closing Sections and Page-Tabs
 
 void CQV_CabinetController::CloseAllSectionsInCabinet(bool select_first, bool confirm) {
-  if (!shown_ || !control_) return;
+  if (CloseCabinetSections(false, confirm) && select_first) SelectTab(0, 0, false);
+}
+
+void CQV_CabinetController::CloseOtherSections(bool confirm) {
+  CloseCabinetSections(true, confirm);
+}
+
+bool CQV_CabinetController::CloseCabinetSections(bool keep_current, bool confirm) {
+  if (!shown_ || !control_) return false;
   if (confirm && view_state_.confirmCloseCabinetSections &&
       !AskWithDontShow(LoadString(IDS_CLOSE_CABINET_SECTIONS_QUESTION),
                        &view_state_.confirmCloseCabinetSections))
-    return;
+    return false;
   SectionRef current = current_pages_.lock();
   for (int d = 0; d < control_->GetDrawerCount(); ++d) {
     for (int s = 0; s < control_->GetSectionCount(d); ++s) {
       SectionRef pages = RefAt(d, s);
       if (!pages || !pages->HasWindows()) continue;
-      if (pages == current)
-        pages->CloseAll(false, false, false);
-      else
+      if (pages != current)
         pages->ClosePages();
+      else if (!keep_current)
+        // The current Section keeps its windows and the Page-Tab of its link.
+        pages->CloseAll(false, false, false);
     }
   }
-  if (select_first) SelectTab(0, 0, false);
-}
-
-void CQV_CabinetController::CloseOtherSections(bool confirm) {
-  if (!shown_ || !control_) return;
-  if (confirm && view_state_.confirmCloseCabinetSections &&
-      !AskWithDontShow(LoadString(IDS_CLOSE_CABINET_SECTIONS_QUESTION),
-                       &view_state_.confirmCloseCabinetSections))
-    return;
-  SectionRef current = current_pages_.lock();
-  for (int d = 0; d < control_->GetDrawerCount(); ++d)
-    for (int s = 0; s < control_->GetSectionCount(d); ++s)
-      if (SectionRef pages = RefAt(d, s); pages && pages != current && pages->HasWindows())
-        pages->ClosePages();
+  return true;
 }
 
 void CQV_CabinetController::CloseSections(int drawer, int section) {

@@ -160,6 +160,10 @@ class CQV_CabinetController : public CQV_SectionOwner,
   void CloseAllSectionsInCabinet(bool select_first, bool confirm);
   // Every Section but the current one closes its windows.
   void CloseOtherSections(bool confirm);
+  // The loop of both: every Section of the shown Cabinet with windows closes them, but the
+  // current one, which closes all its Page-Tabs but the first, or is left alone when
+  // `keep_current` is set. False when there was nothing shown or the user said no.
+  bool CloseCabinetSections(bool keep_current, bool confirm);
   void CloseSections(int drawer, int section);
   bool CloseSection(CQV_SectionPages* section);
   // Whether CloseSection would close `section`: it has windows, and when it is the current
