@@ -105,8 +105,8 @@ class StatementCache {
       return entry.stmt;
     }
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v3(db, sql, -1, *kept ? SQLITE_PREPARE_PERSISTENT : 0, &stmt,
-                           nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v3(db, sql, -1, *kept ? SQLITE_PREPARE_PERSISTENT : 0, &stmt, nullptr) !=
+        SQLITE_OK) {
       sqlite3_finalize(stmt);
       *kept = false;
       return nullptr;
@@ -475,6 +475,37 @@ long DeleteKeyByName(const std::string& full_name, bool with_sub_keys) {
   });
 }
 
+// The opening lines of every call on an open key, `name` being its full name: the key must be
+// open, the store reachable (else `unopened`) and the key still there; `body` then runs with
+// the database and the key's row id.
+template <typename Body>
+long OnOpenKey(const std::string& name, long unopened, Body body) {
+  if (name.empty()) return ERROR_INVALID_HANDLE;
+  return WithStore(unopened, [&](sqlite3* db) -> long {
+    long error = ERROR_SUCCESS;
+    sqlite3_int64 key = KeyForOperation(db, name, &error);
+    if (key <= 0) return error;
+    return body(db, key);
+  });
+}
+
+// The same for a change of an open key's values: the key is looked up inside a write
+// transaction, which is committed when `body` succeeds and rolled back otherwise.
+template <typename Body>
+long ChangeOpenKey(const std::string& name, Body body) {
+  if (name.empty()) return ERROR_INVALID_HANDLE;
+  return WithStore(ERROR_CANTWRITE, [&](sqlite3* db) -> long {
+    WriteTransaction transaction(db);
+    if (!transaction.begun()) return ERROR_CANTWRITE;
+    long error = ERROR_SUCCESS;
+    sqlite3_int64 key = KeyForOperation(db, name, &error);
+    if (key <= 0) return error;
+    const long result = body(db, key);
+    if (result != ERROR_SUCCESS) return result;
+    return transaction.Commit() ? ERROR_SUCCESS : ERROR_CANTWRITE;
+  });
+}
+
 }  // namespace
 
 std::string SettingsStoreFilePath() {
@@ -522,49 +553,38 @@ bool SettingsTransaction::Commit() {
   return true;
 }
 
-long RegKey::Open(RegRoot root, std::string_view sub_key) {
+long RegKey::Reach(std::string_view base, std::string_view sub_key, bool create, bool* created) {
   std::string full;
-  long result = JoinKeyName(RootName(root), sub_key, &full);
-  if (result == ERROR_SUCCESS) result = OpenKeyByName(full);
+  long result = JoinKeyName(base, sub_key, &full);
+  if (result == ERROR_SUCCESS)
+    result = create ? CreateKeyByName(full, created) : OpenKeyByName(full);
   if (result == ERROR_SUCCESS) name_ = std::move(full);
   return result;
+}
+
+long RegKey::Open(RegRoot root, std::string_view sub_key) {
+  return Reach(RootName(root), sub_key, false, nullptr);
 }
 
 long RegKey::Open(const RegKey& parent, std::string_view sub_key) {
   if (!parent.IsOpen()) return ERROR_INVALID_HANDLE;
-  std::string full;
-  long result = JoinKeyName(parent.name_, sub_key, &full);
-  if (result == ERROR_SUCCESS) result = OpenKeyByName(full);
-  if (result == ERROR_SUCCESS) name_ = std::move(full);
-  return result;
+  return Reach(parent.name_, sub_key, false, nullptr);
 }
 
 long RegKey::Create(RegRoot root, std::string_view sub_key, bool* created) {
   if (created) *created = false;
-  std::string full;
-  long result = JoinKeyName(RootName(root), sub_key, &full);
-  if (result == ERROR_SUCCESS) result = CreateKeyByName(full, created);
-  if (result == ERROR_SUCCESS) name_ = std::move(full);
-  return result;
+  return Reach(RootName(root), sub_key, true, created);
 }
 
 long RegKey::Create(const RegKey& parent, std::string_view sub_key, bool* created) {
   if (created) *created = false;
   if (!parent.IsOpen()) return ERROR_INVALID_HANDLE;
-  std::string full;
-  long result = JoinKeyName(parent.name_, sub_key, &full);
-  if (result == ERROR_SUCCESS) result = CreateKeyByName(full, created);
-  if (result == ERROR_SUCCESS) name_ = std::move(full);
-  return result;
+  return Reach(parent.name_, sub_key, true, created);
 }
 
 long RegKey::QueryValue(const char* value_name, std::uint32_t* type, std::string* data,
                         std::string* stored_name) const {
-  if (!IsOpen()) return ERROR_INVALID_HANDLE;
-  return WithStore(ERROR_FILE_NOT_FOUND, [&](sqlite3* db) -> long {
-    long error = ERROR_SUCCESS;
-    sqlite3_int64 key = KeyForOperation(db, name_, &error);
-    if (key <= 0) return error;
+  return OnOpenKey(name_, ERROR_FILE_NOT_FOUND, [&](sqlite3* db, sqlite3_int64 key) -> long {
     Statement query(db, "SELECT type, data, name FROM vals WHERE key = ?1 AND fold = ?2");
     query.Int(1, key).Text(2, FoldName(ValueNameOf(value_name)));
     int rc = query.Step();
@@ -578,22 +598,15 @@ long RegKey::QueryValue(const char* value_name, std::uint32_t* type, std::string
 }
 
 long RegKey::SetValue(const char* value_name, std::uint32_t type, std::string_view data) const {
-  if (!IsOpen()) return ERROR_INVALID_HANDLE;
   if (IsTextType(type) && !data.empty() && data.back() == '\0') data.remove_suffix(1);
-  return WithStore(ERROR_CANTWRITE, [&](sqlite3* db) -> long {
-    WriteTransaction transaction(db);
-    if (!transaction.begun()) return ERROR_CANTWRITE;
-    long error = ERROR_SUCCESS;
-    sqlite3_int64 key = KeyForOperation(db, name_, &error);
-    if (key <= 0) return error;
+  return ChangeOpenKey(name_, [&](sqlite3* db, sqlite3_int64 key) -> long {
     std::string name = ValueNameOf(value_name);
     Statement upsert(db,
                      "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
                      " ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type,"
                      " data = excluded.data");
     upsert.Int(1, key).Text(2, name).Text(3, FoldName(name)).Int(4, type).Blob(5, data);
-    if (upsert.Step() != SQLITE_DONE) return ERROR_CANTWRITE;
-    return transaction.Commit() ? ERROR_SUCCESS : ERROR_CANTWRITE;
+    return upsert.Step() == SQLITE_DONE ? ERROR_SUCCESS : ERROR_CANTWRITE;
   });
 }
 
@@ -608,18 +621,11 @@ long RegKey::SetString(const char* value_name, std::string_view text) const {
 }
 
 long RegKey::DeleteValue(const char* value_name) const {
-  if (!IsOpen()) return ERROR_INVALID_HANDLE;
-  return WithStore(ERROR_CANTWRITE, [&](sqlite3* db) -> long {
-    WriteTransaction transaction(db);
-    if (!transaction.begun()) return ERROR_CANTWRITE;
-    long error = ERROR_SUCCESS;
-    sqlite3_int64 key = KeyForOperation(db, name_, &error);
-    if (key <= 0) return error;
+  return ChangeOpenKey(name_, [&](sqlite3* db, sqlite3_int64 key) -> long {
     Statement remove(db, "DELETE FROM vals WHERE key = ?1 AND fold = ?2");
     remove.Int(1, key).Text(2, FoldName(ValueNameOf(value_name)));
     if (remove.Step() != SQLITE_DONE) return ERROR_CANTWRITE;
-    if (sqlite3_changes(db) == 0) return ERROR_FILE_NOT_FOUND;
-    return transaction.Commit() ? ERROR_SUCCESS : ERROR_CANTWRITE;
+    return sqlite3_changes(db) == 0 ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS;
   });
 }
 
@@ -627,10 +633,7 @@ long RegKey::QueryInfo(std::uint32_t* sub_keys, std::uint32_t* values) const {
   if (!IsOpen()) return ERROR_INVALID_HANDLE;
   if (sub_keys) *sub_keys = 0;
   if (values) *values = 0;
-  return WithStore(ERROR_SUCCESS, [&](sqlite3* db) -> long {
-    long error = ERROR_SUCCESS;
-    sqlite3_int64 key = KeyForOperation(db, name_, &error);
-    if (key <= 0) return error;
+  return OnOpenKey(name_, ERROR_SUCCESS, [&](sqlite3* db, sqlite3_int64 key) -> long {
     Statement keys(db, "SELECT COUNT(*) FROM keys WHERE parent = ?1");
     keys.Text(1, FoldKeyName(name_));
     Statement vals(db, "SELECT COUNT(*) FROM vals WHERE key = ?1");
@@ -644,11 +647,7 @@ long RegKey::QueryInfo(std::uint32_t* sub_keys, std::uint32_t* values) const {
 
 long RegKey::EnumValue(std::uint32_t index, std::string* value_name, std::uint32_t* type,
                        std::string* data) const {
-  if (!IsOpen()) return ERROR_INVALID_HANDLE;
-  return WithStore(ERROR_NO_MORE_ITEMS, [&](sqlite3* db) -> long {
-    long error = ERROR_SUCCESS;
-    sqlite3_int64 key = KeyForOperation(db, name_, &error);
-    if (key <= 0) return error;
+  return OnOpenKey(name_, ERROR_NO_MORE_ITEMS, [&](sqlite3* db, sqlite3_int64 key) -> long {
     Statement row(db,
                   "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY id"
                   " LIMIT 1 OFFSET ?2");
@@ -664,10 +663,7 @@ long RegKey::EnumValue(std::uint32_t index, std::string* value_name, std::uint32
 }
 
 long RegKey::EnumKey(std::uint32_t index, std::string* key_name) const {
-  if (!IsOpen()) return ERROR_INVALID_HANDLE;
-  return WithStore(ERROR_NO_MORE_ITEMS, [&](sqlite3* db) -> long {
-    long error = ERROR_SUCCESS;
-    if (KeyForOperation(db, name_, &error) <= 0) return error;
+  return OnOpenKey(name_, ERROR_NO_MORE_ITEMS, [&](sqlite3* db, sqlite3_int64) -> long {
     Statement row(db, "SELECT name FROM keys WHERE parent = ?1 ORDER BY fold LIMIT 1 OFFSET ?2");
     row.Text(1, FoldKeyName(name_)).Int(2, index);
     int rc = row.Step();

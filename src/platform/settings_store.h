@@ -96,6 +96,9 @@ class RegKey {
   long DeleteSubKey(std::string_view sub_key) const;
 
  private:
+  // Opens (or, with `create`, creates) the key `sub_key` below the key named `base`.
+  long Reach(std::string_view base, std::string_view sub_key, bool create, bool* created);
+
   std::string name_;
 };
 
