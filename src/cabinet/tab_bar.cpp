@@ -97,6 +97,21 @@ Glib::RefPtr<Gdk::Pixbuf> DrawStateIcon(int state, int size) {
   return Gdk::Pixbuf::create(surface, 0, 0, size, size);
 }
 
+// The strip of a `width` by `height` area that a bar of `thickness` takes on `side`; any side
+// other than top, right or left is the bottom.
+Rect StripOnSide(int side, int width, int height, int thickness) {
+  switch (side) {
+    case kBarTop:
+      return Rect{0, 0, width, thickness};
+    case kBarRight:
+      return Rect{width - thickness, 0, width, height};
+    case kBarLeft:
+      return Rect{0, 0, thickness, height};
+    default:
+      return Rect{0, height - thickness, width, height};
+  }
+}
+
 }  // namespace
 
 Glib::RefPtr<Gdk::Pixbuf> GetPageStateIcon(int state, bool large) {
@@ -458,21 +473,7 @@ Rect CCtrlWEBBar::PlaceInParent(int width, int height) {
   if (!tab_.HasWindow() && !BuildTabs() && !tab_.HasWindow()) return {};
   tab_.RecalcLayout();
   thickness_ = std::max(kMinTabBarThickness, tab_.GetRowThickness());
-  Rect strip;
-  switch (side_) {
-    case kBarTop:
-      strip = Rect{0, 0, width, thickness_};
-      break;
-    case kBarRight:
-      strip = Rect{width - thickness_, 0, width, height};
-      break;
-    case kBarLeft:
-      strip = Rect{0, 0, thickness_, height};
-      break;
-    default:
-      strip = Rect{0, height - thickness_, width, height};
-      break;
-  }
+  const Rect strip = StripOnSide(side_, width, height, thickness_);
   width_ = std::max(0, strip.Width());
   height_ = std::max(0, strip.Height());
   PlaceTabWindow(width_, height_);
@@ -485,23 +486,7 @@ void CCtrlWEBBar::PlaceTabWindow(int w, int h) {
     w = width_;
     h = height_;
   }
-  int t = tab_.GetRowThickness();
-  Rect r;
-  switch (side_) {
-    case kBarTop:
-      r = Rect{0, 0, w, t};
-      break;
-    case kBarRight:
-      r = Rect{w - t, 0, w, h};
-      break;
-    case kBarLeft:
-      r = Rect{0, 0, t, h};
-      break;
-    default:
-      r = Rect{0, h - t, w, h};
-      break;
-  }
-  tab_.MoveWindow(r);
+  tab_.MoveWindow(StripOnSide(side_, w, h, tab_.GetRowThickness()));
   if (widget_) widget_->queue_draw();
 }
 
