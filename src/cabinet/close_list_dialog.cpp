@@ -93,19 +93,20 @@ CQV_CheckListDlg::CQV_CheckListDlg(Gtk::Window* parent, const std::string& title
   line->set_valign(Gtk::ALIGN_CENTER);
   caption_box->pack_start(*line, true, true);
   top->pack_start(*caption_box, true, true);
-  struct ButtonSpec {
+  // Each button of the toolbar, its command, and whether its picture is a checked box.
+  struct MarkAllButton {
     Gtk::ToolButton* button;
     unsigned id;
     bool checked;
   };
-  for (const ButtonSpec& spec : {ButtonSpec{&select_all_, ID_LIST_SELECT_ALL, true},
-                                 ButtonSpec{&deselect_all_, ID_LIST_DESELECT_ALL, false}}) {
-    auto* image = Gtk::manage(new Gtk::Image(CheckBoxPicture(spec.checked)));
-    spec.button->set_icon_widget(*image);
-    spec.button->set_label(LoadCommandField(spec.id, CommandField::kShortLabel));
-    spec.button->set_tooltip_text(
-        Utf8Prefix(LoadCommandField(spec.id, CommandField::kTooltip), 80));
-    toolbar_.append(*spec.button);
+  for (const MarkAllButton& mark : {MarkAllButton{&select_all_, ID_LIST_SELECT_ALL, true},
+                                    MarkAllButton{&deselect_all_, ID_LIST_DESELECT_ALL, false}}) {
+    auto* image = Gtk::manage(new Gtk::Image(CheckBoxPicture(mark.checked)));
+    mark.button->set_icon_widget(*image);
+    mark.button->set_label(LoadCommandField(mark.id, CommandField::kShortLabel));
+    mark.button->set_tooltip_text(
+        Utf8Prefix(LoadCommandField(mark.id, CommandField::kTooltip), 80));
+    toolbar_.append(*mark.button);
   }
   toolbar_.set_toolbar_style(Gtk::TOOLBAR_ICONS);
   toolbar_.set_icon_size(Gtk::ICON_SIZE_MENU);

@@ -15,42 +15,40 @@
 #include "platform/string_table.h"
 #include "res/command_ids.h"
 #include "res/resource_ids.h"
+#include "res/string_ids.h"
 #include "shell/desktop.h"
 
 namespace {
 
-constexpr unsigned kPaneCaption = 44167;
-constexpr unsigned kDesktopManagerCaption = 44166;
-
 // The Desktop Manager page: each group's title, whether it is the special group or starts
 // collapsed, and its tasks in order. A task's text is the side-bar label of its command.
-struct TaskGroupSpec {
+struct DesktopManagerGroup {
   unsigned caption;
   bool special;
   bool collapsed;
   std::vector<unsigned> commands;
 };
 
-const std::vector<TaskGroupSpec>& DesktopManagerGroups() {
-  static const std::vector<TaskGroupSpec> groups = {
-      {44169,
+const std::vector<DesktopManagerGroup>& DesktopManagerGroups() {
+  static const std::vector<DesktopManagerGroup> groups = {
+      {IDS_TASKS_INTERNET_FILE,
        true,
        false,
        {ID_WEB_OPEN, ID_WEB_SEND_PAGE, ID_WEB_SEND_LINK, ID_WEB_FIND, ID_NEW_POPUP_BROWSER}},
-      {44170, false, false, {ID_WEB_PAGE_SETUP, ID_WEB_PRINT_PREVIEW, ID_WEB_PRINT}},
-      {44171, false, false, {ID_LIBRARY_OPEN, ID_LIBRARY_CLOSE, ID_APP_EXIT}},
-      {44172,
+      {IDS_TASKS_PRINT, false, false, {ID_WEB_PAGE_SETUP, ID_WEB_PRINT_PREVIEW, ID_WEB_PRINT}},
+      {IDS_TASKS_LIBRARY, false, false, {ID_LIBRARY_OPEN, ID_LIBRARY_CLOSE, ID_APP_EXIT}},
+      {IDS_TASKS_TEXT_SIZE,
        false,
        true,
        {ID_WEB_TEXT_LARGEST, ID_WEB_TEXT_LARGER, ID_WEB_TEXT_MEDIUM, ID_WEB_TEXT_SMALLER,
         ID_WEB_TEXT_SMALLEST}},
-      {44173, false, true, {ID_WEB_ZOOM_IN, ID_WEB_ZOOM_OUT, ID_WEB_ZOOM_100}},
-      {44174,
+      {IDS_TASKS_ZOOM, false, true, {ID_WEB_ZOOM_IN, ID_WEB_ZOOM_OUT, ID_WEB_ZOOM_100}},
+      {IDS_TASKS_DRAWER_TABS,
        false,
        true,
        {ID_TOGGLE_DRAWER_TABS, ID_DRAWER_TABS_TOP, ID_DRAWER_TABS_BOTTOM, ID_DRAWER_TABS_RIGHT,
         ID_DRAWER_TABS_LEFT, ID_DRAWER_TABS_RIGHT_VERTICAL, ID_DRAWER_TABS_LEFT_VERTICAL}},
-      {44175,
+      {IDS_TASKS_SECTION_TABS,
        false,
        true,
        {ID_TOGGLE_SECTION_TABS, ID_SECTION_TABS_TOP, ID_SECTION_TABS_BOTTOM, ID_SECTION_TABS_RIGHT,
@@ -134,7 +132,7 @@ CQV_SideBar::~CQV_SideBar() {
 bool CQV_SideBar::OnCreate() {
   InstallSideBarStyle();
   get_style_context()->add_class("brenvo-side-bar");
-  caption_.set_text(LoadString(kPaneCaption));
+  caption_.set_text(LoadString(IDS_TASKS_SIDE_BAR));
   caption_.set_xalign(0);
   caption_.get_style_context()->add_class("brenvo-side-bar-caption");
   pack_start(caption_, Gtk::PACK_SHRINK);
@@ -169,13 +167,13 @@ bool CQV_SideBar::OnCreate() {
     pictures = task_images_.AddMasked(LoadBitmapResource(IDB_SIDE_BAR_TASKS), kMaskMagenta) >= 0;
   }
 
-  const int page = AddPage(LoadString(kDesktopManagerCaption));
-  for (const TaskGroupSpec& spec : DesktopManagerGroups()) {
-    const int group = AddGroup(page, LoadString(spec.caption), spec.special);
-    for (unsigned command : spec.commands) {
+  const int page = AddPage(LoadString(IDS_TASKS_DESKTOP_MANAGER));
+  for (const DesktopManagerGroup& shown : DesktopManagerGroups()) {
+    const int group = AddGroup(page, LoadString(shown.caption), shown.special);
+    for (unsigned command : shown.commands) {
       AddTask(group, LoadCommandField(command, CommandField::kSideBarLabel), -1, command);
     }
-    if (spec.collapsed) CollapseGroup(group, true);
+    if (shown.collapsed) CollapseGroup(group, true);
   }
   show_all_children();
   SetActivePage(0);
