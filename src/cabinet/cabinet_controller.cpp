@@ -360,31 +360,25 @@ void CQV_CabinetController::HoldSectionWindows(bool hold) {
 // ---------------------------------------------------------------------------------------------
 // Tab events
 
-int CQV_CabinetController::OnTabEvent(void* user, CCtrlTab2DEx* control, int code, int a, int b,
-                                      uint32_t c) {
+int CQV_CabinetController::OnTabEvent(void* user, CCtrlTab2DEx* control, Tab2DEvent event,
+                                      int drawer, int section, Point point) {
   auto* self = static_cast<CQV_CabinetController*>(user);
   if (!self || control != self->control_) return 1;
-  switch (code) {
-    case 1:
-      return self->OnDrawerChanging(a);
-    case 2:
-      self->OnDrawerChanged(a);
+  switch (event) {
+    case kTab2DDrawerChanging:
+      return self->OnDrawerChanging(drawer);
+    case kTab2DDrawerChanged:
+      self->OnDrawerChanged(drawer);
       return 1;
-    case 3:
-      return self->OnSectionChanging(a, b);
-    case 4:
-      self->OnSectionChanged(a, b);
+    case kTab2DSectionChanging:
+      return self->OnSectionChanging(drawer, section);
+    case kTab2DSectionChanged:
+      self->OnSectionChanged(drawer, section);
       return 1;
-    case 5:
-      (void)a;
-      (void)b;
-      return self->OnTabContextMenu(control, static_cast<int16_t>(c & 0xFFFF),
-                                    static_cast<int16_t>(c >> 16))
-                 ? 1
-                 : 0;
-    default:
-      return 1;
+    case kTab2DContextMenu:
+      return self->OnTabContextMenu(control, point.x, point.y) ? 1 : 0;
   }
+  return 1;
 }
 
 void CQV_CabinetController::SetControlEnabled(bool on) {

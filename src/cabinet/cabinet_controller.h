@@ -247,7 +247,8 @@ class CQV_CabinetController : public CQV_SectionOwner,
   bool ChoosePageTabsToClose(CQV_SectionPages* section, const PageTabList& pages) override;
 
   // The two-row control's owner callback.
-  static int OnTabEvent(void* user, CCtrlTab2DEx* control, int code, int a, int b, uint32_t c);
+  static int OnTabEvent(void* user, CCtrlTab2DEx* control, Tab2DEvent event, int drawer,
+                        int section, Point point);
   // The Page-Tab bar's image functions.
   static void GetPageTabImageSize(CCtrlTabEx* wnd, void* user, int key, int large, int* cx,
                                   int* cy);

@@ -376,9 +376,9 @@ void CCtrlTab2DEx::SetRedraw(bool on) {
   if (redraw_off_ <= 0) RecalcLayout();
 }
 
-int CCtrlTab2DEx::Notify(int code, int drawer, int section, uint32_t point) {
+int CCtrlTab2DEx::Notify(Tab2DEvent event, int drawer, int section, Point point) {
   if (!callback) return 1;
-  return callback(user_data, this, code, drawer, section, point);
+  return callback(user_data, this, event, drawer, section, point);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -402,12 +402,12 @@ void CCtrlTab2DEx::SectionAfter(void* user, CCtrlTabEx*, int index, int) {
 int CCtrlTab2DEx::OnDrawerChanging(int drawer) {
   if (drawers_.empty()) return 0;
   if (!drawer_events_ || !callback) return 1;
-  return Notify(1, drawer, -1);
+  return Notify(kTab2DDrawerChanging, drawer, -1);
 }
 
 int CCtrlTab2DEx::OnSectionChanging(int drawer, int section) {
   if (!section_events_ || !callback) return 1;
-  return Notify(3, drawer, section);
+  return Notify(kTab2DSectionChanging, drawer, section);
 }
 
 Gtk::Widget* CCtrlTab2DEx::GetPageWindow(int drawer, int section) const {
@@ -501,9 +501,9 @@ void CCtrlTab2DEx::OnDrawerChanged(int drawer, int old_drawer) {
       drawers_[old_drawer]->current_section = old_section;
   }
   if (drawer_events_ && callback) {
-    Notify(2, drawer, -1);
-    if (Notify(3, drawer, current_section_) != 0) {
-      Notify(4, drawer, current_section_);
+    Notify(kTab2DDrawerChanged, drawer, -1);
+    if (Notify(kTab2DSectionChanging, drawer, current_section_) != 0) {
+      Notify(kTab2DSectionChanged, drawer, current_section_);
     } else {
       // The refused Section is neither shown nor remembered.
       ShowPage(GetPageWindow(drawer, current_section_), false);
@@ -534,7 +534,7 @@ void CCtrlTab2DEx::OnSectionChanged(int drawer, int section) {
   }
   if (drawer >= 0 && drawer < static_cast<int>(drawers_.size())) {
     drawers_[drawer]->current_section = section;
-    if (callback) Notify(4, drawer, section);
+    if (callback) Notify(kTab2DSectionChanged, drawer, section);
   }
 }
 
@@ -725,7 +725,7 @@ int CCtrlTab2DEx::SelectDrawer(int d) {
   drawer_events_ = 1;
   RecalcLayout();
   current_drawer_ = -1;
-  if (drawer_events_) Notify(2, -1, -1);
+  if (drawer_events_) Notify(kTab2DDrawerChanged, -1, -1);
   return 1;
 }
 
@@ -733,7 +733,7 @@ int CCtrlTab2DEx::SelectSection(int d, int s, bool keep_drawer) {
   if (d == -1 && s == -1) {
     if (current_drawer_ == -1) return 1;
     if (current_section_ != -1) {
-      if (callback && Notify(3, -1, -1) == 0) return 0;
+      if (callback && Notify(kTab2DSectionChanging, -1, -1) == 0) return 0;
       ShowPage(GetPageWindow(current_drawer_, current_section_), false);
       OnSectionChanged(-1, -1);
     }
@@ -761,7 +761,7 @@ int CCtrlTab2DEx::SelectSection(int d, int s, bool keep_drawer) {
           section_row_.SetActiveTab(-1);
           section_events_ = 1;
         }
-        if (section_events_) Notify(4, d, -1);
+        if (section_events_) Notify(kTab2DSectionChanged, d, -1);
       }
     } else {
       if (section_row_.SetActiveTab(s) && section_row_.GetActiveTab() == s) rec.current_section = s;
@@ -820,8 +820,7 @@ int CCtrlTab2DEx::HitTest(int x, int y, int* tab, int* area) const {
 void CCtrlTab2DEx::OnContextMenu(int x, int y) {
   int tab = -1, area = 0;
   if (!HitTest(x, y, &tab, &area)) return;
-  uint32_t point = (static_cast<uint32_t>(y & 0xFFFF) << 16) | static_cast<uint32_t>(x & 0xFFFF);
-  Notify(5, -1, -1, point);
+  Notify(kTab2DContextMenu, -1, -1, Point{x, y});
 }
 
 // ---------------------------------------------------------------------------------------------

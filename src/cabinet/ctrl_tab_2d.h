@@ -92,9 +92,20 @@ struct CCtrlTab2DItem {
   std::vector<std::unique_ptr<Page>> pages;
 };
 
-// (user data, control, code, Drawer, Section, point with y in the high and x in the low 16 bits)
-using CCtrlTab2DCallback = int (*)(void* user, CCtrlTab2DEx* ctrl, int code, int drawer,
-                                   int section, uint32_t point);
+// What the control tells its owner. The two "changing" events come before a change, and an
+// answer of 0 refuses it.
+enum Tab2DEvent : int {
+  kTab2DDrawerChanging = 1,
+  kTab2DDrawerChanged = 2,
+  kTab2DSectionChanging = 3,
+  kTab2DSectionChanged = 4,
+  // A context menu was asked for at `point`, in the control's coordinates.
+  kTab2DContextMenu = 5,
+};
+
+// (user data, control, event, Drawer, Section, point of a context menu)
+using CCtrlTab2DCallback = int (*)(void* user, CCtrlTab2DEx* ctrl, Tab2DEvent event, int drawer,
+                                   int section, Point point);
 
 // The second tab colour of the current visual style, or the button face.
 COLORREF GetVisualStyleTabColor(bool second);
@@ -227,7 +238,7 @@ class CCtrlTab2DEx {
   void OnDrawerChanged(int drawer, int old_drawer);
   int OnSectionChanging(int drawer, int section);
   void OnSectionChanged(int drawer, int section);
-  int Notify(int code, int drawer, int section, uint32_t point = 0);
+  int Notify(Tab2DEvent event, int drawer, int section, Point point = {});
   void CopySectionTab(int store_index, int row_position);
   void ShowPage(Gtk::Widget* page, bool show);
   void PlacePage(Gtk::Widget* page, const Rect& rect);

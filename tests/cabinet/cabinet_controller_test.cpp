@@ -293,9 +293,13 @@ TEST_F(CabinetControllerTest, SwitchingSectionsMovesTheBarAndTheRelays) {
 
   // Changes asked for while tab events are off are refused; the current one is allowed.
   controller_.EnableTabEvents(false);
-  EXPECT_EQ(CQV_CabinetController::OnTabEvent(&controller_, &control_, 3, 1, 0, 0), 0);
+  EXPECT_EQ(
+      CQV_CabinetController::OnTabEvent(&controller_, &control_, kTab2DSectionChanging, 1, 0, {}),
+      0);
   controller_.EnableTabEvents(true);
-  EXPECT_EQ(CQV_CabinetController::OnTabEvent(&controller_, &control_, 3, 0, 0, 0), 1);
+  EXPECT_EQ(
+      CQV_CabinetController::OnTabEvent(&controller_, &control_, kTab2DSectionChanging, 0, 0, {}),
+      1);
 }
 
 TEST_F(CabinetControllerTest, SectionsQueueReleasesTheOldestSectionsViews) {
@@ -356,7 +360,9 @@ TEST_F(CabinetControllerTest, CabinetsWithoutDrawersOrSectionsShowNothingAndSurv
   ASSERT_TRUE(controller_.ShowCabinet(Cabinet(1), 0, 0));
   EXPECT_EQ(controller_.CurrentSectionIndex(), -1);
   EXPECT_EQ(controller_.BarHolder(), nullptr);
-  EXPECT_EQ(CQV_CabinetController::OnTabEvent(&controller_, &control_, 1, 0, -1, 0), 1);
+  EXPECT_EQ(
+      CQV_CabinetController::OnTabEvent(&controller_, &control_, kTab2DDrawerChanging, 0, -1, {}),
+      1);
   ASSERT_TRUE(controller_.SelectTab(1, 0, false));
   ASSERT_TRUE(TitleShown("P"));
   EXPECT_EQ(controller_.BarHolder(), controller_.SectionAt(1, 0));
@@ -380,7 +386,9 @@ TEST_F(CabinetControllerTest, SectionWithoutLinkIsRefusedAndTheBarStaysWithTheCu
   CQV_SectionPages* current = controller_.CurrentSectionPages();
   ASSERT_NE(current, nullptr);
 
-  EXPECT_EQ(CQV_CabinetController::OnTabEvent(&controller_, &control_, 3, 0, 1, 0), 0);
+  EXPECT_EQ(
+      CQV_CabinetController::OnTabEvent(&controller_, &control_, kTab2DSectionChanging, 0, 1, {}),
+      0);
   EXPECT_EQ(controller_.BarHolder(), current);
   EXPECT_EQ(controller_.Bar()->widget()->get_parent(), current->Host());
   EXPECT_FALSE(controller_.SectionAt(0, 1)->HasWindows());

@@ -36,11 +36,13 @@ class TwoRowTest : public ::testing::Test {
     ctrl.user_data = this;
   }
 
-  static int Callback(void* user, CCtrlTab2DEx*, int code, int drawer, int section, uint32_t) {
+  static int Callback(void* user, CCtrlTab2DEx*, Tab2DEvent code, int drawer, int section,
+                      Point point) {
     auto* self = static_cast<TwoRowTest*>(user);
     self->calls.push_back({code, drawer, section});
-    if (code == 1) return self->allow_drawer;
-    if (code == 3) return self->allow_section;
+    self->points.push_back(point);
+    if (code == kTab2DDrawerChanging) return self->allow_drawer;
+    if (code == kTab2DSectionChanging) return self->allow_section;
     return 0;
   }
 
@@ -65,6 +67,7 @@ class TwoRowTest : public ::testing::Test {
   FakeMetrics metrics;
   CCtrlTab2DEx ctrl;
   std::vector<Call> calls;
+  std::vector<Point> points;
   int allow_drawer = 1;
   int allow_section = 1;
 };
@@ -179,6 +182,23 @@ TEST_F(TwoRowTest, DrawerChangeReportsCodesOneToFour) {
   EXPECT_EQ(ctrl.SectionRow().GetTabsNum(), 3);
   EXPECT_EQ(ctrl.SectionRow().GetTabData(2), 102);
   EXPECT_EQ(ctrl.SelectDrawer(2), 0);
+}
+
+// A context menu asked for over a row reaches the owner at its point in the control, however
+// far from the origin: a wide or tall control may have coordinates beyond 16 bits.
+TEST_F(TwoRowTest, ContextMenuReportsItsPointInTheControlAtAnyDistance) {
+  ctrl.MoveWindow({0, 0, 80000, 80000});
+  Fill(1, 1);
+  ctrl.SelectDrawer(0);
+  const Rect& row = ctrl.DrawerRow().WindowRect();
+  const Point cases[] = {{3, 4}, {40000, 5}, {6, 70000}};
+  for (const Point& at : cases) {
+    calls.clear();
+    points.clear();
+    ctrl.DrawerRow().signal_context_menu().emit(at.x, at.y);
+    ASSERT_EQ(calls, (std::vector<Call>{{5, -1, -1}})) << at.x << "," << at.y;
+    EXPECT_EQ(points.front(), (Point{at.x + row.left, at.y + row.top})) << at.x << "," << at.y;
+  }
 }
 
 TEST_F(TwoRowTest, RefusalsKeepWhatWasShown) {
