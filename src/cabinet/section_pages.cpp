@@ -239,17 +239,14 @@ void CQV_SectionPages::UpdateBarLabel(int index) {
   if (bar_) bar_->UpdateItemLabel(index);
 }
 
-void CQV_SectionPages::OnBarEvent(void* user, int code, int index, intptr_t extra) {
+void CQV_SectionPages::OnBarEvent(void* user, int code, int index, intptr_t, Point point) {
   auto* self = static_cast<CQV_SectionPages*>(user);
   if (!self) return;
   if (code == kBarChanged) {
     self->OnBarChanged(index);
   } else if (code == kBarContextMenu && self->owner_) {
     self->owner_->SetTargetedPageTab(self, index);
-    auto point = static_cast<uint32_t>(extra);
-    int x = static_cast<int16_t>(point & 0xFFFF);
-    int y = static_cast<int16_t>(point >> 16);
-    self->owner_->ShowPageTabMenu(self, index, x, y);
+    self->owner_->ShowPageTabMenu(self, index, point.x, point.y);
   }
 }
 

@@ -161,7 +161,7 @@ class CQV_SectionPages : public IQV_WEBViewOwner,
   void OnSectionQueueEvict() override;
 
   // The bar's callback while this Section holds it.
-  static void OnBarEvent(void* user, int code, int index, intptr_t extra);
+  static void OnBarEvent(void* user, int code, int index, intptr_t extra, Point point);
   // The icon kind for a progress report (`value` of `maximum`).
   static int ProgressIconKind(long value, long maximum);
 

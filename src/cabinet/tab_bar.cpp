@@ -244,16 +244,15 @@ void CCtrlTabBar::Reparent(Gtk::Container* container) {
   widget_->unreference();
 }
 
-void CCtrlTabBar::Report(int code, int index, intptr_t extra) {
-  if (callback) callback(user, code, index, extra);
+void CCtrlTabBar::Report(int code, int index, intptr_t extra, Point point) {
+  if (callback) callback(user, code, index, extra, point);
 }
 
 void CCtrlTabBar::OnContextMenu(int x, int y, bool) {
   int index = -1;
   int hit = tab_.HitTest(x, y, &index);
   if (hit != 1 && hit != 2) index = -1;
-  uint32_t point = (static_cast<uint32_t>(y & 0xFFFF) << 16) | static_cast<uint32_t>(x & 0xFFFF);
-  Report(kBarContextMenu, index, static_cast<intptr_t>(point));
+  Report(kBarContextMenu, index, 0, Point{x, y});
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -25,9 +25,9 @@ enum TabBarSide : int { kBarTop = 1, kBarRight = 2, kBarBottom = 3, kBarLeft = 4
 // Owner callback codes.
 enum TabBarCode : int { kBarContextMenu = 1, kBarChanging = 2, kBarChanged = 3 };
 
-// (user data, code, tab index, extra). For the context menu `extra` packs the point with y in
-// the high and x in the low 16 bits; after a change it is the new Page-Tab's view (or 0).
-using CCtrlTabBarCallback = void (*)(void* user, int code, int index, intptr_t extra);
+// (user data, code, tab index, extra, point). After a change `extra` is the new Page-Tab's view
+// (or 0); `point` is the context menu's, in the tab row's coordinates.
+using CCtrlTabBarCallback = void (*)(void* user, int code, int index, intptr_t extra, Point point);
 
 inline constexpr int kTabBarId = 102;
 inline constexpr int kTabBarRowId = 100;
@@ -80,7 +80,7 @@ class CCtrlTabBar {
   std::function<void()> relayout_parent;
 
  protected:
-  void Report(int code, int index, intptr_t extra);
+  void Report(int code, int index, intptr_t extra, Point point = {});
   virtual void OnContextMenu(int x, int y, bool from_tab_window);
 
   CCtrlTabEx tab_;

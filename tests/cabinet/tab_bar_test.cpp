@@ -11,9 +11,9 @@
 
 #include <fstream>
 
-#include "cabinet/web_options.h"
 #include "browser/page_tab_view.h"
 #include "cabinet/browser_frame.h"
+#include "cabinet/web_options.h"
 #include "support/test_profile.h"
 #include "support/wait.h"
 
@@ -167,8 +167,9 @@ class WebBarTest : public ::testing::Test {
     for (auto& e : list_) ids.push_back(e->id);
     return ids;
   }
-  static void Record(void* user, int code, int index, intptr_t) {
+  static void Record(void* user, int code, int index, intptr_t, Point point) {
     static_cast<WebBarTest*>(user)->events_.push_back({code, index});
+    static_cast<WebBarTest*>(user)->points_.push_back(point);
   }
 
   CQV_WebOptions options_;
@@ -178,6 +179,7 @@ class WebBarTest : public ::testing::Test {
   CCtrlWEBBar bar_;
   PageTabList list_;
   std::vector<std::pair<int, int>> events_;
+  std::vector<Point> points_;
 };
 
 TEST_F(WebBarTest, AttachingKeepsTheCurrentPageTabAndTellsTheOwnerNothing) {
@@ -187,6 +189,19 @@ TEST_F(WebBarTest, AttachingKeepsTheCurrentPageTabAndTellsTheOwnerNothing) {
   EXPECT_EQ(bar_.TabWindow().GetActiveTab(), 3);
   EXPECT_EQ(bar_.GetCurrentIndex(), 3);
   EXPECT_TRUE(events_.empty());
+}
+
+// The context menu's point reaches the owner whole, also beyond 16 bits of coordinate.
+TEST_F(WebBarTest, ContextMenuReportsItsPointAtAnyDistance) {
+  bar_.BuildTabs();
+  bar_.SetItems(&list_, 0);
+  for (const Point& at : {Point{40000, 5}, Point{6, 70000}}) {
+    events_.clear();
+    points_.clear();
+    bar_.TabWindow().signal_context_menu().emit(at.x, at.y);
+    ASSERT_EQ(events_, (std::vector<std::pair<int, int>>{{kBarContextMenu, -1}}));
+    EXPECT_EQ(points_.front(), at) << at.x << "," << at.y;
+  }
 }
 
 TEST_F(WebBarTest, MergeInsertsAndRemovesExactlyTheTabsThatChanged) {
