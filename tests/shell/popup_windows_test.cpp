@@ -57,6 +57,14 @@ class PopupWindowsTest : public MainRoadTest {
   }
   CQV_PopupManager& Popups() { return *Desktop().m_pPopupManager; }
   // New Popup as the menu sends it: the one window it opened, or null when it opened none.
+  // Starts the program on a page of its own and opens an empty popup window from the menu; null
+  // when none opened.
+  CQVPB_MainFrame* StartAndOpenEmptyPopup() {
+    server_.AddPage("/start", "<title>Start</title><body>start</body>");
+    StartOn("/start");
+    return NewEmptyPopup();
+  }
+
   CQVPB_MainFrame* NewEmptyPopup() {
     const int before = Popups().GetPopupCount();
     Dispatch(ID_NEW_POPUP_BROWSER, kCommandFromMenu);
@@ -320,9 +328,7 @@ TEST_F(PopupWindowsTest, APageThatClosesItsWindowClosesThePopupWindow) {
 // An empty popup window has the bars that the last popup window closed with.
 TEST_F(PopupWindowsTest, AnEmptyPopupWindowHasTheBarsTheLastOneClosedWith) {
   BRENVO_REQUIRE_DISPLAY();
-  server_.AddPage("/start", "<title>Start</title><body>start</body>");
-  StartOn("/start");
-  CQVPB_MainFrame* made = NewEmptyPopup();
+  CQVPB_MainFrame* made = StartAndOpenEmptyPopup();
   ASSERT_NE(made, nullptr);
   CQVPB_MainFrame& first = *made;
   EXPECT_TRUE(first.IsControlBarVisible(kToolbar));
@@ -410,9 +416,7 @@ TEST_F(PopupWindowsTest, AWindowMadeAheadShowsTheBarsAsKeptWhenItIsUsed) {
 
 TEST_F(PopupWindowsTest, APopupRunningADialogKeepsTheProgramOpen) {
   BRENVO_REQUIRE_DISPLAY();
-  server_.AddPage("/start", "<title>Start</title><body>start</body>");
-  StartOn("/start");
-  CQVPB_MainFrame* made = NewEmptyPopup();
+  CQVPB_MainFrame* made = StartAndOpenEmptyPopup();
   ASSERT_NE(made, nullptr);
   CQVPB_MainFrame& popup = *made;
   bool closed = true;
@@ -773,9 +777,7 @@ TEST_F(PopupWindowsTest, PopupWindowsWithDialogsThatStayOpenAreAskedThreeTimesEa
 // box is open; from the main window it is owned by the main window.
 TEST_F(PopupWindowsTest, AboutIsOwnedByTheWindowThatAskedForIt) {
   BRENVO_REQUIRE_DISPLAY();
-  server_.AddPage("/start", "<title>Start</title><body>start</body>");
-  StartOn("/start");
-  CQVPB_MainFrame* made = NewEmptyPopup();
+  CQVPB_MainFrame* made = StartAndOpenEmptyPopup();
   ASSERT_NE(made, nullptr);
   CQVPB_MainFrame& popup = *made;
   auto shown_about = [] {
@@ -1004,9 +1006,7 @@ TEST_F(PopupWindowsTest, ThePopupAddressShowsThePageIcon) {
 // the next full screen again.
 TEST_F(PopupWindowsTest, FullScreenAndTheNormalWindowKeepTheirOwnBars) {
   BRENVO_REQUIRE_DISPLAY();
-  server_.AddPage("/start", "<title>Start</title><body>start</body>");
-  StartOn("/start");
-  CQVPB_MainFrame* made = NewEmptyPopup();
+  CQVPB_MainFrame* made = StartAndOpenEmptyPopup();
   ASSERT_NE(made, nullptr);
   CQVPB_MainFrame& popup = *made;
   const unsigned bars[] = {kMenuBar, kToolbar, kAddressBar, kStatusBar};
@@ -1087,9 +1087,7 @@ TEST_F(PopupWindowsTest, TheStoredLayoutVersionDecidesWhetherTheToolbarLabelsCom
 // request.
 TEST_F(PopupWindowsTest, APopupWindowClosesItsOwnDialogFirstAndItselfAtTheNextTry) {
   BRENVO_REQUIRE_DISPLAY();
-  server_.AddPage("/start", "<title>Start</title><body>start</body>");
-  StartOn("/start");
-  CQVPB_MainFrame* made = NewEmptyPopup();
+  CQVPB_MainFrame* made = StartAndOpenEmptyPopup();
   ASSERT_NE(made, nullptr);
   CQVPB_MainFrame& popup = *made;
   std::weak_ptr<const void> view = popup.GetView()->Watch();
