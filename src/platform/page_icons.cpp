@@ -4,13 +4,14 @@
 #include <glib/gstdio.h>
 #include <sys/stat.h>
 
+#include <glibmm/main.h>
+
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
+#include <array>
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <unordered_map>
@@ -24,9 +25,10 @@
 
 namespace {
 
-// Fetches run on a few threads of their own: a page-heavy Library loads many pages at once,
-// and one thread per fetch would start a hundred threads for a hundred Page-Tabs.
-constexpr int kWorkerCount = 4;
+// How many fetches run at once; the others wait their turn, and their time limit starts when
+// they run. A page-heavy Library loads many pages at once, and a hundred connections opened
+// together would slow each of them down.
+constexpr std::size_t kMaxRunning = 4;
 constexpr int kMaxRedirects = 5;
 // Pictures larger than this on either side are refused before they are decoded in full.
 constexpr int kMaxDecodedSide = 1024;
@@ -58,48 +60,25 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
 }
 
-// A parsed address, released with the object.
-struct UriRef {
-  GUri* uri = nullptr;
-  explicit UriRef(std::string_view text) {
-    std::string copy(text);
-    uri = g_uri_parse(copy.c_str(), G_URI_FLAGS_ENCODED, nullptr);
-  }
-  ~UriRef() {
-    if (uri) g_uri_unref(uri);
-  }
-  UriRef(const UriRef&) = delete;
-  UriRef& operator=(const UriRef&) = delete;
-  explicit operator bool() const { return uri != nullptr; }
-  std::string Scheme() const { return uri ? Lower(g_uri_get_scheme(uri)) : std::string(); }
-  std::string Host() const {
-    const char* host = uri ? g_uri_get_host(uri) : nullptr;
-    return host ? host : "";
-  }
-};
+// The address parsed, or null when it does not parse.
+GUri* ParseUri(std::string_view text) {
+  const std::string copy(text);
+  return g_uri_parse(copy.c_str(), G_URI_FLAGS_ENCODED, nullptr);
+}
+
+std::string SchemeOf(GUri* uri) { return Lower(g_uri_get_scheme(uri)); }
+
+std::string HostOf(GUri* uri) {
+  const char* host = g_uri_get_host(uri);
+  return host ? host : "";
+}
 
 // Icons come over http and https only. Their callers also want a host: GLib accepts
 // "http:favicon.ico" as an address with a path alone, which would never find the site's icon.
 bool IsWebScheme(const std::string& scheme) { return scheme == "http" || scheme == "https"; }
 
 // ---------------------------------------------------------------------------------------------
-// Pixbufs handed between threads
-
-struct PixbufRef {
-  GdkPixbuf* pixbuf = nullptr;
-  explicit PixbufRef(GdkPixbuf* p = nullptr) : pixbuf(p) {}
-  ~PixbufRef() {
-    if (pixbuf) g_object_unref(pixbuf);
-  }
-  PixbufRef(const PixbufRef&) = delete;
-  PixbufRef& operator=(const PixbufRef&) = delete;
-};
-
-struct DecodedIcons {
-  std::shared_ptr<PixbufRef> large;
-  std::shared_ptr<PixbufRef> small;
-  bool ok() const { return large && large->pixbuf && small && small->pixbuf; }
-};
+// Decoding
 
 // The loader of the picture format the bytes start with, or null for anything else. Only the
 // formats that sites use for icons are decoded.
@@ -147,12 +126,13 @@ struct LoaderState {
   bool too_large = false;
 };
 
-DecodedIcons DecodeIcon(const std::string& bytes) {
-  DecodedIcons icons;
+// The picture's 32 x 32 and 16 x 16 forms. The worker thread decodes, and its pictures are handed
+// to the user-interface thread whole: nothing changes them after this.
+WebIconPair DecodeIcon(const std::string& bytes) {
   const char* format = SniffIconFormat(bytes);
-  if (!format || !SizeFieldsFit(bytes, format)) return icons;
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(format, nullptr);
-  if (!loader) return icons;
+  if (!format || !SizeFieldsFit(bytes, format)) return {};
+  g_autoptr(GdkPixbufLoader) loader = gdk_pixbuf_loader_new_with_type(format, nullptr);
+  if (!loader) return {};
   LoaderState state;
   g_signal_connect(
       loader, "size-prepared",
@@ -174,19 +154,15 @@ DecodedIcons DecodeIcon(const std::string& bytes) {
     ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data() + at), length,
                                  nullptr);
   }
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   const bool closed = gdk_pixbuf_loader_close(loader, &error);
-  if (error) g_error_free(error);
-  GdkPixbuf* picture = gdk_pixbuf_loader_get_pixbuf(loader);
-  if (ok && closed && !state.too_large && picture) {
-    GdkPixbuf* large = gdk_pixbuf_scale_simple(picture, 32, 32, GDK_INTERP_BILINEAR);
-    GdkPixbuf* small = gdk_pixbuf_scale_simple(picture, 16, 16, GDK_INTERP_BILINEAR);
-    icons.large = std::make_shared<PixbufRef>(large);
-    icons.small = std::make_shared<PixbufRef>(small);
-  }
   g_signal_handlers_disconnect_matched(loader, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, &state);
-  g_object_unref(loader);
-  if (!icons.ok()) icons = {};
+  GdkPixbuf* picture = gdk_pixbuf_loader_get_pixbuf(loader);
+  if (!ok || !closed || state.too_large || !picture) return {};
+  WebIconPair icons;
+  icons.large = Glib::wrap(gdk_pixbuf_scale_simple(picture, 32, 32, GDK_INTERP_BILINEAR));
+  icons.small = Glib::wrap(gdk_pixbuf_scale_simple(picture, 16, 16, GDK_INTERP_BILINEAR));
+  if (!icons.large || !icons.small) return {};
   return icons;
 }
 
@@ -204,18 +180,17 @@ std::optional<std::string> ReadCachedIcon(const std::string& path) {
   if (age >= static_cast<gint64>(kPageIconCacheHours) * 3600 || age < -60) return std::nullopt;
   if (info.st_size <= 0 || static_cast<std::size_t>(info.st_size) > kPageIconMaxBytes)
     return std::nullopt;
-  gchar* contents = nullptr;
+  g_autofree gchar* contents = nullptr;
   gsize length = 0;
   if (!g_file_get_contents(path.c_str(), &contents, &length, nullptr)) return std::nullopt;
   std::string bytes(contents, length);
-  g_free(contents);
   if (bytes.size() > kPageIconMaxBytes) return std::nullopt;
   return bytes;
 }
 
 void StoreCachedIcon(const std::string& path, const std::string& bytes) {
-  const std::string folder = path.substr(0, path.rfind('/'));
-  if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) return;
+  g_autofree gchar* folder = g_path_get_dirname(path.c_str());
+  if (g_mkdir_with_parents(folder, 0700) != 0) return;
   // GLib writes a file of its own name beside the target and renames it over the target once
   // it is complete, so a reader never sees half an icon and two fetches of one address do not
   // mix their bytes.
@@ -225,7 +200,7 @@ void StoreCachedIcon(const std::string& path, const std::string& bytes) {
 // Removes the icons that have expired and files that a write left behind, so that the folder
 // does not keep the icon of every site ever visited.
 void PruneCache(const std::string& folder) {
-  GDir* dir = g_dir_open(folder.c_str(), 0, nullptr);
+  g_autoptr(GDir) dir = g_dir_open(folder.c_str(), 0, nullptr);
   if (!dir) return;
   const gint64 now = g_get_real_time() / G_USEC_PER_SEC;
   while (const char* name = g_dir_read_name(dir)) {
@@ -237,85 +212,10 @@ void PruneCache(const std::string& folder) {
     const gint64 limit = icon ? static_cast<gint64>(kPageIconCacheHours) * 3600 : 3600;
     if (age >= limit || age < -60) g_unlink(path.c_str());
   }
-  g_dir_close(dir);
 }
 
 // ---------------------------------------------------------------------------------------------
-// The download
-
-struct ObjectRef {
-  gpointer object = nullptr;
-  explicit ObjectRef(gpointer o = nullptr) : object(o) {}
-  ~ObjectRef() {
-    if (object) g_object_unref(object);
-  }
-  ObjectRef(const ObjectRef&) = delete;
-  ObjectRef& operator=(const ObjectRef&) = delete;
-};
-
-std::optional<std::string> Download(SoupSession* session, const std::string& address,
-                                    GCancellable* cancellable) {
-  std::string current = address;
-  for (int hop = 0; hop <= kMaxRedirects; ++hop) {
-    if (g_cancellable_is_cancelled(cancellable)) return std::nullopt;
-    GUri* uri = g_uri_parse(current.c_str(), G_URI_FLAGS_ENCODED, nullptr);
-    if (!uri) return std::nullopt;
-    const char* host = g_uri_get_host(uri);
-    if (!IsWebScheme(Lower(g_uri_get_scheme(uri))) || !host || !*host) {
-      g_uri_unref(uri);
-      return std::nullopt;
-    }
-    SoupMessage* message = soup_message_new_from_uri("GET", uri);
-    g_uri_unref(uri);
-    if (!message) return std::nullopt;
-    ObjectRef message_ref(message);
-    // Redirects are followed here, not by the session, so that each target is checked: a
-    // redirect to a file or to any other service than http and https is refused.
-    soup_message_add_flags(message, SOUP_MESSAGE_NO_REDIRECT);
-    GError* error = nullptr;
-    GInputStream* stream = soup_session_send(session, message, cancellable, &error);
-    if (error) g_error_free(error);
-    if (!stream) return std::nullopt;
-    ObjectRef stream_ref(stream);
-    const unsigned status = soup_message_get_status(message);
-    SoupMessageHeaders* headers = soup_message_get_response_headers(message);
-    if (status >= 300 && status < 400) {
-      const char* location = headers ? soup_message_headers_get_one(headers, "Location") : nullptr;
-      if (!location || !*location) return std::nullopt;
-      gchar* next = g_uri_resolve_relative(current.c_str(), location, G_URI_FLAGS_ENCODED, nullptr);
-      if (!next) return std::nullopt;
-      current = next;
-      g_free(next);
-      g_input_stream_close(stream, nullptr, nullptr);
-      continue;
-    }
-    if (status < 200 || status >= 300) return std::nullopt;
-    if (headers && soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH &&
-        soup_message_headers_get_content_length(headers) > static_cast<goffset>(kPageIconMaxBytes))
-      return std::nullopt;
-    std::string bytes;
-    std::vector<char> buffer(16 * 1024);
-    for (;;) {
-      gssize got = g_input_stream_read(stream, buffer.data(), buffer.size(), cancellable, &error);
-      if (got < 0) {
-        if (error) g_error_free(error);
-        return std::nullopt;
-      }
-      if (got == 0) break;
-      if (bytes.size() + static_cast<std::size_t>(got) > kPageIconMaxBytes) return std::nullopt;
-      bytes.append(buffer.data(), static_cast<std::size_t>(got));
-    }
-    g_input_stream_close(stream, nullptr, nullptr);
-    return bytes;
-  }
-  return std::nullopt;
-}
-
-// ---------------------------------------------------------------------------------------------
-// The workers
-
-// The job that cleans the cache folder (its path in `cache_path`); request ids start at 1.
-constexpr std::uint64_t kPruneJob = 0;
+// Requests
 
 struct Job {
   std::uint64_t id = 0;
@@ -379,151 +279,294 @@ const Lifeline& Deliveries() {
   return *lifeline;
 }
 
-WebIconPair Wrap(const DecodedIcons& icons) {
-  WebIconPair pair;
-  if (icons.ok()) {
-    pair.large = Glib::wrap(GDK_PIXBUF(g_object_ref(icons.large->pixbuf)));
-    pair.small = Glib::wrap(GDK_PIXBUF(g_object_ref(icons.small->pixbuf)));
-  }
-  return pair;
-}
-
-void Deliver(std::uint64_t id, const DecodedIcons& icons) {
+void Deliver(std::uint64_t id, const WebIconPair& icons) {
   auto& pending = PendingRequests();
   auto found = pending.find(id);
   if (found == pending.end()) return;
   Pending request = std::move(found->second);
   pending.erase(found);
-  if (!request.fetched.empty() && !icons.ok()) Failures().Add(request.fetched);
+  if (!request.fetched.empty() && !icons.small) Failures().Add(request.fetched);
   if (request.receiver.expired()) return;
   if (request.has_browser && request.browser.expired()) return;
-  if (request.done) request.done(request.tag, Wrap(icons));
+  if (request.done) request.done(request.tag, icons);
 }
 
-void PostResult(std::uint64_t id, DecodedIcons icons) {
+void PostResult(std::uint64_t id, WebIconPair icons) {
   InvokeOnUiThread(Deliveries().Watch(), [id, icons] { Deliver(id, icons); });
 }
 
+// ---------------------------------------------------------------------------------------------
+// The worker
+
+class Fetcher;
+
+// One fetch on the worker thread: the address asked at this step (it moves on with each
+// redirect), the answer read so far and what ends the fetch early. Its owner is the fetcher's
+// table of running fetches; the asynchronous steps get its address and find it alive, since a
+// fetch leaves the table only when its last step has come back.
+struct IconDownload {
+  IconDownload(Fetcher* owner, Job what) : fetcher(owner), job(std::move(what)), current(job.address) {}
+  ~IconDownload() {
+    if (time_limit) {
+      g_source_destroy(time_limit);
+      g_source_unref(time_limit);
+    }
+    g_clear_object(&body);
+    g_clear_object(&cancellable);
+  }
+  IconDownload(const IconDownload&) = delete;
+  IconDownload& operator=(const IconDownload&) = delete;
+
+  Fetcher* fetcher;
+  Job job;
+  std::string current;
+  int redirects = 0;
+  // Where the answer being read sends the fetch next; empty when it is the icon itself.
+  std::string redirect;
+  std::string bytes;
+  std::array<char, 16 * 1024> buffer{};
+  GInputStream* body = nullptr;
+  GCancellable* cancellable = g_cancellable_new();
+  GSource* time_limit = nullptr;
+};
+
+// The fetches run on one thread of their own, each as a chain of asynchronous steps of the
+// network library on the thread's own main context, so a hundred Page-Tabs loading at once cost
+// a hundred small records, not a hundred threads. The user-interface thread hands jobs over as
+// calls attached to that context; results go back through InvokeOnUiThread.
 class Fetcher {
  public:
-  Fetcher() {
-    for (int i = 0; i < kWorkerCount; ++i) workers_.emplace_back([this] { Work(); });
-    watchdog_ = std::thread([this] { Watch(); });
+  explicit Fetcher(std::string cache_folder)
+      : context_(Glib::MainContext::create()),
+        thread_([this, folder = std::move(cache_folder)] { Run(folder); }) {}
+
+  // Cancels every running fetch, drops the queued ones and waits for the thread: a cancelled
+  // step comes back at the next turn of the worker's loop, so this takes no longer than that.
+  ~Fetcher() {
+    Post([this] { Stop(); });
+    thread_.join();
   }
 
-  ~Fetcher() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-      queue_.clear();
-      for (auto& [id, running] : running_) g_cancellable_cancel(running.cancellable);
-    }
-    wake_.notify_all();
-    for (std::thread& worker : workers_) worker.join();
-    watchdog_.join();
-  }
+  Fetcher(const Fetcher&) = delete;
+  Fetcher& operator=(const Fetcher&) = delete;
 
   void Add(Job job) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
+    Post([this, job = std::move(job)]() mutable {
+      if (stopping_) return;
       queue_.push_back(std::move(job));
-    }
-    wake_.notify_all();
+      StartMore();
+    });
   }
 
-  int RunningCount() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return static_cast<int>(running_.size());
-  }
+  int RunningCount() const { return running_.load(); }
 
  private:
-  struct Active {
-    GCancellable* cancellable;
-    std::chrono::steady_clock::time_point deadline;
-  };
+  // Runs `call` on the worker thread. A source of its own is attached to the worker's context,
+  // not g_main_context_invoke, which would run the call on the calling thread whenever the
+  // worker happens to be between two turns of its loop.
+  void Post(std::function<void()> call) {
+    g_autoptr(GSource) source = g_idle_source_new();
+    // Above the idle priority, so that a steady stream of network events cannot hold back new
+    // jobs or the stop; sources of one priority run in the order they were attached.
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
+    g_source_set_callback(
+        source,
+        [](gpointer data) -> gboolean {
+          (*static_cast<std::function<void()>*>(data))();
+          return G_SOURCE_REMOVE;
+        },
+        new std::function<void()>(std::move(call)),
+        [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    g_source_attach(source, context_->gobj());
+  }
 
-  void Work() {
-    SoupSession* session = soup_session_new();
-    soup_session_set_timeout(session, kPageIconTimeLimitSeconds);
-    soup_session_set_user_agent(session, "Brenvo");
-    for (;;) {
-      Job job;
-      GCancellable* cancellable = g_cancellable_new();
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-        if (stopping_) {
-          g_object_unref(cancellable);
-          break;
+  void Run(const std::string& cache_folder) {
+    GMainContext* context = context_->gobj();
+    // The network library runs its steps on the context that is the thread's default when they
+    // start.
+    g_main_context_push_thread_default(context);
+    // Each start of the worker first clears out what has expired.
+    PruneCache(cache_folder);
+    {
+      // The session opens at most as many connections as fetches run, all to one server if
+      // they go there, so that a running fetch never waits for another's connection while its
+      // time runs. The session's own time limit ends a single step that hears nothing.
+      g_autoptr(SoupSession) session = soup_session_new_with_options(
+          "max-conns", static_cast<int>(kMaxRunning), "max-conns-per-host",
+          static_cast<int>(kMaxRunning), "timeout", static_cast<guint>(kPageIconTimeLimitSeconds),
+          "user-agent", "Brenvo", nullptr);
+      session_ = session;
+      while (!stopping_ || !downloads_.empty()) g_main_context_iteration(context, TRUE);
+      session_ = nullptr;
+      soup_session_abort(session);
+    }
+    // What the session still had under way on the context (closing its connections) ends now,
+    // so that nothing of it outlives the thread.
+    while (g_main_context_iteration(context, FALSE)) {
+    }
+    g_main_context_pop_thread_default(context);
+  }
+
+  void Stop() {
+    stopping_ = true;
+    queue_.clear();
+    // A cancelled step may come back at once, from inside the cancel, and leave the table.
+    std::vector<std::uint64_t> running;
+    for (const auto& [id, download] : downloads_) running.push_back(id);
+    for (std::uint64_t id : running) {
+      auto found = downloads_.find(id);
+      if (found != downloads_.end()) g_cancellable_cancel(found->second->cancellable);
+    }
+  }
+
+  // Starts queued jobs while fewer than kMaxRunning run. A job whose icon is in the cache ends
+  // here at once; every other one goes on in the network library's callbacks, each of which
+  // calls this again once its step is done.
+  void StartMore() {
+    while (!stopping_ && !queue_.empty() && downloads_.size() < kMaxRunning) {
+      Job job = std::move(queue_.front());
+      queue_.pop_front();
+      ++running_;
+      if (!job.cache_path.empty()) {
+        if (std::optional<std::string> cached = ReadCachedIcon(job.cache_path)) {
+          WebIconPair icons = DecodeIcon(*cached);
+          if (icons.small) {
+            --running_;
+            PostResult(job.id, std::move(icons));
+            continue;
+          }
+          g_unlink(job.cache_path.c_str());
         }
-        job = std::move(queue_.front());
-        queue_.pop_front();
-        running_[job.id] = {cancellable, std::chrono::steady_clock::now() +
-                                             std::chrono::seconds(kPageIconTimeLimitSeconds)};
       }
-      wake_.notify_all();  // The watchdog learns of the new deadline.
-      if (job.id == kPruneJob) {
-        PruneCache(job.cache_path);
-        std::lock_guard<std::mutex> lock(mutex_);
-        running_.erase(job.id);
-        g_object_unref(cancellable);
-        continue;
-      }
-      DecodedIcons icons = Fetch(session, job, cancellable);
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        running_.erase(job.id);
-      }
-      g_object_unref(cancellable);
-      PostResult(job.id, std::move(icons));
-    }
-    g_object_unref(session);
-  }
-
-  static DecodedIcons Fetch(SoupSession* session, const Job& job, GCancellable* cancellable) {
-    if (!job.cache_path.empty()) {
-      if (std::optional<std::string> cached = ReadCachedIcon(job.cache_path)) {
-        DecodedIcons icons = DecodeIcon(*cached);
-        if (icons.ok()) return icons;
-        g_unlink(job.cache_path.c_str());
-      }
-    }
-    std::optional<std::string> bytes = Download(session, job.address, cancellable);
-    if (!bytes || g_cancellable_is_cancelled(cancellable)) return {};
-    DecodedIcons icons = DecodeIcon(*bytes);
-    if (icons.ok() && !job.cache_path.empty()) StoreCachedIcon(job.cache_path, *bytes);
-    return icons;
-  }
-
-  // Cancels each fetch that runs past its time limit: a server that trickles its answer keeps
-  // every single read short, so the session's own timeout would never end it.
-  void Watch() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (!stopping_) {
-      auto next = std::chrono::steady_clock::time_point::max();
-      const auto now = std::chrono::steady_clock::now();
-      for (auto& [id, running] : running_) {
-        if (running.deadline <= now) {
-          g_cancellable_cancel(running.cancellable);
-        } else {
-          next = std::min(next, running.deadline);
-        }
-      }
-      if (next == std::chrono::steady_clock::time_point::max()) {
-        wake_.wait(lock);
-      } else {
-        wake_.wait_until(lock, next);
-      }
+      auto download = std::make_unique<IconDownload>(this, std::move(job));
+      IconDownload* fetch = download.get();
+      downloads_.emplace(fetch->job.id, std::move(download));
+      // The time limit covers the whole fetch, redirects included: a server that trickles its
+      // answer keeps each single read short, so the session's own limit would never end it.
+      fetch->time_limit = g_timeout_source_new(kPageIconTimeLimitSeconds * 1000);
+      g_source_set_callback(
+          fetch->time_limit,
+          [](gpointer data) -> gboolean {
+            g_cancellable_cancel(static_cast<IconDownload*>(data)->cancellable);
+            return G_SOURCE_REMOVE;
+          },
+          fetch, nullptr);
+      g_source_attach(fetch->time_limit, context_->gobj());
+      Send(fetch);
     }
   }
 
-  std::mutex mutex_;
-  std::condition_variable wake_;
+  // Asks for the fetch's current address. Redirects are followed here, not by the session, so
+  // that each target is checked: a redirect to a file or to any other service than http and
+  // https is refused.
+  void Send(IconDownload* fetch) {
+    g_autoptr(GUri) uri = ParseUri(fetch->current);
+    if (!uri || !IsWebScheme(SchemeOf(uri)) || HostOf(uri).empty()) return Finish(fetch, {});
+    g_autoptr(SoupMessage) message = soup_message_new_from_uri("GET", uri);
+    if (!message) return Finish(fetch, {});
+    soup_message_add_flags(message, SOUP_MESSAGE_NO_REDIRECT);
+    soup_session_send_async(
+        session_, message, G_PRIORITY_DEFAULT, fetch->cancellable,
+        [](GObject* session, GAsyncResult* result, gpointer data) {
+          auto* fetch = static_cast<IconDownload*>(data);
+          Fetcher* fetcher = fetch->fetcher;
+          fetcher->Answered(fetch, reinterpret_cast<SoupSession*>(session), result);
+          fetcher->StartMore();
+        },
+        fetch);
+  }
+
+  // The answer's status and headers are in: a redirect is read to its end and then followed, a
+  // success is read as the icon, anything else ends the fetch.
+  void Answered(IconDownload* fetch, SoupSession* session, GAsyncResult* result) {
+    g_autoptr(GError) error = nullptr;
+    fetch->body = soup_session_send_finish(session, result, &error);
+    if (!fetch->body) return Finish(fetch, {});
+    SoupMessage* message = soup_session_get_async_result_message(session, result);
+    const unsigned status = message ? soup_message_get_status(message) : 0;
+    SoupMessageHeaders* headers = message ? soup_message_get_response_headers(message) : nullptr;
+    fetch->redirect.clear();
+    fetch->bytes.clear();
+    if (status >= 300 && status < 400) {
+      const char* location = headers ? soup_message_headers_get_one(headers, "Location") : nullptr;
+      if (!location || !*location) return Finish(fetch, {});
+      g_autofree gchar* next =
+          g_uri_resolve_relative(fetch->current.c_str(), location, G_URI_FLAGS_ENCODED, nullptr);
+      if (!next) return Finish(fetch, {});
+      fetch->redirect = next;
+    } else if (status < 200 || status >= 300) {
+      return Finish(fetch, {});
+    } else if (headers &&
+               soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH &&
+               soup_message_headers_get_content_length(headers) >
+                   static_cast<goffset>(kPageIconMaxBytes)) {
+      return Finish(fetch, {});
+    }
+    ReadMore(fetch);
+  }
+
+  void ReadMore(IconDownload* fetch) {
+    g_input_stream_read_async(
+        fetch->body, fetch->buffer.data(), fetch->buffer.size(), G_PRIORITY_DEFAULT,
+        fetch->cancellable,
+        [](GObject* body, GAsyncResult* result, gpointer data) {
+          auto* fetch = static_cast<IconDownload*>(data);
+          Fetcher* fetcher = fetch->fetcher;
+          fetcher->Received(fetch, G_INPUT_STREAM(body), result);
+          fetcher->StartMore();
+        },
+        fetch);
+  }
+
+  void Received(IconDownload* fetch, GInputStream* body, GAsyncResult* result) {
+    g_autoptr(GError) error = nullptr;
+    const gssize got = g_input_stream_read_finish(body, result, &error);
+    if (got < 0) return Finish(fetch, {});
+    if (got > 0) {
+      if (fetch->bytes.size() + static_cast<std::size_t>(got) > kPageIconMaxBytes)
+        return Finish(fetch, {});
+      fetch->bytes.append(fetch->buffer.data(), static_cast<std::size_t>(got));
+      return ReadMore(fetch);
+    }
+    // The whole answer is in, and its connection free for the next request.
+    g_clear_object(&fetch->body);
+    if (g_cancellable_is_cancelled(fetch->cancellable)) return Finish(fetch, {});
+    if (!fetch->redirect.empty()) {
+      if (++fetch->redirects > kMaxRedirects) return Finish(fetch, {});
+      fetch->current = std::move(fetch->redirect);
+      fetch->redirect.clear();
+      return Send(fetch);
+    }
+    WebIconPair icons = DecodeIcon(fetch->bytes);
+    if (icons.small && !fetch->job.cache_path.empty())
+      StoreCachedIcon(fetch->job.cache_path, fetch->bytes);
+    Finish(fetch, std::move(icons));
+  }
+
+  // Ends the fetch and hands its result to the user-interface thread; while the worker stops,
+  // nobody waits for it any more.
+  void Finish(IconDownload* fetch, WebIconPair icons) {
+    auto found = downloads_.find(fetch->job.id);
+    std::unique_ptr<IconDownload> done = std::move(found->second);
+    downloads_.erase(found);
+    // An answer given up before its end is cancelled, so that the session drops its connection
+    // rather than reading the rest of it.
+    if (done->body) g_cancellable_cancel(done->cancellable);
+    const std::uint64_t id = done->job.id;
+    done.reset();
+    --running_;
+    if (!stopping_) PostResult(id, std::move(icons));
+  }
+
+  Glib::RefPtr<Glib::MainContext> context_;
+  // What follows belongs to the worker thread, except running_, which the user-interface thread
+  // reads.
+  SoupSession* session_ = nullptr;
   std::deque<Job> queue_;
-  std::map<std::uint64_t, Active> running_;
+  std::map<std::uint64_t, std::unique_ptr<IconDownload>> downloads_;
   bool stopping_ = false;
-  std::vector<std::thread> workers_;
-  std::thread watchdog_;
+  std::atomic<int> running_{0};
+  std::thread thread_;
 };
 
 std::unique_ptr<Fetcher>& TheFetcher() {
@@ -538,8 +581,8 @@ std::uint64_t Submit(const std::string& address, std::weak_ptr<const void> brows
   PendingRequests()[id] =
       Pending{std::move(browser), has_browser, std::move(receiver), tag, std::move(done), {}};
   std::string icon = address.substr(0, std::min(address.size(), kPageIconMaxAddress));
-  UriRef uri(icon);
-  if (!uri || !IsWebScheme(uri.Scheme()) || uri.Host().empty() || Failures().Holds(icon)) {
+  g_autoptr(GUri) uri = ParseUri(icon);
+  if (!uri || !IsWebScheme(SchemeOf(uri)) || HostOf(uri).empty() || Failures().Holds(icon)) {
     // Nothing to fetch, or nothing came of it before: the one answer still comes, later, as
     // for a failed download.
     PostResult(id, {});
@@ -548,11 +591,7 @@ std::uint64_t Submit(const std::string& address, std::weak_ptr<const void> brows
   PendingRequests()[id].fetched = icon;
   std::unique_ptr<Fetcher>& fetcher = TheFetcher();
   const std::string folder = PageIconCacheFolder();
-  if (!fetcher) {
-    fetcher = std::make_unique<Fetcher>();
-    // Each start of the workers first clears out what has expired.
-    fetcher->Add(Job{kPruneJob, "", folder});
-  }
+  if (!fetcher) fetcher = std::make_unique<Fetcher>(folder);
   fetcher->Add(Job{id, icon, folder.empty() ? std::string() : PageIconCachePath(folder, icon)});
   return id;
 }
@@ -566,48 +605,41 @@ bool IsHttpUrl(std::string_view text) {
 }
 
 bool IsFileUrl(std::string_view text) {
-  UriRef uri(text);
-  return uri && uri.Scheme() == "file";
+  g_autoptr(GUri) uri = ParseUri(text);
+  return uri && SchemeOf(uri) == "file";
 }
 
-WebIconPair DecodePageIcon(const std::string& bytes) { return Wrap(DecodeIcon(bytes)); }
+WebIconPair DecodePageIcon(const std::string& bytes) { return DecodeIcon(bytes); }
 
 std::string ResolveFaviconUrl(std::string_view href, std::string_view document_url) {
   // With no icon link the site's own "/favicon.ico" is asked for.
   const std::string address = href.empty() ? std::string("/favicon.ico") : std::string(href);
   if (IsHttpUrl(address)) return address;
-  UriRef page(document_url);
+  g_autoptr(GUri) page = ParseUri(document_url);
   // A page whose own address does not parse gives no base to resolve the link against, and the
   // link itself is no address that could be fetched.
   if (!page) return std::string();
   // Only a web page's icon can be fetched; a relative link on any other page names nothing.
-  if (!IsWebScheme(page.Scheme()) || page.Host().empty()) return std::string();
+  if (!IsWebScheme(SchemeOf(page)) || HostOf(page).empty()) return std::string();
   // The link is resolved the way the page itself resolves it: against the page's folder, with
   // the page's scheme and port. Resolving against the host's root or dropping the port would
   // ask another folder or another server for the icon, and a site on a non-standard port would
   // never show its own.
-  GUri* resolved = g_uri_parse_relative(page.uri, address.c_str(), G_URI_FLAGS_ENCODED, nullptr);
-  if (!resolved) return std::string();
-  std::string result;
+  g_autoptr(GUri) resolved =
+      g_uri_parse_relative(page, address.c_str(), G_URI_FLAGS_ENCODED, nullptr);
   // A link such as "https:/x" resolves to a web address without a host, which names no server.
-  const char* host = g_uri_get_host(resolved);
-  if (IsWebScheme(Lower(g_uri_get_scheme(resolved))) && host && *host) {
-    gchar* text = g_uri_to_string(resolved);
-    result = text ? text : "";
-    g_free(text);
-  }
-  g_uri_unref(resolved);
-  return result;
+  if (!resolved || !IsWebScheme(SchemeOf(resolved)) || HostOf(resolved).empty())
+    return std::string();
+  g_autofree gchar* text = g_uri_to_string(resolved);
+  return text ? text : "";
 }
 
 std::string PageIconCachePath(const std::string& cache_folder, std::string_view icon_url) {
   // Addresses are compared without regard to case, so they are hashed in lower case.
   const std::string lower = Lower(icon_url);
-  gchar* hash = g_compute_checksum_for_string(G_CHECKSUM_SHA256, lower.c_str(),
-                                              static_cast<gssize>(lower.size()));
-  std::string path = cache_folder + "/" + hash + ".ico";
-  g_free(hash);
-  return path;
+  g_autofree gchar* hash = g_compute_checksum_for_string(G_CHECKSUM_SHA256, lower.c_str(),
+                                                         static_cast<gssize>(lower.size()));
+  return cache_folder + "/" + hash + ".ico";
 }
 
 std::string PageIconCacheFolder() { return UserFolder(UserFolderKind::kCache) + "/brenvo/icons"; }
