@@ -230,7 +230,7 @@ struct Pending {
   std::weak_ptr<const void> receiver;
   std::uint64_t tag = 0;
   PageIconCallback done;
-  std::string fetched;  // The address a worker was asked for; empty when none was.
+  std::string fetched;  // The address the worker was asked for; empty when none was.
 };
 
 // The icon addresses that gave no icon in this run, in lower case, oldest first: a site without
@@ -305,7 +305,8 @@ class Fetcher;
 // table of running fetches; the asynchronous steps get its address and find it alive, since a
 // fetch leaves the table only when its last step has come back.
 struct IconDownload {
-  IconDownload(Fetcher* owner, Job what) : fetcher(owner), job(std::move(what)), current(job.address) {}
+  IconDownload(Fetcher* owner, Job what)
+      : fetcher(owner), job(std::move(what)), current(job.address) {}
   ~IconDownload() {
     if (time_limit) {
       g_source_destroy(time_limit);

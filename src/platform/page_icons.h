@@ -5,8 +5,8 @@
 // and a 16-pixel picture.
 //
 // The icon address is found on the user-interface thread (a script asks the page for its first
-// link whose rel holds the word "icon"); a small pool of worker threads then looks the address
-// up in the cache under $XDG_CACHE_HOME/brenvo/icons/ or downloads it. An address that gave no
+// link whose rel holds the word "icon"); one worker thread then looks the address up in the cache
+// under $XDG_CACHE_HOME/brenvo/icons/ or downloads it, four at a time at most. An address that gave no
 // icon is not fetched again for the rest of the run. A download is refused unless it is http or
 // https (every redirect included), answers with a 2xx status, stays within 256 KiB and ends
 // within 15 seconds in all; what comes back must decode as a PNG, ICO, GIF, BMP or JPEG picture,
@@ -82,13 +82,14 @@ int StartFaviconFetch(WebBrowser* browser, std::uint64_t tag, std::weak_ptr<cons
 std::uint64_t FetchPageIcon(const std::string& icon_url, std::weak_ptr<const void> receiver,
                             PageIconCallback done, std::uint64_t tag = 0);
 
-// The number of fetches that a worker has taken and not finished.
+// The number of fetches that the worker has started and not finished.
 int RunningPageIconFetches();
 // The number of requests whose answer has been neither delivered nor dropped yet (the
 // user-interface thread's view).
 int PendingPageIconRequests();
 
-// Stops the workers: running downloads are cancelled, queued ones dropped, and the call returns
-// once every worker thread has ended. Results not yet delivered are dropped and the failed
-// lookups forgotten. A later fetch starts the workers again.
+// Stops the worker: running downloads are cancelled, queued ones dropped, and the call returns
+// once the worker thread has ended, which is as soon as the cancelled downloads have come back.
+// Results not yet delivered are dropped and the failed lookups forgotten. A later fetch starts
+// the worker again.
 void ShutdownPageIconFetcher();

@@ -1,5 +1,5 @@
 // Page icons: the icon address rules, and fetches from the loopback server through the real
-// workers, the real cache folder and the real hand-over to the user-interface thread.
+// worker, the real cache folder and the real hand-over to the user-interface thread.
 
 #include "platform/page_icons.h"
 
@@ -46,6 +46,35 @@ guint32 MiddleColour(const Glib::RefPtr<Gdk::Pixbuf>& picture) {
 struct Answer {
   int calls = 0;
   WebIconPair icons;
+};
+
+// A server on 127.0.0.1 that never says a word: the system takes its connections into the
+// listening queue, so a request goes out, and nothing ever reads it or answers.
+class SilentServer {
+ public:
+  SilentServer()
+      : socket_(g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP,
+                             nullptr)) {
+    g_autoptr(GInetAddress) loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+    g_autoptr(GSocketAddress) any_port = g_inet_socket_address_new(loopback, 0);
+    if (!socket_ || !g_socket_bind(socket_, any_port, TRUE, nullptr) ||
+        !g_socket_listen(socket_, nullptr))
+      return;
+    g_autoptr(GSocketAddress) bound = g_socket_get_local_address(socket_, nullptr);
+    if (bound) port_ = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
+  }
+  ~SilentServer() { g_clear_object(&socket_); }
+  SilentServer(const SilentServer&) = delete;
+  SilentServer& operator=(const SilentServer&) = delete;
+
+  bool Listening() const { return port_ != 0; }
+  std::string Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+
+ private:
+  GSocket* socket_;
+  unsigned port_ = 0;
 };
 
 class PageIconsTest : public ::testing::Test {
@@ -250,7 +279,7 @@ TEST_F(PageIconsTest, ACachedIconIsUsedUntilItIsADayOld) {
   EXPECT_EQ(MiddleColour(fresh.icons.small), 0x00ff00u);
 }
 
-TEST_F(PageIconsTest, ExpiredIconsAndLeftoverFilesAreClearedWhenTheWorkersStart) {
+TEST_F(PageIconsTest, ExpiredIconsAndLeftoverFilesAreClearedWhenTheWorkerStarts) {
   const std::string folder = PageIconCacheFolder();
   ASSERT_EQ(g_mkdir_with_parents(folder.c_str(), 0700), 0);
   struct Case {
@@ -312,8 +341,15 @@ TEST_F(PageIconsTest, HostileIconAddressesLeaveNoIconNoCacheFileAndNoBusyWorker)
                          "/trickle", "/missing",  "/page.html", "/svg",
                          "/cut.png", "/gone.png", "/failed.png"};
   std::map<std::string, Answer> answers;
-  // All at once: the workers take them side by side, so the trickle's time limit is the
-  // longest wait.
+  // A server that takes the request and never answers it is given up at the time limit too.
+  SilentServer silent;
+  ASSERT_TRUE(silent.Listening());
+  Answer& unanswered = answers["silent"];
+  FetchPageIcon(silent.Url("/favicon.ico"), alive_, [&](std::uint64_t, WebIconPair icons) {
+    ++unanswered.calls;
+    unanswered.icons = std::move(icons);
+  });
+  // All at once: the fetches run side by side, so the time limit is the longest wait.
   for (const char* path : paths) {
     Answer* answer = &answers[path];
     FetchPageIcon(server_.Url(path), alive_, [answer](std::uint64_t, WebIconPair icons) {
@@ -322,11 +358,13 @@ TEST_F(PageIconsTest, HostileIconAddressesLeaveNoIconNoCacheFileAndNoBusyWorker)
     });
   }
   ASSERT_TRUE(WaitUntil([&] {
-    for (const char* path : paths) {
-      if (answers[path].calls == 0) return false;
+    for (const auto& [path, answer] : answers) {
+      if (answer.calls == 0) return false;
     }
     return true;
   }));
+  EXPECT_EQ(unanswered.calls, 1);
+  EXPECT_FALSE(unanswered.icons.large || unanswered.icons.small);
   for (const char* path : paths) {
     EXPECT_EQ(answers[path].calls, 1) << path;
     EXPECT_FALSE(answers[path].icons.large || answers[path].icons.small) << path;
@@ -390,14 +428,14 @@ TEST_F(PageIconsTest, EveryRequestIsAnsweredOnceAndAGoneReceiverHearsNothing) {
   EXPECT_FALSE(called);
 }
 
-TEST_F(PageIconsTest, ShutdownEndsARunningDownloadAndTheWorkersStartAgainLater) {
+TEST_F(PageIconsTest, ShutdownEndsARunningDownloadAndTheWorkerStartsAgainLater) {
   server_.AddTrickle("/trickle", "image/png");
   bool called = false;
   FetchPageIcon(server_.Url("/trickle"), alive_,
                 [&](std::uint64_t, WebIconPair) { called = true; });
   ASSERT_TRUE(WaitUntil([&] { return server_.OpenTrickles() == 1; }));
   ASSERT_EQ(RunningPageIconFetches(), 1);
-  // Returns only once every worker has ended; a worker stuck in the download would hang here.
+  // Returns only once the worker has ended; a worker stuck in the download would hang here.
   ShutdownPageIconFetcher();
   EXPECT_EQ(RunningPageIconFetches(), 0);
   EXPECT_EQ(PendingPageIconRequests(), 0);
@@ -406,6 +444,33 @@ TEST_F(PageIconsTest, ShutdownEndsARunningDownloadAndTheWorkersStartAgainLater) 
 
   server_.AddPage("/i.png", EncodedPicture("png", 16, 0xff0000ff), "image/png");
   EXPECT_TRUE(Fetch("/i.png").icons.small);
+}
+
+// Fetches beyond the four that run at once wait their turn. Shutting down with all of them under
+// way (a request that nobody answers, answers being read, and the waiting ones) ends every one
+// and returns; the waiting requests are never sent and nobody hears of any of them.
+TEST_F(PageIconsTest, AtMostFourFetchesRunAndShutdownEndsRunningAndWaitingOnes) {
+  SilentServer silent;
+  ASSERT_TRUE(silent.Listening());
+  const char* trickles[] = {"/t0", "/t1", "/t2", "/t3", "/t4"};
+  for (const char* path : trickles) server_.AddTrickle(path, "image/png");
+  int calls = 0;
+  auto count = [&](std::uint64_t, WebIconPair) { ++calls; };
+  FetchPageIcon(silent.Url("/favicon.ico"), alive_, count);
+  for (const char* path : trickles) FetchPageIcon(server_.Url(path), alive_, count);
+  // The silent request and three of the trickles, which all go to one server, run; the two
+  // other trickles wait.
+  ASSERT_TRUE(WaitUntil([&] { return server_.OpenTrickles() == 3; }));
+  EXPECT_EQ(RunningPageIconFetches(), 4);
+  ShutdownPageIconFetcher();
+  EXPECT_EQ(RunningPageIconFetches(), 0);
+  EXPECT_EQ(PendingPageIconRequests(), 0);
+  EXPECT_TRUE(WaitUntil([&] { return server_.OpenTrickles() == 0; }));
+  DrainEvents();
+  int asked = 0;
+  for (const char* path : trickles) asked += server_.HitCount(path);
+  EXPECT_EQ(asked, 3);
+  EXPECT_EQ(calls, 0);
 }
 
 // The page's own icon link, found in the page by the real engine.
