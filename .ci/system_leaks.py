@@ -15,6 +15,12 @@ outermost frame of the library or function named: its caller must be a system fr
 A rule line is one of:
 
     called-by-system NAME   a frame of the library or function NAME whose caller is system code
+    called-by-system NAME from LIBRARY
+                            the same, and the call into NAME's library that led to NAME came from
+                            the library LIBRARY: walking outward from NAME, the first frame of
+                            another library than NAME's is of LIBRARY. A function that hands its
+                            caller an object to free (a GIO finishing call handing back an
+                            error) is only let through for the one library known to drop it.
     allocator NAME          the allocation made directly by the library NAME's own allocator
 
 Every leak that no rule lets through is printed whole, with every other report of the
@@ -68,11 +74,23 @@ def read_rules(path):
             line = line.split("#", 1)[0].strip()
             if not line:
                 continue
-            kind, _, name = line.partition(" ")
-            if kind not in ("called-by-system", "allocator") or not name.strip():
+            words = line.split()
+            kind, name, caller = words[0], words[1] if len(words) > 1 else "", None
+            if len(words) == 4 and kind == "called-by-system" and words[2] == "from":
+                caller = words[3]
+            elif len(words) != 2 or kind not in ("called-by-system", "allocator"):
                 sys.exit(f"{path}:{number}: not a rule: {line}")
-            rules.append((kind, name.strip()))
+            rules.append((kind, name, caller))
     return rules
+
+
+def came_from(frames, index, library):
+    """True when, outward from frames[index], the first frame of another module is of library."""
+    module = frames[index].module
+    for frame in frames[index + 1:]:
+        if frame.module != module:
+            return frame.system and os.path.basename(frame.module).startswith(library)
+    return False
 
 
 def systems_own(stack, rules):
@@ -85,7 +103,7 @@ def systems_own(stack, rules):
             ours_follow = True
             break
         inside.append(frame)
-    for kind, name in rules:
+    for kind, name, caller in rules:
         if kind == "allocator":
             if inside and len(stack) > len(frames) and inside[0] is frames[0] and inside[0].named(name):
                 return True
@@ -94,7 +112,9 @@ def systems_own(stack, rules):
         # last system frame before a frame of ours was called by our code.
         matching = [index for index, frame in enumerate(inside) if frame.named(name)]
         called_by_ours = len(inside) - 1 if ours_follow else len(inside)
-        if matching and matching[-1] < called_by_ours:
+        if not matching or matching[-1] >= called_by_ours:
+            continue
+        if caller is None or came_from(frames, matching[-1], caller):
             return True
     return False
 

@@ -41,6 +41,28 @@ __attribute__((noinline)) void PlantedLeakCancellationError() {
   g_object_unref(cancellable);
 }
 
+// The error of a cancelled asynchronous operation, made when its result is asked for in the
+// completion callback, as the network library's and GIO's finishing calls do: the callback must
+// free it.
+__attribute__((noinline)) void PlantedLeakDroppedAsyncError(GObject*, GAsyncResult* result,
+                                                            gpointer done) {
+  GError* error = nullptr;
+  if (!g_task_propagate_boolean(G_TASK(result), &error) && error) {
+    std::printf("async operation: %s\n", error->message);
+  }
+  *static_cast<bool*>(done) = true;
+}
+__attribute__((noinline)) void RunACancelledAsyncOperation() {
+  GCancellable* cancellable = g_cancellable_new();
+  g_cancellable_cancel(cancellable);
+  bool done = false;
+  GTask* task = g_task_new(nullptr, cancellable, PlantedLeakDroppedAsyncError, &done);
+  g_task_return_boolean(task, TRUE);
+  g_object_unref(task);
+  while (!done) g_main_context_iteration(nullptr, TRUE);
+  g_object_unref(cancellable);
+}
+
 // A font pattern, whose caller must destroy it.
 __attribute__((noinline)) void PlantedLeakFontPattern() {
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("Sans-12:bold"));
@@ -112,6 +134,7 @@ struct Leak {
 const Leak kLeaks[] = {
     {"script-value-text", PlantedLeakScriptValueText, "PlantedLeakScriptValueText", false},
     {"cancellation-error", PlantedLeakCancellationError, "PlantedLeakCancellationError", false},
+    {"dropped-async-error", RunACancelledAsyncOperation, "PlantedLeakDroppedAsyncError", false},
     {"font-pattern", PlantedLeakFontPattern, "PlantedLeakFontPattern", false},
     {"page-setup-dialog", BuildThePageSetupDialog, "PlantedLeakCopyOnChange", true},
     {"accepted-socket", PlantedLeakAcceptedSocket, "PlantedLeakAcceptedSocket", false},
