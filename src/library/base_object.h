@@ -112,6 +112,11 @@ enum QvoImagePos {
 // Type codes.
 enum QvoTypeCode {
   QVO_TYPE_BASE = 0,
+  // Codes that no class of this program has; the desktop's default images
+  // (CQVO_Desktop::GetDefaultImageId) still reserve an image for each.
+  QVO_TYPE_RESERVED_1 = 1,
+  QVO_TYPE_RESERVED_2 = 2,
+  QVO_TYPE_RESERVED_29 = 29,
   QVO_TYPE_LIBRARY = 6,
   QVO_TYPE_LINK_MANAGER = 8,
   QVO_TYPE_SECTION = 9,

@@ -492,11 +492,11 @@ ObjectUid CQVO_Desktop::GetDefaultImageId(const CQVO_BaseObject* object) {
       return ReservedImageId(2);
     case QVO_TYPE_SECTION:
       return ReservedImageId(3);
-    case 1:
+    case QVO_TYPE_RESERVED_1:
       return ReservedImageId(5);
-    case 2:
+    case QVO_TYPE_RESERVED_2:
       return ReservedImageId(6);
-    case 29:
+    case QVO_TYPE_RESERVED_29:
       return ReservedImageId(7);
     case QVO_TYPE_SKIN:
       return ReservedImageId(8);
