@@ -537,7 +537,7 @@ void CQV_CabinetController::ReleaseAllSections(bool close_windows) {
       if (close_windows) pages->ClosePages();
       pages->DestroyHost();
       control_->SetPageWindow(d, s, nullptr);
-      queue_->Remove(pages.get());
+      // The Section leaves the Sections queue as it goes (see CQV_QueuedSection).
       sections_.erase(control_->GetSectionData(d, s));
     }
   }

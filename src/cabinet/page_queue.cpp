@@ -24,9 +24,33 @@ template class MruList<CQV_QueuedPage>;
 
 // ---- Sections queue ----
 
+CQV_QueuedSection::~CQV_QueuedSection() {
+  if (queue_) queue_->Unlink(this);
+}
+
+CQV_ActiveSectionsQueue::~CQV_ActiveSectionsQueue() { UnlinkAll(); }
+
+void CQV_ActiveSectionsQueue::Link(CQV_QueuedSection* section) {
+  // A Section is in one queue at a time.
+  if (section->queue_ && section->queue_ != this) section->queue_->Unlink(section);
+  list_.Append(section);
+  section->queue_ = this;
+}
+
+bool CQV_ActiveSectionsQueue::Unlink(CQV_QueuedSection* section) {
+  if (!list_.Unlink(section)) return false;
+  section->queue_ = nullptr;
+  return true;
+}
+
+void CQV_ActiveSectionsQueue::UnlinkAll() {
+  for (CQV_QueuedSection* section : list_.Members()) section->queue_ = nullptr;
+  list_.Clear();
+}
+
 bool CQV_ActiveSectionsQueue::Create() {
   // The list allocates per member, so making it cannot fail.
-  list_.Clear();
+  UnlinkAll();
   created_ = true;
   return true;
 }
@@ -35,7 +59,7 @@ void CQV_ActiveSectionsQueue::Evict(CQV_QueuedSection* section) {
   // Unlinked before the owner hears of it: an owner that refuses cannot stall the caller, and
   // a Section made current from inside the eviction cannot find this one still at the head
   // and evict it again.
-  list_.Unlink(section);
+  Unlink(section);
   section->OnSectionQueueEvict();
 }
 
@@ -46,7 +70,7 @@ void CQV_ActiveSectionsQueue::SetLimit(int n) {
   // an eviction is already bound by it.
   limit_ = n;
   if (n == 0) {
-    list_.Clear();
+    UnlinkAll();
     return;
   }
   if (n < old) {
@@ -58,17 +82,17 @@ void CQV_ActiveSectionsQueue::SetLimit(int n) {
 
 void CQV_ActiveSectionsQueue::Touch(CQV_QueuedSection* section) {
   if (limit_ == 0 || !created_ || section == nullptr) return;
-  list_.Unlink(section);
+  Unlink(section);
   std::size_t turns = list_.Size();
   while (list_.Size() >= static_cast<std::size_t>(limit_) && turns-- > 0) Evict(list_.Oldest());
   // The eviction may have made this Section current again through a nested touch.
-  list_.Unlink(section);
-  list_.Append(section);
+  Unlink(section);
+  Link(section);
 }
 
 bool CQV_ActiveSectionsQueue::Remove(CQV_QueuedSection* section) {
   if (limit_ == 0) return true;
-  return list_.Unlink(section);
+  return Unlink(section);
 }
 
 // ---- page queues ----

@@ -16,14 +16,30 @@ class CQV_QueuedPage {
   ~CQV_QueuedPage() = default;
 };
 
+class CQV_ActiveSectionsQueue;
+
 // A Section as the Sections queue sees it. Evicting asks the Section to close its windows; its
 // owner normally answers by taking it out of the queue through CQV_ActiveSectionsQueue::Remove.
+//
+// The entry also knows the queue it is in, and a Section that goes while still queued takes
+// itself out as it is destroyed: whoever releases a Section need not remember to remove it, and
+// the queue never keeps the address of a Section that is gone. Taking itself out touches only
+// the queue's list, never the queue's owner, so it is safe from wherever the Section is
+// released, also while its owner clears its table of Sections. A queue that goes first tells
+// its members, which then have nothing to leave.
 class CQV_QueuedSection {
  public:
   virtual void OnSectionQueueEvict() = 0;
+  CQV_QueuedSection(const CQV_QueuedSection&) = delete;
+  CQV_QueuedSection& operator=(const CQV_QueuedSection&) = delete;
 
  protected:
-  ~CQV_QueuedSection() = default;
+  CQV_QueuedSection() = default;
+  ~CQV_QueuedSection();
+
+ private:
+  friend class CQV_ActiveSectionsQueue;
+  CQV_ActiveSectionsQueue* queue_ = nullptr;  // The queue this Section is in, if any.
 };
 
 namespace queue_detail {
@@ -56,7 +72,8 @@ class MruList {
 class CQV_ActiveSectionsQueue {
  public:
   explicit CQV_ActiveSectionsQueue(int limit) : limit_(limit) {}
-  ~CQV_ActiveSectionsQueue() = default;
+  // The members that are still queued forget this queue.
+  ~CQV_ActiveSectionsQueue();
   CQV_ActiveSectionsQueue(const CQV_ActiveSectionsQueue&) = delete;
   CQV_ActiveSectionsQueue& operator=(const CQV_ActiveSectionsQueue&) = delete;
 
@@ -75,7 +92,12 @@ class CQV_ActiveSectionsQueue {
   const std::list<CQV_QueuedSection*>& Members() const { return list_.Members(); }
 
  private:
+  friend class CQV_QueuedSection;
   void Evict(CQV_QueuedSection* section);
+  // The list changes only through these, which keep each member's link to this queue.
+  void Link(CQV_QueuedSection* section);
+  bool Unlink(CQV_QueuedSection* section);
+  void UnlinkAll();
 
   bool created_ = false;
   queue_detail::MruList<CQV_QueuedSection> list_;

@@ -10,6 +10,7 @@
 // The cabinet controller owns every Section runtime through a shared pointer (SectionRef); code
 // that makes a call which may release the Section holds a SectionRef of its own until the call
 // is over, and whatever must find a Section later keeps a weak pointer or the controller's key.
+// A Section that goes while it is in the Sections queue takes itself out (CQV_QueuedSection).
 
 #include <gdkmm/pixbuf.h>
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "cabinet/section_pages.h"
+
 namespace {
 
 // ---- Sections ----
@@ -131,6 +133,35 @@ TEST_F(SectionsQueueTest, SectionMadeCurrentDuringAnEvictionKeepsTheQueueConsist
   EXPECT_EQ(std::set<char>(contents.begin(), contents.end()).size(), contents.size());
   EXPECT_EQ(contents.back(), 'D');
   EXPECT_EQ(contents.find('A'), std::string::npos);
+}
+
+// A Section runtime released by a path that does not take it out of the Sections queue leaves
+// no entry behind: a stale entry would be evicted later through the address of a Section that
+// is gone. And a queue that goes before its Sections is not written to by them as they go.
+TEST(SectionsQueueMembers, ReleasedSectionsLeaveTheQueueAndOutliveIt) {
+  auto queue = std::make_unique<CQV_ActiveSectionsQueue>(3);
+  ASSERT_TRUE(queue->Create());
+  auto first = std::make_shared<CQV_SectionPages>(nullptr);
+  auto second = std::make_shared<CQV_SectionPages>(nullptr);
+  auto third = std::make_shared<CQV_SectionPages>(nullptr);
+  queue->Touch(first.get());
+  queue->Touch(second.get());
+  queue->Touch(third.get());
+
+  second.reset();  // Released without a word to the queue.
+  ASSERT_EQ(queue->Members().size(), 2u);
+  EXPECT_EQ(queue->Members().front(), first.get());
+  EXPECT_EQ(queue->Members().back(), third.get());
+  // The queue carries on over the living Sections only: the oldest one is evicted, and it
+  // closes its windows and stays.
+  queue->SetLimit(1);
+  ASSERT_EQ(queue->Members().size(), 1u);
+  EXPECT_EQ(queue->Members().front(), third.get());
+  EXPECT_TRUE(first);
+
+  queue.reset();  // The queue goes first; its last member goes after it.
+  third.reset();
+  first.reset();
 }
 
 // ---- Page-Tabs ----
