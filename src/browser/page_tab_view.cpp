@@ -194,6 +194,13 @@ void CQV_WEBView::Navigate2(const std::string& url, unsigned flags, const std::s
   CQVH_HTMLView::Navigate2(url, flags, target, headers);
 }
 
+void CQV_WEBView::SetHomeLink(const std::string& url, const std::string& script,
+                              const std::string& frames) {
+  HomeUrl = url;
+  HomeScript = script;
+  HomeFrames = frames;
+}
+
 void CQV_WEBView::ClosePage() {
   Closed = true;
   // The owner may be gone before this view is: it is never called again.
@@ -304,9 +311,7 @@ void CQV_WEBView::OnNavigateComplete2(const std::string& url) {
   if (alive.expired()) return;
   ScriptArmed = true;
   if (FirstUrlIsHome) {
-    HomeUrl = url;
-    HomeScript.clear();
-    HomeFrames.clear();
+    SetHomeLink(url, {}, {});
     FirstUrlIsHome = false;
   }
 }

@@ -138,32 +138,31 @@ class CQV_WEBView : public CQVH_HTMLView, public CommandTarget {
   // Applies a page zoom in percent (0: the default); false when nothing was written.
   void ApplyZoom(int percent, std::function<void(bool written)> done = {});
 
-  IQV_WEBViewOwner* Owner = nullptr;
-  int TextSize = 2;
-  bool CanGoBack = false;
-  bool CanGoForward = false;
-  bool CanRefresh = false;
-  bool Closed = false;
-  std::string Title;
-  std::string HomeUrl;
-  std::string HomeScript;
-  std::string HomeFrames;
-  bool InNavigation = false;
-  bool ScriptArmed = false;
-  std::string PendingScript;
-  std::vector<std::string> PendingFrames;
-  bool FirstLayout = true;
-  std::string LastUrl;
-  int Zoom = -1;
-  int Busy = 0;
-  std::string StatusText;
-  long ProgressMax = 0;
-  long Progress = 0;
-  int Secure = 0;
-  int Zone = -1;
-  // The encoding menu's browser ids by command position, and which history list was last shown.
-  std::vector<unsigned> EncodingIds;
-  bool BackListShown = false;
+  // The view's home link, used by the Home command. The view takes the address of its first
+  // page as its home when it was made for a page's new window; its owner sets it to the link
+  // that the Page-Tab was opened with.
+  void SetHomeLink(const std::string& url, const std::string& script, const std::string& frames);
+  const std::string& GetHomeUrl() const { return HomeUrl; }
+
+  // What the view reports to, null once it closes.
+  IQV_WEBViewOwner* GetOwner() const { return Owner; }
+  // Told to close or being destroyed: from then on the view ignores every browser event.
+  bool IsClosed() const { return Closed; }
+  int GetTextSize() const { return TextSize; }
+  // The page zoom in percent last applied, -1 before any.
+  int GetZoom() const { return Zoom; }
+  // 1 from the start of a load until it completed.
+  int GetBusy() const { return Busy; }
+  // Whether Refresh has a page to load again.
+  bool CanRefreshPage() const { return CanRefresh; }
+  // The address seen at the last document or download completion.
+  const std::string& GetLastUrl() const { return LastUrl; }
+  // The script address still to run once the page has loaded, and the frame addresses still to
+  // be restored, in document order.
+  const std::string& GetPendingScript() const { return PendingScript; }
+  const std::vector<std::string>& GetPendingFrames() const { return PendingFrames; }
+  // The browser's ids of the encoding menu last filled, by command position.
+  const std::vector<unsigned>& GetEncodingIds() const { return EncodingIds; }
 
   // The desktop's zoom defaults, read each time a default zoom is applied. The desktop installs
   // its zoom settings here as it starts; without them every page gets 100 %.
@@ -198,6 +197,13 @@ class CQV_WEBView : public CQVH_HTMLView, public CommandTarget {
   // Whether each completed page gets the default page zoom (a popup window's page does not).
   bool applies_page_zoom_ = true;
 
+  // For a view that reports to itself (a popup window's view).
+  void ReportTo(IQV_WEBViewOwner* owner) { Owner = owner; }
+  // The view ignores every browser event from now on.
+  void MarkClosed() { Closed = true; }
+  // Takes `percent` as the page zoom without applying it to the page.
+  void NoteZoom(int percent) { Zoom = percent; }
+
  private:
   void UpdateZoneAndSecure(const std::string& url);
   void SetBusy(int busy);
@@ -208,6 +214,33 @@ class CQV_WEBView : public CQVH_HTMLView, public CommandTarget {
   Gtk::Window* TopWindow();
   // A zoom step (in or out) from the zoom asked for last, when that is still being applied.
   void StepZoom(int step);
+
+  IQV_WEBViewOwner* Owner = nullptr;
+  int TextSize = 2;
+  bool CanGoBack = false;
+  bool CanGoForward = false;
+  bool CanRefresh = false;
+  bool Closed = false;
+  std::string Title;
+  std::string HomeUrl;
+  std::string HomeScript;
+  std::string HomeFrames;
+  bool InNavigation = false;
+  bool ScriptArmed = false;
+  std::string PendingScript;
+  std::vector<std::string> PendingFrames;
+  bool FirstLayout = true;
+  std::string LastUrl;
+  int Zoom = -1;
+  int Busy = 0;
+  std::string StatusText;
+  long ProgressMax = 0;
+  long Progress = 0;
+  int Secure = 0;
+  int Zone = -1;
+  // The encoding menu's browser ids by command position, and which history list was last shown.
+  std::vector<unsigned> EncodingIds;
+  bool BackListShown = false;
 
   std::unique_ptr<CQV_FindBar> find_bar_;
   int zoom_asked_ = 0;  // The zoom being applied, 0 when none is.

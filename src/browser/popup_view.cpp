@@ -135,7 +135,7 @@ bool TravelLogGo(WebBrowser* browser, int offset) {
 
 CQVPB_View::CQVPB_View() {
   // The view reports its own state to its frame, and its pages keep the zoom they have.
-  Owner = this;
+  ReportTo(this);
   applies_page_zoom_ = false;
 }
 
@@ -144,7 +144,7 @@ CQVPB_View::~CQVPB_View() {
   release_size_.disconnect();
   frame_watch_.disconnect();
   show_job_.disconnect();
-  Owner = nullptr;
+  ReportTo(nullptr);
 }
 
 CQVPB_View* CQVPB_View::CreatePopupView(CQVPB_FrameSite* frame, Gtk::Container& parent,
@@ -167,7 +167,7 @@ void CQVPB_View::PrepareStatusBar(CXBCGPStatusBar& bar) {
 }
 
 void CQVPB_View::CloseView() {
-  Closed = true;
+  MarkClosed();
   show_job_.disconnect();
   close_timers_.KillAll();
   if (browser()) browser()->Stop();
@@ -179,7 +179,7 @@ void CQVPB_View::OnInitialUpdate() { address_shown_ = true; }
 // Window features
 
 void CQVPB_View::OnWindowReady() {
-  if (Closed || features_applied_ || show_job_.connected()) return;
+  if (IsClosed() || features_applied_ || show_job_.connected()) return;
   // The engine says the window may show in the middle of its messages about the new page,
   // among them the ones that start loading it. Showing the window realizes and lays out its
   // bars, which held those messages up; once the engine's pending messages are handled, the
@@ -228,7 +228,7 @@ int CQVPB_View::FrameExtraHeight() {
 
 void CQVPB_View::OnWindowFrameRequest(int left, int top, int width, int height) {
   // Until the window has taken the features it was opened with, the engine reports those.
-  if (Closed || !features_applied_ || !frame_) return;
+  if (IsClosed() || !features_applied_ || !frame_) return;
   Gtk::Window& window = frame_->FrameWindow();
   PopupRect actual;
   window.get_position(actual.x, actual.y);
@@ -410,7 +410,7 @@ void CQVPB_View::ShowProgress(long progress, long maximum) {
 
 bool CQVPB_View::OnCommand(unsigned id, int source) {
   id &= 0xFFFF;
-  if (Closed || !browser()) return false;
+  if (IsClosed() || !browser()) return false;
   if (id >= ID_FAVORITE_FIRST && id <= ID_FAVORITE_LAST) {
     const std::string url = GetFavoriteUrlByCommand(id);
     if (!url.empty()) Navigate2(url);
@@ -423,7 +423,7 @@ bool CQVPB_View::OnCommand(unsigned id, int source) {
       CFileDialogEx dialog(true, nullptr, nullptr, OFN_HIDEREADONLY,
                            LoadString(IDS_POPUP_OPEN_FILTER).c_str(),
                            frame_ ? &frame_->FrameWindow() : nullptr);
-      if (dialog.DoModal() == IDOK && !alive.expired() && !Closed &&
+      if (dialog.DoModal() == IDOK && !alive.expired() && !IsClosed() &&
           !dialog.GetPathName().empty()) {
         Navigate2(dialog.GetPathName());
       }
@@ -443,17 +443,19 @@ bool CQVPB_View::OnCommand(unsigned id, int source) {
     case ID_WEB_ZOOM_200: {
       // The zoom of a popup is worked out as in a Page-Tab, but the page is not changed.
       static constexpr int kPercents[] = {25, 50, 100, 150, 200};
-      Zoom = kPercents[id - ID_WEB_ZOOM_25];
+      NoteZoom(kPercents[id - ID_WEB_ZOOM_25]);
       return true;
     }
-    case ID_WEB_ZOOM_IN:
-      if (Zoom <= 0) Zoom = 100;
-      Zoom = std::min(1000, Zoom + 10);
+    case ID_WEB_ZOOM_IN: {
+      const int zoom = GetZoom() > 0 ? GetZoom() : 100;
+      NoteZoom(std::min(1000, zoom + 10));
       return true;
-    case ID_WEB_ZOOM_OUT:
-      if (Zoom <= 0) Zoom = 100;
-      Zoom = Zoom < 20 ? 10 : std::max(10, Zoom - 10);
+    }
+    case ID_WEB_ZOOM_OUT: {
+      const int zoom = GetZoom() > 0 ? GetZoom() : 100;
+      NoteZoom(zoom < 20 ? 10 : std::max(10, zoom - 10));
       return true;
+    }
     default:
       return CQV_WEBView::OnCommand(id, source);
   }

@@ -71,7 +71,7 @@ bool CWnd_BrowserFrame::HasVisibleBar() const { return bar_ && bar_->IsVisible()
 
 CQV_WEBView* CWnd_BrowserFrame::ShownView() const {
   CQV_WEBView* view = shown_.get();
-  return view && !view->Closed ? view : nullptr;
+  return view && !view->IsClosed() ? view : nullptr;
 }
 
 void CWnd_BrowserFrame::ShowView(CQV_WEBView* view) {

@@ -57,7 +57,7 @@ PageTabEntry::~PageTabEntry() = default;
 
 CQV_WEBView* PageTabEntry::View() const {
   CQV_WEBView* view = view_.get();
-  return view && !view->Closed ? view : nullptr;
+  return view && !view->IsClosed() ? view : nullptr;
 }
 
 void PageTabEntry::SetView(CQV_WEBView* view) { view_.reset(view); }
@@ -101,7 +101,7 @@ std::string CQV_SectionPages::AddressOf(const CQV_WEBView* view) {
 
 CQV_WEBView* CQV_SectionPages::CurrentView() const {
   CQV_WEBView* view = current_view_.get();
-  return view && !view->Closed ? view : nullptr;
+  return view && !view->IsClosed() ? view : nullptr;
 }
 
 void CQV_SectionPages::SetCurrentView(CQV_WEBView* view) { current_view_.reset(view); }
@@ -146,11 +146,7 @@ bool CQV_SectionPages::LoadSectionLink() {
   current_address_ = StoredAddress(address);
   const std::string& script = link->GetScript();
   const std::string& frames = link->GetFrames();
-  if (!IsBlankAddress(address)) {
-    view->HomeUrl = address;
-    view->HomeScript = script;
-    view->HomeFrames = frames;
-  }
+  if (!IsBlankAddress(address)) view->SetHomeLink(address, script, frames);
   view->NavigateLink(address, script, frames);
   return true;
 }
@@ -353,11 +349,7 @@ int CQV_SectionPages::NewPageTab(int position, NewPageTabKind kind, const std::s
   }
   if (!target.empty()) {
     view->Navigate2(target);
-    if (!IsBlankAddress(target)) {
-      view->HomeUrl = target;
-      view->HomeScript.clear();
-      view->HomeFrames.clear();
-    }
+    if (!IsBlankAddress(target)) view->SetHomeLink(target, {}, {});
   }
   std::weak_ptr<const void> alive = view->Watch();
   int index = AddPageTab(where, view);

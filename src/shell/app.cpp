@@ -424,11 +424,11 @@ void CQV_App::UpdateCommandUI(CCmdUI& ui) {
   }
   // The side-bar pages are the desktop's; the command manager answers for everything else.
   if ((id >= ID_SIDE_BAR_PAGE_FIRST && id <= ID_SIDE_BAR_PAGE_LAST) ||
-      !m_pDesktop->m_pCommandManager) {
+      !m_pDesktop->GetCommandManager()) {
     m_pDesktop->UpdateCommandUI(ui);
     return;
   }
-  m_pDesktop->m_pCommandManager->UpdateCommandUI(ui);
+  m_pDesktop->GetCommandManager()->UpdateCommandUI(ui);
 }
 
 bool CQV_App::OpenLibraryDialog() {
@@ -541,7 +541,7 @@ bool CQV_App::CanClose(bool force) {
     return false;
   }
   if (!QueryClose() && !force) return false;
-  if (m_pDesktop->m_nFullScreen) m_pDesktop->ToggleFullScreen();
+  if (m_pDesktop->IsFullScreen()) m_pDesktop->ToggleFullScreen();
   return true;
 }
 

@@ -138,7 +138,7 @@ CQV_CommandManager::~CQV_CommandManager() {
 bool CQV_CommandManager::Init(CQVO_Desktop* desktop) {
   if (!desktop) return false;
   desktop_ = desktop;
-  frame_ = desktop->m_pMainFrame;
+  frame_ = desktop->GetMainFrame();
   // The Favorites are read here and again whenever the program adds one; the menus are made
   // from the tree each time they open.
   favorites_.Load();
@@ -152,7 +152,7 @@ bool CQV_CommandManager::Init(CQVO_Desktop* desktop) {
 void CQV_CommandManager::ReloadFavorites() {
   favorites_.Load();
   // The side bar's tree shows the same folder.
-  if (desktop_ && desktop_->m_favoritesStore) favorites_.FillTree(desktop_->m_favoritesStore);
+  if (desktop_ && desktop_->GetFavoritesStore()) favorites_.FillTree(desktop_->GetFavoritesStore());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -282,7 +282,7 @@ void CQV_CommandManager::AttachAddressCombo(CXBCGPToolbarComboBoxButton_Address*
   // The typed addresses come from the desktop's history as it is when the user types.
   CompletionSource typed = [](const std::string&) {
     std::vector<std::string> addresses;
-    const CQV_URLHistory* history = TheDesktop ? TheDesktop->m_pUrlHistory.get() : nullptr;
+    const CQV_URLHistory* history = TheDesktop ? TheDesktop->GetUrlHistory() : nullptr;
     const CComboMRUList* list = history ? history->list() : nullptr;
     if (!list) return addresses;
     for (int i = 0; i < list->GetSize(); ++i) {
@@ -336,7 +336,7 @@ void CQV_CommandManager::FillFavoritesMenu(Gtk::Menu& menu) {
 }
 
 bool CQV_CommandManager::FillFromController(Gtk::Menu& menu, unsigned placeholder) {
-  CQV_CabinetController* controller = desktop_ ? desktop_->m_pCabinetController.get() : nullptr;
+  CQV_CabinetController* controller = desktop_ ? desktop_->GetCabinetController() : nullptr;
   if (controller && controller->FillRuntimeMenu(menu, placeholder)) return true;
   // Nothing here knows the menu's items yet: it says so instead of offering its placeholder.
   ShowEmpty(menu);
@@ -350,7 +350,7 @@ bool CQV_CommandManager::FillPopupMenu(Gtk::Menu& menu, unsigned placeholder) {
     case ID_CABINETS_MENU_PLACEHOLDER:
       return FillFromController(menu, placeholder);
     case ID_RECENT_LIBRARIES_PLACEHOLDER: {
-      CQV_App* app = desktop_ ? desktop_->m_pApp : nullptr;
+      CQV_App* app = desktop_ ? desktop_->GetApp() : nullptr;
       return app &&
              app->BuildRecentLibrariesMenu(&menu, ID_RECENT_LIBRARY_FIRST, ID_RECENT_LIBRARY_LAST);
     }
@@ -397,8 +397,7 @@ void CQV_CommandManager::UpdateCommandUI(CCmdUI& ui) {
   // The desktop's own commands and marks, then the Cabinet controller, which asks the current
   // view for the browser commands. What nobody enables has no handler here and is greyed.
   if (desktop_) desktop_->UpdateCommandUI(ui);
-  if (CQV_CabinetController* controller =
-          desktop_ ? desktop_->m_pCabinetController.get() : nullptr) {
+  if (CQV_CabinetController* controller = desktop_ ? desktop_->GetCabinetController() : nullptr) {
     controller->OnUpdateCommandUI(ui);
   }
   if (IsPlaceCommand(id) && ui.enable_changed()) {

@@ -737,11 +737,11 @@ void CQVO_Desktop::UpdateViewCheckMark(CCmdUI& ui) {
     return;
   }
   if (text_size_item) {
-    ui.SetCheck(view->TextSize == static_cast<int>(id - ID_WEB_TEXT_SIZE_FIRST));
+    ui.SetCheck(view->GetTextSize() == static_cast<int>(id - ID_WEB_TEXT_SIZE_FIRST));
     return;
   }
   // A page whose zoom was never set is shown at its actual size.
-  const int zoom = view->Zoom > 0 ? view->Zoom : 100;
+  const int zoom = view->GetZoom() > 0 ? view->GetZoom() : 100;
   for (const auto& [item, percent] : kZoomItems) {
     if (item == id) ui.SetCheck(zoom == percent);
   }

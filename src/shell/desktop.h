@@ -141,7 +141,41 @@ class CQVO_Desktop : public CQVO_BaseObject, public CabinetHost {
   void CloseLibrary();
   void OnLibraryLoaded();
 
-  // ---- members ----
+  // ---- the long-lived objects and what the desktop shows ----
+  CQV_App* GetApp() const { return m_pApp; }
+  CQV_MainFrame* GetMainFrame() const { return m_pMainFrame; }
+  CCtrlTab2DEx* GetTabControl() const { return m_pTabControl.get(); }
+  CQV_WebOptions* GetOptions() const { return m_pOptions.get(); }
+  CQV_CabinetController* GetCabinetController() const { return m_pCabinetController.get(); }
+  CXBCGPStatusBar* GetStatusBar() const { return m_pStatusBar; }
+  CQV_URLHistory* GetUrlHistory() const { return m_pUrlHistory.get(); }
+  CQV_CommandManager* GetCommandManager() const { return m_pCommandManager.get(); }
+  CQV_PopupManager* GetPopupManager() const { return m_pPopupManager.get(); }
+  // The side bar and the trees of its pages, null until the first Library load made them.
+  CQV_SideBar* GetSideBar() const { return m_pSideBar; }
+  Gtk::TreeView* GetFavoritesTree() const { return m_pFavoritesTree; }
+  Gtk::TreeView* GetCabinetsTree() const { return m_pCabinetsTree; }
+  const Glib::RefPtr<Gtk::TreeStore>& GetFavoritesStore() const { return m_favoritesStore; }
+  CQV_HistoryPage* GetHistoryPage() const { return m_pHistoryPage.get(); }
+  // 1 while the main window is in full screen, else 0.
+  int IsFullScreen() const { return m_nFullScreen; }
+  // The next link of the command chain after the desktop (the cabinet controller), or null.
+  CommandTarget* GetNextCommandTarget() const { return m_pNextCommandTarget; }
+  // The index of the side bar's current page, -1 for none.
+  int GetCurrentSideBarPage() const { return m_nCurrentSideBarPage; }
+
+  // What the desktop keeps between runs: the values of the "Desktop" value that are the
+  // desktop's own (library open, Sections-queue size, zoom, ...) live here and nowhere else.
+  const CQV_DesktopState& State() const { return m_state; }
+  // The settings sheet changes the desktop's own values in place; they are saved after it.
+  CQV_DesktopState& EditState() { return m_state; }
+  // Runs the settings sheet, then saves the desktop state.
+  void ShowSettings();
+
+ private:
+  // The program-wide accessor of the skin manager reads the member directly.
+  friend CQVO_SkinManager* GetSkinManager();
+
   CQV_App* m_pApp = nullptr;
   CQV_MainFrame* m_pMainFrame = nullptr;
   CWnd_DesktopChildFrame* m_pChildFrame = nullptr;
@@ -187,15 +221,6 @@ class CQVO_Desktop : public CQVO_BaseObject, public CabinetHost {
   // The index of the side bar's current page (-1 none); the side bar keeps it once it exists.
   int m_nCurrentSideBarPage = -1;
 
-  // What the desktop keeps between runs: the values of the "Desktop" value that are the
-  // desktop's own (library open, Sections-queue size, zoom, ...) live here and nowhere else.
-  const CQV_DesktopState& State() const { return m_state; }
-  // The settings sheet changes the desktop's own values in place; they are saved after it.
-  CQV_DesktopState& EditState() { return m_state; }
-  // Runs the settings sheet, then saves the desktop state.
-  void ShowSettings();
-
- private:
   // Whether the options' new-Page-Tab switch of a single-bit new-page cause is on.
   bool NewPageTabSwitchOn(unsigned cause) const;
   // Points the state at the live options record and the cabinet controller's block.

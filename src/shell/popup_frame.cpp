@@ -220,7 +220,7 @@ void CQVPB_MainFrame::FillBars() {
   m_wndToolBar.set_visible(toolbar_visible);
   m_wndAddressBar.set_visible(address_bar_visible);
   if (CXBCGPToolbarComboBoxButton_Address* combo = m_wndAddressBar.GetAddressButton()) {
-    combo->SetHistory(TheDesktop ? TheDesktop->m_pUrlHistory.get() : nullptr);
+    combo->SetHistory(TheDesktop ? TheDesktop->GetUrlHistory() : nullptr);
     // The address the window would have shown, had the combo been there.
     CQVPB_View* view = GetView();
     if (address_display_ && view && view->browser() && !view->browser()->LocationURL().empty()) {

@@ -72,9 +72,9 @@ void CQV_SettingsHost::LoadValues() {
     m_pageMiscellaneous.m_nPopupContent = state.newPopupContent == 1 ? 1 : 0;
     m_pageZoom.m_nZoom = state.zoomFactor;
     m_pageZoom.m_nUsePrevious = state.usePreviousZoom ? 1 : 0;
-    if (CQV_CabinetController* controller = desktop_->m_pCabinetController.get())
+    if (CQV_CabinetController* controller = desktop_->GetCabinetController())
       m_pagePageTabs.m_nEnabled = controller->PageTabsEnabled() ? 1 : 0;
-    if (const CQV_WebOptions* options = desktop_->m_pOptions.get()) {
+    if (const CQV_WebOptions* options = desktop_->GetOptions()) {
       m_pagePageTabs.m_nInsertNext = options->insertNextToCurrent;
       m_pagePageTabs.m_nSwitchToNew = options->switchToNewTab;
       m_pagePageTabs.m_nShowIcons = options->showIconsInTabs;
@@ -89,7 +89,7 @@ void CQV_SettingsHost::LoadValues() {
       m_pageMouse.m_nMiddle = options->middleClick;
       m_pageMouse.m_nCtrlRight = options->ctrlRightClick;
     }
-    m_pageOptions.SetOwners(desktop_->m_pOptions.get(), desktop_->m_pCabinetController.get());
+    m_pageOptions.SetOwners(desktop_->GetOptions(), desktop_->GetCabinetController());
   }
 }
 
@@ -124,8 +124,8 @@ void CQV_SettingsHost::BuildCategories(CXBCGPPropertySheet& sheet) {
 }
 
 bool CQV_SettingsHost::ApplyPage(CXBCGPPropertyPage& page) {
-  CQV_WebOptions* options = desktop_ ? desktop_->m_pOptions.get() : nullptr;
-  CQV_CabinetController* controller = desktop_ ? desktop_->m_pCabinetController.get() : nullptr;
+  CQV_WebOptions* options = desktop_ ? desktop_->GetOptions() : nullptr;
+  CQV_CabinetController* controller = desktop_ ? desktop_->GetCabinetController() : nullptr;
 
   if (&page == &m_pageStartup) {
     const CPP_Startup& p = m_pageStartup;

@@ -133,7 +133,7 @@ TEST_F(WEBViewTest, ALoadReachesTheOwnerInOrder) {
   EXPECT_LT(idle - owner_.states.begin(), complete - codes.begin());
   // The committed address, then the address again as the load's downloads end.
   EXPECT_EQ(owner_.calls, (std::vector<std::string>{"url " + url, "url " + url, "url2 " + url}));
-  EXPECT_TRUE(view_->CanRefresh);
+  EXPECT_TRUE(view_->CanRefreshPage());
   // Zone and busy are reported only when they change: a second load of the same site gives
   // neither a zone report nor a secure report.
   owner_.states.clear();
@@ -169,8 +169,8 @@ TEST_F(WEBViewTest, AnAddressChangeInsideThePageReportsBothURLCalls) {
   Eval("location.hash = 'x'; 1");
   ASSERT_TRUE(WaitUntil([&] { return owner_.calls.size() >= 2; }));
   EXPECT_EQ(owner_.calls, (std::vector<std::string>{"url " + url + "#x", "url2 " + url + "#x"}));
-  EXPECT_EQ(view_->LastUrl, url + "#x");
-  EXPECT_EQ(view_->Busy, 0);
+  EXPECT_EQ(view_->GetLastUrl(), url + "#x");
+  EXPECT_EQ(view_->GetBusy(), 0);
 }
 
 TEST_F(WEBViewTest, ScriptAddressRunsOnceAfterTheFirstCompleteLoad) {
@@ -179,7 +179,7 @@ TEST_F(WEBViewTest, ScriptAddressRunsOnceAfterTheFirstCompleteLoad) {
   view_->NavigateLink(server_.Url("/page"), server_.Url("/script"), "");
   ASSERT_TRUE(WaitUntil([&] { return server_.HitCount("/script") == 1; }));
   ASSERT_TRUE(WaitComplete(1));
-  EXPECT_TRUE(view_->PendingScript.empty());
+  EXPECT_TRUE(view_->GetPendingScript().empty());
   // Loading the script address completed a document; it does not run again.
   view_->Navigate2(server_.Url("/page"));
   ASSERT_TRUE(WaitComplete(2));
@@ -193,9 +193,9 @@ TEST_F(WEBViewTest, ANavigationBeforeTheLoadCancelsThePendingScript) {
   server_.AddPage("/script", "<body>script</body>");
   view_->NavigateLink(server_.Url("/page"), server_.Url("/script"), "");
   ASSERT_TRUE(WaitUntil([&] { return server_.HitCount("/page") > 0; }));
-  EXPECT_FALSE(view_->PendingScript.empty());
+  EXPECT_FALSE(view_->GetPendingScript().empty());
   view_->Navigate2(server_.Url("/other"));
-  EXPECT_TRUE(view_->PendingScript.empty());
+  EXPECT_TRUE(view_->GetPendingScript().empty());
   ASSERT_TRUE(WaitUntil([&] {
     return view_->browser()->LocationURL() == server_.Url("/other") && owner_.completes > 0;
   }));
@@ -218,7 +218,7 @@ TEST_F(WEBViewTest, JavascriptAddressRunsOnlyOnItsOwnSite) {
   view_->browser()->Navigate2(other);
   ASSERT_TRUE(WaitUntil(
       [&] { return owner_.completes > before && view_->browser()->LocationURL() == other; }));
-  ASSERT_TRUE(WaitUntil([&] { return view_->PendingScript.empty(); }));
+  ASSERT_TRUE(WaitUntil([&] { return view_->GetPendingScript().empty(); }));
   // A script that ran would set the title within moments, as it did above.
   EXPECT_FALSE(WaitUntil([&] { return owner_.title == "leaked"; }, std::chrono::seconds(2)));
   EXPECT_EQ(AddressOrigin(url), AddressOrigin(url + "?x"));
@@ -241,7 +241,7 @@ TEST_F(WEBViewTest, FramesAreRestoredOnlyWhenTheCountMatches) {
       server_.Url("/f3") + "\r\n" + server_.Url("/f2") + "\r\n" + server_.Url("/f3"));
   ASSERT_TRUE(WaitComplete(0));
   brenvo_test::DrainEvents();
-  EXPECT_EQ(view_->PendingFrames.size(), 3u);
+  EXPECT_EQ(view_->GetPendingFrames().size(), 3u);
   EXPECT_EQ(server_.HitCount("/f3"), 0);
 
   // Two addresses: the first frame is navigated, the second already shows its own.
@@ -252,7 +252,7 @@ TEST_F(WEBViewTest, FramesAreRestoredOnlyWhenTheCountMatches) {
   EXPECT_EQ(server_.HitCount("/f2"), 2);  // Once per load of the frame page, never again.
   // The restoring script's answer comes after the frame's request it made: the list is consumed
   // then.
-  EXPECT_TRUE(WaitUntil([&] { return view_->PendingFrames.empty(); }));
+  EXPECT_TRUE(WaitUntil([&] { return view_->GetPendingFrames().empty(); }));
 }
 
 TEST_F(WEBViewTest, FrameTextSplitsAtEachLineBreak) {
@@ -269,7 +269,7 @@ TEST_F(WEBViewTest, FrameTextSplitsAtEachLineBreak) {
   };
   for (const Case& c : cases) {
     view_->NavigateLink("about:blank", "", c.frames);
-    EXPECT_EQ(view_->PendingFrames, c.pending) << c.frames;
+    EXPECT_EQ(view_->GetPendingFrames(), c.pending) << c.frames;
   }
 }
 
@@ -286,7 +286,7 @@ TEST_F(WEBViewTest, AClosedViewIgnoresEventsAndGoesOneSecondLater) {
   server_.AddPage("/slow", "<title>Late</title><body>slow</body>");
   view_->Navigate2(server_.Url("/slow"));
   view_->ClosePage();
-  EXPECT_EQ(view_->Owner, nullptr);
+  EXPECT_EQ(view_->GetOwner(), nullptr);
   std::size_t seen = owner_.states.size();
   EXPECT_FALSE(view_->get_visible());
   ASSERT_TRUE(WaitUntil([&] { return alive_.expired(); }));
@@ -349,7 +349,7 @@ TEST_F(WEBViewTest, NewWindowsCarryTheirCauseAndARefusalOpensNothing) {
   EXPECT_FALSE(view_->OpenInNewWindowPending);
   ASSERT_EQ(owner_.opened.size(), 1u);
   CQV_WEBView* opened = owner_.opened[0];
-  ASSERT_TRUE(WaitUntil([&] { return opened->HomeUrl == server_.Url("/target"); }));
+  ASSERT_TRUE(WaitUntil([&] { return opened->GetHomeUrl() == server_.Url("/target"); }));
   EXPECT_FALSE(opened->FirstUrlIsHome);
 }
 
@@ -392,7 +392,7 @@ TEST_F(WEBViewTest, PageZoomIsWrittenOnlyWhenItChanges) {
   server_.AddPage("/z", "<body>zoom</body>");
   view_->Navigate2(server_.Url("/z"));
   ASSERT_TRUE(WaitComplete(0));
-  ASSERT_TRUE(WaitUntil([&] { return view_->Zoom == 100; }));
+  ASSERT_TRUE(WaitUntil([&] { return view_->GetZoom() == 100; }));
   EXPECT_EQ(Eval("document.body.style.zoom"), "");
 
   struct Step {
@@ -410,7 +410,7 @@ TEST_F(WEBViewTest, PageZoomIsWrittenOnlyWhenItChanges) {
     });
     ASSERT_TRUE(WaitUntil([&] { return done; }));
     EXPECT_EQ(written, step.written);
-    EXPECT_EQ(view_->Zoom, step.percent);
+    EXPECT_EQ(view_->GetZoom(), step.percent);
     EXPECT_EQ(Eval("document.body.style.zoom"), step.body);
   }
 }
@@ -468,7 +468,7 @@ TEST_F(WEBViewTest, AKilledWebProcessEndsBusyAndTheViewLoadsAgain) {
   ASSERT_TRUE(WaitComplete(0));
   webkit_web_view_terminate_web_process(EngineViewOf(*view_->browser()));
   ASSERT_TRUE(WaitUntil([&] { return view_->ProcessGone(); }));
-  EXPECT_EQ(view_->Busy, 0);
+  EXPECT_EQ(view_->GetBusy(), 0);
   int before = owner_.completes;
   view_->Navigate2(server_.Url("/p"));
   ASSERT_TRUE(WaitComplete(before));

@@ -250,17 +250,17 @@ TEST_F(WebViewCommandsTest, RefreshLoadsThePageAgain) {
 TEST_F(WebViewCommandsTest, ZoomGoesTo200PercentAndBackWithItsMark) {
   server_.AddPage("/z", "<body>zoom</body>");
   Load("/z");
-  ASSERT_TRUE(WaitUntil([&] { return view_->Zoom == 100; }));
+  ASSERT_TRUE(WaitUntil([&] { return view_->GetZoom() == 100; }));
   EXPECT_EQ(State(ID_WEB_ZOOM_100).check, 1);
 
   EXPECT_TRUE(view_->OnViewCommand(ID_WEB_ZOOM_200));
-  ASSERT_TRUE(WaitUntil([&] { return view_->Zoom == 200; }));
+  ASSERT_TRUE(WaitUntil([&] { return view_->GetZoom() == 200; }));
   EXPECT_EQ(Eval("document.body.style.zoom"), "200%");
   EXPECT_EQ(State(ID_WEB_ZOOM_200).check, 1);
   EXPECT_EQ(State(ID_WEB_ZOOM_100).check, 0);
 
   EXPECT_TRUE(view_->OnViewCommand(ID_WEB_ZOOM_100));
-  ASSERT_TRUE(WaitUntil([&] { return view_->Zoom == 100; }));
+  ASSERT_TRUE(WaitUntil([&] { return view_->GetZoom() == 100; }));
   EXPECT_EQ(Eval("document.body.style.zoom"), "100%");
   EXPECT_EQ(State(ID_WEB_ZOOM_100).check, 1);
 }
@@ -268,9 +268,9 @@ TEST_F(WebViewCommandsTest, ZoomGoesTo200PercentAndBackWithItsMark) {
 TEST_F(WebViewCommandsTest, ZoomStepsStayWithinTenAndAThousandPercent) {
   server_.AddPage("/s", "<body>steps</body>");
   Load("/s");
-  ASSERT_TRUE(WaitUntil([&] { return view_->Zoom == 100; }));
+  ASSERT_TRUE(WaitUntil([&] { return view_->GetZoom() == 100; }));
   struct Case {
-    int from;  // -1: never set
+    int from;  // -1: the default zoom the page got at its load
     unsigned command;
     int want;
   } cases[] = {
@@ -278,28 +278,33 @@ TEST_F(WebViewCommandsTest, ZoomStepsStayWithinTenAndAThousandPercent) {
       {1000, ID_WEB_ZOOM_IN, 1000}, {10, ID_WEB_ZOOM_OUT, 10}, {150, ID_WEB_ZOOM_OUT, 140},
   };
   for (const Case& c : cases) {
-    view_->Zoom = c.from;
+    if (c.from > 0) {
+      view_->ApplyZoom(c.from);
+      ASSERT_TRUE(WaitUntil([&] { return view_->GetZoom() == c.from; })) << c.from;
+    }
     EXPECT_TRUE(view_->OnViewCommand(c.command));
-    ASSERT_TRUE(WaitUntil([&] { return view_->Zoom == c.want; })) << c.from << " -> " << c.want;
+    ASSERT_TRUE(WaitUntil([&] { return view_->GetZoom() == c.want; }))
+        << c.from << " -> " << c.want;
     EXPECT_EQ(Eval("document.body.style.zoom"), std::to_string(c.want) + "%");
   }
   // Steps given faster than the page applies them add up.
-  view_->Zoom = 100;
+  view_->ApplyZoom(100);
+  ASSERT_TRUE(WaitUntil([&] { return view_->GetZoom() == 100; }));
   EXPECT_TRUE(view_->OnViewCommand(ID_WEB_ZOOM_IN));
   EXPECT_TRUE(view_->OnViewCommand(ID_WEB_ZOOM_IN));
   EXPECT_TRUE(view_->OnViewCommand(ID_WEB_ZOOM_IN));
-  ASSERT_TRUE(WaitUntil([&] { return view_->Zoom == 130; }));
+  ASSERT_TRUE(WaitUntil([&] { return view_->GetZoom() == 130; }));
 }
 
 TEST_F(WebViewCommandsTest, ZoomOnABlankPageChangesNothingButFixesTheStart) {
   view_->Navigate2("about:blank");
   ASSERT_TRUE(WaitUntil([&] { return owner_.completes > 0; }));
   EXPECT_FALSE(Enabled(ID_WEB_ZOOM_IN));
-  view_->Zoom = -1;
+  ASSERT_EQ(view_->GetZoom(), -1);  // A blank page gets no zoom.
   EXPECT_TRUE(view_->OnViewCommand(ID_WEB_ZOOM_IN));
-  EXPECT_EQ(view_->Zoom, 100);
+  EXPECT_EQ(view_->GetZoom(), 100);
   brenvo_test::DrainEvents();
-  EXPECT_EQ(view_->Zoom, 100);
+  EXPECT_EQ(view_->GetZoom(), 100);
 }
 
 TEST_F(WebViewCommandsTest, TextSizeScalesTheTextAndMarksTheSizeShown) {
@@ -311,7 +316,7 @@ TEST_F(WebViewCommandsTest, TextSizeScalesTheTextAndMarksTheSizeShown) {
   EXPECT_EQ(State(ID_WEB_TEXT_MEDIUM).check, 1);
 
   EXPECT_TRUE(view_->OnViewCommand(ID_WEB_TEXT_LARGEST));
-  EXPECT_EQ(view_->TextSize, 4);
+  EXPECT_EQ(view_->GetTextSize(), 4);
   ASSERT_TRUE(WaitUntil([&] { return font_size() == "24px"; }));
   EXPECT_EQ(State(ID_WEB_TEXT_LARGEST).check, 1);
   EXPECT_EQ(State(ID_WEB_TEXT_MEDIUM).check, 0);
@@ -325,7 +330,7 @@ TEST_F(WebViewCommandsTest, TextSizeScalesTheTextAndMarksTheSizeShown) {
   view_->browser()->SetTextSizeFactor(2.0);
   ASSERT_TRUE(WaitUntil([&] { return font_size() == "32px"; }));
   EXPECT_TRUE(view_->OnViewCommand(ID_WEB_TEXT_SMALLEST));
-  EXPECT_EQ(view_->TextSize, 0);
+  EXPECT_EQ(view_->GetTextSize(), 0);
   ASSERT_TRUE(brenvo_test::WaitForPageFrame(*view_->browser()));
   EXPECT_EQ(font_size(), "32px");
   EXPECT_EQ(State(ID_WEB_TEXT_SMALLEST).check, 1);
@@ -642,22 +647,22 @@ TEST_F(WebViewCommandsTest, EncodingMenuIsNumberedFromTheBottomAndShowsTheEncodi
   Load("/e");
   Gtk::Menu menu;
   view_->FillEncodingMenu(menu, ID_ENCODING_FIRST);
-  ASSERT_FALSE(view_->EncodingIds.empty());
+  ASSERT_FALSE(view_->GetEncodingIds().empty());
   // Numbered from the bottom: the first item (automatic selection) has the highest id.
   auto items = menu.get_children();
   ASSERT_GE(items.size(), 2u);
   auto* first = dynamic_cast<Gtk::MenuItem*>(items.front());
-  EXPECT_EQ(MenuItemCommand(*first), ID_ENCODING_FIRST + view_->EncodingIds.size());
-  EXPECT_EQ(view_->EncodingIds.back(), kEncodingAutoSelect);
+  EXPECT_EQ(MenuItemCommand(*first), ID_ENCODING_FIRST + view_->GetEncodingIds().size());
+  EXPECT_EQ(view_->GetEncodingIds().back(), kEncodingAutoSelect);
   // The first id of the range runs nothing and has no state from the view.
   EXPECT_TRUE(view_->OnViewCommand(ID_ENCODING_FIRST));
   EXPECT_FALSE(State(ID_ENCODING_FIRST).answered);
 
   // Choosing UTF-8 shows the page in it, and the menu marks it.
   unsigned utf8 = 0;
-  for (std::size_t k = 1; k <= view_->EncodingIds.size(); ++k) {
-    if (EncodingCharset(view_->EncodingIds[k - 1]) &&
-        std::string(EncodingCharset(view_->EncodingIds[k - 1])) == "UTF-8")
+  for (std::size_t k = 1; k <= view_->GetEncodingIds().size(); ++k) {
+    if (EncodingCharset(view_->GetEncodingIds()[k - 1]) &&
+        std::string(EncodingCharset(view_->GetEncodingIds()[k - 1])) == "UTF-8")
       utf8 = ID_ENCODING_FIRST + static_cast<unsigned>(k);
   }
   ASSERT_NE(utf8, 0u);
@@ -781,7 +786,7 @@ TEST_F(WebViewCommandsTest, HomeAndSearchOpenThePagesOfTheOptions) {
   ASSERT_TRUE(
       WaitUntil([&] { return owner_.completes > before && Address() == server_.Url("/search"); }));
   // A view with a home link of its own goes there instead.
-  view_->HomeUrl = server_.Url("/link");
+  view_->SetHomeLink(server_.Url("/link"), {}, {});
   before = owner_.completes;
   EXPECT_TRUE(view_->OnViewCommand(ID_WEB_HOME));
   ASSERT_TRUE(

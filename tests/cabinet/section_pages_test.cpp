@@ -135,7 +135,7 @@ TEST_F(SectionPagesTest, OpensOnItsLinkAndRelaysOnlyWhileCurrent) {
   // Not current: the title reaches the entry but not the window.
   ASSERT_TRUE(WaitUntil([&] { return s->PageTabs()[0]->title == "C0D0S0"; }));
   EXPECT_TRUE(owner_.titles.empty());
-  EXPECT_EQ(s->CurrentView()->HomeUrl, server_.Url(cabinet_test::SectionPath(0, 0, 0)));
+  EXPECT_EQ(s->CurrentView()->GetHomeUrl(), server_.Url(cabinet_test::SectionPath(0, 0, 0)));
 
   owner_.current = s;
   s->Navigate(server_.Url("/other"));
@@ -282,7 +282,7 @@ TEST_F(SectionPagesTest, NewPageTabOnALocalFileIsNamedAfterIt) {
   EXPECT_EQ(s->PageTabs()[1]->title, "notes.html");
   EXPECT_EQ(s->PageTabs()[1]->address, path);
   EXPECT_EQ(s->PageTabs()[1]->icon_kind, kPageIconPage);
-  EXPECT_EQ(s->ViewAt(1)->HomeUrl, address);
+  EXPECT_EQ(s->ViewAt(1)->GetHomeUrl(), address);
   // The file's own icons, as the desktop shows them, not the bar's page picture.
   using brenvo_test::SamePixels;
   const Glib::RefPtr<Gdk::Pixbuf> file_icon =

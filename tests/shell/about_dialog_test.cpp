@@ -80,7 +80,7 @@ class AboutDialogTest : public AppTest {
     server_.AddPage("/home.html", "<html><head><title>Home</title></head><body>home</body></html>");
   }
   CQV_SectionPages* Section() {
-    return app_->m_pDesktop->m_pCabinetController->CurrentSectionPages();
+    return app_->m_pDesktop->GetCabinetController()->CurrentSectionPages();
   }
   std::string AddressAt(int index) {
     CQV_WEBView* view = Section() ? Section()->ViewAt(index) : nullptr;
@@ -101,7 +101,7 @@ TEST_F(AboutDialogTest, ShowsTheVersionAndItsLinkOpensAPageTab) {
                           "<PAGE name=\"s\"><LINK><PAGEURL>" +
                               home + "</PAGEURL></LINK></PAGE></CHAPTER></BOOK></LIBRARY>")}));
   ASSERT_TRUE(WaitUntil([&] { return Section() && AddressAt(0) == home; })) << AddressAt(0);
-  app_->m_pDesktop->m_pOptions->switchToNewTab = 0;
+  app_->m_pDesktop->GetOptions()->switchToNewTab = 0;
   ASSERT_TRUE(IsCommandEnabled(ID_APP_ABOUT));
 
   std::string line1, line2, engine;
@@ -127,7 +127,7 @@ TEST_F(AboutDialogTest, ShowsTheVersionAndItsLinkOpensAPageTab) {
   EXPECT_TRUE(WaitUntil([&] { return AddressAt(1) == maker; })) << AddressAt(1);
   EXPECT_EQ(AddressAt(0), home);
   // The front switch was only lent to the link.
-  EXPECT_EQ(app_->m_pDesktop->m_pOptions->switchToNewTab, 0);
+  EXPECT_EQ(app_->m_pDesktop->GetOptions()->switchToNewTab, 0);
 }
 
 // OK and the close box end the box with 1 and open nothing; the link ends it with 9.

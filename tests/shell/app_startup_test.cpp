@@ -50,7 +50,7 @@ TEST_F(AppStartupTest, FirstSectionViewFollowsTheWindowsFirstDrawing) {
     for (const std::string& argument : arguments) argv.push_back(argument.c_str());
     ASSERT_TRUE(app_->InitInstance(static_cast<int>(argv.size()), argv.data()));
 
-    CQV_CabinetController& controller = *app_->m_pDesktop->m_pCabinetController;
+    CQV_CabinetController& controller = *app_->m_pDesktop->GetCabinetController();
     CQV_SectionPages* section = controller.SectionAt(0, 0);
     ASSERT_NE(section, nullptr);
     EXPECT_EQ(controller.CurrentSectionPages(), section);
@@ -233,7 +233,7 @@ TEST_F(AppStartupTest, DesktopValueAfterShutdownIsLaidOutAsExpected) {
   appearance.nSectionMargin = 5;
   // The two fonts are what the rows use: the toolkit's default font, which differs between
   // systems.
-  CCtrlTab2DEx& tabs = *app_->m_pDesktop->m_pTabControl;
+  CCtrlTab2DEx& tabs = *app_->m_pDesktop->GetTabControl();
   tabs.DrawerRow().GetTabFont(appearance.lfDrawerFont);
   tabs.SectionRow().GetTabFont(appearance.lfSectionFont);
   ArchiveWriter record;
@@ -362,7 +362,7 @@ TEST_F(AppStartupTest, AFailedStartKeepsTheLastGoodLibrary) {
 // colours the user set stay as they are then, and only a change of theme resets them.
 TEST_F(AppStartupTest, ColoursFollowAThemeChangeButNotTheFocus) {
   ASSERT_TRUE(Start({WriteLibrary("Travel.bvl")}));
-  CCtrlTab2DEx& tabs = *app_->m_pDesktop->m_pTabControl;
+  CCtrlTab2DEx& tabs = *app_->m_pDesktop->GetTabControl();
   auto drawer_row_colour = [&] {
     CCtrlTab2DSettings settings;
     tabs.GetSettings(settings);

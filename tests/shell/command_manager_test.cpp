@@ -89,7 +89,7 @@ class CommandManagerTest : public MainRoadTest {
     }));
   }
   CQV_MainFrame& Frame() { return *app_->m_pMainFrame; }
-  CQV_CommandManager& Manager() { return *Desktop().m_pCommandManager; }
+  CQV_CommandManager& Manager() { return *Desktop().GetCommandManager(); }
 
   // Writes shortcuts into the user's Favorites folder before the program starts.
   static void WriteFavorite(const std::string& name, const std::string& url) {
@@ -304,11 +304,11 @@ TEST_F(CommandManagerTest, TheAddressCompletionIsOnAfterEveryLoad) {
   ASSERT_TRUE(Dispatch(ID_LIBRARY_CLOSE, kCommandFromMenu));
   EXPECT_EQ(edit.get_completion(), first);
   // It offers what the user typed before.
-  Desktop().m_pUrlHistory->AddURL("http://typed-before.example/");
+  Desktop().GetUrlHistory()->AddURL("http://typed-before.example/");
   const std::vector<std::string> offered =
       CompletionsFor("http://typed-b", kAddressCompletionFlags, [] {
         std::vector<std::string> all;
-        const CComboMRUList* list = TheDesktop->m_pUrlHistory->list();
+        const CComboMRUList* list = TheDesktop->GetUrlHistory()->list();
         for (int i = 0; list && i < list->GetSize(); ++i) all.push_back((*list)[i]);
         return [all](const std::string&) { return all; };
       }());
@@ -348,12 +348,12 @@ TEST_F(CommandManagerTest, TheFavoritesMenuListsTheFavoritesFolder) {
 TEST_F(CommandManagerTest, TheSideBarShowsTheFavoritesAndTheLibrary) {
   WriteFavorite("Other.url", server_.Url("/other"));
   StartWith(RoadLibraryXml(server_, 1, 2, 2));
-  ASSERT_NE(Desktop().m_pSideBar, nullptr);
-  EXPECT_EQ(Desktop().m_pSideBar->GetPageCount(), 4);
+  ASSERT_NE(Desktop().GetSideBar(), nullptr);
+  EXPECT_EQ(Desktop().GetSideBar()->GetPageCount(), 4);
   ASSERT_TRUE(Dispatch(ID_SIDE_BAR_CABINETS, kCommandFromMenu));
-  EXPECT_EQ(Desktop().m_nCurrentSideBarPage, 3);
-  EXPECT_EQ(Desktop().m_pSideBar->GetActivePage(), 3);
-  Gtk::TreeView* cabinets = Desktop().m_pCabinetsTree;
+  EXPECT_EQ(Desktop().GetCurrentSideBarPage(), 3);
+  EXPECT_EQ(Desktop().GetSideBar()->GetActivePage(), 3);
+  Gtk::TreeView* cabinets = Desktop().GetCabinetsTree();
   ASSERT_NE(cabinets, nullptr);
   Gtk::TreeModel::iterator selected = cabinets->get_selection()->get_selected();
   ASSERT_TRUE(selected);
@@ -361,7 +361,7 @@ TEST_F(CommandManagerTest, TheSideBarShowsTheFavoritesAndTheLibrary) {
 
   // Choosing a Favorites row opens its page (in a new Page-Tab, as the options say).
   ASSERT_TRUE(Dispatch(ID_SIDE_BAR_FAVORITES, kCommandFromMenu));
-  EXPECT_EQ(Desktop().m_pSideBar->GetActivePage(), 1);
+  EXPECT_EQ(Desktop().GetSideBar()->GetActivePage(), 1);
   Desktop().OnSideBarTreeNotify(CQVO_Desktop::kFavoritesTreeId, "0");
   EXPECT_TRUE(WaitUntil([&] {
     CQV_SectionPages* pages = Controller().CurrentSectionPages();

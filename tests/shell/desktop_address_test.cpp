@@ -35,7 +35,7 @@ class DesktopAddressTest : public AppTest {
 TEST_F(DesktopAddressTest, OnlyTypedAddressesAreRecorded) {
   ASSERT_TRUE(Start({WriteLibrary("Lib.bvl")}));
   ASSERT_NE(app_->m_pMainFrame->GetAddressCombo(), nullptr);
-  ASSERT_EQ(Combo().GetHistory(), app_->m_pDesktop->m_pUrlHistory.get());
+  ASSERT_EQ(Combo().GetHistory(), app_->m_pDesktop->GetUrlHistory());
   CQV_AddressEdit& edit = Combo().GetEditCtrl();
 
   // Chosen, not typed: nothing is recorded.
@@ -62,7 +62,7 @@ TEST_F(DesktopAddressTest, EnterLoadsTheTypedAddressAndRecordsIt) {
   LoopbackServer server;
   server.AddPage("/typed", "<title>Typed</title><body>typed</body>");
   ASSERT_TRUE(Start({WriteLibrary("Lib.bvl")}));
-  CQV_CabinetController& controller = *app_->m_pDesktop->m_pCabinetController;
+  CQV_CabinetController& controller = *app_->m_pDesktop->GetCabinetController();
   ASSERT_TRUE(WaitUntil([&] {
     CQV_SectionPages* section = controller.CurrentSectionPages();
     return section && section->CurrentView() && section->CurrentView()->browser();
@@ -84,8 +84,8 @@ TEST_F(DesktopAddressTest, EnterLoadsTheTypedAddressAndRecordsIt) {
   EXPECT_EQ(controller.CurrentSectionPages()->PageTabCount(), 1);
   EXPECT_FALSE(edit.IsTyped());
   // A host with a port has a ':' after its first character: stored as typed.
-  ASSERT_GT(app_->m_pDesktop->m_pUrlHistory->list()->GetSize(), 0);
-  EXPECT_EQ((*app_->m_pDesktop->m_pUrlHistory->list())[0], typed);
+  ASSERT_GT(app_->m_pDesktop->GetUrlHistory()->list()->GetSize(), 0);
+  EXPECT_EQ((*app_->m_pDesktop->GetUrlHistory()->list())[0], typed);
 }
 
 TEST_F(DesktopAddressTest, NothingIsRecordedWithoutALibrary) {

@@ -37,8 +37,8 @@ class DesktopGoTest : public AppTest {
                             "</CHAPTER></BOOK></LIBRARY>");
   }
 
-  CQV_CabinetController& Controller() { return *app_->m_pDesktop->m_pCabinetController; }
-  CQV_WebOptions& Options() { return *app_->m_pDesktop->m_pOptions; }
+  CQV_CabinetController& Controller() { return *app_->m_pDesktop->GetCabinetController(); }
+  CQV_WebOptions& Options() { return *app_->m_pDesktop->GetOptions(); }
   CQV_SectionPages* Section() { return Controller().CurrentSectionPages(); }
 
   static std::string AddressOf(CQV_WEBView* view) {

@@ -94,7 +94,7 @@ TEST_F(DesktopKeysTest, KeysTypedInTheOpenLibraryDialogReachThatDialogOnly) {
   EXPECT_TRUE(location_shown);
   // Nothing the keys stand for in the main window happened.
   EXPECT_TRUE(frame.IsControlBarVisible(kAddressBarId));
-  EXPECT_EQ(desktop.m_nFullScreen, 0);
+  EXPECT_EQ(desktop.IsFullScreen(), 0);
   EXPECT_FALSE(frame.GetAddressCombo()->IsDroppedDown());
 
   // With the dialog gone the main window has its keys again.

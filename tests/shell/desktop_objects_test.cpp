@@ -33,9 +33,9 @@ TEST(DesktopObjects, DefaultImageIdsByType) {
 TEST(DesktopObjects, CabinetsByUid) {
   CQVO_Desktop desktop;
   EXPECT_EQ(desktop.FindCabinetByUid(ObjectUid{}, true), nullptr);  // no Library yet
-  desktop.m_pLibrary = std::make_unique<CQVO_Library>(nullptr);
-  ASSERT_TRUE(desktop.m_pLibrary->AttachToRoot(&desktop));
-  desktop.m_pLibrary->LoadXml(
+  ASSERT_TRUE(desktop.CreateDesktopObjects(nullptr));
+  ASSERT_NE(desktop.GetLibrary(), nullptr);
+  desktop.GetLibrary()->LoadXml(
       "<LIBRARY><BOOK name=\"One\" object_uid=\"0000000100000002000000030000000A\"/>"
       "<BOOK name=\"Two\" object_uid=\"0000000100000002000000030000000B\"/></LIBRARY>",
       nullptr);
@@ -61,10 +61,10 @@ TEST_F(DesktopOptionsTest, TheCabinetLayerReadsTheRunningDesktopsOptions) {
   EXPECT_EQ(GetWebOptions(), nullptr);
   ASSERT_TRUE(Start({WriteLibrary("Lib.bvl")}));
   CQVO_Desktop& desktop = *app_->m_pDesktop;
-  ASSERT_NE(desktop.m_pOptions, nullptr);
-  EXPECT_EQ(GetWebOptions(), desktop.m_pOptions.get());
-  EXPECT_EQ(desktop.m_pOptions->desktop, &desktop);
-  EXPECT_EQ(desktop.m_pOptions->globalPageQueue.GetLimit(), 100);
+  ASSERT_NE(desktop.GetOptions(), nullptr);
+  EXPECT_EQ(GetWebOptions(), desktop.GetOptions());
+  EXPECT_EQ(desktop.GetOptions()->desktop, &desktop);
+  EXPECT_EQ(desktop.GetOptions()->globalPageQueue.GetLimit(), 100);
   TearDown();
   EXPECT_EQ(GetWebOptions(), nullptr);
 }

@@ -15,7 +15,7 @@ TEST_F(DesktopTitleTest, TitleNamesWhatTheTabRowsDoNotShow) {
       "<LIBRARY><BOOK name=\"c\" caption=\"Europe\"><CHAPTER name=\"d\" caption=\"North\">"
       "<PAGE name=\"s\" caption=\"Oslo\"/></CHAPTER></BOOK></LIBRARY>");
   ASSERT_TRUE(Start({path}));
-  CQV_CabinetController& controller = *app_->m_pDesktop->m_pCabinetController;
+  CQV_CabinetController& controller = *app_->m_pDesktop->GetCabinetController();
   struct Case {
     int drawer_row, section_row;
     const char* page_title;

@@ -43,7 +43,7 @@ class DownloadsTest : public MainRoadTest {
                      "<PAGE name=\"s\"><LINK><PAGEURL>" +
                          server_.Url("/page") +
                          "</PAGEURL></LINK></PAGE></CHAPTER></BOOK></LIBRARY>")}));
-    ASSERT_TRUE(WaitUntil([&] { return View() && View()->LastUrl == server_.Url("/page"); }));
+    ASSERT_TRUE(WaitUntil([&] { return View() && View()->GetLastUrl() == server_.Url("/page"); }));
   }
 
   CQV_WEBView* View() {

@@ -68,20 +68,21 @@ TEST_F(EncodingMenuTest, AutoSelectAfterAChosenEncodingReturnsToDetection) {
                       "<PAGE name=\"s\"><LINK><PAGEURL>" +
                           server_.Url("/cafe") + "</PAGEURL></LINK></PAGE></CHAPTER></BOOK></LIBRARY>");
   ASSERT_TRUE(Start({library}));
-  ASSERT_TRUE(WaitUntil([&] { return View() && View()->LastUrl == server_.Url("/cafe"); }));
+  ASSERT_TRUE(WaitUntil([&] { return View() && View()->GetLastUrl() == server_.Url("/cafe"); }));
   ASSERT_EQ(BodyText(), "caf\xC3\xA9");
   EXPECT_EQ(OpenEncodingMenu(), std::vector<std::string>{}) << "nothing is chosen yet";
 
   // The user forces Latin-1: the UTF-8 bytes show as two characters each.
   OpenEncodingMenu("Western European (ISO)");
-  ASSERT_TRUE(WaitUntil([&] { return View()->Busy == 0 && BodyText() == "caf\xC3\x83\xC2\xA9"; }))
-      << BodyText();
+  ASSERT_TRUE(WaitUntil([&] {
+    return View()->GetBusy() == 0 && BodyText() == "caf\xC3\x83\xC2\xA9";
+  })) << BodyText();
   EXPECT_EQ(OpenEncodingMenu(), std::vector<std::string>{"Western European (ISO)"});
 
   // Auto-Select: the page is shown again in the encoding it declares, and only Auto-Select is
   // ticked.
   OpenEncodingMenu("Auto-Select");
-  ASSERT_TRUE(WaitUntil([&] { return View()->Busy == 0 && BodyText() == "caf\xC3\xA9"; }))
+  ASSERT_TRUE(WaitUntil([&] { return View()->GetBusy() == 0 && BodyText() == "caf\xC3\xA9"; }))
       << BodyText();
   EXPECT_EQ(OpenEncodingMenu(), std::vector<std::string>{"Auto-Select"});
   Snapshot("encoding-auto-select");

@@ -18,7 +18,7 @@ class MainFrameRoutingTest : public AppTest {
   // Starts on a Library whose one Section shows a blank page in its view.
   void StartShowingASection() {
     ASSERT_TRUE(Start({WriteLibrary("Routing.bvl")}));
-    CQV_CabinetController& controller = *app_->m_pDesktop->m_pCabinetController;
+    CQV_CabinetController& controller = *app_->m_pDesktop->GetCabinetController();
     ASSERT_TRUE(WaitUntil([&] {
       CQV_SectionPages* section = controller.CurrentSectionPages();
       return section && section->CurrentView();
@@ -41,8 +41,8 @@ TEST_F(MainFrameRoutingTest, CommandsStopAtTheFirstLinkThatTakesThem) {
   // The desktop passes what it does not take to the cabinet controller, which the program
   // linked when it made them; the controller passes it to the current view.
   CQVO_Desktop& desktop = *app_->m_pDesktop;
-  EXPECT_EQ(desktop.m_pNextCommandTarget,
-            static_cast<CommandTarget*>(desktop.m_pCabinetController.get()));
+  EXPECT_EQ(desktop.GetNextCommandTarget(),
+            static_cast<CommandTarget*>(desktop.GetCabinetController()));
   struct Case {
     const char* what;
     unsigned id;
@@ -72,7 +72,7 @@ TEST_F(MainFrameRoutingTest, CommandsStopAtTheFirstLinkThatTakesThem) {
   EXPECT_EQ(VisualManager::Current().style(), VisualManager::Style::kXP);
   EXPECT_FALSE(Frame().IsControlBarVisible(kStatusBarId));
   EXPECT_TRUE(Frame().IsControlBarVisible(kSideBarId));
-  EXPECT_EQ(desktop.m_nCurrentSideBarPage, 2);
+  EXPECT_EQ(desktop.GetCurrentSideBarPage(), 2);
 }
 
 TEST_F(MainFrameRoutingTest, UpdateUiReachesTheOwnerOfEachRange) {
@@ -178,13 +178,13 @@ TEST_F(MainFrameRoutingTest, DesktopKeysSendTheirCommandsAsKeys) {
     gtk_grab_remove(GTK_WIDGET(menu.gobj()));
   }
   EXPECT_EQ(prompts_.choose_calls, 1);
-  EXPECT_EQ(app_->m_pDesktop->m_nFullScreen, 0);
+  EXPECT_EQ(app_->m_pDesktop->IsFullScreen(), 0);
 
   // F4 with Ctrl held is still the address list, and it never reaches the accelerators.
   EXPECT_TRUE(PressKey(GDK_KEY_F4, GDK_CONTROL_MASK));
   // F11 switches full screen.
   EXPECT_TRUE(PressKey(GDK_KEY_F11, 0));
-  EXPECT_EQ(app_->m_pDesktop->m_nFullScreen, 1);
+  EXPECT_EQ(app_->m_pDesktop->IsFullScreen(), 1);
 }
 
 TEST_F(MainFrameRoutingTest, FullScreenHidesTheBarsAndBringsThemBack) {
@@ -209,7 +209,7 @@ TEST_F(MainFrameRoutingTest, FullScreenHidesTheBarsAndBringsThemBack) {
   EXPECT_TRUE(Frame().IsControlBarVisible(kStatusBarId));
   // Closing leaves full screen first.
   app_->m_pMainFrame->SendSysCommand(SC_CLOSE);
-  EXPECT_EQ(desktop.m_nFullScreen, 0);
+  EXPECT_EQ(desktop.IsFullScreen(), 0);
   EXPECT_TRUE(Frame().HasCaption());
 }
 

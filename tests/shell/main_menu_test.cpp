@@ -68,9 +68,9 @@ TEST_F(MainMenuTest, OpeningEveryMenuRunsNoCommandAndChangesNothing) {
     for (unsigned bar : {kMenuBarId, kWebToolbarId, kAddressBarId, kStatusBarId, kSideBarId}) {
       s.bars.push_back(Frame().IsControlBarVisible(bar));
     }
-    s.full_screen = Desktop().m_nFullScreen;
+    s.full_screen = Desktop().IsFullScreen();
     s.visual_style = Frame().m_nVisualStyle;
-    s.side_bar_page = Desktop().m_nCurrentSideBarPage;
+    s.side_bar_page = Desktop().GetCurrentSideBarPage();
     s.library_open = Desktop().IsLibraryLoaded();
     s.title = Title();
     return s;
@@ -135,7 +135,7 @@ TEST_F(MainMenuTest, FullScreenMarkFollowsFullScreen) {
   EXPECT_FALSE(driver.ShownCheck(ID_VIEW_FULL_SCREEN));
 
   driver.Choose(ID_VIEW_FULL_SCREEN);
-  ASSERT_EQ(Desktop().m_nFullScreen, 1);
+  ASSERT_EQ(Desktop().IsFullScreen(), 1);
   // Full screen hides the menu bar; the mark is what update-UI gives the item.
   CCmdUI ui(ID_VIEW_FULL_SCREEN);
   UpdateCommandUI(ui);
@@ -143,7 +143,7 @@ TEST_F(MainMenuTest, FullScreenMarkFollowsFullScreen) {
 
   // Leaving full screen by its key, not through the menu.
   PutKeyPress(Frame().get_window()->gobj(), GDK_KEY_F11);
-  ASSERT_TRUE(WaitUntil([&] { return Desktop().m_nFullScreen == 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return Desktop().IsFullScreen() == 0; }));
   ASSERT_TRUE(Frame().IsControlBarVisible(kMenuBarId));
   EXPECT_FALSE(driver.ShownCheck(ID_VIEW_FULL_SCREEN));
 }
@@ -390,7 +390,7 @@ TEST_F(MainMenuTest, CommandsThatWouldDoNothingAreGreyed) {
 
 TEST_F(MainMenuTest, ZoomMarksFollowTheCurrentPage) {
   StartWithLibrary(RoadLibraryXml(server_, 1, 1, 1));
-  ASSERT_TRUE(WaitUntil([&] { return CurrentView() && CurrentView()->Zoom == 100; },
+  ASSERT_TRUE(WaitUntil([&] { return CurrentView() && CurrentView()->GetZoom() == 100; },
                         std::chrono::seconds(60)))
       << "the page loaded at the default zoom";
   MenuDriver driver(Bar());
@@ -407,7 +407,7 @@ TEST_F(MainMenuTest, ZoomMarksFollowTheCurrentPage) {
   bool applied = false;
   CurrentView()->ApplyZoom(150, [&](bool) { applied = true; });
   ASSERT_TRUE(WaitUntil([&] { return applied; }, std::chrono::seconds(60)));
-  ASSERT_EQ(CurrentView()->Zoom, 150);
+  ASSERT_EQ(CurrentView()->GetZoom(), 150);
   EXPECT_EQ(ticked(), std::vector<unsigned>{ID_WEB_ZOOM_150});
   EXPECT_TRUE(driver.ShownCheck(ID_WEB_TEXT_MEDIUM)) << "the page's text is at its own size";
 }

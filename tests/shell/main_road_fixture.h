@@ -125,8 +125,8 @@ inline bool AllEnded(const std::set<int>& ids) {
 class MainRoadTest : public AppTest {
  protected:
   CQVO_Desktop& Desktop() const { return *app_->m_pDesktop; }
-  CQV_CabinetController& Controller() const { return *Desktop().m_pCabinetController; }
-  CCtrlTab2DEx& Tabs() const { return *Desktop().m_pTabControl; }
+  CQV_CabinetController& Controller() const { return *Desktop().GetCabinetController(); }
+  CCtrlTab2DEx& Tabs() const { return *Desktop().GetTabControl(); }
   std::string AddressText() const {
     return app_->m_pMainFrame->GetAddressCombo()->GetEditCtrl().get_text();
   }
@@ -171,7 +171,7 @@ class MainRoadTest : public AppTest {
     if (Evaluate(*view, "window.reloadMark = 'set'") != "set") return false;
     PutKeyPress(*app_->m_pMainFrame, GDK_KEY_F5);
     return WaitUntil([&] {
-      return !alive.expired() && view->Busy == 0 &&
+      return !alive.expired() && view->GetBusy() == 0 &&
              Evaluate(*view, "typeof window.reloadMark") == "undefined";
     });
   }

@@ -18,8 +18,8 @@ TEST_F(MainRoadTest, LibraryTabsSectionsPageTabsQueueAndTeardown) {
   const std::set<int> processes_at_start = WebProcessIds();
   const std::string library = WriteLibrary("Road.bvl", RoadLibraryXml(server_, 2, 3, 4));
   ASSERT_TRUE(Start({library}));
-  ASSERT_TRUE(app_->m_pDesktop && app_->m_pDesktop->m_pCabinetController &&
-              app_->m_pDesktop->m_pTabControl);
+  ASSERT_TRUE(app_->m_pDesktop && app_->m_pDesktop->GetCabinetController() &&
+              app_->m_pDesktop->GetTabControl());
   auto title_of = [](int c, int d, int s) {
     return "Brenvo - Road - Cabinet " + std::to_string(c) + " - " + RoadTitle(c, d, s);
   };
@@ -74,7 +74,7 @@ TEST_F(MainRoadTest, LibraryTabsSectionsPageTabsQueueAndTeardown) {
   CCtrlWEBBar* bar = Controller().Bar();
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(Controller().BarHolder(), section);
-  Desktop().m_pOptions->maxPageTabs = 3;
+  Desktop().GetOptions()->maxPageTabs = 3;
   Controller().ApplyPageTabOptions();
   const std::set<int> before_page_tabs = WebProcessIds();
   ASSERT_EQ(section->NewPageTab(-1, NewPageTabKind::kAddress, server_.Url("/other")), 1);

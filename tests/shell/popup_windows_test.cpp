@@ -55,7 +55,7 @@ class PopupWindowsTest : public MainRoadTest {
     CQV_SectionPages* section = Section();
     return section ? section->ViewAt(0) : nullptr;
   }
-  CQV_PopupManager& Popups() { return *Desktop().m_pPopupManager; }
+  CQV_PopupManager& Popups() { return *Desktop().GetPopupManager(); }
   // New Popup as the menu sends it: the one window it opened, or null when it opened none.
   // Starts the program on a page of its own and opens an empty popup window from the menu; null
   // when none opened.
@@ -194,7 +194,7 @@ TEST_F(PopupWindowsTest, NewWindowsGoWhereTheSwitchesAndKeysSayAndPopupsWorkOnTh
 
   // With the site-popup switch off, a window a click opens is a popup window of the asked
   // size, placed where asked, with the bars the page asked for.
-  Desktop().m_pOptions->newTabSwitches[3] = 0;
+  Desktop().GetOptions()->newTabSwitches[3] = 0;
   Click(*opener->browser(), "open");
   ASSERT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 2; }));
   CQVPB_MainFrame& popup = *Popups().Popups()[1];
@@ -294,7 +294,7 @@ TEST_F(PopupWindowsTest, ShiftAndMiddleClicksOnLinksAskForNewWindowsAsTheUser) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Desktop().m_pOptions->newTabSwitches[4] = c.switch_on ? 1 : 0;
+    Desktop().GetOptions()->newTabSwitches[4] = c.switch_on ? 1 : 0;
     Click(*opener->browser(), "plain", c.button, c.keys);
     EXPECT_TRUE(WaitUntil([&] {
       return Section()->PageTabCount() == c.page_tabs && Popups().GetPopupCount() == c.popups;
@@ -315,7 +315,7 @@ TEST_F(PopupWindowsTest, APageThatClosesItsWindowClosesThePopupWindow) {
                   "</body>");
   server_.AddPage("/closing", "<title>Closing</title><body>closing</body>");
   StartOn("/opener");
-  Desktop().m_pOptions->newTabSwitches[3] = 0;
+  Desktop().GetOptions()->newTabSwitches[3] = 0;
   Click(*SectionView()->browser(), "open");
   ASSERT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 1; }));
   CQVPB_View* view = Popups().Popups()[0]->GetView();
@@ -450,8 +450,8 @@ TEST_F(PopupWindowsTest, PagesThatOpenWindowsInALoopGetNoMoreThanTheOptionsAllow
   // Windows opened while the page loads, without the user, are refused.
   EXPECT_EQ(Popups().GetPopupCount(), 0);
   EXPECT_EQ(Section()->PageTabCount(), 1);
-  Desktop().m_pOptions->newTabSwitches[3] = 0;
-  Desktop().m_pOptions->maxPageTabs = 4;
+  Desktop().GetOptions()->newTabSwitches[3] = 0;
+  Desktop().GetOptions()->maxPageTabs = 4;
   CQV_WEBView* view = SectionView();
   Click(*view->browser(), "b");
   ASSERT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() >= 1; }));
@@ -544,7 +544,7 @@ TEST_F(PopupWindowsTest, BarsThatAPageHidComeWholeWhenTheUserShowsThem) {
   server_.AddPage("/one", "<title>One</title><body><a id='next' href='/two'>next</a></body>");
   server_.AddPage("/two", "<title>Two</title><body>two</body>");
   StartOn("/opener");
-  Desktop().m_pOptions->newTabSwitches[3] = 0;
+  Desktop().GetOptions()->newTabSwitches[3] = 0;
   Click(*SectionView()->browser(), "open");
   ASSERT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 1; }));
   CQVPB_MainFrame& popup = *Popups().Popups()[0];
@@ -655,7 +655,7 @@ TEST_F(PopupWindowsTest, EnterInAPopupsAddressBarLoadsTheTypedAddressThereAndRec
   ASSERT_TRUE(Shows(popup->GetView()->browser(), url));
   EXPECT_FALSE(edit.IsTyped());
   // A host with a port has a ':' after its first character: stored as typed.
-  CQV_URLHistory& history = *Desktop().m_pUrlHistory;
+  CQV_URLHistory& history = *Desktop().GetUrlHistory();
   ASSERT_GT(history.list()->GetSize(), 0);
   EXPECT_EQ((*history.list())[0], typed);
   // The main window's Page-Tab stayed where it was.
@@ -826,7 +826,7 @@ TEST_F(PopupWindowsTest, APageSizesAndMovesItsPopupWindowByScript) {
                   "</button></body>");
   server_.AddPage("/one", "<title>One</title><body style='background:#ffe4c4'>one</body>");
   StartOn("/opener");
-  Desktop().m_pOptions->newTabSwitches[3] = 0;
+  Desktop().GetOptions()->newTabSwitches[3] = 0;
   Click(*SectionView()->browser(), "open");
   ASSERT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 1; }));
   CQVPB_MainFrame& popup = *Popups().Popups()[0];

@@ -60,7 +60,7 @@ class SettingsSheetTest : public MainRoadTest {
     }));
   }
   CQV_MainFrame& Frame() { return *app_->m_pMainFrame; }
-  CQV_WebOptions& Options() { return *Desktop().m_pOptions; }
+  CQV_WebOptions& Options() { return *Desktop().GetOptions(); }
 
   OwnerFields Owners() {
     OwnerFields f;

@@ -315,7 +315,7 @@ TEST_F(SideBarTest, PagesSwitchAndTheLastOneComesBack) {
 TEST_F(SideBarTest, ChoosingInTheCabinetsTreeShowsTheCabinet) {
   StartWith(xml_ = RoadLibraryXml(server_, 2, 1, 2));
   ASSERT_TRUE(Dispatch(ID_SIDE_BAR_CABINETS, kCommandFromMenu));
-  Gtk::TreeView* tree = Desktop().m_pCabinetsTree;
+  Gtk::TreeView* tree = Desktop().GetCabinetsTree();
   ASSERT_NE(tree, nullptr);
   Glib::RefPtr<Gtk::TreeModel> model = tree->get_model();
   Gtk::TreeModel::iterator target;
@@ -358,7 +358,7 @@ TEST_F(SideBarTest, AFavoritesRowOpensItsPage) {
   std::ofstream(folder + "/Other.url") << "[InternetShortcut]\r\nURL=" << address << "\r\n";
   StartWith(xml_ = RoadLibraryXml(server_, 1, 1, 1));
   ASSERT_TRUE(Dispatch(ID_SIDE_BAR_FAVORITES, kCommandFromMenu));
-  Gtk::TreeView* tree = Desktop().m_pFavoritesTree;
+  Gtk::TreeView* tree = Desktop().GetFavoritesTree();
   ASSERT_NE(tree, nullptr);
   ASSERT_EQ(tree->get_model()->children().size(), 1u);
   ClickRow(*tree, Gtk::TreeModel::Path("0"));
@@ -379,14 +379,14 @@ TEST_F(SideBarTest, ARightClickOnATreeRowOpensNothing) {
   const int page_tabs = Controller().CurrentSectionPages()->PageTabCount();
 
   ASSERT_TRUE(Dispatch(ID_SIDE_BAR_FAVORITES, kCommandFromMenu));
-  Gtk::TreeView* favorites = Desktop().m_pFavoritesTree;
+  Gtk::TreeView* favorites = Desktop().GetFavoritesTree();
   ASSERT_NE(favorites, nullptr);
   ASSERT_NO_FATAL_FAILURE(RightClickRow(*favorites, Gtk::TreeModel::Path("0")));
   EXPECT_FALSE(favorites->get_selection()->get_selected());
   EXPECT_EQ(Controller().CurrentSectionPages()->PageTabCount(), page_tabs);
 
   ASSERT_TRUE(Dispatch(ID_SIDE_BAR_CABINETS, kCommandFromMenu));
-  Gtk::TreeView* cabinets = Desktop().m_pCabinetsTree;
+  Gtk::TreeView* cabinets = Desktop().GetCabinetsTree();
   ASSERT_NE(cabinets, nullptr);
   Glib::RefPtr<Gtk::TreeModel> model = cabinets->get_model();
   // A Section of the Cabinet not shown.
@@ -427,7 +427,7 @@ TEST_F(SideBarTest, TheHistoryPageListsAnEarlierVisitAndOpensIt) {
       WaitUntil([&] { return TheHistoryStore().Lookup(other, &entry) && entry.title == "Other"; }));
   Restart();
 
-  CQV_HistoryPage* page = Desktop().m_pHistoryPage.get();
+  CQV_HistoryPage* page = Desktop().GetHistoryPage();
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return !page->IsFilling(); }));
   ASSERT_TRUE(Dispatch(ID_SIDE_BAR_HISTORY, kCommandFromMenu));
@@ -470,7 +470,7 @@ TEST_F(SideBarTest, TheHistoryPageListsAnEarlierVisitAndOpensIt) {
 // error page under it) was no visit and is not listed.
 TEST_F(SideBarTest, HistoryShowsTodaysVisitsOfThisRunAndOnlyPagesThatLoaded) {
   StartWith(xml_ = RoadLibraryXml(server_, 1, 1, 1));
-  CQV_HistoryPage* page = Desktop().m_pHistoryPage.get();
+  CQV_HistoryPage* page = Desktop().GetHistoryPage();
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(Dispatch(ID_SIDE_BAR_HISTORY, kCommandFromMenu));
   ASSERT_TRUE(Dispatch(ID_SIDE_BAR_CABINETS, kCommandFromMenu));
@@ -527,7 +527,7 @@ TEST_F(SideBarTest, HistoryShowsTodaysVisitsOfThisRunAndOnlyPagesThatLoaded) {
 // clicked.
 TEST_F(SideBarTest, HistoryRowsWithoutAnAddressDoNothing) {
   StartWith(xml_ = RoadLibraryXml(server_, 1, 1, 1));
-  CQV_HistoryPage* page = Desktop().m_pHistoryPage.get();
+  CQV_HistoryPage* page = Desktop().GetHistoryPage();
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return !page->IsFilling(); }));
   HistoryListing listing;

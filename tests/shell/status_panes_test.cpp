@@ -55,12 +55,12 @@ class StatusPanesTest : public AppTest {
   void SetUp() override {
     AppTest::SetUp();
     ASSERT_TRUE(Start({WriteLibrary("Panes.bvl")}));
-    ASSERT_NE(Desktop().m_pStatusBar, nullptr);
+    ASSERT_NE(Desktop().GetStatusBar(), nullptr);
     ASSERT_NE(Controller().CurrentSectionPages(), nullptr);
   }
   CQVO_Desktop& Desktop() { return *app_->m_pDesktop; }
-  CQV_CabinetController& Controller() { return *Desktop().m_pCabinetController; }
-  CXBCGPStatusBar& Bar() { return *Desktop().m_pStatusBar; }
+  CQV_CabinetController& Controller() { return *Desktop().GetCabinetController(); }
+  CXBCGPStatusBar& Bar() { return *Desktop().GetStatusBar(); }
   std::string PanePicture(int pane) {
     std::vector<Gtk::Image*> images;
     CollectImages(Bar(), images);

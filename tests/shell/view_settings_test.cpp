@@ -58,7 +58,7 @@ class ViewSettingsTest : public MainRoadTest {
   // Starts the program on the Library and waits until the Section's first page has loaded.
   void StartAndLoad() {
     ASSERT_TRUE(Start({library_}));
-    ASSERT_TRUE(WaitUntil([&] { return View() && View()->LastUrl == server_.Url("/a"); }))
+    ASSERT_TRUE(WaitUntil([&] { return View() && View()->GetLastUrl() == server_.Url("/a"); }))
         << "the Section's page loads";
   }
   void Restart() {
@@ -80,7 +80,7 @@ class ViewSettingsTest : public MainRoadTest {
   // Waits until `view` shows `percent` and the Zoom menu ticks it.
   bool ShowsZoom(CQV_WEBView& view, int percent, unsigned menu_id) {
     const std::string text = std::to_string(percent) + "%";
-    return WaitUntil([&] { return view.Zoom == percent && BodyZoom(view) == text; }) &&
+    return WaitUntil([&] { return view.GetZoom() == percent && BodyZoom(view) == text; }) &&
            MenuTicks(menu_id);
   }
 
@@ -89,7 +89,7 @@ class ViewSettingsTest : public MainRoadTest {
     const std::string url = server_.Url(path);
     const std::weak_ptr<const void> alive = View()->Watch();
     View()->NavigateLink(url, "", "");
-    ASSERT_TRUE(WaitUntil([&] { return !alive.expired() && View()->LastUrl == url; }))
+    ASSERT_TRUE(WaitUntil([&] { return !alive.expired() && View()->GetLastUrl() == url; }))
         << "the page " << path << " loads";
   }
   // Stores a desktop state with these zoom settings, as a run before this one left it.
@@ -113,7 +113,7 @@ class ViewSettingsTest : public MainRoadTest {
 TEST_F(ViewSettingsTest, DefaultZoomFromTheSheetReachesReloadedNewAndRestartedPages) {
   StartAndLoad();
   // The page is shown at its actual size, which leaves its body as it is.
-  ASSERT_TRUE(WaitUntil([&] { return View()->Zoom == 100; }));
+  ASSERT_TRUE(WaitUntil([&] { return View()->GetZoom() == 100; }));
   EXPECT_EQ(BodyZoom(*View()), "");
   EXPECT_TRUE(MenuTicks(ID_WEB_ZOOM_100));
 
@@ -131,8 +131,8 @@ TEST_F(ViewSettingsTest, DefaultZoomFromTheSheetReachesReloadedNewAndRestartedPa
   ASSERT_EQ(Section()->NewPageTab(-1, NewPageTabKind::kAddress, server_.Url("/b")), 1);
   CQV_WEBView* second = Section()->PageTabs()[1]->View();
   ASSERT_NE(second, nullptr);
-  ASSERT_TRUE(WaitUntil([&] { return second->LastUrl == server_.Url("/b"); }));
-  EXPECT_TRUE(WaitUntil([&] { return second->Zoom == 200 && BodyZoom(*second) == "200%"; }))
+  ASSERT_TRUE(WaitUntil([&] { return second->GetLastUrl() == server_.Url("/b"); }));
+  EXPECT_TRUE(WaitUntil([&] { return second->GetZoom() == 200 && BodyZoom(*second) == "200%"; }))
       << "the new Page-Tab: " << BodyZoom(*second);
 
   Restart();

@@ -88,7 +88,7 @@ TEST_F(ViewStateTest, FullScreenHidesTheRowsAndThePageTabBarAndRetitles) {
 
   GdkWindow* window = app_->m_pMainFrame->get_window()->gobj();
   PutKeyPress(window, GDK_KEY_F11);
-  ASSERT_TRUE(WaitUntil([&] { return Desktop().m_nFullScreen == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return Desktop().IsFullScreen() == 1; }));
   EXPECT_FALSE(app_->m_pMainFrame->IsControlBarVisible(kMenuBarId));
   EXPECT_FALSE(app_->m_pMainFrame->IsControlBarVisible(kAddressBarId));
   EXPECT_FALSE(tabs.DrawerRow().widget()->get_visible());
@@ -102,7 +102,7 @@ TEST_F(ViewStateTest, FullScreenHidesTheRowsAndThePageTabBarAndRetitles) {
   Snapshot("full-screen-1-on");
 
   PutKeyPress(window, GDK_KEY_F11);
-  ASSERT_TRUE(WaitUntil([&] { return Desktop().m_nFullScreen == 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return Desktop().IsFullScreen() == 0; }));
   EXPECT_TRUE(app_->m_pMainFrame->IsControlBarVisible(kMenuBarId));
   EXPECT_TRUE(tabs.DrawerRow().widget()->get_visible());
   EXPECT_TRUE(tabs.SectionRow().widget()->get_visible());
