@@ -90,6 +90,8 @@ class CQV_WEBView : public CQVH_HTMLView, public CommandTarget {
   // Replays the cached state to the owner (codes 1, 2, 4, 3, 6) when activating.
   void Activate(bool active);
   std::string GetPageTitle() const;
+  // The text of the last title event: the page's title as the view reported it.
+  const std::string& GetTitle() const { return Title; }
   bool IsBlank() const;
   // Titles of the back (kind 1) or forward (kind 2) list, nearest first; false for another kind.
   bool GetTravelList(int kind, std::vector<std::string>* titles) const;

@@ -624,7 +624,7 @@ void CQV_CabinetController::FillPageTabsMenu(Gtk::Menu& menu) {
   const int limit = static_cast<int>(ID_PAGETAB_ENTRY_LAST - ID_PAGETAB_ENTRY_FIRST - 1);
   const PageTabList& pages = holder->PageTabs();
   for (int i = 0; i < static_cast<int>(pages.size()) && i < limit; ++i) {
-    const std::string& title = pages[i]->title;
+    const std::string title = pages[i]->Title();
     Gtk::MenuItem* item =
         AppendCommandItem(menu, ID_PAGETAB_ENTRY_FIRST + i,
                           title.empty() ? LoadString(IDS_EMPTY) : MenuLabel(title), true);
@@ -963,7 +963,7 @@ void CQV_CabinetController::CloseTargetedPageTab() {
   PageTabRef entry = current->PageTabs()[index];
   CQV_WebOptions* options = GetWebOptions();
   if (options && options->confirmClosePageTab &&
-      !AskWithDontShow(FormatText(TextOrId(IDS_REMOVE_PAGETAB_QUESTION), PlainName(entry->title)),
+      !AskWithDontShow(FormatText(TextOrId(IDS_REMOVE_PAGETAB_QUESTION), PlainName(entry->Title())),
                        &options->confirmClosePageTab))
     return;
   if (current != current_pages_.lock()) return;

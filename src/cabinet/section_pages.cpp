@@ -60,7 +60,23 @@ CQV_WEBView* PageTabEntry::View() const {
   return view && !view->IsClosed() ? view : nullptr;
 }
 
-void PageTabEntry::SetView(CQV_WEBView* view) { view_.reset(view); }
+void PageTabEntry::SetView(CQV_WEBView* view) {
+  // A Page-Tab that loses its view goes on showing the title the page had.
+  if (!view && !title_text_)
+    if (CQV_WEBView* old = view_.get()) title_text_ = old->GetTitle();
+  view_.reset(view);
+}
+
+std::string PageTabEntry::Title() const {
+  if (title_text_) return *title_text_;
+  // A view told to close keeps the title it had; only its events are ignored.
+  CQV_WEBView* view = view_.get();
+  return view ? view->GetTitle() : std::string();
+}
+
+void PageTabEntry::ShowTitleText(std::string text) { title_text_ = std::move(text); }
+
+void PageTabEntry::ShowPageTitle() { title_text_.reset(); }
 
 bool PageTabEntry::Close() {
   if (!owner) return false;
@@ -120,8 +136,8 @@ bool CQV_SectionPages::CreateWindows() {
     entry->SetView(view);
     host_->ShowView(view);
   }
-  entry->title = LoadString(IDS_DEFAULT);
-  entry->address = entry->title;
+  entry->ShowTitleText(LoadString(IDS_DEFAULT));
+  entry->address = LoadString(IDS_DEFAULT);
   entry->locked = 1;
   pages_.push_back(std::move(entry));
   UpdatePageQueueLimit();
@@ -292,8 +308,12 @@ int CQV_SectionPages::AddPageTab(int position, CQV_WEBView* view) {
   if (!view) return -1;
   auto entry = std::make_shared<PageTabEntry>(this);
   entry->SetView(view);
-  entry->title = view->GetPageTitle();
-  if (entry->title.empty()) entry->title = LoadString(IDS_BLANK);
+  // The page's title when it has one; until then its location's name, else "Blank".
+  const std::string title = view->GetPageTitle();
+  if (title.empty())
+    entry->ShowTitleText(LoadString(IDS_BLANK));
+  else if (title != view->GetTitle())
+    entry->ShowTitleText(title);
   TakeSharedIcons(*entry, kPageIconBlank);
   entry->address = AddressOf(view);
   int count = PageTabCount();
@@ -568,7 +588,7 @@ int CQV_SectionPages::ExtraPageTabCount() const { return std::max(0, PageTabCoun
 void CQV_SectionPages::SetTitle(CQV_WEBView* view, const std::string& title) {
   int i = FindEntry(view);
   if (i < 0) return;
-  pages_[i]->title = title;
+  pages_[i]->ShowTitleText(title);
   UpdateBarLabel(i);
 }
 
@@ -585,7 +605,7 @@ void CQV_SectionPages::SetPageInfo(CQV_WEBView* view, const std::string& title,
   int i = FindEntry(view);
   if (i < 0) return;
   PageTabEntry& entry = *pages_[i];
-  entry.title = title;
+  entry.ShowTitleText(title);
   entry.address = address;
   if ((large || small) && !(entry.owns_icons && entry.large_icon == large &&
                             entry.small_icon == small && entry.icon_kind == kPageIconPage)) {
@@ -691,7 +711,15 @@ void CQV_SectionPages::OnURLChanged(CQV_WEBView* view, const std::string& url) {
 }
 
 void CQV_SectionPages::OnTitleChanged(CQV_WEBView* view, const std::string& title) {
-  SetTitle(view, title);
+  // The Page-Tab shows the title the view now keeps.
+  if (view && title == view->GetTitle()) {
+    if (int i = FindEntry(view); i >= 0) {
+      pages_[i]->ShowPageTitle();
+      UpdateBarLabel(i);
+    }
+  } else {
+    SetTitle(view, title);
+  }
   if (view && view == CurrentView() && owner_) owner_->RelayTitle(this, title);
 }
 

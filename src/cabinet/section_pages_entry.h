@@ -1,15 +1,18 @@
 #pragma once
 
 // The record of one Page-Tab of an open Section: what the Page-Tab bar shows for it (title,
-// address, icons) and the web view that shows its page. Records are shared (reference-counted)
-// between the Section's array, the bar and any code that must keep one across a call that may
-// close it; the view inside is borrowed and checked before each use, since it belongs to the
-// widget tree (see CQV_WEBView::CreateView), which may destroy it at any time.
+// address, icons) and the web view that shows its page. The page's title is the view's: the
+// record asks the view for it and keeps a text only while the Page-Tab shows one of its own.
+// Records are shared (reference-counted) between the Section's array, the bar and any code that
+// must keep one across a call that may close it; the view inside is borrowed and checked before
+// each use, since it belongs to the widget tree (see CQV_WEBView::CreateView), which may destroy it
+// at any time.
 
 #include <gdkmm/pixbuf.h>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,10 +51,19 @@ class PageTabEntry final : public CQV_QueuedPage {
   // Called by a page queue that drops this Page-Tab.
   void OnPageQueueEvict() override;
 
+  // The title the Page-Tab shows: its page's title, asked of the view each time, unless the
+  // Page-Tab shows a text of its own (ShowTitleText).
+  std::string Title() const;
+  // Shows `text` in place of the page's title until the page reports its next one: the
+  // "Default" of Page-Tab 0 before its first page, "Blank", a file's name, the address asked
+  // for, or nothing, which makes the label show the address.
+  void ShowTitleText(std::string text);
+  // The page reported a new title: the Page-Tab shows its page's title again.
+  void ShowPageTitle();
+
   // A number that no other Page-Tab of this run has; the bar keeps it as the tab's data so that
   // a tab can never be matched to another Page-Tab whose view happens to reuse an address.
   const uint64_t id;
-  std::string title;
   std::string address;
   Glib::RefPtr<Gdk::Pixbuf> small_icon;
   Glib::RefPtr<Gdk::Pixbuf> large_icon;
@@ -66,6 +78,8 @@ class PageTabEntry final : public CQV_QueuedPage {
 
  private:
   WeakRef<CQV_WEBView> view_;
+  // Set while the Page-Tab shows a text of its own in place of its page's title.
+  std::optional<std::string> title_text_;
 };
 
 using PageTabRef = std::shared_ptr<PageTabEntry>;

@@ -334,9 +334,10 @@ bool CCtrlWEBBar::BuildTabs() {
 int CCtrlWEBBar::InsertEntryTab(int position, const PageTabEntry& entry) {
   CtrlTabExItem item;
   item.uMask = CTIF_TEXT | CTIF_TOOLTIP | CTIF_PARAM;
-  item.text = PageTabLabel(entry.title, entry.address, TabTextLength());
+  const std::string title = entry.Title();
+  item.text = PageTabLabel(title, entry.address, TabTextLength());
   std::string address = entry.address;
-  item.tooltip = PageTabTip(item.text, entry.title, address);
+  item.tooltip = PageTabTip(item.text, title, address);
   item.lParam = static_cast<intptr_t>(entry.id);
   int index = tab_.InsertItem(position, item);
   if (index >= 0 && IconsInTabs())
@@ -376,8 +377,9 @@ int CCtrlWEBBar::SetItems(const PageTabList* list, int current) {
   int t = 0;
   while (t < tab_.GetTabsNum()) {
     if (j < n && TabMatches(t, *entries[j])) {
-      std::string label = PageTabLabel(entries[j]->title, entries[j]->address, TabTextLength());
-      std::string tip = PageTabTip(label, entries[j]->title, entries[j]->address);
+      const std::string title = entries[j]->Title();
+      std::string label = PageTabLabel(title, entries[j]->address, TabTextLength());
+      std::string tip = PageTabTip(label, title, entries[j]->address);
       if (tab_.GetTabLabel(t) != label || tab_.GetTabTooltip(t) != tip) {
         tab_.SetTabLabel(t, label);
         tab_.SetTabTooltip(t, tip);
@@ -416,13 +418,13 @@ void CCtrlWEBBar::ClearItems() {
 std::string CCtrlWEBBar::GetItemLabel(int index) const {
   if (!list_ || index < 0 || index >= static_cast<int>(list_->size())) return {};
   const PageTabEntry& e = *(*list_)[index];
-  return PageTabLabel(e.title, e.address, TabTextLength());
+  return PageTabLabel(e.Title(), e.address, TabTextLength());
 }
 
 std::string CCtrlWEBBar::GetItemTip(int index) const {
   if (!list_ || index < 0 || index >= static_cast<int>(list_->size())) return {};
   PageTabEntry& e = *(*list_)[index];
-  return PageTabTip(GetItemLabel(index), e.title, e.address);
+  return PageTabTip(GetItemLabel(index), e.Title(), e.address);
 }
 
 void CCtrlWEBBar::UpdateItemLabel(int index) {

@@ -333,7 +333,7 @@ TEST_F(CabinetCommandsTest, PageTabMenuActsOnThePageTabUnderIt) {
   items = ItemsOf(*controller_.PageTabMenu());
   EXPECT_TRUE(FindItem(items, ID_TAB_LOCK)->checked);
   EXPECT_TRUE(FindItem(items, ID_TAB_CLOSE)->sensitive);
-  const std::string title = section->PageTabs()[2]->title;
+  const std::string title = section->PageTabs()[2]->Title();
   Choose(*controller_.PageTabMenu(), ID_TAB_CLOSE);
   ASSERT_EQ(host_.questions.size(), 1u);
   EXPECT_EQ(host_.questions[0], FormatText(TextOrId(IDS_REMOVE_PAGETAB_QUESTION), title));

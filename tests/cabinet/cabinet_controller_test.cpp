@@ -407,7 +407,7 @@ TEST_F(CabinetControllerTest, MainRoadPageTabsAndTeardownLeaveNoViewsOrProcesses
   int index = section->NewPageTab(-1, NewPageTabKind::kAddress, server_.Url("/other"));
   ASSERT_EQ(index, 1);
   EXPECT_EQ(controller_.Bar()->TabWindow().GetTabsNum(), 2);
-  ASSERT_TRUE(WaitUntil([&] { return section->PageTabs()[1]->title == "Other"; }));
+  ASSERT_TRUE(WaitUntil([&] { return section->PageTabs()[1]->Title() == "Other"; }));
   ASSERT_TRUE(WaitUntil([&] { return controller_.Bar()->TabWindow().GetTabLabel(1) == "Other"; }));
   section->SelectPageTab(1);
   EXPECT_EQ(section->CurrentIndex(), 1);

@@ -229,7 +229,7 @@ TEST_F(CloseListTest, PageTabListMarksTheCheckedPageTabsAndClosesOnlyThem) {
   server_.AddPage("/p", "<html><head><title>Page &lt;b&gt;</title></head><body>p</body></html>");
   for (int i = 0; i < 4; ++i)
     ASSERT_GT(Current()->NewPageTab(-1, NewPageTabKind::kAddress, server_.Url("/p")), 0);
-  ASSERT_TRUE(WaitUntil([&] { return Current()->PageTabs()[4]->title == "Page <b>"; }));
+  ASSERT_TRUE(WaitUntil([&] { return Current()->PageTabs()[4]->Title() == "Page <b>"; }));
   const std::vector<uint64_t> ids = EntryIds(Current());
   SetCommandChainHead(&controller_);
   EXPECT_TRUE(IsCommandEnabled(ID_TAB_CLOSE_SHOW_LIST));

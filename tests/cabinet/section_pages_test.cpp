@@ -127,13 +127,13 @@ class SectionPagesTest : public ::testing::Test {
 TEST_F(SectionPagesTest, OpensOnItsLinkAndRelaysOnlyWhileCurrent) {
   CQV_SectionPages* s = Open(0);
   ASSERT_EQ(s->PageTabCount(), 1);
-  EXPECT_EQ(s->PageTabs()[0]->title, LoadString(IDS_DEFAULT));
+  EXPECT_EQ(s->PageTabs()[0]->Title(), LoadString(IDS_DEFAULT));
   EXPECT_TRUE(s->PageTabs()[0]->locked);
   ASSERT_TRUE(s->LoadSectionLink());
   ASSERT_NE(s->CurrentView(), nullptr);
   EXPECT_EQ(s->CurrentAddress(), server_.Url(cabinet_test::SectionPath(0, 0, 0)));
   // Not current: the title reaches the entry but not the window.
-  ASSERT_TRUE(WaitUntil([&] { return s->PageTabs()[0]->title == "C0D0S0"; }));
+  ASSERT_TRUE(WaitUntil([&] { return s->PageTabs()[0]->Title() == "C0D0S0"; }));
   EXPECT_TRUE(owner_.titles.empty());
   EXPECT_EQ(s->CurrentView()->GetHomeUrl(), server_.Url(cabinet_test::SectionPath(0, 0, 0)));
 
@@ -279,7 +279,7 @@ TEST_F(SectionPagesTest, NewPageTabOnALocalFileIsNamedAfterIt) {
   CQV_SectionPages* s = Open(0);
   int i = s->NewPageTab(-1, NewPageTabKind::kAddress, address);
   ASSERT_EQ(i, 1);
-  EXPECT_EQ(s->PageTabs()[1]->title, "notes.html");
+  EXPECT_EQ(s->PageTabs()[1]->Title(), "notes.html");
   EXPECT_EQ(s->PageTabs()[1]->address, path);
   EXPECT_EQ(s->PageTabs()[1]->icon_kind, kPageIconPage);
   EXPECT_EQ(s->ViewAt(1)->GetHomeUrl(), address);
@@ -300,7 +300,7 @@ TEST_F(SectionPagesTest, NewPageTabOnALocalFileIsNamedAfterIt) {
 TEST_F(SectionPagesTest, PageTabZeroOfAPageWithoutATitleIsLabelledByItsAddress) {
   server_.AddPage("/untitled", "<html><body>no title</body></html>");
   CQV_SectionPages* s = Open(0);
-  ASSERT_EQ(s->PageTabs()[0]->title, LoadString(IDS_DEFAULT));
+  ASSERT_EQ(s->PageTabs()[0]->Title(), LoadString(IDS_DEFAULT));
   CQV_WEBView* view = s->ViewAt(0);
   ASSERT_NE(view, nullptr);
   view->Navigate2(server_.Url("/untitled"));
@@ -308,8 +308,8 @@ TEST_F(SectionPagesTest, PageTabZeroOfAPageWithoutATitleIsLabelledByItsAddress) 
     return view->browser()->LocationURL() == server_.Url("/untitled") &&
            !view->browser()->IsLoading();
   }));
-  EXPECT_TRUE(WaitUntil([&] { return s->PageTabs()[0]->title.empty(); }))
-      << s->PageTabs()[0]->title;
+  EXPECT_TRUE(WaitUntil([&] { return s->PageTabs()[0]->Title().empty(); }))
+      << s->PageTabs()[0]->Title();
 }
 
 TEST_F(SectionPagesTest, AtMostTheMaximumOfPageTabsStayOpen) {

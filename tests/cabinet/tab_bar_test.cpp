@@ -150,7 +150,7 @@ class WebBarTest : public ::testing::Test {
   }
   void Append(const std::string& title, int at = -1) {
     auto entry = std::make_shared<PageTabEntry>(nullptr);
-    entry->title = title;
+    entry->ShowTitleText(title);
     entry->address = "http://example.org/" + title;
     if (at < 0)
       list_.push_back(entry);
@@ -224,7 +224,7 @@ TEST_F(WebBarTest, MergeInsertsAndRemovesExactlyTheTabsThatChanged) {
   EXPECT_EQ(bar_.TabWindow().GetTabInfo(4)->id, kept_id);
 
   // A new title reaches the label in place.
-  list_[0]->title = "Renamed";
+  list_[0]->ShowTitleText("Renamed");
   bar_.SetItems(&list_, 4);
   EXPECT_EQ(bar_.TabWindow().GetTabLabel(0), "Renamed");
   EXPECT_TRUE(events_.empty());

@@ -282,7 +282,7 @@ TEST_F(TabDropTest, FileShownInAPageTabTakesItsName) {
   EXPECT_EQ(Drop(At(1), "text/uri-list", FileUri(file) + "\r\n"), kDropLink);
   EXPECT_EQ(Loading(1), MakeLoadableUri(file));
   const PageTabRef entry = Current()->PageTabs()[1];
-  EXPECT_EQ(entry->title, "notes.html");
+  EXPECT_EQ(entry->Title(), "notes.html");
   EXPECT_EQ(entry->address, file);
 }
 

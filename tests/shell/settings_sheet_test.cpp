@@ -736,8 +736,8 @@ TEST_F(SettingsSheetTest, NewPageTabWithHomePageOpensTheHomeAddress) {
   ASSERT_NE(view->browser(), nullptr);
   EXPECT_TRUE(WaitUntil([&] { return view->browser()->LocationURL() == home; }))
       << view->browser()->LocationURL();
-  EXPECT_TRUE(WaitUntil([&] { return section->PageTabs()[1]->title == "Other"; }))
-      << section->PageTabs()[1]->title;
+  EXPECT_TRUE(WaitUntil([&] { return section->PageTabs()[1]->Title() == "Other"; }))
+      << section->PageTabs()[1]->Title();
 }
 
 // The controls of `widget` that the user reads or uses, shown.
