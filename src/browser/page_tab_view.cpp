@@ -147,6 +147,15 @@ void CQV_WEBView::State(int code, long value, const std::string& text, long extr
   if (Owner) Owner->OnViewState(this, code, value, text, extra);
 }
 
+void CQV_WEBView::TellAddress(const std::string& url) {
+  if (!url.empty()) reported_url_ = url;
+  if (Owner) Owner->OnURLChanged(this, url);
+}
+
+void CQV_WEBView::ReportAddress() {
+  TellAddress(browser() ? browser()->LocationURL() : std::string());
+}
+
 void CQV_WEBView::SetBusy(int busy) {
   if (Busy == busy) return;
   Busy = busy;
@@ -307,7 +316,7 @@ void CQV_WEBView::OnNavigateComplete2(const std::string& url) {
   if (Closed) return;
   InNavigation = false;
   std::weak_ptr<const void> alive = Watch();
-  if (Owner) Owner->OnURLChanged(this, url);
+  TellAddress(url);
   if (alive.expired()) return;
   ScriptArmed = true;
   if (FirstUrlIsHome) {
@@ -348,7 +357,7 @@ void CQV_WEBView::OnDownloadComplete() {
   if (alive.expired()) return;
   LastUrl = url;
   if (Owner && !InNavigation) {
-    Owner->OnURLChanged(this, url);
+    TellAddress(url);
     if (alive.expired() || !Owner) return;
     Owner->OnURLChanged2(this, url);
   }

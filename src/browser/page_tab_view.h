@@ -92,6 +92,13 @@ class CQV_WEBView : public CQVH_HTMLView, public CommandTarget {
   std::string GetPageTitle() const;
   // The text of the last title event: the page's title as the view reported it.
   const std::string& GetTitle() const { return Title; }
+  // The page's address as the view last told its owner (OnURLChanged), empty before the first:
+  // at a navigation's completion, at a download's completion outside a navigation, and when the
+  // owner asks again (ReportAddress).
+  const std::string& GetAddress() const { return reported_url_; }
+  // Tells the owner the browser's address as it is now, as a completed navigation does. The
+  // Section asks for it when it makes the view its current one.
+  void ReportAddress();
   bool IsBlank() const;
   // Titles of the back (kind 1) or forward (kind 2) list, nearest first; false for another kind.
   bool GetTravelList(int kind, std::vector<std::string>* titles) const;
@@ -212,6 +219,8 @@ class CQV_WEBView : public CQVH_HTMLView, public CommandTarget {
   void RunPendingScript();
   void RestoreFrames();
   void State(int code, long value = 0, const std::string& text = {}, long extra = 0);
+  // Keeps `url`, when there is one, as the page's address and tells the owner.
+  void TellAddress(const std::string& url);
 
   Gtk::Window* TopWindow();
   // A zoom step (in or out) from the zoom asked for last, when that is still being applied.
@@ -249,6 +258,7 @@ class CQV_WEBView : public CQVH_HTMLView, public CommandTarget {
   TimerSet timers_;
   Lifeline lifeline_;
   std::string script_origin_;  // Origin of the link whose script is pending.
+  std::string reported_url_;   // See GetAddress.
   bool process_gone_ = false;
   bool restoring_frames_ = false;
 };

@@ -326,7 +326,7 @@ CQV_PageTabsDlg::CQV_PageTabsDlg(Gtk::Window* parent, CQV_CabinetController& con
   for (std::size_t i = 1; i < pages.size(); ++i) {
     const PageTabRef& entry = pages[i];
     if (!entry) continue;
-    AddRow(entry->small_icon, {entry->Title(), entry->address}, false);
+    AddRow(entry->small_icon, {entry->Title(), entry->Address()}, false);
     pages_.push_back(entry);
   }
 }

@@ -61,15 +61,20 @@ CQV_WEBView* PageTabEntry::View() const {
 }
 
 void PageTabEntry::SetView(CQV_WEBView* view) {
-  // A Page-Tab that loses its view goes on showing the title the page had.
-  if (!view && !title_text_)
-    if (CQV_WEBView* old = view_.get()) title_text_ = old->GetTitle();
+  // A Page-Tab that loses its view goes on showing the title and address the page had.
+  if (!view) {
+    if (CQV_WEBView* old = view_.get()) {
+      if (!title_text_) title_text_ = old->GetTitle();
+      if (!address_text_) address_text_ = old->GetAddress();
+    }
+  }
   view_.reset(view);
 }
 
+// A view told to close keeps the title and address it had; only its events are ignored.
+
 std::string PageTabEntry::Title() const {
   if (title_text_) return *title_text_;
-  // A view told to close keeps the title it had; only its events are ignored.
   CQV_WEBView* view = view_.get();
   return view ? view->GetTitle() : std::string();
 }
@@ -77,6 +82,16 @@ std::string PageTabEntry::Title() const {
 void PageTabEntry::ShowTitleText(std::string text) { title_text_ = std::move(text); }
 
 void PageTabEntry::ShowPageTitle() { title_text_.reset(); }
+
+std::string PageTabEntry::Address() const {
+  if (address_text_) return *address_text_;
+  CQV_WEBView* view = view_.get();
+  return view ? view->GetAddress() : std::string();
+}
+
+void PageTabEntry::ShowAddressText(std::string text) { address_text_ = std::move(text); }
+
+void PageTabEntry::ShowPageAddress() { address_text_.reset(); }
 
 bool PageTabEntry::Close() {
   if (!owner) return false;
@@ -137,7 +152,7 @@ bool CQV_SectionPages::CreateWindows() {
     host_->ShowView(view);
   }
   entry->ShowTitleText(LoadString(IDS_DEFAULT));
-  entry->address = LoadString(IDS_DEFAULT);
+  entry->ShowAddressText(LoadString(IDS_DEFAULT));
   entry->locked = 1;
   pages_.push_back(std::move(entry));
   UpdatePageQueueLimit();
@@ -284,7 +299,7 @@ void CQV_SectionPages::OnBarChanged(int index) {
     if (CQV_WEBView* old = CurrentView(); old && is_current) old->Activate(false);
     SetCurrentView(view);
     if (view) {
-      OnURLChanged(view, AddressOf(view));
+      view->ReportAddress();
       // Only the current Section's view becomes the frame's active view.
       if (is_current && CurrentView() == view) view->Activate(true);
     } else {
@@ -315,7 +330,8 @@ int CQV_SectionPages::AddPageTab(int position, CQV_WEBView* view) {
   else if (title != view->GetTitle())
     entry->ShowTitleText(title);
   TakeSharedIcons(*entry, kPageIconBlank);
-  entry->address = AddressOf(view);
+  if (const std::string address = AddressOf(view); address != view->GetAddress())
+    entry->ShowAddressText(address);
   int count = PageTabCount();
   if (position < 0 || position > count) position = count;
   pages_.insert(pages_.begin() + position, entry);
@@ -595,7 +611,10 @@ void CQV_SectionPages::SetTitle(CQV_WEBView* view, const std::string& title) {
 void CQV_SectionPages::SetAddress(CQV_WEBView* view, const std::string& address) {
   int i = FindEntry(view);
   if (i < 0) return;
-  pages_[i]->address = address;
+  if (address == view->GetAddress())
+    pages_[i]->ShowPageAddress();
+  else
+    pages_[i]->ShowAddressText(address);
   if (bar_) bar_->UpdateItemTip(i);
 }
 
@@ -606,7 +625,7 @@ void CQV_SectionPages::SetPageInfo(CQV_WEBView* view, const std::string& title,
   if (i < 0) return;
   PageTabEntry& entry = *pages_[i];
   entry.ShowTitleText(title);
-  entry.address = address;
+  entry.ShowAddressText(address);
   if ((large || small) && !(entry.owns_icons && entry.large_icon == large &&
                             entry.small_icon == small && entry.icon_kind == kPageIconPage)) {
     entry.large_icon = std::move(large);

@@ -1,8 +1,9 @@
 #pragma once
 
 // The record of one Page-Tab of an open Section: what the Page-Tab bar shows for it (title,
-// address, icons) and the web view that shows its page. The page's title is the view's: the
-// record asks the view for it and keeps a text only while the Page-Tab shows one of its own.
+// address, icons) and the web view that shows its page. The page's title and address are the
+// view's: the record asks the view for them and keeps a text only while the Page-Tab shows one
+// of its own.
 // Records are shared (reference-counted) between the Section's array, the bar and any code that
 // must keep one across a call that may close it; the view inside is borrowed and checked before
 // each use, since it belongs to the widget tree (see CQV_WEBView::CreateView), which may destroy it
@@ -60,11 +61,19 @@ class PageTabEntry final : public CQV_QueuedPage {
   void ShowTitleText(std::string text);
   // The page reported a new title: the Page-Tab shows its page's title again.
   void ShowPageTitle();
+  // The address the Page-Tab shows (its tooltip, and its label while it has no title): its
+  // page's address as the view reported it, unless the Page-Tab shows a text of its own.
+  std::string Address() const;
+  // Shows `text` as the address until the page reports its next one: the "Default" of
+  // Page-Tab 0 before its first page, a file's path, or the browser's address when the
+  // Page-Tab was added or became current.
+  void ShowAddressText(std::string text);
+  // The page reported its address: the Page-Tab shows it again.
+  void ShowPageAddress();
 
   // A number that no other Page-Tab of this run has; the bar keeps it as the tab's data so that
   // a tab can never be matched to another Page-Tab whose view happens to reuse an address.
   const uint64_t id;
-  std::string address;
   Glib::RefPtr<Gdk::Pixbuf> small_icon;
   Glib::RefPtr<Gdk::Pixbuf> large_icon;
   // 1 when the icons are the page's own, 0 when they are the bar's shared page-state icons.
@@ -78,8 +87,9 @@ class PageTabEntry final : public CQV_QueuedPage {
 
  private:
   WeakRef<CQV_WEBView> view_;
-  // Set while the Page-Tab shows a text of its own in place of its page's title.
+  // Set while the Page-Tab shows a text of its own in place of its page's title or address.
   std::optional<std::string> title_text_;
+  std::optional<std::string> address_text_;
 };
 
 using PageTabRef = std::shared_ptr<PageTabEntry>;

@@ -161,6 +161,20 @@ std::string PageTabTip(const std::string& label, const std::string& title, std::
   return Utf8Prefix(tip, kMaxItemText);
 }
 
+namespace {
+
+// The tooltip of `entry`. A local file page keeps only its path as its address once its
+// tooltip was built, so the Page-Tab shows that path from then on.
+std::string EntryTip(const std::string& label, const std::string& title, PageTabEntry& entry) {
+  const std::string shown = entry.Address();
+  std::string address = shown;
+  std::string tip = PageTabTip(label, title, address);
+  if (address != shown) entry.ShowAddressText(address);
+  return tip;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------
 // CCtrlTabBar
 
@@ -335,8 +349,8 @@ int CCtrlWEBBar::InsertEntryTab(int position, const PageTabEntry& entry) {
   CtrlTabExItem item;
   item.uMask = CTIF_TEXT | CTIF_TOOLTIP | CTIF_PARAM;
   const std::string title = entry.Title();
-  item.text = PageTabLabel(title, entry.address, TabTextLength());
-  std::string address = entry.address;
+  std::string address = entry.Address();
+  item.text = PageTabLabel(title, address, TabTextLength());
   item.tooltip = PageTabTip(item.text, title, address);
   item.lParam = static_cast<intptr_t>(entry.id);
   int index = tab_.InsertItem(position, item);
@@ -378,8 +392,8 @@ int CCtrlWEBBar::SetItems(const PageTabList* list, int current) {
   while (t < tab_.GetTabsNum()) {
     if (j < n && TabMatches(t, *entries[j])) {
       const std::string title = entries[j]->Title();
-      std::string label = PageTabLabel(title, entries[j]->address, TabTextLength());
-      std::string tip = PageTabTip(label, title, entries[j]->address);
+      std::string label = PageTabLabel(title, entries[j]->Address(), TabTextLength());
+      std::string tip = EntryTip(label, title, *entries[j]);
       if (tab_.GetTabLabel(t) != label || tab_.GetTabTooltip(t) != tip) {
         tab_.SetTabLabel(t, label);
         tab_.SetTabTooltip(t, tip);
@@ -418,13 +432,13 @@ void CCtrlWEBBar::ClearItems() {
 std::string CCtrlWEBBar::GetItemLabel(int index) const {
   if (!list_ || index < 0 || index >= static_cast<int>(list_->size())) return {};
   const PageTabEntry& e = *(*list_)[index];
-  return PageTabLabel(e.Title(), e.address, TabTextLength());
+  return PageTabLabel(e.Title(), e.Address(), TabTextLength());
 }
 
 std::string CCtrlWEBBar::GetItemTip(int index) const {
   if (!list_ || index < 0 || index >= static_cast<int>(list_->size())) return {};
   PageTabEntry& e = *(*list_)[index];
-  return PageTabTip(GetItemLabel(index), e.Title(), e.address);
+  return EntryTip(GetItemLabel(index), e.Title(), e);
 }
 
 void CCtrlWEBBar::UpdateItemLabel(int index) {

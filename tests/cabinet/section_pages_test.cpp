@@ -280,7 +280,7 @@ TEST_F(SectionPagesTest, NewPageTabOnALocalFileIsNamedAfterIt) {
   int i = s->NewPageTab(-1, NewPageTabKind::kAddress, address);
   ASSERT_EQ(i, 1);
   EXPECT_EQ(s->PageTabs()[1]->Title(), "notes.html");
-  EXPECT_EQ(s->PageTabs()[1]->address, path);
+  EXPECT_EQ(s->PageTabs()[1]->Address(), path);
   EXPECT_EQ(s->PageTabs()[1]->icon_kind, kPageIconPage);
   EXPECT_EQ(s->ViewAt(1)->GetHomeUrl(), address);
   // The file's own icons, as the desktop shows them, not the bar's page picture.

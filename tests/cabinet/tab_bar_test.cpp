@@ -151,7 +151,7 @@ class WebBarTest : public ::testing::Test {
   void Append(const std::string& title, int at = -1) {
     auto entry = std::make_shared<PageTabEntry>(nullptr);
     entry->ShowTitleText(title);
-    entry->address = "http://example.org/" + title;
+    entry->ShowAddressText("http://example.org/" + title);
     if (at < 0)
       list_.push_back(entry);
     else

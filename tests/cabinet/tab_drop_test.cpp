@@ -283,7 +283,7 @@ TEST_F(TabDropTest, FileShownInAPageTabTakesItsName) {
   EXPECT_EQ(Loading(1), MakeLoadableUri(file));
   const PageTabRef entry = Current()->PageTabs()[1];
   EXPECT_EQ(entry->Title(), "notes.html");
-  EXPECT_EQ(entry->address, file);
+  EXPECT_EQ(entry->Address(), file);
 }
 
 // A script link runs only when it was dragged from the program's own current page, and then
