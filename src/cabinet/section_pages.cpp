@@ -71,23 +71,21 @@ void PageTabEntry::SetView(CQV_WEBView* view) {
   view_.reset(view);
 }
 
-// A view told to close keeps the title and address it had; only its events are ignored.
-
-std::string PageTabEntry::Title() const {
-  if (title_text_) return *title_text_;
+std::string PageTabEntry::Shown(const std::optional<std::string>& own,
+                                const std::string& (CQV_WEBView::*of_page)() const) const {
+  if (own) return *own;
+  // A view told to close keeps the title and address it had; only its events are ignored.
   CQV_WEBView* view = view_.get();
-  return view ? view->GetTitle() : std::string();
+  return view ? (view->*of_page)() : std::string();
 }
+
+std::string PageTabEntry::Title() const { return Shown(title_text_, &CQV_WEBView::GetTitle); }
 
 void PageTabEntry::ShowTitleText(std::string text) { title_text_ = std::move(text); }
 
 void PageTabEntry::ShowPageTitle() { title_text_.reset(); }
 
-std::string PageTabEntry::Address() const {
-  if (address_text_) return *address_text_;
-  CQV_WEBView* view = view_.get();
-  return view ? view->GetAddress() : std::string();
-}
+std::string PageTabEntry::Address() const { return Shown(address_text_, &CQV_WEBView::GetAddress); }
 
 void PageTabEntry::ShowAddressText(std::string text) { address_text_ = std::move(text); }
 

@@ -86,6 +86,10 @@ class PageTabEntry final : public CQV_QueuedPage {
   bool closing = false;
 
  private:
+  // The Page-Tab's own text when it has one, else the view's text for the page.
+  std::string Shown(const std::optional<std::string>& own,
+                    const std::string& (CQV_WEBView::*of_page)() const) const;
+
   WeakRef<CQV_WEBView> view_;
   // Set while the Page-Tab shows a text of its own in place of its page's title or address.
   std::optional<std::string> title_text_;
