@@ -173,8 +173,8 @@ struct LoadPhases {
     };
     g_signal_connect(engine, "load-changed", G_CALLBACK(changed), this);
   }
-  void Report(benchmark::State& state) {
-    for (auto& [name, samples] : ms) state.counters[name] = Median(samples);
+  void Report(benchmark::State& state, const std::string& prefix = "") {
+    for (auto& [name, samples] : ms) state.counters[prefix + name] = Median(samples);
   }
   Clock::time_point start;
   std::map<std::string, std::vector<double>> ms;
@@ -258,7 +258,43 @@ BENCHMARK(BM_OpenSectionOnLocalPage)
     ->Iterations(bench::Rounds(20))
     ->Unit(benchmark::kMillisecond);
 
-void BM_BareViewOnLocalPage(benchmark::State& state) {
+// The web context of a bare view that keeps the web-process sandbox on, as the program does:
+// the yardstick with the same security settings. A bare view of the default context has no
+// sandbox, and its web process starts faster for that.
+WebKitWebContext* SandboxedContext() {
+  static WebKitWebContext* context = [] {
+    WebKitWebContext* made = webkit_web_context_new();
+    webkit_web_context_set_sandbox_enabled(made, TRUE);
+    return made;
+  }();
+  return context;
+}
+
+// Loads page 1 in a new bare view of `context` (the default one when null) in `window`, and
+// gives the milliseconds until its title is known and loading has ended, or a negative figure
+// when it did not load.
+double LoadInBareView(Gtk::Window& window, WebKitWebContext* context, const std::string& uri,
+                      LoadPhases& phases) {
+  auto start = Clock::now();
+  phases.Begin();
+  GtkWidget* view = context ? webkit_web_view_new_with_context(context) : webkit_web_view_new();
+  gtk_container_add(GTK_CONTAINER(window.gobj()), view);
+  gtk_widget_show(view);
+  WebKitWebView* web = WEBKIT_WEB_VIEW(view);
+  webkit_web_view_load_uri(web, uri.c_str());
+  phases.Mark("click_ms");
+  phases.Watch(view);
+  // The same moment as for a Section: the page's title is known and loading has ended.
+  const bool loaded = RunUntil([&] {
+    const char* title = webkit_web_view_get_title(web);
+    return !webkit_web_view_is_loading(web) && title && std::string(title) == "Page 1";
+  });
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  gtk_widget_destroy(view);
+  return loaded ? ms : -1;
+}
+
+void BareViewOnLocalPage(benchmark::State& state, WebKitWebContext* context) {
   if (!StartGtk()) {
     state.SkipWithError("no display");
     return;
@@ -270,31 +306,97 @@ void BM_BareViewOnLocalPage(benchmark::State& state) {
   std::vector<double> samples;
   LoadPhases phases;
   for (auto _ : state) {
-    auto start = Clock::now();
-    phases.Begin();
-    GtkWidget* view = webkit_web_view_new();
-    gtk_container_add(GTK_CONTAINER(window.gobj()), view);
-    gtk_widget_show(view);
-    WebKitWebView* web = WEBKIT_WEB_VIEW(view);
-    webkit_web_view_load_uri(web, uri.c_str());
-    phases.Mark("click_ms");
-    phases.Watch(view);
-    // The same moment as for a Section: the page's title is known and loading has ended.
-    RunUntil([&] {
-      const char* title = webkit_web_view_get_title(web);
-      return !webkit_web_view_is_loading(web) && title && std::string(title) == "Page 1";
-    });
-    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    state.SetIterationTime(seconds);
-    samples.push_back(seconds * 1000);
-    state.PauseTiming();
-    gtk_widget_destroy(view);
-    state.ResumeTiming();
+    const double ms = LoadInBareView(window, context, uri, phases);
+    if (ms < 0) {
+      state.SkipWithError("the page did not load");
+      return;
+    }
+    state.SetIterationTime(ms / 1000);
+    samples.push_back(ms);
   }
   state.counters["median_ms"] = Median(samples);
   phases.Report(state);
 }
+
+void BM_BareViewOnLocalPage(benchmark::State& state) { BareViewOnLocalPage(state, nullptr); }
 BENCHMARK(BM_BareViewOnLocalPage)->UseManualTime()->Iterations(bench::Rounds(20))->Unit(benchmark::kMillisecond);
+
+void BM_BareSandboxedViewOnLocalPage(benchmark::State& state) {
+  BareViewOnLocalPage(state, SandboxedContext());
+}
+BENCHMARK(BM_BareSandboxedViewOnLocalPage)
+    ->UseManualTime()
+    ->Iterations(bench::Rounds(20))
+    ->Unit(benchmark::kMillisecond);
+
+// Opening a Section, a bare view with the sandbox and a bare view without it, in turns (the side
+// that goes first changes each round), so that a busy machine weighs on all three alike. Reports
+// the three medians and the Section's ratio to each bare side; the one to the sandboxed view
+// compares like with like.
+void BM_OpenSectionSideBySide(benchmark::State& state) {
+  if (!StartGtk()) {
+    state.SkipWithError("no display");
+    return;
+  }
+  Workspace ws(2, 10);
+  if (!RunUntil([&] { return SectionLoaded(ws.controller.SectionAt(0, 0), 0); })) {
+    state.SkipWithError("the first Section did not load");
+    return;
+  }
+  std::string uri = PageUri(1);
+  Gtk::Window bare_window;
+  bare_window.set_default_size(800, 600);
+  bare_window.show();
+  LoadPhases section_phases, sandboxed_phases, plain_phases;
+  std::vector<double> section_ms, sandboxed_ms, plain_ms;
+  auto open_section = [&]() -> double {
+    CQV_SectionPages* pages = ws.controller.SectionAt(0, 1);
+    auto start = Clock::now();
+    section_phases.Begin();
+    ws.controller.SelectTab(0, 1, false);
+    section_phases.Mark("click_ms");
+    if (CQV_WEBView* view = pages->ViewAt(0); view && view->browser())
+      section_phases.Watch(view->browser()->widget());
+    const bool loaded = RunUntil([&] { return SectionLoaded(pages, 1); });
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    ws.controller.SelectTab(0, 0, false);
+    pages->ClosePages();
+    return loaded ? ms : -1;
+  };
+  int round = 0;
+  for (auto _ : state) {
+    double times[3] = {0, 0, 0};
+    for (int k = 0; k < 3; ++k) {
+      const int side = (k + round) % 3;
+      if (side == 0) times[0] = open_section();
+      if (side == 1) times[1] = LoadInBareView(bare_window, SandboxedContext(), uri, sandboxed_phases);
+      if (side == 2) times[2] = LoadInBareView(bare_window, nullptr, uri, plain_phases);
+    }
+    ++round;
+    if (times[0] < 0 || times[1] < 0 || times[2] < 0) {
+      state.SkipWithError("a page did not load");
+      return;
+    }
+    section_ms.push_back(times[0]);
+    sandboxed_ms.push_back(times[1]);
+    plain_ms.push_back(times[2]);
+    state.SetIterationTime((times[0] + times[1] + times[2]) / 1000);
+  }
+  const double section = Median(section_ms), sandboxed = Median(sandboxed_ms),
+               plain = Median(plain_ms);
+  state.counters["section_ms"] = section;
+  state.counters["bare_sandboxed_ms"] = sandboxed;
+  state.counters["bare_plain_ms"] = plain;
+  state.counters["ratio_to_sandboxed"] = sandboxed > 0 ? section / sandboxed : 0;
+  state.counters["ratio_to_plain"] = plain > 0 ? section / plain : 0;
+  section_phases.Report(state, "section_");
+  sandboxed_phases.Report(state, "sandboxed_");
+  plain_phases.Report(state, "plain_");
+}
+BENCHMARK(BM_OpenSectionSideBySide)
+    ->UseManualTime()
+    ->Iterations(bench::Rounds(20))
+    ->Unit(benchmark::kMillisecond);
 
 void BM_OpenAndClose200Sections(benchmark::State& state) {
   if (!StartGtk()) {
