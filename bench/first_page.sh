@@ -2,8 +2,10 @@
 # First-page benchmark: starts the program and a bare gtkmm + WebKitGTK window (bare_web_window)
 # on the same address, side by side, several times each, and reports the time from starting the
 # process to the first request for the page, as a local HTTP server sees it. The ratio of the
-# medians is the figure that counts (the target is 1.05 or less). Both run under one Xvfb
-# display of their own, in alternating order, each with its own private profile.
+# medians is the figure that counts (the target is 1.05 or less). The bare window runs twice in each
+# round: once as it is, and once with its web process in the engine's sandbox, which the program
+# always keeps on; the ratio to the sandboxed one compares like with like. All run under one Xvfb
+# display of their own, in turning order, each with its own private profile.
 #
 # Usage: bench/first_page.sh [BUILD_DIR] [RUNS] [OTHER_PROGRAM]
 # OTHER_PROGRAM, another build of the program (an earlier one, say), joins the rotation and gets
@@ -73,9 +75,11 @@ for _ in $(seq 1 100); do
 done
 port=$(cat "$work/port")
 
-# One start: prints the milliseconds from the start to the first request of its own path.
+# One start: prints the milliseconds from the start to the first request of its own path. The
+# arguments after the executable go before the address.
 start() {
   local name=$1 run=$2 executable=$3
+  shift 3
   local profile="$work/$name-profile$run" path="/$name-$run"
   mkdir -p "$profile"
   # Every run after the first uses the profile of the run before, as a second start does.
@@ -84,7 +88,7 @@ start() {
   launched=$(date +%s%6N)
   env -i PATH="$PATH" DISPLAY="$display" HOME="$profile" XDG_CONFIG_HOME="$profile/config" \
     XDG_DATA_HOME="$profile/data" XDG_CACHE_HOME="$profile/cache" XDG_RUNTIME_DIR="$work" \
-    NO_AT_BRIDGE=1 "$executable" "http://127.0.0.1:$port$path" >/dev/null 2>&1 &
+    NO_AT_BRIDGE=1 "$executable" "$@" "http://127.0.0.1:$port$path" >/dev/null 2>&1 &
   local pid=$! requested=""
   for _ in $(seq 1 600); do
     requested=$(awk -v p="$path" '$1 == p {print $2}' "$requests")
@@ -104,19 +108,22 @@ median() {
 
 # Run 0 of each is a first start and fills the system's caches: it is not counted.
 start bare 0 "$bare" >/dev/null
+start sandboxed 0 "$bare" --sandbox >/dev/null
 start brenvo 0 "$program" >/dev/null
 [ -z "$other" ] || start other 0 "$other" >/dev/null
 bare_times=()
+sandboxed_times=()
 brenvo_times=()
 other_times=()
 for run in $(seq 1 "$runs"); do
   # The order turns each run, so that no program always follows the same one.
-  order=(bare brenvo other)
-  shift_by=$((run % 3))
-  for k in 0 1 2; do
-    name=${order[$(((k + shift_by) % 3))]}
+  order=(bare sandboxed brenvo other)
+  shift_by=$((run % 4))
+  for k in 0 1 2 3; do
+    name=${order[$(((k + shift_by) % 4))]}
     case $name in
       bare) bare_times+=("$(start bare "$run" "$bare")") ;;
+      sandboxed) sandboxed_times+=("$(start sandboxed "$run" "$bare" --sandbox)") ;;
       brenvo) brenvo_times+=("$(start brenvo "$run" "$program")") ;;
       other) [ -z "$other" ] || other_times+=("$(start other "$run" "$other")") ;;
     esac
@@ -129,12 +136,17 @@ report() {
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 bare_median=$(median "${bare_times[@]}")
+sandboxed_median=$(median "${sandboxed_times[@]}")
 brenvo_median=$(median "${brenvo_times[@]}")
 report "bare window:" "${bare_times[@]}"
+report "sandboxed:  " "${sandboxed_times[@]}"
 report "brenvo:     " "${brenvo_times[@]}"
-echo "medians: bare $bare_median ms, brenvo $brenvo_median ms, ratio $(ratio "$brenvo_median" "$bare_median") (target: 1.05 or less)"
+echo "medians: bare $bare_median ms, bare sandboxed $sandboxed_median ms, brenvo $brenvo_median ms"
+echo "ratio $(ratio "$brenvo_median" "$bare_median") to the bare window," \
+  "$(ratio "$brenvo_median" "$sandboxed_median") to the sandboxed one (target: 1.05 or less)"
 if [ -n "$other" ]; then
   other_median=$(median "${other_times[@]}")
   report "other:      " "${other_times[@]}"
-  echo "other program: median $other_median ms, ratio $(ratio "$other_median" "$bare_median")"
+  echo "other program: median $other_median ms, ratio $(ratio "$other_median" "$bare_median")" \
+    "to the bare window, $(ratio "$other_median" "$sandboxed_median") to the sandboxed one"
 fi
