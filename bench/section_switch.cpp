@@ -3,7 +3,9 @@
 //    (median in ms);
 //  - opening a Section on a small local page, next to loading the same page in a bare WebKitGTK
 //    view, each with the medians of its phases (the call returning, the engine's load starting,
-//    committing and finishing);
+//    committing and finishing); the bare view runs once with the web-process sandbox, which the
+//    program always keeps on, and once without, and BM_OpenSectionSideBySide takes the three in
+//    turns and gives the Section's ratio to each bare view;
 //  - opening and closing 200 Sections, with the memory (RSS of this process) and the number of
 //    web processes before and after.
 //
@@ -321,6 +323,38 @@ void BareViewOnLocalPage(benchmark::State& state, WebKitWebContext* context) {
 void BM_BareViewOnLocalPage(benchmark::State& state) { BareViewOnLocalPage(state, nullptr); }
 BENCHMARK(BM_BareViewOnLocalPage)->UseManualTime()->Iterations(bench::Rounds(20))->Unit(benchmark::kMillisecond);
 
+// Runs before the benchmarks below, so that its memory figure is taken in a process that has
+// made only the views the ones above made, as it always was.
+void BM_OpenAndClose200Sections(benchmark::State& state) {
+  if (!StartGtk()) {
+    state.SkipWithError("no display");
+    return;
+  }
+  for (auto _ : state) {
+    Workspace ws(4, 10);
+    RunUntil([&] { return SectionLoaded(ws.controller.SectionAt(0, 0), 0); });
+    RunUntil([] { return false; }, 1);
+    const long rss_before = RssKb();
+    const int processes_before = WebProcessCount();
+    const int sections = bench::Rounds(200, 6);
+    for (int i = 0; i < sections; ++i) {
+      int s = 1 + i % 3;
+      CQV_SectionPages* pages = ws.controller.SectionAt(0, s);
+      ws.controller.SelectTab(0, s, false);
+      RunUntil([&] { return SectionLoaded(pages, s); });
+      ws.controller.SelectTab(0, 0, false);
+      pages->ClosePages();
+    }
+    RunUntil([&] { return WebProcessCount() <= processes_before; }, 20);
+    RunUntil([] { return false; }, 1);
+    state.counters["rss_growth_kb"] = static_cast<double>(RssKb() - rss_before);
+    state.counters["sections_opened"] = sections;
+    state.counters["web_processes_before"] = processes_before;
+    state.counters["web_processes_after"] = WebProcessCount();
+  }
+}
+BENCHMARK(BM_OpenAndClose200Sections)->Iterations(1)->Unit(benchmark::kSecond);
+
 void BM_BareSandboxedViewOnLocalPage(benchmark::State& state) {
   BareViewOnLocalPage(state, SandboxedContext());
 }
@@ -398,35 +432,6 @@ BENCHMARK(BM_OpenSectionSideBySide)
     ->Iterations(bench::Rounds(20))
     ->Unit(benchmark::kMillisecond);
 
-void BM_OpenAndClose200Sections(benchmark::State& state) {
-  if (!StartGtk()) {
-    state.SkipWithError("no display");
-    return;
-  }
-  for (auto _ : state) {
-    Workspace ws(4, 10);
-    RunUntil([&] { return SectionLoaded(ws.controller.SectionAt(0, 0), 0); });
-    RunUntil([] { return false; }, 1);
-    const long rss_before = RssKb();
-    const int processes_before = WebProcessCount();
-    const int sections = bench::Rounds(200, 6);
-    for (int i = 0; i < sections; ++i) {
-      int s = 1 + i % 3;
-      CQV_SectionPages* pages = ws.controller.SectionAt(0, s);
-      ws.controller.SelectTab(0, s, false);
-      RunUntil([&] { return SectionLoaded(pages, s); });
-      ws.controller.SelectTab(0, 0, false);
-      pages->ClosePages();
-    }
-    RunUntil([&] { return WebProcessCount() <= processes_before; }, 20);
-    RunUntil([] { return false; }, 1);
-    state.counters["rss_growth_kb"] = static_cast<double>(RssKb() - rss_before);
-    state.counters["sections_opened"] = sections;
-    state.counters["web_processes_before"] = processes_before;
-    state.counters["web_processes_after"] = WebProcessCount();
-  }
-}
-BENCHMARK(BM_OpenAndClose200Sections)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
