@@ -1,9 +1,11 @@
 #pragma once
 
-// What the benchmarks that need a display share: starting the toolkit once, and running the
-// main loop until something has happened.
+// What the benchmarks share: starting the toolkit once, running the main loop until something
+// has happened, and private temporary folders that go when the benchmark ends.
 
+#include <ftw.h>
 #include <glib.h>
+#include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <gtkmm/main.h>
 
@@ -11,6 +13,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace bench {
 
@@ -46,6 +50,29 @@ inline bool RunUntil(const std::function<bool()>& done, double seconds = 20) {
   while (!done() && std::chrono::steady_clock::now() < end) g_main_context_iteration(nullptr, TRUE);
   g_source_remove(tick);
   return done();
+}
+
+// A new private folder under the temporary folder, named "brenvo-bench-<name>-XXXXXX", removed
+// with all it holds when the program exits; empty when none can be made. Benchmarks run often,
+// in CI too, and must not leave their pages, stores and caches behind.
+inline std::string TemporaryFolder(const char* name) {
+  static std::vector<std::string> made;
+  gchar* folder = g_dir_make_tmp((std::string("brenvo-bench-") + name + "-XXXXXX").c_str(), nullptr);
+  if (!folder) return std::string();
+  std::string path = folder;
+  g_free(folder);
+  if (made.empty()) {
+    std::atexit([] {
+      for (const std::string& each : made) {
+        nftw(
+            each.c_str(),
+            [](const char* file, const struct stat*, int, struct FTW*) { return g_remove(file); },
+            16, FTW_DEPTH | FTW_PHYS);
+      }
+    });
+  }
+  made.push_back(path);
+  return path;
 }
 
 }  // namespace bench

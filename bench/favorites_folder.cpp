@@ -23,8 +23,7 @@ constexpr int kShortcuts = 5000;
 // A folder of 5,000 shortcuts, made once for the whole run and removed at exit.
 const std::string& FavoritesFixture() {
   static const std::string folder = [] {
-    char pattern[] = "/tmp/brenvo-bench-favorites-XXXXXX";
-    std::string root = mkdtemp(pattern) ? pattern : "";
+    const std::string root = bench::TemporaryFolder("favorites");
     for (int f = 0; f < 4; ++f) mkdir((root + "/Folder " + std::to_string(f)).c_str(), 0700);
     for (int i = 0; i < kShortcuts; ++i) {
       const std::string sub = i % 5 == 4 ? "" : "/Folder " + std::to_string(i % 4);
@@ -33,13 +32,6 @@ const std::string& FavoritesFixture() {
       std::ofstream(root + sub + name)
           << "[InternetShortcut]\r\nURL=https://example.com/page/" << i << ".html\r\n";
     }
-    // The path is kept where the exit handler can still read it after the statics are gone.
-    static char kept[sizeof pattern];
-    std::snprintf(kept, sizeof kept, "%s", root.c_str());
-    std::atexit([] {
-      const std::string command = std::string("rm -rf '") + kept + "'";
-      if (kept[0] && std::system(command.c_str()) != 0) std::fprintf(stderr, "not removed\n");
-    });
     return root;
   }();
   return folder;

@@ -35,8 +35,7 @@ constexpr int kSites = 1000;
 // A private data folder holding a store of kVisits entries, made once for the whole run.
 const std::string& HistoryFixture() {
   static const std::string folder = [] {
-    char pattern[] = "/tmp/brenvo-bench-history-XXXXXX";
-    std::string root = mkdtemp(pattern) ? pattern : "";
+    const std::string root = bench::TemporaryFolder("history");
     g_setenv("XDG_DATA_HOME", root.c_str(), TRUE);
     // The store makes its file and table; the entries go in through one transaction of a
     // second connection, which is quicker than a visit at a time by far.
@@ -65,12 +64,6 @@ const std::string& HistoryFixture() {
       sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
     sqlite3_close(db);
-    static char kept[sizeof pattern];
-    std::snprintf(kept, sizeof kept, "%s", root.c_str());
-    std::atexit([] {
-      const std::string command = std::string("rm -rf '") + kept + "'";
-      if (kept[0] && std::system(command.c_str()) != 0) std::fprintf(stderr, "not removed\n");
-    });
     return root;
   }();
   return folder;

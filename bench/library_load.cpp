@@ -43,6 +43,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "library/library.h"
 #include "library/library_file.h"
 #include "library/link.h"
@@ -145,13 +146,11 @@ class LibraryFiles {
       return {};
     }
     if (folder_.empty()) {
-      gchar* folder = g_dir_make_tmp("brenvo-bench-XXXXXX", nullptr);
-      if (!folder) {
+      folder_ = bench::TemporaryFolder("library");
+      if (folder_.empty()) {
         error = "cannot make a temporary folder";
         return {};
       }
-      folder_ = folder;
-      g_free(folder);
     }
     const std::string xml = folder_ + "/library.xml";
     const std::string path =

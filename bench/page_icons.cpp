@@ -88,8 +88,8 @@ class IconServer {
 // A private cache folder for the run.
 void UsePrivateCache() {
   static const bool done = [] {
-    std::string folder = g_get_tmp_dir() + std::string("/brenvo-bench-icons-XXXXXX");
-    if (g_mkdtemp(folder.data())) g_setenv("XDG_CACHE_HOME", folder.c_str(), TRUE);
+    const std::string folder = bench::TemporaryFolder("icons");
+    if (!folder.empty()) g_setenv("XDG_CACHE_HOME", folder.c_str(), TRUE);
     return true;
   }();
   (void)done;

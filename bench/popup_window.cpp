@@ -45,8 +45,8 @@ using bench::StartGtk;
 // The opener and the popup's page, as files of one folder.
 const std::string& Folder() {
   static const std::string folder = [] {
-    std::string made = g_get_tmp_dir() + std::string("/brenvo-bench-popup-XXXXXX");
-    if (!g_mkdtemp(made.data())) return std::string();
+    const std::string made = bench::TemporaryFolder("popup");
+    if (made.empty()) return std::string();
     std::ofstream(made + "/opener.html") << "<html><head><title>Opener</title></head>"
                                          << "<body>opener</body></html>";
     std::ofstream(made + "/popup.html") << "<html><head><title>Popup</title></head><body>"

@@ -48,8 +48,7 @@ using Clock = std::chrono::steady_clock;
 // A small local page numbered `n`, as a file address.
 std::string PageUri(int n) {
   static std::string folder = [] {
-    std::string f = g_get_tmp_dir() + std::string("/brenvo-section-bench-XXXXXX");
-    return g_mkdtemp(f.data()) ? f : std::string();
+    return bench::TemporaryFolder("section");
   }();
   std::string file = folder + "/page" + std::to_string(n) + ".html";
   std::ofstream(file) << "<html><head><title>Page " << n << "</title></head><body><h1>Page " << n

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench_support.h"
 #include "platform/registry.h"
 
 namespace {
@@ -19,8 +20,8 @@ constexpr const char* kKey = "SOFTWARE\\Bench\\Popup Window";
 // A store of its own in a fresh folder, with one number in it.
 bool UseFreshStore() {
   static const bool ready = [] {
-    std::string folder = g_get_tmp_dir() + std::string("/brenvo-bench-settings-XXXXXX");
-    if (!g_mkdtemp(folder.data())) return false;
+    const std::string folder = bench::TemporaryFolder("settings");
+    if (folder.empty()) return false;
     g_setenv("XDG_CONFIG_HOME", folder.c_str(), TRUE);
     return RegWriteDword(RegRoot::kCurrentUser, kKey, "Bars", 7);
   }();

@@ -32,8 +32,8 @@ using bench::StartGtk;
 
 std::string PagePath() {
   static std::string path = [] {
-    std::string folder = g_get_tmp_dir() + std::string("/brenvo-bench-XXXXXX");
-    if (!g_mkdtemp(folder.data())) return std::string();
+    const std::string folder = bench::TemporaryFolder("views");
+    if (folder.empty()) return std::string();
     std::string file = folder + "/page.html";
     std::ofstream(file) << "<html><head><title>Bench</title></head><body><h1>Page</h1>"
                         << "<p>A small local page.</p></body></html>";
