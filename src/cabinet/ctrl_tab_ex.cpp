@@ -93,10 +93,6 @@ std::vector<Rect> CCtrlTabEx::TakeInvalidated() {
   return out;
 }
 
-void CCtrlTabEx::NotifyParent(unsigned message, intptr_t wparam, intptr_t lparam) {
-  if (notifier_) notifier_(message, wparam, lparam);
-}
-
 void CCtrlTabEx::SetCallbacks(TabBeforeCallback before, TabAfterCallback after, void* user) {
   before_ = before;
   after_ = after;
@@ -193,10 +189,7 @@ void CCtrlTabEx::OnLeftButtonDown(int x, int y) {
   SetActiveTab(tab);
   hot_ = -1;
   RedrawTab(old_hot);
-  if (HitTestTab({x, y}) == tab) {
-    dragging_ = true;
-    drag_start_active_ = active_;
-  }
+  if (HitTestTab({x, y}) == tab) dragging_ = true;
 }
 
 void CCtrlTabEx::OnLeftButtonUp(int, int) {
@@ -206,10 +199,7 @@ void CCtrlTabEx::OnLeftButtonUp(int, int) {
       Invalidate(button->rect);
     }
   }
-  if (dragging_) {
-    dragging_ = false;
-    if (active_ != drag_start_active_) NotifyParent(BCGM_ON_MOVE_TAB, drag_start_active_, active_);
-  }
+  dragging_ = false;
 }
 
 void CCtrlTabEx::OnContextMenu(int x, int y) {

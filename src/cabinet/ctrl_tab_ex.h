@@ -64,8 +64,10 @@ class CCtrlTabEx : public TabRowHandler {
   TextMetrics& metrics() const;
 
   // ---- owner notification ----
+  // The owner hears of changes of the active tab through these two functions: the first may
+  // refuse a change (0) before it is made, the second is told of it once it is made. Every
+  // owner of a tab row in the program installs both.
   void SetCallbacks(TabBeforeCallback before, TabAfterCallback after, void* user);
-  void SetParentNotifier(TabParentNotifier notifier) { notifier_ = std::move(notifier); }
   sigc::signal<void(int, int)>& signal_context_menu() { return context_menu_; }
 
   // ---- tabs ----
@@ -245,7 +247,6 @@ class CCtrlTabEx : public TabRowHandler {
   void Invalidate(const Rect& rect);
   void InvalidateAll() { Invalidate(GetClientRect()); }
   void RedrawTab(int index);
-  void NotifyParent(unsigned message, intptr_t wparam, intptr_t lparam);
 
   // Window.
   bool created_ = false;
@@ -270,7 +271,6 @@ class CCtrlTabEx : public TabRowHandler {
   int pressed_ = -1;
   int next_id_ = 1;
   bool dragging_ = false;
-  int drag_start_active_ = -1;
   bool swap_tabs_ = false;
   std::shared_ptr<TabImageList> image_list_;
 
@@ -293,7 +293,6 @@ class CCtrlTabEx : public TabRowHandler {
   TabBeforeCallback before_ = nullptr;
   TabAfterCallback after_ = nullptr;
   void* callback_user_ = nullptr;
-  TabParentNotifier notifier_;
   bool bold_selected_ = true;
   bool underline_flyby_ = true;
   bool manage_pages_ = true;

@@ -103,7 +103,6 @@ bool CCtrlTabEx::RemoveTab(int index, bool recalc) {
   if (recalc) {
     RecalcLayout();
     if (candidate != -1) SetActiveTab(candidate);
-    NotifyParent(BCGM_ONCHANGE_ACTIVE_TAB, active_, 0);
   }
   return true;
 }
@@ -118,19 +117,13 @@ void CCtrlTabEx::RemoveAllTabs() {
   scroll_offset_ = 0;
   RecomputeImageSize();
   RecalcLayout();
-  NotifyParent(BCGM_ONCHANGE_ACTIVE_TAB, -1, 0);
 }
 
 bool CCtrlTabEx::SetActiveTab(int index) {
   if (index < 0) index = -1;
   if (index >= GetTabsNum()) return false;
   if (index == active_) return true;
-  if (before_) {
-    if (before_(callback_user_, this, index) == 0) return false;
-  } else if (notifier_ &&
-             notifier_(BCGM_ON_CHANGING_ACTIVE_TAB, index, reinterpret_cast<intptr_t>(this)) != 0) {
-    return true;
-  }
+  if (before_ && before_(callback_user_, this, index) == 0) return false;
   int previous = active_;
   if (index == -1) {
     active_ = -1;
@@ -151,11 +144,7 @@ bool CCtrlTabEx::SetActiveTab(int index) {
     EnsureVisible(index);
     InvalidateAll();
   }
-  if (after_) {
-    after_(callback_user_, this, active_, previous);
-  } else {
-    NotifyParent(BCGM_ONCHANGE_ACTIVE_TAB, active_, reinterpret_cast<intptr_t>(this));
-  }
+  if (after_) after_(callback_user_, this, active_, previous);
   return true;
 }
 

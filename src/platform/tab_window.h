@@ -1,8 +1,8 @@
 #pragma once
 
-// The pieces under the program's tab windows: the parent notifications of a tab row, its image
-// list, the drawing-area widget that hands paint, size, pointer, tooltip and context-menu events
-// to a plain C++ handler, and the container that places child widgets at computed rectangles.
+// The pieces under the program's tab windows: the image list of a tab row, the drawing-area
+// widget that hands paint, size, pointer, tooltip and context-menu events to a plain C++
+// handler, and the container that places child widgets at computed rectangles.
 
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/fixed.h>
@@ -12,14 +12,6 @@
 #include <vector>
 
 #include "platform/drawing.h"
-
-// Notifications a tab row sends its parent when the owner installed no functions of its own.
-// A nonzero reply to the first vetoes the change.
-inline constexpr unsigned BCGM_ON_CHANGING_ACTIVE_TAB = 0xB001;
-inline constexpr unsigned BCGM_ONCHANGE_ACTIVE_TAB = 0xB002;
-inline constexpr unsigned BCGM_ON_MOVE_TAB = 0xB003;
-// (message, wParam, lParam) -> reply; a parent without a notifier answers 0.
-using TabParentNotifier = std::function<intptr_t(unsigned, intptr_t, intptr_t)>;
 
 // A pointer to a widget that its owner may destroy at any time: it forgets the widget when the
 // widget is destroyed, so it never hands out a stale pointer. Neither copied nor moved, as the

@@ -344,49 +344,30 @@ TEST_F(TabRowTest, BeforeCallbackVetoesAndAfterCallbackReports) {
   EXPECT_FALSE(tabs.SetActiveTab(3));
 }
 
-TEST_F(TabRowTest, ParentVetoStillReportsSuccess) {
-  Make(4, kTabLocationTop, {0, 0, 300, 100}, {"A", "B"});
-  std::vector<std::vector<intptr_t>> messages;
-  intptr_t reply = 1;
-  tabs.SetParentNotifier([&](unsigned m, intptr_t w, intptr_t) {
-    messages.push_back({m, w});
-    return m == BCGM_ON_CHANGING_ACTIVE_TAB ? reply : 0;
-  });
-  EXPECT_TRUE(tabs.SetActiveTab(1));
-  EXPECT_EQ(tabs.GetActiveTab(), 0);
-  reply = 0;
-  EXPECT_TRUE(tabs.SetActiveTab(1));
-  EXPECT_EQ(tabs.GetActiveTab(), 1);
-  EXPECT_EQ(messages.back(), (std::vector<intptr_t>{BCGM_ONCHANGE_ACTIVE_TAB, 1}));
-}
-
-TEST_F(TabRowTest, RemovingTabsPicksTheCandidateAndTellsTheParent) {
+// Removing tabs: the owner hears of the tab that becomes active through its own functions, as
+// the program's tab rows install them.
+TEST_F(TabRowTest, RemovingTabsPicksTheCandidateAndTellsTheOwner) {
   Make(4, kTabLocationTop, {0, 0, 400, 100}, {"A", "B", "C", "D", "E"});
   Recorder rec;
   tabs.SetCallbacks(&Recorder::Before, &Recorder::After, &rec);
-  std::vector<std::vector<intptr_t>> messages;
-  tabs.SetParentNotifier([&](unsigned m, intptr_t w, intptr_t l) {
-    messages.push_back({m, w, l});
-    return 0;
-  });
   tabs.SetActiveTab(3);
+  rec.calls.clear();
   // The lowest visible tab at or after the removed position becomes active.
   EXPECT_TRUE(tabs.RemoveTab(1));
   EXPECT_EQ(tabs.GetActiveTab(), 1);
   EXPECT_EQ(tabs.GetTabLabel(1), "C");
-  EXPECT_EQ(messages.back(), (std::vector<intptr_t>{BCGM_ONCHANGE_ACTIVE_TAB, 1, 0}));
-  // An active tab before the removed one stays.
+  EXPECT_EQ(rec.calls, (std::vector<std::vector<intptr_t>>{{1, 1}, {2, 1, -1}}));
+  // An active tab before the removed one stays, and the owner is asked nothing.
   tabs.SetActiveTab(0);
+  rec.calls.clear();
   EXPECT_TRUE(tabs.RemoveTab(2));
   EXPECT_EQ(tabs.GetActiveTab(), 0);
+  EXPECT_TRUE(rec.calls.empty());
   EXPECT_FALSE(tabs.RemoveTab(7));
 
-  messages.clear();
   tabs.RemoveAllTabs();
   EXPECT_EQ(tabs.GetTabsNum(), 0);
   EXPECT_EQ(tabs.GetActiveTab(), -1);
-  EXPECT_EQ(messages, (std::vector<std::vector<intptr_t>>{{BCGM_ONCHANGE_ACTIVE_TAB, -1, 0}}))
-      << "sent although owner callbacks are set";
 }
 
 TEST_F(TabRowTest, ClickActivatesButNotADisabledTab) {
@@ -716,29 +697,29 @@ TEST_F(TabRowTest, PageWindowsAreSwitchedAndForgottenWhenDestroyed) {
 
 namespace {
 
+// A drag moves the dragged tab only when swapping is on; the owner hears of the tab that is
+// active afterwards through its own functions.
 TEST_F(TabRowTest, DragReorderingSwapsWithTheActiveTabWhenEnabled) {
   Make(5, kTabLocationTop, {0, 0, 300, 40}, {"A", "B", "C"});
-  std::vector<std::vector<intptr_t>> moves;
-  tabs.SetParentNotifier([&](unsigned m, intptr_t w, intptr_t l) {
-    if (m == BCGM_ON_MOVE_TAB) moves.push_back({w, l});
-    return 0;
-  });
+  Recorder rec;
+  tabs.SetCallbacks(&Recorder::Before, &Recorder::After, &rec);
   Rect a = tabs.GetTabRect(0), c = tabs.GetTabRect(2);
   // Off by default: dragging only activates.
   tabs.OnLeftButtonDown(a.left + 3, a.top + 3);
   tabs.OnMouseMove(c.left + 3, c.top + 3);
   tabs.OnLeftButtonUp(c.left + 3, c.top + 3);
   EXPECT_EQ(tabs.GetTabLabel(0), "A");
-  EXPECT_TRUE(moves.empty());
+  EXPECT_EQ(tabs.GetActiveTab(), 0);
 
   tabs.SetTabSwapping(true);
+  rec.calls.clear();
   tabs.OnLeftButtonDown(a.left + 3, a.top + 3);
   tabs.OnMouseMove(c.left + 3, c.top + 3);
   tabs.OnLeftButtonUp(c.left + 3, c.top + 3);
   EXPECT_EQ(tabs.GetTabLabel(0), "C");
   EXPECT_EQ(tabs.GetTabLabel(2), "A");
   EXPECT_EQ(tabs.GetActiveTab(), 2);
-  EXPECT_EQ(moves, (std::vector<std::vector<intptr_t>>{{0, 2}}));
+  EXPECT_EQ(rec.calls, (std::vector<std::vector<intptr_t>>{{1, 2}, {2, 2, 0}}));
 }
 
 }  // namespace
