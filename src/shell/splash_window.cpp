@@ -18,7 +18,6 @@ namespace {
 std::unique_ptr<CQV_SplashWnd> ownedSplash;
 
 bool splashEnabled = true;
-SplashPictureLoader pictureLoader;
 
 // The window frame: the window is as wide as the picture and 6 pixels taller.
 constexpr int kFrame = 3;
@@ -70,8 +69,9 @@ Glib::RefPtr<Gdk::Pixbuf> DrawSplashPicture() {
   return Gdk::Pixbuf::create(surface, 0, 0, w, h);
 }
 
+// The splash picture: the program's bitmap resource when it has one, else the picture the
+// program draws itself.
 Glib::RefPtr<Gdk::Pixbuf> LoadSplashPicture() {
-  if (pictureLoader) return pictureLoader();
   if (auto resource = LoadBitmapResource(kSplashBitmapId)) return resource;
   return DrawSplashPicture();
 }
@@ -224,5 +224,3 @@ void DestroySplash() {
   splash.reset();
   if (owner) owner->queue_draw();
 }
-
-void SetSplashPictureLoader(SplashPictureLoader loader) { pictureLoader = std::move(loader); }

@@ -9,7 +9,6 @@
 #include <gtkmm/overlay.h>
 #include <gtkmm/window.h>
 
-#include <functional>
 #include <string>
 
 #include "platform/drawing.h"
@@ -76,9 +75,3 @@ void ShowSplash(Gtk::Window* parent);
 void CreateSplash(Gtk::Window* parent, bool show);
 // Destroys the splash window and what it hosts. A later request makes a new one.
 void DestroySplash();
-
-// Where the splash picture comes from: by default the program's bitmap resource, else the
-// picture the program draws itself. A loader that returns null leaves the program without a
-// splash window. An empty function restores the default.
-using SplashPictureLoader = std::function<Glib::RefPtr<Gdk::Pixbuf>()>;
-void SetSplashPictureLoader(SplashPictureLoader loader);

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "platform/app_services.h"
 #include "platform/dialogs.h"
 #include "platform/string_table.h"
 #include "shell/progress_monitor.h"
@@ -26,12 +27,10 @@ class SplashWindow : public ::testing::Test {
   void SetUp() override {
     Gtk::Main::init_gtkmm_internals();
     EnableSplash(true);
-    SetSplashPictureLoader({});
   }
   void TearDown() override {
     DestroySplash();
     EnableSplash(true);
-    SetSplashPictureLoader({});
     brenvo_test::DrainEvents();
   }
 };
@@ -101,9 +100,12 @@ TEST_F(SplashWindow, SwitchCreationShowingAndDestruction) {
   EXPECT_TRUE(TheSplash->get_visible());
 }
 
-TEST_F(SplashWindow, WithoutAPictureThereIsNoSplashAndTheMonitorHasItsOwnWindow) {
+// A program started to serve another one (-Embedding) shows no splash window, so its progress
+// monitor shows in a window of its own.
+TEST_F(SplashWindow, WithoutASplashTheMonitorHasItsOwnWindow) {
   BRENVO_REQUIRE_DISPLAY();
-  SetSplashPictureLoader([] { return Glib::RefPtr<Gdk::Pixbuf>(); });
+  const char* argv[] = {"brenvo", "-Embedding"};
+  EnableSplash(ParseCommandLine(2, argv).show_splash);
   CreateSplash(nullptr, true);
   ShowSplash(nullptr);
   EXPECT_EQ(TheSplash, nullptr);
