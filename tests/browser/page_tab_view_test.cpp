@@ -78,10 +78,7 @@ class WEBViewTest : public ::testing::Test {
     window_->show_all();
     alive_ = view_->Watch();
   }
-  void TearDown() override {
-    CQVH_HTMLControlSite::SetScriptErrorNoticeSwitch({});
-    window_.reset();
-  }
+  void TearDown() override { window_.reset(); }
 
   bool WaitComplete(int before) {
     return WaitUntil([&] { return owner_.completes > before; });
@@ -351,38 +348,6 @@ TEST_F(WEBViewTest, NewWindowsCarryTheirCauseAndARefusalOpensNothing) {
   CQV_WEBView* opened = owner_.opened[0];
   ASSERT_TRUE(WaitUntil([&] { return opened->GetHomeUrl() == server_.Url("/target"); }));
   EXPECT_FALSE(opened->FirstUrlIsHome);
-}
-
-TEST_F(WEBViewTest, AClosedViewsNewWindowGoesToThePopupFactory) {
-  server_.AddPage("/opener", "<body>opener</body>");
-  view_->Navigate2(server_.Url("/opener"));
-  ASSERT_TRUE(WaitComplete(0));
-  int asked = 0;
-  CQV_WEBView::SetPopupFactory([&](CQV_WEBView*, WebBrowser**) {
-    ++asked;
-    return nullptr;
-  });
-  // The owner link is gone once the view closes, so its Section is never asked again. The view
-  // closes as its page opens a window: the page reports a script error just before it asks for
-  // the window, and the view closes when it asks whether to show the error. Both come from one
-  // task of the page, the request for the window from the page's own handler of the error, which
-  // runs right after the program's: a request from a later task could wait until the closed view
-  // has gone (a hidden page's timers are slowed down, and a closed view goes a second later).
-  bool closed = false;
-  CQVH_HTMLControlSite::SetScriptErrorNoticeSwitch([&] {
-    if (!closed) view_->ClosePage();
-    closed = true;
-    return false;
-  });
-  view_->browser()->RunScript(
-      "window.addEventListener('error', () => window.open('/x'), {once: true});"
-      "setTimeout(() => { throw new Error('closing'); });",
-      {});
-  ASSERT_TRUE(WaitUntil([&] { return asked > 0 || alive_.expired(); }));
-  CQV_WEBView::SetPopupFactory({});
-  CQVH_HTMLControlSite::SetScriptErrorNoticeSwitch({});
-  EXPECT_EQ(asked, 1);
-  EXPECT_TRUE(owner_.causes.empty());
 }
 
 // A zoom is written to the page only when it changes; the zoom the view reports is what the page

@@ -17,6 +17,7 @@
 #include "browser/popup_view.h"
 #include "cabinet/web_options.h"
 #include "main_road_fixture.h"
+#include "settings_sheet_driver.h"
 #include "platform/command_bars.h"
 #include "platform/commands.h"
 #include "platform/icons.h"
@@ -28,6 +29,7 @@
 #include "shell/command_manager.h"
 #include "shell/popup_frame.h"
 #include "shell/popup_manager.h"
+#include "shell/settings_pages.h"
 #include "support/window_driver.h"
 
 namespace brenvo_test {
@@ -323,6 +325,63 @@ TEST_F(PopupWindowsTest, APageThatClosesItsWindowClosesThePopupWindow) {
   std::weak_ptr<const void> alive = view->Watch();
   Run(*view->browser(), "window.close(); 1");
   EXPECT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0 && alive.expired(); }));
+}
+
+// A window that a page asks for after its Page-Tab was closed is no longer its Section's: it
+// opens as a popup window, and the closed view goes as it would have. The Page-Tab closes as its
+// page asks for the window, which follows the script error the program shows a notice of in the
+// same task of the page: the user closes the Page-Tab as the notice comes up, before the
+// request reaches the program.
+TEST_F(PopupWindowsTest, AWindowAskedForByAClosedPageTabOpensAsAPopupWindow) {
+  BRENVO_REQUIRE_DISPLAY();
+  server_.AddPage("/start", "<title>Start</title><body>start</body>");
+  server_.AddPage("/opener", "<title>Opener</title><body>opener</body>");
+  server_.AddPage("/late", "<title>Late</title><body>late</body>");
+  StartOn("/start");
+  RunSettingsSheet(*app_->m_pMainFrame, [](CXBCGPPropertySheet& sheet) {
+    auto& page = ShowSettingsPage<CPP_Miscellaneous>(sheet, 1, 1);
+    if (!page.scriptCheck->get_active()) page.scriptCheck->clicked();
+    sheet.ok_button().clicked();
+  });
+  ASSERT_EQ(Desktop().State().scriptErrorNotice, 1);
+  ASSERT_EQ(Section()->NewPageTab(-1, NewPageTabKind::kAddress, server_.Url("/opener")), 1);
+  Section()->SelectPageTab(1);
+  CQV_WEBView* view = Section()->ViewAt(1);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(Shows(view->browser(), server_.Url("/opener")));
+  const std::weak_ptr<const void> alive = view->Watch();
+
+  // The user closes the Page-Tab the moment the notice shows.
+  struct Closer {
+    CQV_SectionPages* section;
+    bool closed = false;
+  } closer{Section()};
+  const guint show = g_signal_lookup("show", GTK_TYPE_WIDGET);
+  const gulong hook = g_signal_add_emission_hook(
+      show, 0,
+      +[](GSignalInvocationHint*, guint, const GValue* values, gpointer data) -> gboolean {
+        auto* closer = static_cast<Closer*>(data);
+        if (!closer->closed && GTK_IS_MESSAGE_DIALOG(g_value_get_object(&values[0])))
+          closer->closed = closer->section->ClosePageTab(1);
+        return TRUE;
+      },
+      &closer, nullptr);
+  Run(*view->browser(),
+      "window.addEventListener('error', () => window.open('/late'), {once: true});"
+      "setTimeout(() => { throw new Error('closing'); }); 1");
+  const bool opened = WaitUntil([&] { return closer.closed && Popups().GetPopupCount() == 1; });
+  g_signal_remove_emission_hook(show, hook);
+  ASSERT_TRUE(closer.closed) << "the notice never showed";
+  ASSERT_TRUE(opened) << "no popup window opened";
+  CQVPB_MainFrame& popup = *Popups().Popups()[0];
+  EXPECT_TRUE(Shows(popup.GetView()->browser(), server_.Url("/late")));
+  EXPECT_TRUE(WaitUntil([&] { return popup.get_visible(); }));
+  EXPECT_EQ(Section()->PageTabCount(), 1) << "the window became a Page-Tab";
+  // The closed view goes, and the popup window it opened stays whole.
+  EXPECT_TRUE(WaitUntil([&] { return alive.expired(); }));
+  ASSERT_EQ(Popups().GetPopupCount(), 1);
+  EXPECT_EQ(popup.GetView()->browser()->LocationURL(), server_.Url("/late"));
+  EXPECT_EQ(Section()->PageTabCount(), 1);
 }
 
 // An empty popup window has the bars that the last popup window closed with.
