@@ -27,20 +27,12 @@ class SystemDefaultBrowserAccess : public CQV_DefaultBrowserAccess {
   bool CanChangeAssociations() const override { return true; }
 };
 
-CQV_DefaultBrowserAccess*& GivenAccess() {
-  static CQV_DefaultBrowserAccess* given = nullptr;
-  return given;
-}
-
 }  // namespace
 
 CQV_DefaultBrowserAccess& TheDefaultBrowserAccess() {
   static SystemDefaultBrowserAccess own;
-  CQV_DefaultBrowserAccess* given = GivenAccess();
-  return given ? *given : own;
+  return own;
 }
-
-void SetDefaultBrowserAccess(CQV_DefaultBrowserAccess* access) { GivenAccess() = access; }
 
 CQV_SettingsHost::CQV_SettingsHost(CQV_DefaultBrowserAccess& access) : access_(access) {}
 

@@ -32,12 +32,9 @@ class CQV_DefaultBrowserAccess {
   virtual bool CanChangeAssociations() const = 0;
 };
 
-// The access the settings sheet uses: the one given to SetDefaultBrowserAccess, else the
-// program's own, which reads and writes the desktop's default applications and the start-up
-// question's switch.
+// The access the settings sheet uses: the program's own, which reads and writes the desktop's
+// default applications and the start-up question's switch.
 CQV_DefaultBrowserAccess& TheDefaultBrowserAccess();
-// Replaces the access (null gives back the program's own). Not owned.
-void SetDefaultBrowserAccess(CQV_DefaultBrowserAccess* access);
 
 class CQV_SettingsHost : public ISettingsSheetHost {
  public:

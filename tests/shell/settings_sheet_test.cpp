@@ -18,10 +18,13 @@
 #include "platform/command_bars.h"
 #include "platform/web_browser.h"
 #include "res/command_ids.h"
+#include "platform/associations.h"
 #include "shell/default_browser_dialog.h"
 #include "shell/settings_host.h"
 #include "settings_sheet_driver.h"
 #include "shell/settings_pages.h"
+#include "support/own_process.h"
+#include "support/tool_run.h"
 
 namespace brenvo_test {
 namespace {
@@ -424,10 +427,9 @@ std::vector<SheetControl> EverySheetControl() {
   for (int item = 0; item < CPP_Options::kItemCount; ++item) confirm(confirmations[item], item);
 
   // Web Browser.
-  // The boxes of the desktop's default applications are left out: the program reads those
-  // through the toolkit's cache of the desktop's lists, which a test program that runs several
-  // tests, each with a profile of its own, keeps for the first profile. The Default Browser test
-  // below and the association writer's tests, which read the lists afresh, cover them.
+  // The boxes of the desktop's default programs are not in this table: the program reads those
+  // through GIO, which reads the desktop's lists once per process, so their round trip below
+  // runs each round in a process of its own.
   check("profile Ask Make Default Browser", 1, 0, 0,
         [](CXBCGPPropertySheet& s) { return PageAt<CPP_DefaultBrowser>(s, 1, 0).askCheck; });
   check("desktop scriptErrorNotice", 1, 1, 0,
@@ -807,38 +809,124 @@ TEST_F(SettingsSheetTest, PicturesOfEveryPage) {
   });
 }
 
-// The associations as a test sets them, with every change recorded.
-class RecordingAccess : public CQV_DefaultBrowserAccess {
- public:
-  uint32_t GetDefaultBrowserState(uint32_t mask) override { return (state | 0x10) & mask; }
-  bool RegisterDefaultBrowser(uint32_t wanted, uint32_t changed, std::string* error) override {
-    calls.push_back({wanted, changed});
-    if (refuse) {
-      *error = "mimeapps.list cannot be written";
-      return false;
-    }
-    state = (state & ~changed) | (wanted & changed);
-    return true;
-  }
-  bool CanChangeAssociations() const override { return can_change; }
-
-  uint32_t state = 0;
-  bool can_change = true;
-  bool refuse = false;
-  std::vector<std::pair<uint32_t, uint32_t>> calls;
+// The five kinds of content the Default Browser page offers, with the desktop's content type of
+// each and the box that shows it.
+struct ContentKind {
+  uint32_t flag;
+  const char* content_type;
+  Gtk::CheckButton* CPP_DefaultBrowser::*box;
 };
+const ContentKind kContentKinds[] = {
+    {0x1, "text/html", &CPP_DefaultBrowser::htmlCheck},
+    {0x2, "application/x-mimearchive", &CPP_DefaultBrowser::mhtmlCheck},
+    {0x4, "x-scheme-handler/http", &CPP_DefaultBrowser::httpCheck},
+    {0x8, "x-scheme-handler/https", &CPP_DefaultBrowser::httpsCheck},
+    {0x20, "application/x-mswinurl", &CPP_DefaultBrowser::shortcutCheck},
+};
+constexpr uint32_t kAskBit = 0x10000000;
+// Always reported with the kinds, never written.
+constexpr uint32_t kReservedBit = 0x10;
 
-// The Default Browser page shows the associations as they are and writes only what changed
-// since it last read or applied them: a second Apply passes an empty change.
-TEST_F(SettingsSheetTest, TheDefaultBrowserPageWritesOnlyWhatChanged) {
+// The desktop's default programs as another program left them in the current profile: the
+// program's desktop entry, naming this build's program, another browser's entry, and a list of
+// default programs that gives each kind of `flags` to the program and every other kind to the
+// other browser.
+void WriteDesktopDefaults(uint32_t flags) {
+  const std::string applications = std::string(g_getenv("XDG_DATA_HOME")) + "/applications";
+  ASSERT_EQ(g_mkdir_with_parents(applications.c_str(), 0700), 0);
+  std::string types, list = "[Default Applications]\n";
+  for (const ContentKind& kind : kContentKinds) {
+    types += std::string(kind.content_type) + ";";
+    list += std::string(kind.content_type) + "=" +
+            ((flags & kind.flag) ? "brenvo.desktop" : "other-browser.desktop") + "\n";
+  }
+  const std::string program = "[Desktop Entry]\nType=Application\nName=Brenvo\nExec=" +
+                              ProgramPath() + " %u\nMimeType=" + types + "\n";
+  const std::string other =
+      "[Desktop Entry]\nType=Application\nName=Other Browser\nExec=true %u\nMimeType=" + types +
+      "\n";
+  ASSERT_TRUE(g_file_set_contents((applications + "/brenvo.desktop").c_str(), program.c_str(), -1,
+                                  nullptr));
+  ASSERT_TRUE(g_file_set_contents((applications + "/other-browser.desktop").c_str(),
+                                  other.c_str(), -1, nullptr));
+  ASSERT_TRUE(g_file_set_contents(MimeAppsListPath().c_str(), list.c_str(), -1, nullptr));
+}
+
+// The default-browser state as the desktop reads it now, asked of a new process (this one's
+// toolkit read the desktop's lists once, from other folders): the kinds that are the
+// program's, the reserved bit and the start-up switch.
+uint32_t DesktopDefaults() {
+  const ToolRun run = RunTool("brenvo-default-browser", {"state"});
+  unsigned state = 0;
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(std::sscanf(run.output.c_str(), "state %x", &state), 1) << run.output;
+  return state;
+}
+
+std::string Hex(uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(value));
+  return text;
+}
+
+// The kinds that are the program's in round `round`: round 1 gives it every kind, and each
+// later round r the kinds whose number (2 * index + 1) has bit r - 1 set, so that every two
+// kinds differ in some round and the last round gives every kind back.
+uint32_t KindsOfRound(int round) {
+  uint32_t flags = 0;
+  for (int i = 0; i < 5; ++i)
+    if (SwitchValue(i, 0, round) == "1") flags |= kContentKinds[i].flag;
+  return flags;
+}
+constexpr int kKindRounds = 4;
+
+// The five boxes of the desktop's default programs: each shows whether the desktop gives its
+// kind to the program, as another program left the desktop's lists, and what the user chooses
+// with them is the desktop's after OK. Each round runs in a process of its own, where the
+// program reads the desktop's lists of the test's profile.
+TEST_F(SettingsSheetTest, TheDefaultBrowserBoxesShowTheDesktopsDefaultsAndStoreTheOnesChosen) {
+  const std::string part = OwnProcessPart();
+  if (part.empty()) {
+    for (int round = 1; round <= kKindRounds; ++round) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      ASSERT_NO_FATAL_FAILURE(WriteDesktopDefaults(KindsOfRound(round)));
+      ASSERT_EQ(Hex(DesktopDefaults()), Hex(KindsOfRound(round) | kReservedBit))
+          << "the desktop reads the lists as written";
+      RunPartInItsOwnProcess(std::to_string(round));
+      EXPECT_EQ(Hex(DesktopDefaults()), Hex(KindsOfRound(round + 1) | kReservedBit))
+          << "after OK";
+      ASSERT_FALSE(HasFailure());
+    }
+    return;
+  }
+  const int round = std::stoi(part);
   StartWith();
-  RecordingAccess access;
-  access.state = 0x4;  // http is the program's
-  SetDefaultBrowserAccess(&access);
-  struct Restore {
-    ~Restore() { SetDefaultBrowserAccess(nullptr); }
-  } restore;
-  using Calls = std::vector<std::pair<uint32_t, uint32_t>>;
+  const uint32_t shown = KindsOfRound(round), chosen = KindsOfRound(round + 1);
+  OpenSettings([&](CXBCGPPropertySheet& sheet) {
+    ShowPage(sheet, 1, 0);
+    auto& page = PageAt<CPP_DefaultBrowser>(sheet, 1, 0);
+    for (const ContentKind& kind : kContentKinds) {
+      Gtk::CheckButton* box = page.*kind.box;
+      EXPECT_EQ(box->get_active(), (shown & kind.flag) != 0) << kind.content_type << " shown";
+      EXPECT_TRUE(box->is_sensitive()) << kind.content_type;
+      if (box->get_active() != ((chosen & kind.flag) != 0)) box->clicked();
+    }
+    sheet.ok_button().clicked();
+  });
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
+}
+
+// The Default Browser page writes only what the user changed since it last read or applied
+// the desktop's defaults: a kind the desktop gave to another program meanwhile stays there. A
+// list of default programs that cannot be read safely is left as it is, the user is told, and
+// what could not be written is offered again.
+TEST_F(SettingsSheetTest, TheDefaultBrowserPageWritesOnlyWhatChanged) {
+  if (OwnProcessPart().empty()) {
+    ASSERT_NO_FATAL_FAILURE(WriteDesktopDefaults(0x4));  // http is the program's
+    RunPartInItsOwnProcess("1");
+    return;
+  }
+  StartWith();
   OpenSettings([&](CXBCGPPropertySheet& sheet) {
     ShowPage(sheet, 1, 0);
     auto& page = PageAt<CPP_DefaultBrowser>(sheet, 1, 0);
@@ -847,38 +935,39 @@ TEST_F(SettingsSheetTest, TheDefaultBrowserPageWritesOnlyWhatChanged) {
     EXPECT_TRUE(page.htmlCheck->is_sensitive());
     page.htmlCheck->clicked();
     ASSERT_TRUE(sheet.Apply());
-    EXPECT_EQ(access.calls, (Calls{{0x5, 0x1}}));
+    EXPECT_EQ(Hex(DesktopDefaults()), Hex(0x5 | kReservedBit));
+
+    // The desktop gives http to the other browser; the page still shows it as the program's,
+    // and applying it again writes nothing.
+    ASSERT_NO_FATAL_FAILURE(WriteDesktopDefaults(0x1));
     ASSERT_TRUE(sheet.Apply());
-    EXPECT_EQ(access.calls, (Calls{{0x5, 0x1}, {0x5, 0x0}}));
+    EXPECT_EQ(Hex(DesktopDefaults()), Hex(0x1 | kReservedBit));
+
     page.httpCheck->clicked();
     page.askCheck->clicked();
     ASSERT_TRUE(sheet.Apply());
-    EXPECT_EQ(access.calls.back(), (std::pair<uint32_t, uint32_t>{0x10000001, 0x10000004}));
-    EXPECT_EQ(access.state, 0x10000001u);
-    // A write that fails is reported, and what did not change is offered again.
-    access.refuse = true;
+    EXPECT_EQ(Hex(DesktopDefaults()), Hex(kAskBit | 0x1 | kReservedBit));
+
+    // A list that is not text: nothing is written, and the user is told.
+    const std::string damaged = "[Default Applications]\ntext/html=\xff\xfe.desktop\n";
+    ASSERT_TRUE(g_file_set_contents(MimeAppsListPath().c_str(), damaged.data(),
+                                    static_cast<gssize>(damaged.size()), nullptr));
     page.httpsCheck->clicked();
     prompts_.shown.clear();
     ASSERT_TRUE(sheet.Apply());
-    EXPECT_EQ(ShownTexts(), std::vector<std::string>{"mimeapps.list cannot be written"});
-    access.refuse = false;
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{"The list of default programs \"" +
+                                                     MimeAppsListPath() +
+                                                     "\" is damaged (it is not a text file). It "
+                                                     "was left unchanged."});
+    EXPECT_EQ(ReadWholeFile(MimeAppsListPath()), damaged);
+    // Mended, the list takes https at the next Apply.
+    ASSERT_NO_FATAL_FAILURE(WriteDesktopDefaults(0x1));
+    prompts_.shown.clear();
     ASSERT_TRUE(sheet.Apply());
-    EXPECT_EQ(access.calls.back(), (std::pair<uint32_t, uint32_t>{0x10000009, 0x8}));
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
+    EXPECT_EQ(Hex(DesktopDefaults()), Hex(kAskBit | 0x9 | kReservedBit));
     sheet.cancel_button().clicked();
   });
-  // Where the associations cannot be changed, their boxes only show them.
-  access.can_change = false;
-  access.calls.clear();
-  OpenSettings([&](CXBCGPPropertySheet& sheet) {
-    ShowPage(sheet, 1, 0);
-    auto& page = PageAt<CPP_DefaultBrowser>(sheet, 1, 0);
-    EXPECT_FALSE(page.htmlCheck->is_sensitive());
-    EXPECT_TRUE(page.askCheck->is_sensitive());
-    page.askCheck->clicked();
-    ASSERT_TRUE(sheet.Apply());
-    sheet.cancel_button().clicked();
-  });
-  EXPECT_EQ(access.calls, (Calls{{0x00000009, 0x10000000}}));
 }
 
 // The texts typed into a number edit: only whole decimal numbers within 32 bits are read.

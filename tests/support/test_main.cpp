@@ -7,8 +7,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include "support/own_process.h"
 #include "support/test_profile.h"
 #include "support/wait.h"
 
@@ -38,7 +40,10 @@ class GtkEnvironment : public ::testing::Environment {
 class ProfileListener : public ::testing::EmptyTestEventListener {
  public:
   void OnTestStart(const ::testing::TestInfo&) override {
-    profile_ = std::make_unique<brenvo_test::TestProfile>();
+    // A part of a test run in a process of its own has the test's profile already.
+    if (brenvo_test::OwnProcessPart().empty()) {
+      profile_ = std::make_unique<brenvo_test::TestProfile>();
+    }
     // The toolkit's own transitions are switched off: a widget then shows its new state at once,
     // so what a test reads or pictures does not depend on how far a transition has come, and the
     // toolkit's transition of a calc() length, which loses one of the values it computes at each
@@ -87,7 +92,10 @@ class ProcessFolders {
 };
 
 int main(int argc, char** argv) {
-  const ProcessFolders folders;
+  // A part of a test run in a process of its own keeps the folders of the test's profile, which
+  // its environment names: those are the ones GIO and the toolkit are to read.
+  std::optional<ProcessFolders> folders;
+  if (brenvo_test::OwnProcessPart().empty()) folders.emplace();
   // The toolkit keeps its own settings (the file chooser's, for one) in the desktop's settings
   // service, which it reaches over a session bus. Tests must not write the settings of whoever
   // runs them, and the virtual display has no session bus: without this, every file dialog
