@@ -46,7 +46,15 @@ inline void RunSettingsSheet(CQV_MainFrame& frame,
   Gtk::MenuItem* item = frame.GetMenuBar()->FindItem(ID_SETTINGS);
   ASSERT_NE(item, nullptr);
   CallWhenReady([] { return ShownSettingsSheet() != nullptr; },
-                [drive] { drive(*ShownSettingsSheet()); }, "the settings sheet opens");
+                [drive] {
+                  CXBCGPPropertySheet* sheet = ShownSettingsSheet();
+                  drive(*sheet);
+                  // A fatal failure returns from `drive` before it ends the sheet: the sheet is
+                  // cancelled, so that the test fails instead of waiting for it for ever.
+                  if (::testing::Test::HasFatalFailure() && ShownSettingsSheet() == sheet)
+                    sheet->cancel_button().clicked();
+                },
+                "the settings sheet opens");
   item->activate();
   EXPECT_EQ(ShownSettingsSheet(), nullptr) << "the sheet is still open";
 }

@@ -148,31 +148,13 @@ class SettingsSheetTest : public MainRoadTest {
     RunSettingsSheet(Frame(), std::move(drive));
   }
 
-  // Draws the sheet into <name>.png when BRENVO_SCREENSHOT_DIR names a folder.
-  static void Picture(CXBCGPPropertySheet& sheet, const std::string& name) {
+  // Writes `picture` of the sheet into settings-<name>.png when BRENVO_SCREENSHOT_DIR names a
+  // folder.
+  static void SavePicture(const Glib::RefPtr<Gdk::Pixbuf>& picture, const std::string& name) {
     const char* dir = g_getenv("BRENVO_SCREENSHOT_DIR");
-    if (!dir || !*dir || !sheet.get_window()) return;
-    // What changed last is on the screen once the sheet has painted again.
-    GdkWindow* gdk = sheet.get_window()->gobj();
-    GdkFrameClock* clock = gdk_window_get_frame_clock(gdk);
-    int painted = 0;
-    gulong handler = g_signal_connect(
-        clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, int* count) { ++*count; }), &painted);
-    for (int frames = 0; frames < 3; ++frames) {
-      sheet.queue_draw();
-      if (!WaitUntil([&] { return painted > frames; })) {
-        ADD_FAILURE() << "the sheet stopped painting before its picture " << name;
-        break;
-      }
-    }
-    g_signal_handler_disconnect(clock, handler);
-    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk, 0, 0, gdk_window_get_width(gdk),
-                                                 gdk_window_get_height(gdk));
-    if (!shot) return;
+    if (!dir || !*dir || !picture) return;
     g_mkdir_with_parents(dir, 0755);
-    gdk_pixbuf_save(shot, (std::string(dir) + "/settings-" + name + ".png").c_str(), "png", nullptr,
-                    nullptr);
-    g_object_unref(shot);
+    picture->save(std::string(dir) + "/settings-" + name + ".png", "png");
   }
 };
 
@@ -755,55 +737,306 @@ void CollectShownControls(Gtk::Widget& widget, std::vector<Gtk::Widget*>& contro
     for (Gtk::Widget* child : container->get_children()) CollectShownControls(*child, controls);
 }
 
-// Every page as it shows: only the page chosen is on the screen, and each of its controls lies
-// whole inside the sheet, none cut off by its edge or squeezed to nothing. Pictures of every
-// page are written for a person to look at when BRENVO_SCREENSHOT_DIR is set.
+// A part of a picture that must show something: a widget's area, or a part of it.
+struct ShownArea {
+  std::string what;
+  Gtk::Widget* widget;
+  Gdk::Rectangle area;  // in the widget's coordinates; empty for the whole widget
+};
+
+// The areas of a page that its picture must show: its first caption, when it has one, and each
+// of its controls. The Options page has no caption; its grid shows the group and each of the
+// seven switches on a row of its own.
+struct PagePicture {
+  const char* name;
+  int category, button;
+  const char* caption;
+  std::function<std::vector<ShownArea>(CXBCGPPropertySheet&)> areas;
+};
+
+std::vector<ShownArea> Widgets(std::initializer_list<std::pair<const char*, Gtk::Widget*>> list) {
+  std::vector<ShownArea> areas;
+  for (const auto& [what, widget] : list) areas.push_back({what, widget, {}});
+  return areas;
+}
+
+const PagePicture kPagePictures[] = {
+    {"libraries", 0, 0, "Startup  Library",
+     [](CXBCGPPropertySheet& s) {
+       auto& p = PageAt<CPP_Startup>(s, 0, 0);
+       return Widgets({{"start: no Library", p.startRadios[0]},
+                       {"start: last Library", p.startRadios[1]},
+                       {"first Cabinet", p.cabinetRadios[0]},
+                       {"last Cabinet", p.cabinetRadios[1]},
+                       {"home page", p.homeRadios[0]},
+                       {"blank page", p.homeRadios[1]},
+                       {"tree: first way", p.treeRadios[0]},
+                       {"tree: second way", p.treeRadios[1]},
+                       {"home address", p.startPageEdit},
+                       {"search page", p.searchPageEdit}});
+     }},
+    {"queue-size", 0, 1, "Active Sections Queue",
+     [](CXBCGPPropertySheet& s) {
+       auto& p = PageAt<CPP_SectionsQueue>(s, 0, 1);
+       return Widgets({{"size", &p.queueEdit->entry()},
+                       {"up", &p.queueEdit->up()},
+                       {"down", &p.queueEdit->down()}});
+     }},
+    {"options", 0, 2, nullptr,
+     [](CXBCGPPropertySheet& s) {
+       Gtk::TreeView& grid = PageAt<CPP_Options>(s, 0, 2).grid();
+       std::vector<ShownArea> areas;
+       std::vector<std::string> rows = {"0"};
+       for (int item = 0; item < CPP_Options::kItemCount; ++item)
+         rows.push_back(CPP_Options::ItemPath(item));
+       for (const std::string& row : rows) {
+         Gdk::Rectangle cell;
+         grid.get_cell_area(Gtk::TreePath(row), *grid.get_column(0), cell);
+         int x = 0, y = 0;
+         grid.convert_bin_window_to_widget_coords(cell.get_x(), cell.get_y(), x, y);
+         areas.push_back({"grid row " + row, &grid, Gdk::Rectangle(x, y, cell.get_width(),
+                                                                     cell.get_height())});
+       }
+       return areas;
+     }},
+    {"default-browser", 1, 0, "Default Browser",
+     [](CXBCGPPropertySheet& s) {
+       auto& p = PageAt<CPP_DefaultBrowser>(s, 1, 0);
+       return Widgets({{"ask", p.askCheck},
+                       {"html", p.htmlCheck},
+                       {"shortcut", p.shortcutCheck},
+                       {"mhtml", p.mhtmlCheck},
+                       {"http", p.httpCheck},
+                       {"https", p.httpsCheck}});
+     }},
+    {"miscellaneous", 1, 1, "Script Errors",
+     [](CXBCGPPropertySheet& s) {
+       auto& p = PageAt<CPP_Miscellaneous>(s, 1, 1);
+       return Widgets({{"script errors", p.scriptCheck}, {"popup content", p.popupList}});
+     }},
+    {"zoom-factor", 1, 2, "Zoom Factor",
+     [](CXBCGPPropertySheet& s) {
+       auto& p = PageAt<CPP_PageZoom>(s, 1, 2);
+       return Widgets({{"zoom", &p.zoomEdit->entry()}, {"previous zoom", p.previousCheck}});
+     }},
+    {"page-tabs", 2, 0, "Page Tabs",
+     [](CXBCGPPropertySheet& s) {
+       auto& p = PageAt<CPP_PageTabsSettings>(s, 2, 0);
+       return Widgets({{"enabled", p.enabledList},
+                       {"insert next", p.insertCheck},
+                       {"switch", p.switchCheck},
+                       {"icons", p.iconsCheck},
+                       {"site icons", p.siteIconsCheck},
+                       {"close on hide", p.closeOnHideCheck},
+                       {"maximum", &p.maxEdit->entry()},
+                       {"text length", &p.textEdit->entry()}});
+     }},
+    {"new-tabs", 2, 1, "When should a new Page automatically be created ?",
+     [](CXBCGPPropertySheet& s) {
+       auto& p = PageAt<CPP_PageNewTab>(s, 2, 1);
+       std::vector<ShownArea> areas;
+       for (int i = 0; i < CPP_PageNewTab::kSwitchCount; ++i)
+         areas.push_back({"switch " + std::to_string(i), p.checks[i], {}});
+       return areas;
+     }},
+    {"shortcuts", 2, 2, "Mouse Click Shortcuts",
+     [](CXBCGPPropertySheet& s) {
+       auto& p = PageAt<CPP_PageTabsMouse>(s, 2, 2);
+       return Widgets({{"left double click", p.leftDoubleList},
+                       {"ctrl left click", p.ctrlLeftList},
+                       {"middle click", p.middleList},
+                       {"ctrl right click", p.ctrlRightList}});
+     }},
+};
+
+// The shown label of `widget` or below it whose text is `text`, or null.
+Gtk::Label* ShownLabel(Gtk::Widget& widget, const std::string& text) {
+  if (!widget.get_mapped()) return nullptr;
+  if (auto* label = dynamic_cast<Gtk::Label*>(&widget)) return label->get_text() == text ? label : nullptr;
+  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+    for (Gtk::Widget* child : container->get_children())
+      if (Gtk::Label* label = ShownLabel(*child, text)) return label;
+  }
+  return nullptr;
+}
+
+// The sheet as it draws itself, into a picture of its own rather than read back from the
+// screen, where windows of other tests on the same display may lie over it. The toolkit draws
+// only a window that is laid out, so the picture is taken right after the sheet has painted a
+// frame, once its layout is done; until then it is null.
+struct TakenPicture {
+  Gtk::Widget* sheet;
+  Glib::RefPtr<Gdk::Pixbuf> picture;
+};
+
+void TakePictureAfterPaint(GdkFrameClock*, TakenPicture* taking) {
+  if (taking->picture) return;
+  Gtk::Widget& sheet = *taking->sheet;
+  const int width = sheet.get_allocated_width(), height = sheet.get_allocated_height();
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width, height);
+  {
+    auto cr = Cairo::Context::create(surface);
+    gtk_widget_draw(GTK_WIDGET(sheet.gobj()), cr->cobj());
+  }
+  surface->flush();
+  // A window that is drawn at all covers its middle with its opaque ground.
+  const unsigned char* middle =
+      surface->get_data() + (height / 2) * surface->get_stride() + (width / 2) * 4;
+  if ((*reinterpret_cast<const uint32_t*>(middle) >> 24) == 0xff) {
+    taking->picture =
+        Glib::wrap(gdk_pixbuf_get_from_surface(surface->cobj(), 0, 0, width, height));
+  } else {
+    sheet.queue_draw();
+  }
+}
+
+Glib::RefPtr<Gdk::Pixbuf> DrawnPicture(Gtk::Widget& sheet) {
+  TakenPicture taking{&sheet, {}};
+  GdkFrameClock* clock = gdk_window_get_frame_clock(sheet.get_window()->gobj());
+  const gulong handler =
+      g_signal_connect(clock, "after-paint", G_CALLBACK(TakePictureAfterPaint), &taking);
+  sheet.queue_draw();
+  const bool taken = WaitUntil([&] { return static_cast<bool>(taking.picture); });
+  g_signal_handler_disconnect(clock, handler);
+  EXPECT_TRUE(taken) << "the sheet never painted a whole frame";
+  return taking.picture;
+}
+
+// What a part of a picture shows: its most common colour (its ground) and how many of its
+// pixels stand out from it (its ink: text, frames, marks).
+struct AreaLook {
+  uint32_t ground = 0;
+  int ink = 0;
+};
+AreaLook LookOf(const Glib::RefPtr<Gdk::Pixbuf>& picture, const Gdk::Rectangle& area) {
+  auto pixel = [&](int x, int y) {
+    const guint8* p = picture->get_pixels() + y * picture->get_rowstride() +
+                      x * picture->get_n_channels();
+    return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+  };
+  const int left = std::max(0, area.get_x()), top = std::max(0, area.get_y());
+  const int right = std::min(picture->get_width(), area.get_x() + area.get_width());
+  const int bottom = std::min(picture->get_height(), area.get_y() + area.get_height());
+  std::map<uint32_t, int> counts;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) ++counts[pixel(x, y)];
+  AreaLook look;
+  int most = 0;
+  for (const auto& [colour, count] : counts) {
+    if (count > most) {
+      most = count;
+      look.ground = colour;
+    }
+  }
+  auto distance = [](uint32_t a, uint32_t b) {
+    int sum = 0;
+    for (int shift : {0, 8, 16})
+      sum += std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff));
+    return sum;
+  };
+  for (const auto& [colour, count] : counts)
+    if (distance(colour, look.ground) > 96) look.ink += count;
+  return look;
+}
+
+// Every page as it shows: only the page chosen is on the screen, its button in the category
+// bar looks chosen and the others of its category do not, and its picture shows its caption
+// and each of its controls, whole inside the sheet, each with something drawn in it. Pictures
+// of every page are written for a person to look at when BRENVO_SCREENSHOT_DIR is set.
 TEST_F(SettingsSheetTest, PicturesOfEveryPage) {
   StartWith();
   OpenSettings([&](CXBCGPPropertySheet& sheet) {
-    const char* names[3][3] = {{"libraries", "queue-size", "options"},
-                               {"default-browser", "miscellaneous", "zoom-factor"},
-                               {"page-tabs", "new-tabs", "shortcuts"}};
-    for (int c = 0; c < 3; ++c) {
-      for (int b = 0; b < 3; ++b) {
-        ShowPage(sheet, c, b);
-        ASSERT_EQ(sheet.GetActivePage(), sheet.Category(c).pages().at(b));
+    for (const PagePicture& shown : kPagePictures) {
+      SCOPED_TRACE(shown.name);
+      const int c = shown.category, b = shown.button;
+      ShowPage(sheet, c, b);
+      ASSERT_EQ(sheet.GetActivePage(), sheet.Category(c).pages().at(b));
+      ASSERT_TRUE(WaitUntil([&] {
+        for (int other = 0; other < 3; ++other)
+          if (sheet.Category(other).body().get_child_revealed() != (other == c)) return false;
+        return true;
+      }));
+      CXBCGPPropertyPage& page = *sheet.Category(c).pages().at(b);
+      ASSERT_TRUE(WaitUntil([&] { return page.get_mapped(); }));
+      for (const PagePicture& other : kPagePictures) {
+        if (&other != &shown) {
+          EXPECT_FALSE(sheet.Category(other.category).pages().at(other.button)->get_mapped())
+              << other.name << " shows too";
+        }
+      }
+      // Every control the page shows lies whole inside the sheet, none cut off by its edge or
+      // squeezed to nothing; the areas below must show something drawn as well.
+      std::vector<Gtk::Widget*> controls;
+      CollectShownControls(page, controls);
+      std::vector<ShownArea> areas;
+      for (Gtk::Widget* control : controls) areas.push_back({"a control", control, {}});
+      for (const ShownArea& area : shown.areas(sheet)) areas.push_back(area);
+      const std::size_t first_drawn = controls.size();
+      if (shown.caption) {
+        Gtk::Label* caption = ShownLabel(page, shown.caption);
+        ASSERT_NE(caption, nullptr) << "no caption \"" << shown.caption << "\"";
+        areas.push_back({"caption", caption, {}});
+      }
+      // A page shown just now is laid out in the next turns of the main loop.
+      ASSERT_TRUE(WaitUntil([&] {
+        for (const ShownArea& area : areas)
+          if (!area.widget->get_mapped() || area.widget->get_allocated_width() <= 1 ||
+              area.widget->get_allocated_height() <= 1)
+            return false;
+        return true;
+      })) << "a control stays hidden or without room";
+      // The toolkit lays out a grid's rows after the grid itself.
+      if (!shown.caption) {
         ASSERT_TRUE(WaitUntil([&] {
-          for (int other = 0; other < 3; ++other)
-            if (sheet.Category(other).body().get_child_revealed() != (other == c)) return false;
+          std::vector<ShownArea> rows = shown.areas(sheet);
+          for (const ShownArea& row : rows)
+            if (row.area.get_height() <= 1) return false;
+          std::copy(rows.begin(), rows.end(), areas.begin() + first_drawn);
           return true;
         }));
-        CXBCGPPropertyPage& page = *sheet.Category(c).pages().at(b);
-        ASSERT_TRUE(WaitUntil([&] { return page.get_mapped(); })) << names[c][b];
-        for (int oc = 0; oc < 3; ++oc) {
-          for (int ob = 0; ob < 3; ++ob) {
-            if (oc != c || ob != b) {
-              EXPECT_FALSE(sheet.Category(oc).pages().at(ob)->get_mapped())
-                  << names[oc][ob] << " shows under " << names[c][b];
-            }
-          }
-        }
-        std::vector<Gtk::Widget*> controls;
-        CollectShownControls(page, controls);
-        EXPECT_GE(controls.size(), 2u) << names[c][b];
-        // A page shown just now is laid out in the next turns of the main loop.
-        EXPECT_TRUE(WaitUntil([&] {
-          for (Gtk::Widget* control : controls)
-            if (control->get_allocated_width() <= 1 || control->get_allocated_height() <= 1)
-              return false;
-          return true;
-        })) << names[c][b] << ": a control stays without room";
-        const int width = sheet.get_allocated_width(), height = sheet.get_allocated_height();
-        for (Gtk::Widget* control : controls) {
-          int x = 0, y = 0;
-          ASSERT_TRUE(control->translate_coordinates(sheet, 0, 0, x, y));
-          const int w = control->get_allocated_width(), h = control->get_allocated_height();
-          EXPECT_TRUE(w > 1 && h > 1 && x >= 0 && y >= 0 && x + w <= width && y + h <= height)
-              << names[c][b] << ": a control at " << x << "," << y << " of " << w << "x" << h
-              << " in a sheet of " << width << "x" << height;
-        }
-        Picture(sheet, names[c][b]);
       }
+      const Glib::RefPtr<Gdk::Pixbuf> picture = DrawnPicture(sheet);
+      ASSERT_TRUE(picture);
+      const int width = sheet.get_allocated_width(), height = sheet.get_allocated_height();
+      for (std::size_t i = 0; i < areas.size(); ++i) {
+        const ShownArea& area = areas[i];
+        int x = 0, y = 0;
+        ASSERT_TRUE(area.widget->translate_coordinates(sheet, 0, 0, x, y)) << area.what;
+        Gdk::Rectangle where(x, y, area.widget->get_allocated_width(),
+                             area.widget->get_allocated_height());
+        if (area.area.get_width() > 0) {
+          where = Gdk::Rectangle(x + area.area.get_x(), y + area.area.get_y(),
+                                 area.area.get_width(), area.area.get_height());
+        }
+        EXPECT_TRUE(where.get_x() >= 0 && where.get_y() >= 0 &&
+                    where.get_x() + where.get_width() <= width &&
+                    where.get_y() + where.get_height() <= height)
+            << area.what << " at " << where.get_x() << "," << where.get_y() << " of "
+            << where.get_width() << "x" << where.get_height() << " in a sheet of " << width << "x"
+            << height;
+        if (i >= first_drawn) {
+          EXPECT_GE(LookOf(picture, where).ink, 12) << area.what << " shows nothing";
+        }
+      }
+      // The chosen page's button has a ground of its own in its category's bar.
+      const int buttons = sheet.Category(c).ButtonCount();
+      ASSERT_EQ(buttons, 3);
+      std::vector<uint32_t> grounds;
+      for (int i = 0; i < buttons; ++i) {
+        Gtk::ToggleButton* button = sheet.Category(c).button(i);
+        int x = 0, y = 0;
+        ASSERT_TRUE(button->translate_coordinates(sheet, 0, 0, x, y));
+        grounds.push_back(LookOf(picture, Gdk::Rectangle(x, y, button->get_allocated_width(),
+                                                         button->get_allocated_height()))
+                              .ground);
+      }
+      const int not_chosen = b == 0 ? 1 : 0;
+      for (int i = 0; i < buttons; ++i) {
+        if (i == b) continue;
+        EXPECT_NE(grounds[i], grounds[b]) << "button " << i << " looks chosen too";
+        EXPECT_EQ(grounds[i], grounds[not_chosen]) << "the buttons not chosen look alike";
+      }
+      SavePicture(picture, shown.name);
     }
     sheet.cancel_button().clicked();
   });
