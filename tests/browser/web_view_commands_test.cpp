@@ -580,9 +580,6 @@ TEST_F(WebViewCommandsTest, AddToFavoritesWritesAShortcutNamedAfterThePage) {
                  "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders"),
       ERROR_SUCCESS);
   key.SetString("Favorites", favorites);
-  std::vector<std::string> added;
-  CQV_WEBView::SetFavoriteAddedListener([&](const std::string& path) { added.push_back(path); });
-
   std::string offered;
   std::vector<std::string> folders;
   WindowDriver<CQV_AddFavoriteDlg> driver("Add Favorite", [&](CQV_AddFavoriteDlg& dialog) {
@@ -594,13 +591,11 @@ TEST_F(WebViewCommandsTest, AddToFavoritesWritesAShortcutNamedAfterThePage) {
     return true;
   });
   EXPECT_TRUE(view_->OnViewCommand(ID_WEB_ADD_FAVORITE));
-  CQV_WEBView::SetFavoriteAddedListener({});
   ASSERT_TRUE(driver.done());
   // The colon of the title becomes an underscore.
   EXPECT_EQ(offered, "News_ today");
   EXPECT_EQ(folders, (std::vector<std::string>{favorites, favorites + "/Work"}));
   const std::string path = favorites + "/Work/News_ today.url";
-  ASSERT_EQ(added, std::vector<std::string>{path});
   EXPECT_EQ(ReadInternetShortcutUrl(path), server_.Url("/fav"));
 }
 

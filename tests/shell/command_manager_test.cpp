@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "browser/add_favorite_dialog.h"
+#include "browser/favorites_folder.h"
 #include "main_road_fixture.h"
 #include "platform/auto_complete.h"
 #include "platform/command_bars.h"
@@ -30,6 +32,7 @@
 #include "shell/cabinets_tree.h"
 #include "shell/side_bar.h"
 #include "support/key_events.h"
+#include "support/window_driver.h"
 
 namespace brenvo_test {
 namespace {
@@ -341,6 +344,39 @@ TEST_F(CommandManagerTest, TheFavoritesMenuListsTheFavoritesFolder) {
   // Opening it again gives the same items, not twice as many.
   ASSERT_TRUE(bar.RefillPlaceholderMenu(ID_WEB_FAVORITES_PLACEHOLDER));
   EXPECT_EQ(menu->get_children().size(), 6u);
+}
+
+// A Favorite the user adds from a page shows at once in the Favorites menu and in the side
+// bar's Favorites tree, with the page's address.
+TEST_F(CommandManagerTest, AFavoriteAddedFromAPageShowsInTheMenuAndTheSideBar) {
+  WriteFavorite("Alpha.url", "http://alpha.example/");
+  StartWith(RoadLibraryXml(server_, 1, 1, 1));
+  CQV_WEBView* view = Controller().CurrentSectionPages()->CurrentView();
+  ASSERT_TRUE(WaitUntil([&] { return view->GetPageTitle() == RoadTitle(0, 0, 0); }));
+  ASSERT_TRUE(Desktop().GetFavoritesStore());
+  WindowDriver<CQV_AddFavoriteDlg> driver("Add Favorite", [](CQV_AddFavoriteDlg& dialog) {
+    dialog.response(Gtk::RESPONSE_OK);
+    return true;
+  });
+  ASSERT_TRUE(Dispatch(ID_WEB_ADD_FAVORITE, kCommandFromMenu));
+  ASSERT_TRUE(driver.done());
+
+  CCommandMenuBar& bar = *Frame().GetMenuBar();
+  ASSERT_TRUE(bar.RefillPlaceholderMenu(ID_WEB_FAVORITES_PLACEHOLDER));
+  Gtk::Menu* menu = bar.FindPlaceholderMenu(ID_WEB_FAVORITES_PLACEHOLDER);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(MenuCommands(*menu), (std::vector<unsigned>{ID_WEB_ADD_FAVORITE,
+                                                        ID_WEB_ORGANIZE_FAVORITES, 0, 39251, 39252}));
+  EXPECT_EQ(GetFavoriteUrlByCommand(39251), "http://alpha.example/");
+  EXPECT_EQ(GetFavoriteUrlByCommand(39252), server_.Url(RoadPath(0, 0, 0)));
+
+  const FavoritesTreeColumns& columns = TheFavoritesTreeColumns();
+  std::vector<std::string> rows;
+  for (const Gtk::TreeRow& row : Desktop().GetFavoritesStore()->children())
+    rows.push_back(Glib::ustring(row[columns.name]) + " " + std::string(row[columns.address]));
+  EXPECT_EQ(rows, (std::vector<std::string>{"Alpha http://alpha.example/",
+                                            RoadTitle(0, 0, 0) + " " +
+                                                server_.Url(RoadPath(0, 0, 0))}));
 }
 
 // The side bar's pages are made at the first load: the Favorites tree and the Cabinets tree,
