@@ -3,6 +3,11 @@
 #include <gtkmm/messagedialog.h>
 #include <gtkmm/window.h>
 
+#include <cstdint>
+#include <utility>
+
+#include "platform/history_store.h"
+
 namespace {
 
 std::function<bool()>& NoticeSwitch() {
@@ -24,6 +29,10 @@ void FillStates(const std::vector<EncodingMenuItem>& items,
       states[item.id] = item.state;
     }
   }
+}
+
+void RecordTitle(const std::string& url, const std::string& title) {
+  if (!title.empty() && HistoryStore::IsRecordable(url)) TheHistoryStore().SetTitle(url, title);
 }
 
 }  // namespace
@@ -132,6 +141,28 @@ void CQVH_HTMLView::ExecuteEncoding(unsigned id) {
 }
 
 void CQVH_HTMLView::OnBeforeNavigate2(const std::string&) { Navigating = true; }
+
+// Only a page that loaded is a visit: the engine's error page for an address that did not load
+// is not, and its title is not the address's.
+void CQVH_HTMLView::OnNavigateComplete2(const std::string& url) {
+  committed_url_ = url;
+  if (!browser_ || browser_->ShowsErrorPage() || !HistoryStore::IsRecordable(url)) return;
+  TheHistoryStore().RecordVisit(url, static_cast<std::int64_t>(g_get_real_time() / 1000000));
+}
+
+// The title may have been reported before the engine's address moved to the page, so it went to
+// the page before; the page's own title is recorded once more when its load has ended. A load
+// that ended before it committed (stopped, or its web process gone) has no page of its own.
+void CQVH_HTMLView::OnDocumentComplete(const std::string& url) {
+  const bool committed = std::exchange(committed_url_, std::string()) == url;
+  if (!committed || !browser_ || browser_->ShowsErrorPage()) return;
+  RecordTitle(url, browser_->Title());
+}
+
+void CQVH_HTMLView::OnTitleChange(const std::string& title) {
+  if (!browser_ || browser_->ShowsErrorPage()) return;
+  RecordTitle(browser_->LocationURL(), title);
+}
 
 void CQVH_HTMLView::OnProgressChange(long, long) {
   if (Navigating) {

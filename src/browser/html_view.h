@@ -88,8 +88,12 @@ class CQVH_HTMLView : public Gtk::EventBox, protected WebBrowserEvents {
   static constexpr int kMaxOpenScriptErrorNotices = 3;
 
  protected:
-  // The base's handlers; derived views call them first.
+  // The base's handlers; derived views call them first. The base records the pages that loaded
+  // in the visited-pages store, with their titles.
   void OnBeforeNavigate2(const std::string& url) override;
+  void OnNavigateComplete2(const std::string& url) override;
+  void OnDocumentComplete(const std::string& url) override;
+  void OnTitleChange(const std::string& title) override;
   void OnProgressChange(long progress, long maximum) override;
   void OnOpenInNewWindowCommand() override;
   void OnScriptError(const ScriptErrorInfo& error) override;
@@ -112,5 +116,7 @@ class CQVH_HTMLView : public Gtk::EventBox, protected WebBrowserEvents {
   std::string first_error_;  // What the open notice says of the error that opened it.
   int later_errors_ = 0;     // Errors reported while the notice was open.
   std::shared_ptr<char> alive_ = std::make_shared<char>(0);
+  // The address the running load committed, until its document completes.
+  std::string committed_url_;
   bool whole_draw_queued_ = false;
 };

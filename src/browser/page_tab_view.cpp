@@ -313,6 +313,7 @@ void CQV_WEBView::OnBeforeNavigate2(const std::string& url) {
 }
 
 void CQV_WEBView::OnNavigateComplete2(const std::string& url) {
+  CQVH_HTMLView::OnNavigateComplete2(url);
   if (Closed) return;
   InNavigation = false;
   std::weak_ptr<const void> alive = Watch();
@@ -326,6 +327,7 @@ void CQV_WEBView::OnNavigateComplete2(const std::string& url) {
 }
 
 void CQV_WEBView::OnDocumentComplete(const std::string& url) {
+  CQVH_HTMLView::OnDocumentComplete(url);
   if (Closed) return;
   std::weak_ptr<const void> alive = Watch();
   SetBusy(0);
@@ -425,6 +427,7 @@ void CQV_WEBView::OnStatusTextChange(const std::string& text) {
 }
 
 void CQV_WEBView::OnTitleChange(const std::string& title) {
+  CQVH_HTMLView::OnTitleChange(title);
   if (Closed) return;
   // The main window's title belongs to the desktop, which shows the current view's title;
   // a view in the background must not overwrite it.

@@ -12,7 +12,6 @@
 
 #include "platform/favorites.h"
 #include "platform/file_io.h"
-#include "platform/history_store.h"
 #include "platform/registry.h"
 #include "platform/text_helpers.h"
 #include "platform/weak_ref.h"
@@ -171,12 +170,6 @@ struct WebBrowserSignals {
           self->error_page_ = uri == self->error_page_uri_ ? WebBrowser::ErrorPage::kShown
                                                            : WebBrowser::ErrorPage::kNone;
         }
-        // Only a page that loaded is a visit; the engine's error page for an address that did
-        // not load is not.
-        if (self->error_page_ != WebBrowser::ErrorPage::kShown && HistoryStore::IsRecordable(uri)) {
-          TheHistoryStore().RecordVisit(uri,
-                                        static_cast<std::int64_t>(g_get_real_time() / 1000000));
-        }
         std::weak_ptr<const void> alive = self->Watch();
         if (self->events_) self->events_->OnNavigateComplete2(uri);
         if (alive.expired()) return;
@@ -188,13 +181,6 @@ struct WebBrowserSignals {
         const bool before_asked = self->earlier_commit_ && self->AwaitsAskedPage();
         if (before_asked) uri = *self->earlier_commit_;
         self->earlier_commit_.reset();
-        // The title may have been reported before the engine's address moved to this page, so
-        // it went to the page before; the finished page's own title is recorded once more here.
-        const char* title = webkit_web_view_get_title(view);
-        if (title && *title && self->error_page_ == WebBrowser::ErrorPage::kNone &&
-            HistoryStore::IsRecordable(uri)) {
-          TheHistoryStore().SetTitle(uri, title);
-        }
         self->provisional_ = false;
         if (!before_asked) self->asked_.reset();
         self->FinishLoad(uri);
@@ -256,11 +242,6 @@ struct WebBrowserSignals {
   static void TitleNotify(GObject* object, GParamSpec*, gpointer data) {
     WebBrowser* self = Of(data);
     const char* title = webkit_web_view_get_title(WEBKIT_WEB_VIEW(object));
-    const char* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(object));
-    if (uri && title && *title && self->error_page_ == WebBrowser::ErrorPage::kNone &&
-        HistoryStore::IsRecordable(uri)) {
-      TheHistoryStore().SetTitle(uri, title);
-    }
     if (self->events_) self->events_->OnTitleChange(title ? title : "");
   }
 
@@ -1053,6 +1034,7 @@ std::string WebBrowser::LocationName() const {
 }
 
 bool WebBrowser::IsLoading() const { return loading_ || requested_; }
+bool WebBrowser::ShowsErrorPage() const { return error_page_ != ErrorPage::kNone; }
 bool WebBrowser::CanGoBack() const { return webkit_web_view_can_go_back(view_); }
 bool WebBrowser::CanGoForward() const { return webkit_web_view_can_go_forward(view_); }
 

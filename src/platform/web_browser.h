@@ -231,6 +231,9 @@ class WebBrowser {
   // then the view still holds its empty first document, where a script must not run.
   int ReadyState() const { return requested_ ? kReadyStateLoading : ready_state_; }
   bool IsLoading() const;
+  // The engine's error page for a failed load is shown, or follows the failure: the page is no
+  // visit of its address, and its title is not the address's.
+  bool ShowsErrorPage() const;
   bool CanGoBack() const;
   bool CanGoForward() const;
   // Titles (or addresses) of the back list (nearest first) and the forward list (nearest first).

@@ -140,9 +140,11 @@ TEST_F(WEBViewTest, ALoadReachesTheOwnerInOrder) {
     EXPECT_NE(call.code, kViewStateZone);
     EXPECT_NE(call.code, kViewStateSecure);
   }
+  // Each committed load is a visit, and the page's title is the entry's.
   HistoryEntry entry;
   ASSERT_TRUE(TheHistoryStore().Lookup(url, &entry));
   EXPECT_EQ(entry.visit_count, 2);
+  EXPECT_EQ(entry.title, "Title A");
 }
 
 TEST_F(WEBViewTest, AskingTheViewForTheFocusGivesItToThePage) {

@@ -135,7 +135,7 @@ class WebBrowserTest : public ::testing::Test {
   std::unique_ptr<WebBrowser> browser_;
 };
 
-TEST_F(WebBrowserTest, LoadReportsEventsInOrderWithTitleProgressAndHistory) {
+TEST_F(WebBrowserTest, LoadReportsEventsInOrderWithTitleAndProgress) {
   server_.AddPage("/a", "<html><head><title>Page A</title></head><body>a</body></html>");
   ASSERT_TRUE(Load("/a"));
   std::string url = server_.Url("/a");
@@ -155,11 +155,8 @@ TEST_F(WebBrowserTest, LoadReportsEventsInOrderWithTitleProgressAndHistory) {
     EXPECT_GE(events_.progress[i].first, 0);
     EXPECT_EQ(events_.progress[i].second, 100);
   }
-  // The committed load is in the visited-pages store, with its title.
-  HistoryEntry entry;
-  ASSERT_TRUE(TheHistoryStore().Lookup(url, &entry));
-  EXPECT_EQ(entry.title, "Page A");
-  EXPECT_EQ(entry.visit_count, 1);
+  // The adapter records no visit: that is the views' part.
+  EXPECT_FALSE(TheHistoryStore().Lookup(url, nullptr));
 }
 
 TEST_F(WebBrowserTest, BackAndForwardMoveThroughTheListAndReportCommandState) {
