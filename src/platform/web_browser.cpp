@@ -12,6 +12,7 @@
 
 #include "platform/favorites.h"
 #include "platform/file_io.h"
+#include "platform/load_tracker.h"
 #include "platform/registry.h"
 #include "platform/text_helpers.h"
 #include "platform/weak_ref.h"
@@ -98,10 +99,66 @@ bool HasScheme(std::string_view text) {
   return true;
 }
 
-// The engine's empty document, which it also shows in place of a load it dropped.
-bool IsEmptyPage(std::string_view uri) { return uri.empty() || uri == "about:blank"; }
+// Where the engine's view stands, as the load tracker is told with each event.
+LoadTracker::Shown ShownBy(WebKitWebView* view) {
+  const char* uri = webkit_web_view_get_uri(view);
+  return {uri ? uri : "", webkit_web_view_is_loading(view) != FALSE};
+}
 
 }  // namespace
+
+// What the load tracker asks of the engine's view, carried out on it.
+struct WebBrowser::Loads final : LoadTracker::Engine {
+  explicit Loads(WebBrowser& owner) : browser(owner), tracker(*this) {}
+
+  LoadTracker::Shown Shown() const { return ShownBy(browser.view_); }
+
+  void Load(const std::string& uri, const std::string& headers) override {
+    if (headers.empty()) {
+      webkit_web_view_load_uri(browser.view_, uri.c_str());
+      return;
+    }
+    WebKitURIRequest* request = webkit_uri_request_new(uri.c_str());
+    if (SoupMessageHeaders* http = webkit_uri_request_get_http_headers(request)) {
+      for (const auto& [name, value] : RequestHeaderFields(headers)) {
+        soup_message_headers_replace(http, name.c_str(), value.c_str());
+      }
+    }
+    webkit_web_view_load_request(browser.view_, request);
+    g_object_unref(request);
+  }
+
+  void StopLoading() override { webkit_web_view_stop_loading(browser.view_); }
+
+  void CheckDropWhenIdle() override {
+    // At idle priority, so that every answer of the engine already waiting is handled first;
+    // posted calls and timers run at the default priority, among those answers.
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        [](gpointer ref) -> gboolean {
+          if (WebBrowser* owner = static_cast<WeakRef<WebBrowser>*>(ref)->get()) {
+            owner->loads_->tracker.DropCheckDue(owner->loads_->Shown());
+          }
+          return G_SOURCE_REMOVE;
+        },
+        new WeakRef<WebBrowser>(&browser),
+        [](gpointer ref) { delete static_cast<WeakRef<WebBrowser>*>(ref); });
+  }
+
+  void AskAgainAfter(unsigned delay_ms, std::uint64_t serial) override {
+    timers.Set(kAskAgainTimer, delay_ms, [this, serial](unsigned id) {
+      timers.Kill(id);
+      tracker.AskAgainDue(serial, Shown());
+    });
+  }
+
+  void UpdateCommandState() override { browser.UpdateCommandState(); }
+
+  static constexpr unsigned kAskAgainTimer = 1;
+  WebBrowser& browser;
+  LoadTracker tracker;
+  TimerSet timers;
+};
 
 // The engine's signal handlers. A receiver may delete the browser from inside any event it is
 // given (a page that closes its Page-Tab, a view that goes as its title changes), so a handler
@@ -109,90 +166,29 @@ bool IsEmptyPage(std::string_view uri) { return uri.empty() || uri == "about:bla
 // token has expired: nothing of the browser is touched after an event that deleted it.
 struct WebBrowserSignals {
   static WebBrowser* Of(gpointer data) { return static_cast<WebBrowser*>(data); }
-  using Drop = WebBrowser::Drop;
+
+  static LoadTracker& Tracker(gpointer data) { return Of(data)->loads_->tracker; }
 
   static void LoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-    WebBrowser* self = Of(data);
     const char* uri_text = webkit_web_view_get_uri(view);
     std::string uri = uri_text ? uri_text : "";
-    // The empty page the engine loads in place of a load it dropped is not the program's: its
-    // events are not passed on, and the dropped load is asked for again once it has finished.
-    if (self->drop_ != Drop::kNone) {
-      if (event == WEBKIT_LOAD_FINISHED && self->drop_ == Drop::kReplaced) self->ReloadDropped();
-      return;
-    }
     switch (event) {
-      case WEBKIT_LOAD_STARTED: {
-        if (self->error_page_ == WebBrowser::ErrorPage::kShown) {
-          self->error_page_ = WebBrowser::ErrorPage::kNone;
-        }
-        self->asked_started_ = self->asked_.has_value();
-        self->earlier_commit_.reset();
-        self->requested_ = false;
-        self->provisional_ = true;
-        self->loading_ = true;
-        self->ready_state_ = kReadyStateLoading;
-        self->final_progress_sent_ = false;
-        self->last_progress_ = -2;
-        std::weak_ptr<const void> alive = self->Watch();
-        if (self->events_) self->events_->OnBeforeNavigate2(uri);
-        if (alive.expired()) return;
-        if (self->events_) self->events_->OnDownloadBegin();
+      case WEBKIT_LOAD_STARTED:
+        Tracker(data).Started(uri);
         break;
-      }
       case WEBKIT_LOAD_REDIRECTED:
         break;
-      case WEBKIT_LOAD_COMMITTED: {
-        self->provisional_ = false;
-        const bool awaits = self->AwaitsAskedPage();
-        if (awaits && IsEmptyPage(uri) && !self->empty_asked_) {
-          // The engine may also drop the load while it is under way and commit its empty page
-          // in its place, without a failure; that page's load ends unseen, as above.
-          self->drop_ = Drop::kReplaced;
-          return;
-        }
-        if (awaits && (IsEmptyPage(uri) || !self->asked_started_)) {
-          // The empty page asked for just before the waiting navigation, or a page whose load
-          // started before that navigation was asked for, which the engine names by the
-          // waiting address: the page is shown as itself, and the navigation stays asked for.
-          if (self->empty_asked_) {
-            self->empty_asked_ = false;
-            uri = "about:blank";
-          }
-          self->earlier_commit_ = uri;
-        } else {
-          // The engine has taken the navigation, wherever it went.
-          self->asked_.reset();
-          self->empty_asked_ = false;
-        }
-        self->ready_state_ = kReadyStateInteractive;
-        if (self->error_page_ == WebBrowser::ErrorPage::kComing) {
-          self->error_page_ = uri == self->error_page_uri_ ? WebBrowser::ErrorPage::kShown
-                                                           : WebBrowser::ErrorPage::kNone;
-        }
-        std::weak_ptr<const void> alive = self->Watch();
-        if (self->events_) self->events_->OnNavigateComplete2(uri);
-        if (alive.expired()) return;
-        self->UpdateCommandState();
+      case WEBKIT_LOAD_COMMITTED:
+        Tracker(data).Committed(std::move(uri));
         break;
-      }
-      case WEBKIT_LOAD_FINISHED: {
-        // A page that a navigation waits behind ends as itself; the navigation stays asked for.
-        const bool before_asked = self->earlier_commit_ && self->AwaitsAskedPage();
-        if (before_asked) uri = *self->earlier_commit_;
-        self->earlier_commit_.reset();
-        self->provisional_ = false;
-        if (!before_asked) self->asked_.reset();
-        self->FinishLoad(uri);
+      case WEBKIT_LOAD_FINISHED:
+        Tracker(data).Finished(std::move(uri), ShownBy(view));
         break;
-      }
     }
   }
 
-  // A failure the engine reports is the answer to the load: it is never asked for again.
   static gboolean LoadFailed(WebKitWebView*, WebKitLoadEvent, const char* failing_uri,
                              GError* error, gpointer data) {
-    WebBrowser* self = Of(data);
     // The engine shows its error page under the failed address, except for a load that was
     // stopped, handed over as a download or taken by a plug-in.
     const bool error_page =
@@ -200,65 +196,30 @@ struct WebBrowserSignals {
         !g_error_matches(error, WEBKIT_POLICY_ERROR,
                          WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) &&
         !g_error_matches(error, WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD);
-    if (error_page) {
-      self->error_page_ = WebBrowser::ErrorPage::kComing;
-      self->error_page_uri_ = failing_uri ? failing_uri : "";
-    }
-    self->ForgetAsked();
+    Tracker(data).Failed(failing_uri ? failing_uri : "", error_page);
     return FALSE;
   }
 
-  // Two navigations asked for one right after the other can make the engine drop the second
-  // one after it started: the engine stops loading without a commit or a failure, and it
-  // either loads nothing or an empty page in its place. A failure also stops the loading first
-  // and is reported a moment later in the same answer of the web process, so the drop is only
-  // decided once the main loop has handled what is pending.
   static void IsLoadingNotify(GObject* object, GParamSpec*, gpointer data) {
-    WebBrowser* self = Of(data);
     if (webkit_web_view_is_loading(WEBKIT_WEB_VIEW(object))) return;
-    if (!self->provisional_ || !self->asked_) return;
-    self->provisional_ = false;
-    self->drop_ = Drop::kSuspected;
-    // At idle priority, so that every answer of the engine already waiting is handled first;
-    // posted calls and timers run at the default priority, among those answers.
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT_IDLE,
-        [](gpointer ref) -> gboolean {
-          if (WebBrowser* browser = static_cast<WeakRef<WebBrowser>*>(ref)->get()) {
-            browser->OnLoadDropped();
-          }
-          return G_SOURCE_REMOVE;
-        },
-        new WeakRef<WebBrowser>(self),
-        [](gpointer ref) { delete static_cast<WeakRef<WebBrowser>*>(ref); });
+    Tracker(data).StoppedLoading();
   }
 
   static void ProgressNotify(GObject* object, GParamSpec*, gpointer data) {
-    WebBrowser* self = Of(data);
-    if (!self->loading_) return;
-    self->ReportProgress(webkit_web_view_get_estimated_load_progress(WEBKIT_WEB_VIEW(object)));
+    Tracker(data).Progress(webkit_web_view_get_estimated_load_progress(WEBKIT_WEB_VIEW(object)));
   }
 
   static void TitleNotify(GObject* object, GParamSpec*, gpointer data) {
     WebBrowser* self = Of(data);
     const char* title = webkit_web_view_get_title(WEBKIT_WEB_VIEW(object));
-    if (self->events_) self->events_->OnTitleChange(title ? title : "");
+    if (self->events()) self->events()->OnTitleChange(title ? title : "");
   }
 
   static void UriNotify(GObject* object, GParamSpec*, gpointer data) {
-    WebBrowser* self = Of(data);
     WebKitWebView* view = WEBKIT_WEB_VIEW(object);
-    // Addresses seen while a load runs belong to that load; a "javascript:" address is only
-    // the script of a javascript: load.
-    if (self->loading_ || webkit_web_view_is_loading(view)) return;
-    // A move within the page ends without a load: it ends the navigation that asked for it.
-    if (self->requested_ && !self->requesting_) self->requested_ = false;
     const char* uri = webkit_web_view_get_uri(view);
-    if (!uri || g_ascii_strncasecmp(uri, "javascript:", 11) == 0) return;
-    std::weak_ptr<const void> alive = self->Watch();
-    if (self->events_) self->events_->OnDownloadComplete();
-    if (alive.expired()) return;
-    self->UpdateCommandState();
+    Tracker(data).UriChanged(uri ? std::optional<std::string_view>(uri) : std::nullopt,
+                             webkit_web_view_is_loading(view) != FALSE);
   }
 
   static void MouseTarget(WebKitWebView*, WebKitHitTestResult* hit, guint, gpointer data) {
@@ -266,7 +227,7 @@ struct WebBrowserSignals {
     const char* link = webkit_hit_test_result_context_is_link(hit)
                            ? webkit_hit_test_result_get_link_uri(hit)
                            : nullptr;
-    if (self->events_) self->events_->OnStatusTextChange(link ? link : "");
+    if (self->events()) self->events()->OnStatusTextChange(link ? link : "");
   }
 
   static void BackForwardChanged(WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer,
@@ -281,12 +242,12 @@ struct WebBrowserSignals {
     unsigned keys = self->link_keys_ ? self->link_keys_ : self->pending_keys_;
     if (!keys && action) keys = KeysOfAction(action);
     self->pending_keys_ = 0;
-    if (!self->events_) return nullptr;
+    if (!self->events()) return nullptr;
     WebBrowser* result = nullptr;
     bool cancel = false;
     std::weak_ptr<const void> alive = self->Watch();
     self->new_window_keys_ = keys;
-    self->events_->OnNewWindow2(&result, &cancel);
+    self->events()->OnNewWindow2(&result, &cancel);
     if (!alive.expired()) self->new_window_keys_ = 0;
     if (cancel || !result) return nullptr;
     return GTK_WIDGET(result->view_);
@@ -346,50 +307,39 @@ struct WebBrowserSignals {
   static void ReadyToShow(WebKitWebView*, gpointer data) {
     WebBrowser* self = Of(data);
     self->window_ready_ = true;
-    if (self->events_) self->events_->OnWindowReady();
+    if (self->events()) self->events()->OnWindowReady();
   }
 
   // The engine keeps the window's frame that a page's script asks for in the window's
   // properties; until the window may show, those are the features it was opened with.
   static void GeometryNotify(WebKitWindowProperties* properties, GParamSpec*, gpointer data) {
     WebBrowser* self = Of(data);
-    if (!self->window_ready_ || !self->events_) return;
+    if (!self->window_ready_ || !self->events()) return;
     GdkRectangle geometry{};
     webkit_window_properties_get_geometry(properties, &geometry);
-    self->events_->OnWindowFrameRequest(geometry.x, geometry.y, geometry.width, geometry.height);
+    self->events()->OnWindowFrameRequest(geometry.x, geometry.y, geometry.width, geometry.height);
   }
 
   static void Close(WebKitWebView*, gpointer data) {
     WebBrowser* self = Of(data);
-    if (self->events_) self->events_->OnWindowClosing();
+    if (self->events()) self->events()->OnWindowClosing();
   }
 
   static void ProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason,
                                 gpointer data) {
-    WebBrowser* self = Of(data);
-    self->process_gone_ = true;
-    self->requested_ = false;
-    self->ForgetAsked();
-    if (self->loading_) {
-      const char* uri = webkit_web_view_get_uri(view);
-      std::weak_ptr<const void> alive = self->Watch();
-      self->FinishLoad(uri ? uri : "");
-      if (alive.expired()) return;
-    }
-    self->ready_state_ = kReadyStateComplete;
-    if (self->events_) self->events_->OnWebProcessTerminated();
+    Tracker(data).ProcessTerminated(ShownBy(view));
   }
 
   static void ScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
                             gpointer data) {
     WebBrowser* self = Of(data);
-    if (!self->events_) return;
+    if (!self->events()) return;
     // The message is parsed in the context it came in: a page can throw errors as fast as it
     // likes, and a context made for each of them would keep the user-interface thread busy.
     JSCValue* message = webkit_javascript_result_get_js_value(result);
     std::string json = JsValueText(message);
     ScriptErrorInfo info = ParseScriptErrorMessage(jsc_value_get_context(message), json);
-    self->events_->OnScriptError(info);
+    self->events()->OnScriptError(info);
   }
 
   // The link of a replaced "Open Link in New Window" item; the menu may outlive the browser.
@@ -402,7 +352,7 @@ struct WebBrowserSignals {
     auto* link = static_cast<MenuLink*>(data);
     WebBrowser* self = link->browser.get();
     if (!self) return;
-    if (self->events_) self->events_->OnOpenInNewWindowCommand();
+    if (self->events()) self->events()->OnOpenInNewWindowCommand();
     self = link->browser.get();
     if (!self) return;
     self->OpenLinkInNewWindow(link->uri, kNewWindowFromMenu);
@@ -807,7 +757,7 @@ std::unique_ptr<WebBrowser> WebBrowser::Create(const WebBrowser* related) {
   return browser;
 }
 
-WebBrowser::WebBrowser(WebKitWebView* view) : view_(view) {}
+WebBrowser::WebBrowser(WebKitWebView* view) : view_(view), loads_(std::make_unique<Loads>(*this)) {}
 
 void WebBrowser::Connect() {
   using S = WebBrowserSignals;
@@ -851,39 +801,6 @@ GtkWidget* WebBrowser::widget() const { return GTK_WIDGET(view_); }
 
 WebKitWebView* EngineViewOf(const WebBrowser& browser) { return browser.view_; }
 
-namespace {
-
-// Whether `next` names the page at `current` with a fragment: the engine then only moves
-// within the page.
-bool IsMoveWithinPage(std::string_view current, std::string_view next) {
-  const std::size_t hash = next.find('#');
-  if (current.empty() || hash == std::string_view::npos) return false;
-  return current.substr(0, current.find('#')) == next.substr(0, hash);
-}
-
-}  // namespace
-
-// Marks a navigation as asked for while the engine is handed it: the address the engine reports
-// meanwhile is that of the new request, not a move within the page.
-class WebBrowser::RequestScope {
- public:
-  RequestScope(WebBrowser& browser, std::string_view uri)
-      : browser_(browser), alive_(browser.Watch()) {
-    // A move to another place of the page shown is made without a load.
-    browser_.requested_ = !IsMoveWithinPage(browser_.LocationURL(), uri);
-    browser_.requesting_ = true;
-  }
-  ~RequestScope() {
-    if (!alive_.expired()) browser_.requesting_ = false;
-  }
-  RequestScope(const RequestScope&) = delete;
-  RequestScope& operator=(const RequestScope&) = delete;
-
- private:
-  WebBrowser& browser_;
-  std::weak_ptr<const void> alive_;
-};
-
 std::string WebBrowser::Navigate2(std::string_view text, std::string_view headers) {
   if (g_ascii_strncasecmp(std::string(text).c_str(), "javascript:", 11) == 0) {
     std::string script(text);
@@ -891,93 +808,18 @@ std::string WebBrowser::Navigate2(std::string_view text, std::string_view header
     return script;
   }
   std::string uri = MakeLoadableUri(text);
-  if (IsEmptyPage(uri)) empty_asked_ = true;
-  asked_ = AskedLoad{uri, std::string(headers), ++asked_serial_};
-  LoadAsked();
+  loads_->tracker.Ask(uri, std::string(headers), loads_->Shown());
   return uri;
 }
 
-void WebBrowser::LoadAsked() {
-  asked_started_ = false;
-  const std::string uri = asked_->uri;
-  const std::string all = asked_->headers;
-  drop_ = Drop::kNone;
-  // The engine names the new address at once, while the load itself starts later.
-  RequestScope asked(*this, uri);
-  if (all.empty()) {
-    webkit_web_view_load_uri(view_, uri.c_str());
-    return;
-  }
-  WebKitURIRequest* request = webkit_uri_request_new(uri.c_str());
-  if (SoupMessageHeaders* http = webkit_uri_request_get_http_headers(request)) {
-    for (const auto& [name, value] : RequestHeaderFields(all)) {
-      soup_message_headers_replace(http, name.c_str(), value.c_str());
-    }
-  }
-  webkit_web_view_load_request(view_, request);
-  g_object_unref(request);
-}
-
-void WebBrowser::OnLoadDropped() {
-  if (drop_ == Drop::kSuspected && !AwaitEmptyPage()) ReloadDropped();
-}
-
-bool WebBrowser::AwaitEmptyPage() {
-  // The engine may be loading its empty page in place of the dropped load: asking for the load
-  // now would end that page's load with the address asked for, so the load waits for it.
-  if (!webkit_web_view_is_loading(view_)) return false;
-  drop_ = Drop::kReplaced;
-  return true;
-}
-
-void WebBrowser::EndStrandedLoad() {
-  if (loading_ && !webkit_web_view_is_loading(view_)) FinishLoad(LocationURL());
-}
-
-void WebBrowser::ReloadDropped() {
-  drop_ = Drop::kNone;
-  // The navigation is asked for again a few times, each a little later: for a moment after a
-  // drop the engine may still put its empty page in place of the next load. A view whose loads
-  // keep vanishing stops showing itself busy instead.
-  constexpr int kMaxReissues = 5;
-  constexpr unsigned kReissueStepMs = 40;
-  if (asked_ && asked_->reissues < kMaxReissues) {
-    const unsigned delay = kReissueStepMs * static_cast<unsigned>(asked_->reissues++);
-    const std::uint64_t serial = asked_->serial;
-    timers_.Set(kReissueTimer, delay, [this, serial](unsigned id) {
-      timers_.Kill(id);
-      // Only the navigation that was dropped is asked for again, not one asked for since; the
-      // engine may have begun its empty page meanwhile.
-      if (asked_ && asked_->serial == serial && !AwaitEmptyPage()) LoadAsked();
-    });
-    return;
-  }
-  asked_.reset();
-  EndStrandedLoad();
-}
-
-bool WebBrowser::AwaitsAskedPage() const { return asked_ && !IsEmptyPage(asked_->uri); }
-
-// Every other navigation replaces the one asked for through Navigate2, and the engine's events
-// that follow are its own again.
-void WebBrowser::ForgetAsked() {
-  asked_.reset();
-  empty_asked_ = false;
-  asked_started_ = false;
-  earlier_commit_.reset();
-  provisional_ = false;
-  drop_ = Drop::kNone;
-  timers_.Kill(kReissueTimer);
-}
-
 void WebBrowser::GoBack() {
-  ForgetAsked();
+  loads_->tracker.TakeOtherNavigation();
   webkit_web_view_go_back(view_);
 }
 void WebBrowser::GoHome() { Navigate2(GetStartPage()); }
 void WebBrowser::GoSearch() { Navigate2(GetSearchPage()); }
 void WebBrowser::GoForward() {
-  ForgetAsked();
+  loads_->tracker.TakeOtherNavigation();
   webkit_web_view_go_forward(view_);
 }
 
@@ -985,7 +827,7 @@ bool WebBrowser::GoToHistoryOffset(int offset) {
   WebKitBackForwardListItem* item =
       webkit_back_forward_list_get_nth_item(webkit_web_view_get_back_forward_list(view_), offset);
   if (!item || offset == 0) return false;
-  ForgetAsked();
+  loads_->tracker.TakeOtherNavigation();
   webkit_web_view_go_to_back_forward_list_item(view_, item);
   return true;
 }
@@ -1000,17 +842,10 @@ void WebBrowser::OpenLinkInNewWindow(const std::string& uri, unsigned keys) {
   });
 }
 
-void WebBrowser::Stop() {
-  requested_ = false;
-  // A dropped load waiting to be asked for again has nothing in the engine to stop.
-  const bool waiting = asked_ && !webkit_web_view_is_loading(view_);
-  ForgetAsked();
-  webkit_web_view_stop_loading(view_);
-  if (waiting) EndStrandedLoad();
-}
+void WebBrowser::Stop() { loads_->tracker.Stop(loads_->Shown()); }
 void WebBrowser::Refresh() { Refresh2(0); }
 void WebBrowser::Refresh2(int level) {
-  ForgetAsked();
+  loads_->tracker.TakeOtherNavigation();
   if (level >= 2) {
     webkit_web_view_reload_bypass_cache(view_);
   } else {
@@ -1033,8 +868,11 @@ std::string WebBrowser::LocationName() const {
   return title.empty() ? LocationURL() : title;
 }
 
-bool WebBrowser::IsLoading() const { return loading_ || requested_; }
-bool WebBrowser::ShowsErrorPage() const { return error_page_ != ErrorPage::kNone; }
+void WebBrowser::SetEvents(WebBrowserEvents* events) { loads_->tracker.SetEvents(events); }
+WebBrowserEvents* WebBrowser::events() const { return loads_->tracker.events(); }
+int WebBrowser::ReadyState() const { return loads_->tracker.ReadyState(); }
+bool WebBrowser::IsLoading() const { return loads_->tracker.IsLoading(); }
+bool WebBrowser::ShowsErrorPage() const { return loads_->tracker.ShowsErrorPage(); }
 bool WebBrowser::CanGoBack() const { return webkit_web_view_can_go_back(view_); }
 bool WebBrowser::CanGoForward() const { return webkit_web_view_can_go_forward(view_); }
 
@@ -1129,7 +967,7 @@ void WebBrowser::SetTextSizeFactor(double factor) {
 }
 
 void WebBrowser::SetCustomCharset(const std::string& charset) {
-  ForgetAsked();
+  loads_->tracker.TakeOtherNavigation();
   webkit_web_view_set_custom_charset(view_, charset.empty() ? nullptr : charset.c_str());
 }
 
@@ -1300,39 +1138,11 @@ void WebBrowser::UpdateCommandState() {
   std::weak_ptr<const void> alive = Watch();
   if (forward != can_forward_) {
     can_forward_ = forward;
-    if (events_) events_->OnCommandStateChange(kCommandStateForward, forward);
+    if (events()) events()->OnCommandStateChange(kCommandStateForward, forward);
     if (alive.expired()) return;
   }
   if (back != can_back_) {
     can_back_ = back;
-    if (events_) events_->OnCommandStateChange(kCommandStateBack, back);
-  }
-}
-
-void WebBrowser::ReportProgress(double fraction) {
-  long progress = std::lround(std::clamp(fraction, 0.0, 1.0) * 100);
-  if (progress == last_progress_) return;
-  last_progress_ = progress;
-  if (events_) events_->OnProgressChange(progress, 100);
-}
-
-void WebBrowser::FinishLoad(const std::string& uri) {
-  requested_ = false;
-  loading_ = false;
-  ready_state_ = kReadyStateComplete;
-  std::weak_ptr<const void> alive = Watch();
-  UpdateCommandState();
-  if (alive.expired()) return;
-  // Every finished load ends its downloads, as an address change inside the page does, so that
-  // the receivers that follow downloads (refresh, the address) see the load end.
-  if (events_) events_->OnDownloadComplete();
-  if (alive.expired()) return;
-  if (events_) events_->OnDocumentComplete(uri);
-  if (alive.expired()) return;
-  // The final report comes once per load and never a 0 after it, so that a listener never
-  // takes a finished page for a new load.
-  if (!final_progress_sent_) {
-    final_progress_sent_ = true;
-    if (events_) events_->OnProgressChange(-1, 0);
+    if (events()) events()->OnCommandStateChange(kCommandStateBack, back);
   }
 }

@@ -204,7 +204,7 @@ class WebBrowser {
   GtkWidget* widget() const;
 
   // The receiver of the events; null silences them. Not owned.
-  void SetEvents(WebBrowserEvents* events) { events_ = events; }
+  void SetEvents(WebBrowserEvents* events);
 
   // Loads text as entered (see MakeLoadableUri) and returns the address it loads. A
   // "javascript:" address runs its script in the current page instead. `headers` are extra HTTP
@@ -229,7 +229,7 @@ class WebBrowser {
   // A navigation the program has asked for counts as loading from the moment it is asked for:
   // the engine starts it a while later (its first page waits for a web process), and until
   // then the view still holds its empty first document, where a script must not run.
-  int ReadyState() const { return requested_ ? kReadyStateLoading : ready_state_; }
+  int ReadyState() const;
   bool IsLoading() const;
   // The engine's error page for a failed load is shown, or follows the failure: the page is no
   // visit of its address, and its title is not the address's.
@@ -294,30 +294,15 @@ class WebBrowser {
 
  private:
   friend WebKitWebView* EngineViewOf(const WebBrowser& browser);
+  friend struct WebBrowserSignals;
 
-  class RequestScope;
+  // The load tracking and what it asks of the engine's view.
+  struct Loads;
 
   WebBrowser(WebKitWebView* view);
   void Connect();
+  WebBrowserEvents* events() const;
   void UpdateCommandState();
-  void ReportProgress(double fraction);
-  void FinishLoad(const std::string& uri);
-  // Hands the engine the navigation of `asked_`.
-  void LoadAsked();
-  // Answers a load that the engine stopped without committing or failing it.
-  void OnLoadDropped();
-  // Asks for the dropped load again, or ends it after a few tries.
-  void ReloadDropped();
-  // True when the engine is loading its empty page in place of a dropped load; the load is then
-  // asked for again once that page has finished.
-  bool AwaitEmptyPage();
-  // Ends the load the program still shows when the engine is no longer loading anything.
-  void EndStrandedLoad();
-  // Drops the navigation kept for asking again, when the user asks for another one or the
-  // engine answers it.
-  void ForgetAsked();
-  // A navigation other than to the empty page is asked for and not yet committed.
-  bool AwaitsAskedPage() const;
   // Connects the find controller's answers to this browser, once.
   void ConnectFindController();
   void ExpectFindAnswer(std::function<void(bool)> done);
@@ -325,59 +310,15 @@ class WebBrowser {
   void AnswerCount(unsigned count);
 
   WebKitWebView* view_ = nullptr;
-  WebBrowserEvents* events_ = nullptr;
   std::shared_ptr<char> alive_ = std::make_shared<char>(0);
-  int ready_state_ = kReadyStateComplete;
-  bool loading_ = false;
-  bool requested_ = false;   // A navigation asked for that the engine has not started yet.
-  bool requesting_ = false;  // Inside the call that hands such a navigation to the engine.
-  // The last navigation asked for through Navigate2, kept until the engine commits or fails
-  // it: the engine can drop a load that another one replaced a moment before it started.
-  struct AskedLoad {
-    std::string uri;
-    std::string headers;
-    std::uint64_t serial = 0;
-    int reissues = 0;
-  };
-  std::optional<AskedLoad> asked_;
-  std::uint64_t asked_serial_ = 0;
-  static constexpr unsigned kReissueTimer = 1;
-  TimerSet timers_;
-  bool provisional_ = false;  // The engine started a load that has not committed or failed.
-  // An empty page asked for through Navigate2 that the engine has not committed yet. A
-  // navigation asked for right after it does not make that page a stand-in for itself.
-  bool empty_asked_ = false;
-  // The engine started a load after the navigation in `asked_` was asked for. A commit before
-  // that belongs to an earlier load, which the engine names by the waiting address.
-  bool asked_started_ = false;
-  // The address of the page the engine committed last when that was not the navigation that
-  // waits; its load ends under that address.
-  std::optional<std::string> earlier_commit_;
-  enum class Drop {
-    kNone,
-    kSuspected,  // The engine stopped loading there; a failure may still be reported.
-    kReplaced,   // It dropped the load and is loading an empty page in its place.
-  };
-  Drop drop_ = Drop::kNone;
-  // The engine's error page for a failed load: it follows the failure under the failed address
-  // (kComing), is shown once committed (kShown), and is gone with the next load. It is no visit
-  // of that address.
-  enum class ErrorPage { kNone, kComing, kShown };
-  ErrorPage error_page_ = ErrorPage::kNone;
-  std::string error_page_uri_;
-  bool final_progress_sent_ = true;
-  long last_progress_ = -2;
+  std::unique_ptr<Loads> loads_;
   bool can_back_ = false;
   bool can_forward_ = false;
   bool window_ready_ = false;
-  bool process_gone_ = false;
   unsigned new_window_keys_ = 0;  // Keys of the request being answered.
   unsigned pending_keys_ = 0;     // Keys of the engine's new-window action, until it asks.
   unsigned link_keys_ = 0;        // Keys of a link being opened by OpenLinkInNewWindow.
-  std::string script_world_;
   bool find_connected_ = false;
   std::deque<std::function<void(bool)>> find_answers_;
   std::deque<std::function<void(unsigned)>> count_answers_;
-
-  friend struct WebBrowserSignals;
 };
