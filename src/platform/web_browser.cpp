@@ -107,15 +107,17 @@ LoadTracker::Shown ShownBy(WebKitWebView* view) {
 
 }  // namespace
 
-// What the load tracker asks of the engine's view, carried out on it.
-struct WebBrowser::Loads final : LoadTracker::Engine {
-  explicit Loads(WebBrowser& owner) : browser(owner), tracker(*this) {}
+// The engine's view under a browser, the browser's load tracking, and what that asks of the view,
+// carried out on it.
+struct WebBrowser::Impl final : LoadTracker::Engine {
+  Impl(WebBrowser& owner, WebKitWebView* engine_view)
+      : browser(owner), view(engine_view), tracker(*this) {}
 
-  LoadTracker::Shown Shown() const { return ShownBy(browser.view_); }
+  LoadTracker::Shown Shown() const { return ShownBy(view); }
 
   void Load(const std::string& uri, const std::string& headers) override {
     if (headers.empty()) {
-      webkit_web_view_load_uri(browser.view_, uri.c_str());
+      webkit_web_view_load_uri(view, uri.c_str());
       return;
     }
     WebKitURIRequest* request = webkit_uri_request_new(uri.c_str());
@@ -124,11 +126,11 @@ struct WebBrowser::Loads final : LoadTracker::Engine {
         soup_message_headers_replace(http, name.c_str(), value.c_str());
       }
     }
-    webkit_web_view_load_request(browser.view_, request);
+    webkit_web_view_load_request(view, request);
     g_object_unref(request);
   }
 
-  void StopLoading() override { webkit_web_view_stop_loading(browser.view_); }
+  void StopLoading() override { webkit_web_view_stop_loading(view); }
 
   void CheckDropWhenIdle() override {
     // At idle priority, so that every answer of the engine already waiting is handled first;
@@ -137,7 +139,7 @@ struct WebBrowser::Loads final : LoadTracker::Engine {
         G_PRIORITY_DEFAULT_IDLE,
         [](gpointer ref) -> gboolean {
           if (WebBrowser* owner = static_cast<WeakRef<WebBrowser>*>(ref)->get()) {
-            owner->loads_->tracker.DropCheckDue(owner->loads_->Shown());
+            owner->impl_->tracker.DropCheckDue(owner->impl_->Shown());
           }
           return G_SOURCE_REMOVE;
         },
@@ -156,6 +158,7 @@ struct WebBrowser::Loads final : LoadTracker::Engine {
 
   static constexpr unsigned kAskAgainTimer = 1;
   WebBrowser& browser;
+  WebKitWebView* view;  // The browser holds one reference.
   LoadTracker tracker;
   TimerSet timers;
 };
@@ -167,7 +170,7 @@ struct WebBrowser::Loads final : LoadTracker::Engine {
 struct WebBrowserSignals {
   static WebBrowser* Of(gpointer data) { return static_cast<WebBrowser*>(data); }
 
-  static LoadTracker& Tracker(gpointer data) { return Of(data)->loads_->tracker; }
+  static LoadTracker& Tracker(gpointer data) { return Of(data)->impl_->tracker; }
 
   static void LoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     const char* uri_text = webkit_web_view_get_uri(view);
@@ -250,7 +253,7 @@ struct WebBrowserSignals {
     self->events()->OnNewWindow2(&result, &cancel);
     if (!alive.expired()) self->new_window_keys_ = 0;
     if (cancel || !result) return nullptr;
-    return GTK_WIDGET(result->view_);
+    return GTK_WIDGET(result->impl_->view);
   }
 
   static unsigned KeysOfAction(WebKitNavigationAction* action) {
@@ -751,84 +754,85 @@ void DropEarlyWebProcess() {
 std::unique_ptr<WebBrowser> WebBrowser::Create(const WebBrowser* related) {
   WebKitWebView* view = nullptr;
   if (!related) view = std::exchange(early_view, nullptr);
-  if (!view) view = NewEngineView(related ? related->view_ : nullptr);
-  std::unique_ptr<WebBrowser> browser(new WebBrowser(view));
+  if (!view) view = NewEngineView(related ? related->impl_->view : nullptr);
+  std::unique_ptr<WebBrowser> browser(new WebBrowser());
+  browser->impl_ = std::make_unique<Impl>(*browser, view);
   browser->Connect();
   return browser;
 }
 
-WebBrowser::WebBrowser(WebKitWebView* view) : view_(view), loads_(std::make_unique<Loads>(*this)) {}
+WebBrowser::WebBrowser() = default;
 
 void WebBrowser::Connect() {
   using S = WebBrowserSignals;
-  g_signal_connect(view_, "load-changed", G_CALLBACK(S::LoadChanged), this);
-  g_signal_connect(view_, "load-failed", G_CALLBACK(S::LoadFailed), this);
-  g_signal_connect(view_, "notify::is-loading", G_CALLBACK(S::IsLoadingNotify), this);
-  g_signal_connect(view_, "notify::estimated-load-progress", G_CALLBACK(S::ProgressNotify), this);
-  g_signal_connect(view_, "notify::title", G_CALLBACK(S::TitleNotify), this);
-  g_signal_connect(view_, "notify::uri", G_CALLBACK(S::UriNotify), this);
-  g_signal_connect(view_, "mouse-target-changed", G_CALLBACK(S::MouseTarget), this);
-  g_signal_connect(view_, "create", G_CALLBACK(S::Create), this);
-  g_signal_connect(view_, "ready-to-show", G_CALLBACK(S::ReadyToShow), this);
-  g_signal_connect(view_, "decide-policy", G_CALLBACK(S::DecidePolicy), this);
-  g_signal_connect(view_, "close", G_CALLBACK(S::Close), this);
-  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(S::ProcessTerminated), this);
-  g_signal_connect(view_, "context-menu", G_CALLBACK(S::ContextMenu), this);
-  g_signal_connect(webkit_web_view_get_back_forward_list(view_), "changed",
+  g_signal_connect(impl_->view, "load-changed", G_CALLBACK(S::LoadChanged), this);
+  g_signal_connect(impl_->view, "load-failed", G_CALLBACK(S::LoadFailed), this);
+  g_signal_connect(impl_->view, "notify::is-loading", G_CALLBACK(S::IsLoadingNotify), this);
+  g_signal_connect(impl_->view, "notify::estimated-load-progress", G_CALLBACK(S::ProgressNotify), this);
+  g_signal_connect(impl_->view, "notify::title", G_CALLBACK(S::TitleNotify), this);
+  g_signal_connect(impl_->view, "notify::uri", G_CALLBACK(S::UriNotify), this);
+  g_signal_connect(impl_->view, "mouse-target-changed", G_CALLBACK(S::MouseTarget), this);
+  g_signal_connect(impl_->view, "create", G_CALLBACK(S::Create), this);
+  g_signal_connect(impl_->view, "ready-to-show", G_CALLBACK(S::ReadyToShow), this);
+  g_signal_connect(impl_->view, "decide-policy", G_CALLBACK(S::DecidePolicy), this);
+  g_signal_connect(impl_->view, "close", G_CALLBACK(S::Close), this);
+  g_signal_connect(impl_->view, "web-process-terminated", G_CALLBACK(S::ProcessTerminated), this);
+  g_signal_connect(impl_->view, "context-menu", G_CALLBACK(S::ContextMenu), this);
+  g_signal_connect(webkit_web_view_get_back_forward_list(impl_->view), "changed",
                    G_CALLBACK(S::BackForwardChanged), this);
-  g_signal_connect(webkit_web_view_get_window_properties(view_), "notify::geometry",
+  g_signal_connect(webkit_web_view_get_window_properties(impl_->view), "notify::geometry",
                    G_CALLBACK(S::GeometryNotify), this);
-  g_signal_connect(webkit_web_view_get_user_content_manager(view_),
+  g_signal_connect(webkit_web_view_get_user_content_manager(impl_->view),
                    "script-message-received::brenvoScriptError", G_CALLBACK(S::ScriptMessage),
                    this);
 }
 
 WebBrowser::~WebBrowser() {
   alive_.reset();
-  g_signal_handlers_disconnect_by_data(view_, this);
-  g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(view_), this);
-  g_signal_handlers_disconnect_by_data(webkit_web_view_get_window_properties(view_), this);
-  g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view_), this);
+  g_signal_handlers_disconnect_by_data(impl_->view, this);
+  g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(impl_->view), this);
+  g_signal_handlers_disconnect_by_data(webkit_web_view_get_window_properties(impl_->view), this);
+  g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(impl_->view), this);
   if (find_connected_) {
-    g_signal_handlers_disconnect_by_data(webkit_web_view_get_find_controller(view_), this);
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_find_controller(impl_->view), this);
   }
-  webkit_web_view_stop_loading(view_);
-  gtk_widget_destroy(GTK_WIDGET(view_));
-  g_object_unref(view_);
+  webkit_web_view_stop_loading(impl_->view);
+  gtk_widget_destroy(GTK_WIDGET(impl_->view));
+  g_object_unref(impl_->view);
 }
 
-GtkWidget* WebBrowser::widget() const { return GTK_WIDGET(view_); }
+GtkWidget* WebBrowser::widget() const { return GTK_WIDGET(impl_->view); }
 
-WebKitWebView* EngineViewOf(const WebBrowser& browser) { return browser.view_; }
+WebKitWebView* EngineViewOf(const WebBrowser& browser) { return WEBKIT_WEB_VIEW(browser.widget()); }
 
 std::string WebBrowser::Navigate2(std::string_view text, std::string_view headers) {
   if (g_ascii_strncasecmp(std::string(text).c_str(), "javascript:", 11) == 0) {
     std::string script(text);
-    webkit_web_view_load_uri(view_, script.c_str());
+    webkit_web_view_load_uri(impl_->view, script.c_str());
     return script;
   }
   std::string uri = MakeLoadableUri(text);
-  loads_->tracker.Ask(uri, std::string(headers), loads_->Shown());
+  impl_->tracker.Ask(uri, std::string(headers), impl_->Shown());
   return uri;
 }
 
 void WebBrowser::GoBack() {
-  loads_->tracker.TakeOtherNavigation();
-  webkit_web_view_go_back(view_);
+  impl_->tracker.TakeOtherNavigation();
+  webkit_web_view_go_back(impl_->view);
 }
 void WebBrowser::GoHome() { Navigate2(GetStartPage()); }
 void WebBrowser::GoSearch() { Navigate2(GetSearchPage()); }
 void WebBrowser::GoForward() {
-  loads_->tracker.TakeOtherNavigation();
-  webkit_web_view_go_forward(view_);
+  impl_->tracker.TakeOtherNavigation();
+  webkit_web_view_go_forward(impl_->view);
 }
 
 bool WebBrowser::GoToHistoryOffset(int offset) {
   WebKitBackForwardListItem* item =
-      webkit_back_forward_list_get_nth_item(webkit_web_view_get_back_forward_list(view_), offset);
+      webkit_back_forward_list_get_nth_item(webkit_web_view_get_back_forward_list(impl_->view), offset);
   if (!item || offset == 0) return false;
-  loads_->tracker.TakeOtherNavigation();
-  webkit_web_view_go_to_back_forward_list_item(view_, item);
+  impl_->tracker.TakeOtherNavigation();
+  webkit_web_view_go_to_back_forward_list_item(impl_->view, item);
   return true;
 }
 
@@ -842,24 +846,24 @@ void WebBrowser::OpenLinkInNewWindow(const std::string& uri, unsigned keys) {
   });
 }
 
-void WebBrowser::Stop() { loads_->tracker.Stop(loads_->Shown()); }
+void WebBrowser::Stop() { impl_->tracker.Stop(impl_->Shown()); }
 void WebBrowser::Refresh() { Refresh2(0); }
 void WebBrowser::Refresh2(int level) {
-  loads_->tracker.TakeOtherNavigation();
+  impl_->tracker.TakeOtherNavigation();
   if (level >= 2) {
-    webkit_web_view_reload_bypass_cache(view_);
+    webkit_web_view_reload_bypass_cache(impl_->view);
   } else {
-    webkit_web_view_reload(view_);
+    webkit_web_view_reload(impl_->view);
   }
 }
 
 std::string WebBrowser::LocationURL() const {
-  const char* uri = webkit_web_view_get_uri(view_);
+  const char* uri = webkit_web_view_get_uri(impl_->view);
   return uri ? uri : "";
 }
 
 std::string WebBrowser::Title() const {
-  const char* title = webkit_web_view_get_title(view_);
+  const char* title = webkit_web_view_get_title(impl_->view);
   return title ? title : "";
 }
 
@@ -868,13 +872,13 @@ std::string WebBrowser::LocationName() const {
   return title.empty() ? LocationURL() : title;
 }
 
-void WebBrowser::SetEvents(WebBrowserEvents* events) { loads_->tracker.SetEvents(events); }
-WebBrowserEvents* WebBrowser::events() const { return loads_->tracker.events(); }
-int WebBrowser::ReadyState() const { return loads_->tracker.ReadyState(); }
-bool WebBrowser::IsLoading() const { return loads_->tracker.IsLoading(); }
-bool WebBrowser::ShowsErrorPage() const { return loads_->tracker.ShowsErrorPage(); }
-bool WebBrowser::CanGoBack() const { return webkit_web_view_can_go_back(view_); }
-bool WebBrowser::CanGoForward() const { return webkit_web_view_can_go_forward(view_); }
+void WebBrowser::SetEvents(WebBrowserEvents* events) { impl_->tracker.SetEvents(events); }
+WebBrowserEvents* WebBrowser::events() const { return impl_->tracker.events(); }
+int WebBrowser::ReadyState() const { return impl_->tracker.ReadyState(); }
+bool WebBrowser::IsLoading() const { return impl_->tracker.IsLoading(); }
+bool WebBrowser::ShowsErrorPage() const { return impl_->tracker.ShowsErrorPage(); }
+bool WebBrowser::CanGoBack() const { return webkit_web_view_can_go_back(impl_->view); }
+bool WebBrowser::CanGoForward() const { return webkit_web_view_can_go_forward(impl_->view); }
 
 namespace {
 std::string ItemText(WebKitBackForwardListItem* item) {
@@ -887,7 +891,7 @@ std::string ItemText(WebKitBackForwardListItem* item) {
 
 std::vector<std::string> WebBrowser::BackTitles() const {
   std::vector<std::string> titles;
-  WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(view_);
+  WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(impl_->view);
   for (int n = -1;; --n) {
     WebKitBackForwardListItem* item = webkit_back_forward_list_get_nth_item(list, n);
     if (!item) break;
@@ -898,7 +902,7 @@ std::vector<std::string> WebBrowser::BackTitles() const {
 
 std::vector<std::string> WebBrowser::ForwardTitles() const {
   std::vector<std::string> titles;
-  WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(view_);
+  WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(impl_->view);
   for (int n = 1;; ++n) {
     WebKitBackForwardListItem* item = webkit_back_forward_list_get_nth_item(list, n);
     if (!item) break;
@@ -908,13 +912,13 @@ std::vector<std::string> WebBrowser::ForwardTitles() const {
 }
 
 int WebBrowser::HistoryLength() const {
-  WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(view_);
+  WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(impl_->view);
   return static_cast<int>(webkit_back_forward_list_get_length(list));
 }
 
 WindowFeatures WebBrowser::GetWindowFeatures() const {
   WindowFeatures features;
-  WebKitWindowProperties* properties = webkit_web_view_get_window_properties(view_);
+  WebKitWindowProperties* properties = webkit_web_view_get_window_properties(impl_->view);
   if (!properties) return features;
   GdkRectangle geometry{};
   webkit_window_properties_get_geometry(properties, &geometry);
@@ -933,7 +937,7 @@ WindowFeatures WebBrowser::GetWindowFeatures() const {
 void WebBrowser::RunScript(std::string_view script,
                            std::function<void(bool ok, const std::string& result)> done) {
   auto* call = new JsCall{alive_, std::move(done)};
-  webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()),
+  webkit_web_view_evaluate_javascript(impl_->view, script.data(), static_cast<gssize>(script.size()),
                                       nullptr, nullptr, nullptr, OnScriptFinished, call);
 }
 
@@ -950,16 +954,16 @@ void WebBrowser::CallFunction(std::string_view body,
   GVariant* argument_map = g_variant_ref_sink(g_variant_builder_end(&builder));
   auto* call = new JsCall{alive_, std::move(done)};
   webkit_web_view_call_async_javascript_function(
-      view_, body.data(), static_cast<gssize>(body.size()), argument_map, kIsolatedWorld, nullptr,
+      impl_->view, body.data(), static_cast<gssize>(body.size()), argument_map, kIsolatedWorld, nullptr,
       nullptr, OnFunctionFinished, call);
   g_variant_unref(argument_map);
 }
 
-void WebBrowser::SetZoomLevel(double level) { webkit_web_view_set_zoom_level(view_, level); }
-double WebBrowser::ZoomLevel() const { return webkit_web_view_get_zoom_level(view_); }
+void WebBrowser::SetZoomLevel(double level) { webkit_web_view_set_zoom_level(impl_->view, level); }
+double WebBrowser::ZoomLevel() const { return webkit_web_view_get_zoom_level(impl_->view); }
 
 void WebBrowser::SetTextSizeFactor(double factor) {
-  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  WebKitSettings* settings = webkit_web_view_get_settings(impl_->view);
   // The engine's own defaults (16 and 13 pixels) scaled.
   webkit_settings_set_default_font_size(settings, static_cast<guint32>(std::lround(16 * factor)));
   webkit_settings_set_default_monospace_font_size(settings,
@@ -967,12 +971,12 @@ void WebBrowser::SetTextSizeFactor(double factor) {
 }
 
 void WebBrowser::SetCustomCharset(const std::string& charset) {
-  loads_->tracker.TakeOtherNavigation();
-  webkit_web_view_set_custom_charset(view_, charset.empty() ? nullptr : charset.c_str());
+  impl_->tracker.TakeOtherNavigation();
+  webkit_web_view_set_custom_charset(impl_->view, charset.empty() ? nullptr : charset.c_str());
 }
 
 std::string WebBrowser::CustomCharset() const {
-  const char* charset = webkit_web_view_get_custom_charset(view_);
+  const char* charset = webkit_web_view_get_custom_charset(impl_->view);
   return charset ? charset : "";
 }
 
@@ -991,7 +995,7 @@ struct BoolCall {
 }  // namespace
 
 bool WebBrowser::GetSource(std::function<void(bool ok, std::string bytes)> done) {
-  WebKitWebResource* resource = webkit_web_view_get_main_resource(view_);
+  WebKitWebResource* resource = webkit_web_view_get_main_resource(impl_->view);
   if (!resource) return false;
   auto* call = new BytesCall{alive_, std::move(done)};
   webkit_web_resource_get_data(
@@ -1017,7 +1021,7 @@ void WebBrowser::CountMatches(const std::string& text, std::function<void(unsign
   ConnectFindController();
   count_answers_.push_back(std::move(done));
   webkit_find_controller_count_matches(
-      webkit_web_view_get_find_controller(view_), text.c_str(),
+      webkit_web_view_get_find_controller(impl_->view), text.c_str(),
       WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND, G_MAXUINT);
 }
 
@@ -1027,7 +1031,7 @@ void WebBrowser::ConnectFindController() {
   // asked, so the answers are matched to the calls that wait for them in turn. One handler per
   // call would hand the first answer to every call that waits.
   find_connected_ = true;
-  WebKitFindController* controller = webkit_web_view_get_find_controller(view_);
+  WebKitFindController* controller = webkit_web_view_get_find_controller(impl_->view);
   g_signal_connect(controller, "found-text",
                    G_CALLBACK(+[](WebKitFindController*, guint, gpointer data) {
                      static_cast<WebBrowser*>(data)->AnswerFind(true);
@@ -1070,13 +1074,13 @@ void WebBrowser::Find(const std::string& text, bool backwards, std::function<voi
   guint32 options = WEBKIT_FIND_OPTIONS_WRAP_AROUND;
   if (!match_case) options |= WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE;
   if (backwards) options |= WEBKIT_FIND_OPTIONS_BACKWARDS;
-  webkit_find_controller_search(webkit_web_view_get_find_controller(view_), text.c_str(), options,
+  webkit_find_controller_search(webkit_web_view_get_find_controller(impl_->view), text.c_str(), options,
                                 G_MAXUINT);
 }
 
 void WebBrowser::FindNext(bool backwards, std::function<void(bool)> done) {
   ExpectFindAnswer(std::move(done));
-  WebKitFindController* controller = webkit_web_view_get_find_controller(view_);
+  WebKitFindController* controller = webkit_web_view_get_find_controller(impl_->view);
   if (backwards) {
     webkit_find_controller_search_previous(controller);
   } else {
@@ -1085,11 +1089,11 @@ void WebBrowser::FindNext(bool backwards, std::function<void(bool)> done) {
 }
 
 void WebBrowser::FindFinish() {
-  webkit_find_controller_search_finish(webkit_web_view_get_find_controller(view_));
+  webkit_find_controller_search_finish(webkit_web_view_get_find_controller(impl_->view));
 }
 
 void WebBrowser::PrintToPdf(const std::string& path, std::function<void(bool ok)> done) {
-  WebKitPrintOperation* operation = webkit_print_operation_new(view_);
+  WebKitPrintOperation* operation = webkit_print_operation_new(impl_->view);
   GtkPrintSettings* settings = gtk_print_settings_new();
   gtk_print_settings_set_printer(settings, "Print to File");
   gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
@@ -1120,7 +1124,7 @@ void WebBrowser::SaveAsArchive(const std::string& path, std::function<void(bool 
   GFile* file = g_file_new_for_path(path.c_str());
   auto* call = new BoolCall{alive_, std::move(done), nullptr, 0, 0};
   webkit_web_view_save_to_file(
-      view_, file, WEBKIT_SAVE_MODE_MHTML, nullptr,
+      impl_->view, file, WEBKIT_SAVE_MODE_MHTML, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<BoolCall> call(static_cast<BoolCall*>(data));
         GError* error = nullptr;

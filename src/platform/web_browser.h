@@ -29,8 +29,6 @@
 #include "platform/main_loop.h"
 
 typedef struct _GtkWidget GtkWidget;
-typedef struct _JSCContext JSCContext;
-typedef struct _WebKitWebView WebKitWebView;
 
 class WebBrowser;
 
@@ -122,9 +120,6 @@ class WebBrowserEvents {
 // fields, numbers outside the int range are clamped, and each text is cut to 4096 bytes
 // without splitting a character.
 ScriptErrorInfo ParseScriptErrorMessage(std::string_view json);
-// The same in a script context that already exists, such as the one the engine's message came
-// in: making a context of its own takes most of a millisecond.
-ScriptErrorInfo ParseScriptErrorMessage(JSCContext* context, std::string_view json);
 
 // The file name offered for a download from the name the server suggested: its last '/' part
 // only, made safe as MakeFileNameFromTitle makes a title (valid UTF-8, no control characters,
@@ -293,13 +288,12 @@ class WebBrowser {
   std::weak_ptr<const void> Watch() const { return alive_; }
 
  private:
-  friend WebKitWebView* EngineViewOf(const WebBrowser& browser);
   friend struct WebBrowserSignals;
 
-  // The load tracking and what it asks of the engine's view.
-  struct Loads;
+  // The engine's view, the load tracking and what that asks of the view.
+  struct Impl;
 
-  WebBrowser(WebKitWebView* view);
+  WebBrowser();
   void Connect();
   WebBrowserEvents* events() const;
   void UpdateCommandState();
@@ -309,9 +303,8 @@ class WebBrowser {
   void AnswerFind(bool found);
   void AnswerCount(unsigned count);
 
-  WebKitWebView* view_ = nullptr;
   std::shared_ptr<char> alive_ = std::make_shared<char>(0);
-  std::unique_ptr<Loads> loads_;
+  std::unique_ptr<Impl> impl_;
   bool can_back_ = false;
   bool can_forward_ = false;
   bool window_ready_ = false;

@@ -17,11 +17,20 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <string_view>
+
 class WebBrowser;
 
 // The program's one web context, made on first use: sandbox on, no favicon database, website
 // data under $XDG_DATA_HOME/brenvo/web and $XDG_CACHE_HOME/brenvo/web.
 WebKitWebContext* TheWebContext();
+
+struct ScriptErrorInfo;
+
+// Reads a page's error message (see ParseScriptErrorMessage in web_browser.h) in a script
+// context that already exists, such as the one the engine's message came in: making a context
+// of its own takes most of a millisecond.
+ScriptErrorInfo ParseScriptErrorMessage(JSCContext* context, std::string_view json);
 
 // The engine's view under a browser. Only the platform layer (and tests that drive the engine
 // directly) may reach the engine: every other layer speaks to it through WebBrowser.
