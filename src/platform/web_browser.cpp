@@ -4,53 +4,18 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
-#include "platform/favorites.h"
 #include "platform/file_io.h"
 #include "platform/load_tracker.h"
-#include "platform/registry.h"
-#include "platform/text_helpers.h"
 #include "platform/weak_ref.h"
 #include "platform/web_engine.h"
 
 namespace {
 
-constexpr const char* kScriptErrorChannel = "brenvoScriptError";
 constexpr const char* kIsolatedWorld = "brenvo";
-
-// Reports errors the page does not handle itself to the host. It runs in the page's own world,
-// where the page's errors are seen; what it posts is treated as untrusted text.
-constexpr const char* kScriptErrorScript = R"JS(
-(function () {
-  var post = function (message, source, line, column) {
-    try {
-      window.webkit.messageHandlers.brenvoScriptError.postMessage(JSON.stringify({
-        message: String(message), source: String(source || ''),
-        line: Number(line) || 0, column: Number(column) || 0 }));
-    } catch (e) {}
-  };
-  window.addEventListener('error', function (event) {
-    if (event.error === undefined && !event.message) return;
-    post(event.message, event.filename, event.lineno, event.colno);
-  });
-  window.addEventListener('unhandledrejection', function (event) {
-    post('Unhandled rejection: ' + String(event.reason), '', 0, 0);
-  });
-})();
-)JS";
-
-std::string JsValueText(JSCValue* value) {
-  if (!value || jsc_value_is_undefined(value) || jsc_value_is_null(value)) return {};
-  char* text = jsc_value_to_string(value);
-  std::string result = text ? text : "";
-  g_free(text);
-  return result;
-}
 
 struct JsCall {
   std::weak_ptr<const void> alive;
@@ -80,23 +45,6 @@ void OnFunctionFinished(GObject* source, GAsyncResult* result, gpointer data) {
   JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
                                                                           result, &error);
   FinishJsCall(data, value, error);
-}
-
-bool HasScheme(std::string_view text) {
-  // A scheme is a letter followed by letters, digits, '+', '-' or '.', then ':'. One letter
-  // before the colon is not taken as a scheme (it would be a drive letter).
-  std::size_t colon = text.find(':');
-  if (colon == std::string_view::npos || colon < 2) return false;
-  if (!g_ascii_isalpha(text[0])) return false;
-  for (std::size_t i = 1; i < colon; ++i) {
-    char c = text[i];
-    if (!g_ascii_isalnum(c) && c != '+' && c != '-' && c != '.') return false;
-  }
-  // "host:8080/path" is a host with a port, not a scheme.
-  std::size_t digits = colon + 1;
-  while (digits < text.size() && g_ascii_isdigit(text[digits])) ++digits;
-  if (digits > colon + 1 && (digits == text.size() || text[digits] == '/')) return false;
-  return true;
 }
 
 // Where the engine's view stands, as the load tracker is told with each event.
@@ -337,12 +285,7 @@ struct WebBrowserSignals {
                             gpointer data) {
     WebBrowser* self = Of(data);
     if (!self->events()) return;
-    // The message is parsed in the context it came in: a page can throw errors as fast as it
-    // likes, and a context made for each of them would keep the user-interface thread busy.
-    JSCValue* message = webkit_javascript_result_get_js_value(result);
-    std::string json = JsValueText(message);
-    ScriptErrorInfo info = ParseScriptErrorMessage(jsc_value_get_context(message), json);
-    self->events()->OnScriptError(info);
+    self->events()->OnScriptError(ScriptErrorOfMessage(result));
   }
 
   // The link of a replaced "Open Link in New Window" item; the menu may outlive the browser.
@@ -391,180 +334,6 @@ struct WebBrowserSignals {
   }
 };
 
-namespace {
-
-constexpr const char* kOptionsKey = "Software\\Corvanta\\Brenvo\\Options";
-constexpr std::uint32_t kMaxOptionText = 2048;
-
-std::string OptionText(const char* name, const char* fallback) {
-  std::string text;
-  if (RegReadString(RegRoot::kCurrentUser, kOptionsKey, name, &text, kMaxOptionText) &&
-      !text.empty()) {
-    return text;
-  }
-  return fallback;
-}
-
-DownloadProgressListener& ProgressListener() {
-  static DownloadProgressListener listener;
-  return listener;
-}
-
-// Where a download the user started goes: the path the user chose in a file chooser, which
-// suggests the file's own name, or empty to cancel it. Nothing is saved without the choice.
-std::string AskDownloadDestination(const std::string& suggested, GtkWindow* parent) {
-  GtkWidget* chooser =
-      gtk_file_chooser_dialog_new("Save File", parent, GTK_FILE_CHOOSER_ACTION_SAVE, "_Cancel",
-                                  GTK_RESPONSE_CANCEL, "_Save", GTK_RESPONSE_ACCEPT, nullptr);
-  gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
-  gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser),
-                                    suggested.empty() ? "download" : suggested.c_str());
-  std::string path;
-  if (gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
-    char* chosen = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
-    if (chosen) path = chosen;
-    g_free(chosen);
-  }
-  gtk_widget_destroy(chooser);
-  return path;
-}
-
-// The number and the failure of a download, kept on the engine's download object.
-constexpr const char* kDownloadIdKey = "brenvo-download-id";
-constexpr const char* kDownloadEndedKey = "brenvo-download-ended";
-
-void Report(WebKitDownload* download, DownloadReport::State state, std::string error = {}) {
-  if (!ProgressListener()) return;
-  DownloadReport report;
-  report.id = static_cast<std::uint64_t>(
-      reinterpret_cast<std::uintptr_t>(g_object_get_data(G_OBJECT(download), kDownloadIdKey)));
-  WebKitURIRequest* request = webkit_download_get_request(download);
-  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-  report.uri = uri ? uri : "";
-  if (const char* destination = webkit_download_get_destination(download)) {
-    if (gchar* path = g_filename_from_uri(destination, nullptr, nullptr)) {
-      report.destination = path;
-      g_free(path);
-    }
-  }
-  report.progress = std::clamp(webkit_download_get_estimated_progress(download), 0.0, 1.0);
-  if (state == DownloadReport::State::kFinished) report.progress = 1;
-  report.state = state;
-  report.error = std::move(error);
-  ProgressListener()(report);
-}
-
-gboolean OnDecideDestination(WebKitDownload* download, const char* suggested, gpointer) {
-  // The chooser belongs to the window of the page that started the download.
-  GtkWindow* parent = nullptr;
-  if (WebKitWebView* view = webkit_download_get_web_view(download)) {
-    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
-    if (GTK_IS_WINDOW(top) && gtk_widget_is_toplevel(top)) parent = GTK_WINDOW(top);
-  }
-  std::string path =
-      AskDownloadDestination(DownloadNameOfSuggestion(suggested ? suggested : ""), parent);
-  if (path.empty()) {
-    webkit_download_cancel(download);
-    return TRUE;
-  }
-  webkit_download_set_allow_overwrite(download, TRUE);  // The chooser asked already.
-  std::string uri = FileUriOfLocalPath(path);
-  if (!uri.empty()) {
-    webkit_download_set_destination(download, uri.c_str());
-  } else {
-    webkit_download_cancel(download);
-  }
-  return TRUE;
-}
-
-void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
-  static std::uint64_t next_id = 0;
-  g_object_set_data(G_OBJECT(download), kDownloadIdKey,
-                    reinterpret_cast<gpointer>(static_cast<std::uintptr_t>(++next_id)));
-  g_signal_connect(download, "decide-destination", G_CALLBACK(OnDecideDestination), nullptr);
-  g_signal_connect(download, "notify::estimated-progress",
-                   G_CALLBACK(+[](GObject* object, GParamSpec*, gpointer) {
-                     WebKitDownload* download = WEBKIT_DOWNLOAD(object);
-                     if (g_object_get_data(object, kDownloadEndedKey)) return;
-                     Report(download, DownloadReport::State::kRunning);
-                   }),
-                   nullptr);
-  // The engine reports "finished" after "failed" too; a download ends once.
-  g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload* download, gpointer) {
-                     if (g_object_get_data(G_OBJECT(download), kDownloadEndedKey)) return;
-                     g_object_set_data(G_OBJECT(download), kDownloadEndedKey, download);
-                     Report(download, DownloadReport::State::kFinished);
-                   }),
-                   nullptr);
-  g_signal_connect(
-      download, "failed", G_CALLBACK(+[](WebKitDownload* download, GError* error, gpointer) {
-        if (g_object_get_data(G_OBJECT(download), kDownloadEndedKey)) return;
-        g_object_set_data(G_OBJECT(download), kDownloadEndedKey, download);
-        if (error && g_error_matches(error, WEBKIT_DOWNLOAD_ERROR,
-                                     WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
-          Report(download, DownloadReport::State::kCancelled);
-        } else {
-          Report(download, DownloadReport::State::kFailed,
-                 error && error->message ? error->message : "");
-        }
-      }),
-      nullptr);
-}
-
-}  // namespace
-
-ScriptErrorInfo ParseScriptErrorMessage(std::string_view json) {
-  JSCContext* context = jsc_context_new();
-  ScriptErrorInfo info = ParseScriptErrorMessage(context, json);
-  g_object_unref(context);
-  return info;
-}
-
-ScriptErrorInfo ParseScriptErrorMessage(JSCContext* context, std::string_view json_in) {
-  ScriptErrorInfo info;
-  // Parsed with JSC itself: the text comes from the page and is never trusted. The parser reads
-  // a C string, so the text ends at its first NUL as the engine's own messages do.
-  const std::string json(json_in.substr(0, json_in.find('\0')));
-  JSCValue* object = jsc_value_new_from_json(context, json.c_str());
-  if (object && jsc_value_is_object(object)) {
-    auto field = [&](const char* name) {
-      JSCValue* value = jsc_value_object_get_property(object, name);
-      std::string text = JsValueText(value);
-      if (value) g_object_unref(value);
-      return text;
-    };
-    auto number = [&](const char* name) {
-      JSCValue* value = jsc_value_object_get_property(object, name);
-      const double number = value ? jsc_value_to_double(value) : 0;
-      if (value) g_object_unref(value);
-      if (std::isnan(number)) return 0;
-      return static_cast<int>(std::clamp<double>(number, INT_MIN, INT_MAX));
-    };
-    info.message = field("message");
-    info.source = field("source");
-    info.line = number("line");
-    info.column = number("column");
-  }
-  if (object) g_object_unref(object);
-  // Text that is not JSON leaves its error on the context; the next message starts clean.
-  jsc_context_clear_exception(context);
-  constexpr std::size_t kMaxText = 4096;
-  auto cut = [](std::string& text) {
-    // A script's string may hold lone surrogates, which the engine's conversion may pass on.
-    if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
-      char* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-      text = valid;
-      g_free(valid);
-    }
-    if (text.size() <= kMaxText) return;
-    const char* end = g_utf8_find_prev_char(text.c_str(), text.c_str() + kMaxText + 1);
-    text.resize(end ? static_cast<std::size_t>(end - text.c_str()) : 0);
-  };
-  cut(info.message);
-  cut(info.source);
-  return info;
-}
-
 std::vector<std::pair<std::string, std::string>> RequestHeaderFields(std::string_view lines) {
   // The characters of a token, the only ones a header's name may hold.
   auto token_char = [](unsigned char c) {
@@ -583,8 +352,9 @@ std::vector<std::pair<std::string, std::string>> RequestHeaderFields(std::string
     std::string_view value = line.substr(colon + 1);
     while (!value.empty() && blank(value.front())) value.remove_prefix(1);
     while (!value.empty() && blank(value.back())) value.remove_suffix(1);
-    const bool name_ok = std::all_of(name.begin(), name.end(),
-                                     [&](char c) { return token_char(static_cast<unsigned char>(c)); });
+    const bool name_ok = std::all_of(name.begin(), name.end(), [&](char c) {
+      return token_char(static_cast<unsigned char>(c));
+    });
     const bool value_ok = std::none_of(value.begin(), value.end(), [](char c) {
       const auto u = static_cast<unsigned char>(c);
       return (u < 0x20 && c != '\t') || u == 0x7F;
@@ -592,31 +362,6 @@ std::vector<std::pair<std::string, std::string>> RequestHeaderFields(std::string
     if (name_ok && value_ok) fields.emplace_back(std::string(name), std::string(value));
   }
   return fields;
-}
-
-std::string DownloadNameOfSuggestion(std::string_view suggested) {
-  // The suggestion comes from the server: only its last name part is offered.
-  const std::size_t slash = suggested.find_last_of('/');
-  if (slash != std::string_view::npos) suggested.remove_prefix(slash + 1);
-  return MakeFileNameFromTitle(suggested);
-}
-
-std::string GetStartPage() { return OptionText("Start Page", "about:blank"); }
-std::string GetSearchPage() { return OptionText("Search Page", "https://duckduckgo.com/"); }
-
-namespace {
-bool SetOptionText(const char* name, const std::string& text) {
-  // Stored with its terminating NUL, as every text value of the store.
-  return RegWriteValue(RegRoot::kCurrentUser, kOptionsKey, name, REG_SZ, text.c_str(),
-                       static_cast<std::uint32_t>(text.size() + 1));
-}
-}  // namespace
-
-bool SetStartPage(const std::string& address) { return SetOptionText("Start Page", address); }
-bool SetSearchPage(const std::string& address) { return SetOptionText("Search Page", address); }
-
-void SetDownloadProgressListener(DownloadProgressListener listener) {
-  ProgressListener() = std::move(listener);
 }
 
 WebKitWebContext* TheWebContext() {
@@ -631,7 +376,7 @@ WebKitWebContext* TheWebContext() {
     // The engine's favicon database stays off (no directory is ever set): the program fetches
     // and caches page icons itself.
     webkit_web_context_set_cache_model(made, WEBKIT_CACHE_MODEL_WEB_BROWSER);
-    g_signal_connect(made, "download-started", G_CALLBACK(OnDownloadStarted), nullptr);
+    FollowDownloads(made);
     return made;
   }();
   return context;
@@ -644,116 +389,9 @@ std::string GetWebEngineVersion() {
   return version;
 }
 
-namespace {
-
-// The text without the blanks around it, which come from pasting and never belong to an
-// address.
-std::string_view TrimAddressBlanks(std::string_view text) {
-  while (!text.empty() && g_ascii_isspace(text.back())) text.remove_suffix(1);
-  while (!text.empty() && g_ascii_isspace(text.front())) text.remove_prefix(1);
-  return text;
-}
-
-}  // namespace
-
-std::string LocalPathOfEnteredText(std::string_view text_in) {
-  std::string_view text = TrimAddressBlanks(text_in);
-  if (text.empty()) return {};
-  if (text[0] == '/') return std::string(text);
-  if (text[0] == '~' && (text.size() == 1 || text[1] == '/')) {
-    return HomeFolder() + std::string(text.substr(1));
-  }
-  return LocalPathOfFileUri(text);
-}
-
-std::string MakeLoadableUri(std::string_view text_in) {
-  std::string text(TrimAddressBlanks(text_in));
-  if (text.empty()) return "about:blank";
-
-  std::string local = LocalPathOfEnteredText(text);
-  if (!local.empty()) {
-    std::size_t dot = local.rfind('.');
-    if (dot != std::string::npos && g_ascii_strcasecmp(local.c_str() + dot, ".url") == 0 &&
-        g_file_test(local.c_str(), G_FILE_TEST_IS_REGULAR)) {
-      std::string target = ReadInternetShortcutUrl(local);
-      // Only an address with a scheme is taken: it is loaded as it is, so a shortcut never
-      // leads on to the reading of another shortcut, which could loop.
-      if (!target.empty() && HasScheme(target)) return target;
-    }
-    std::string uri = FileUriOfLocalPath(local);
-    return uri.empty() ? "about:blank" : uri;
-  }
-  if (HasScheme(text)) return text;
-  return "http://" + text;
-}
-
-std::string DisplayTextForUri(std::string_view uri) {
-  std::string path = LocalPathOfFileUri(uri);
-  return path.empty() ? std::string(uri) : path;
-}
-
-namespace {
-
-// Makes an engine view as every browser has it, sunk (the caller owns one reference).
-WebKitWebView* NewEngineView(WebKitWebView* related) {
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
-  WebKitUserScript* script =
-      webkit_user_script_new(kScriptErrorScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
-  webkit_user_content_manager_register_script_message_handler(content, kScriptErrorChannel);
-
-  // Each browser has its own settings, so that its text size is its own even when a page
-  // opened it from another.
-  WebKitSettings* settings = webkit_settings_new();
-  webkit_settings_set_enable_developer_extras(settings, FALSE);
-  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-  if (g_getenv("BRENVO_WEB_NO_GPU")) {
-    webkit_settings_set_hardware_acceleration_policy(settings,
-                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  }
-
-  GObject* object;
-  if (related) {
-    object = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings",
-                                   settings, "user-content-manager", content, nullptr));
-  } else {
-    object = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", TheWebContext(), "settings",
-                                   settings, "user-content-manager", content, nullptr));
-  }
-  g_object_unref(settings);
-  g_object_unref(content);
-  g_object_ref_sink(object);
-  return WEBKIT_WEB_VIEW(object);
-}
-
-// The view made ahead of the first browser by StartWebProcessEarly, until a browser takes it.
-WebKitWebView* early_view = nullptr;
-
-}  // namespace
-
-void PreloadWebEngine() { StartLoadingWebEngine(); }
-
-void StartWebProcessEarly() {
-  if (early_view) return;
-  early_view = NewEngineView(nullptr);
-  // A script run on the view's empty first document starts its web process without a
-  // navigation: the view's history stays empty, and its first navigation keeps that process.
-  webkit_web_view_evaluate_javascript(early_view, "0", -1, nullptr, nullptr, nullptr, nullptr,
-                                      nullptr);
-}
-
-void DropEarlyWebProcess() {
-  WebKitWebView* view = std::exchange(early_view, nullptr);
-  if (!view) return;
-  gtk_widget_destroy(GTK_WIDGET(view));
-  g_object_unref(view);
-}
-
 std::unique_ptr<WebBrowser> WebBrowser::Create(const WebBrowser* related) {
   WebKitWebView* view = nullptr;
-  if (!related) view = std::exchange(early_view, nullptr);
+  if (!related) view = TakeEarlyEngineView();
   if (!view) view = NewEngineView(related ? related->impl_->view : nullptr);
   std::unique_ptr<WebBrowser> browser(new WebBrowser());
   browser->impl_ = std::make_unique<Impl>(*browser, view);
@@ -765,40 +403,50 @@ WebBrowser::WebBrowser() = default;
 
 void WebBrowser::Connect() {
   using S = WebBrowserSignals;
-  g_signal_connect(impl_->view, "load-changed", G_CALLBACK(S::LoadChanged), this);
-  g_signal_connect(impl_->view, "load-failed", G_CALLBACK(S::LoadFailed), this);
-  g_signal_connect(impl_->view, "notify::is-loading", G_CALLBACK(S::IsLoadingNotify), this);
-  g_signal_connect(impl_->view, "notify::estimated-load-progress", G_CALLBACK(S::ProgressNotify), this);
-  g_signal_connect(impl_->view, "notify::title", G_CALLBACK(S::TitleNotify), this);
-  g_signal_connect(impl_->view, "notify::uri", G_CALLBACK(S::UriNotify), this);
-  g_signal_connect(impl_->view, "mouse-target-changed", G_CALLBACK(S::MouseTarget), this);
-  g_signal_connect(impl_->view, "create", G_CALLBACK(S::Create), this);
-  g_signal_connect(impl_->view, "ready-to-show", G_CALLBACK(S::ReadyToShow), this);
-  g_signal_connect(impl_->view, "decide-policy", G_CALLBACK(S::DecidePolicy), this);
-  g_signal_connect(impl_->view, "close", G_CALLBACK(S::Close), this);
-  g_signal_connect(impl_->view, "web-process-terminated", G_CALLBACK(S::ProcessTerminated), this);
-  g_signal_connect(impl_->view, "context-menu", G_CALLBACK(S::ContextMenu), this);
-  g_signal_connect(webkit_web_view_get_back_forward_list(impl_->view), "changed",
+  struct Handler {
+    const char* signal;
+    GCallback callback;
+  };
+  const Handler view_handlers[] = {
+      {"load-changed", G_CALLBACK(S::LoadChanged)},
+      {"load-failed", G_CALLBACK(S::LoadFailed)},
+      {"notify::is-loading", G_CALLBACK(S::IsLoadingNotify)},
+      {"notify::estimated-load-progress", G_CALLBACK(S::ProgressNotify)},
+      {"notify::title", G_CALLBACK(S::TitleNotify)},
+      {"notify::uri", G_CALLBACK(S::UriNotify)},
+      {"mouse-target-changed", G_CALLBACK(S::MouseTarget)},
+      {"create", G_CALLBACK(S::Create)},
+      {"ready-to-show", G_CALLBACK(S::ReadyToShow)},
+      {"decide-policy", G_CALLBACK(S::DecidePolicy)},
+      {"close", G_CALLBACK(S::Close)},
+      {"web-process-terminated", G_CALLBACK(S::ProcessTerminated)},
+      {"context-menu", G_CALLBACK(S::ContextMenu)},
+  };
+  WebKitWebView* view = impl_->view;
+  for (const Handler& handler : view_handlers) {
+    g_signal_connect(view, handler.signal, handler.callback, this);
+  }
+  g_signal_connect(webkit_web_view_get_back_forward_list(view), "changed",
                    G_CALLBACK(S::BackForwardChanged), this);
-  g_signal_connect(webkit_web_view_get_window_properties(impl_->view), "notify::geometry",
+  g_signal_connect(webkit_web_view_get_window_properties(view), "notify::geometry",
                    G_CALLBACK(S::GeometryNotify), this);
-  g_signal_connect(webkit_web_view_get_user_content_manager(impl_->view),
-                   "script-message-received::brenvoScriptError", G_CALLBACK(S::ScriptMessage),
-                   this);
+  ConnectScriptErrors(webkit_web_view_get_user_content_manager(view), G_CALLBACK(S::ScriptMessage),
+                      this);
 }
 
 WebBrowser::~WebBrowser() {
   alive_.reset();
-  g_signal_handlers_disconnect_by_data(impl_->view, this);
-  g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(impl_->view), this);
-  g_signal_handlers_disconnect_by_data(webkit_web_view_get_window_properties(impl_->view), this);
-  g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(impl_->view), this);
+  WebKitWebView* view = impl_->view;
+  g_signal_handlers_disconnect_by_data(view, this);
+  g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(view), this);
+  g_signal_handlers_disconnect_by_data(webkit_web_view_get_window_properties(view), this);
+  g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view), this);
   if (find_connected_) {
-    g_signal_handlers_disconnect_by_data(webkit_web_view_get_find_controller(impl_->view), this);
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_find_controller(view), this);
   }
-  webkit_web_view_stop_loading(impl_->view);
-  gtk_widget_destroy(GTK_WIDGET(impl_->view));
-  g_object_unref(impl_->view);
+  webkit_web_view_stop_loading(view);
+  gtk_widget_destroy(GTK_WIDGET(view));
+  g_object_unref(view);
 }
 
 GtkWidget* WebBrowser::widget() const { return GTK_WIDGET(impl_->view); }
@@ -828,8 +476,8 @@ void WebBrowser::GoForward() {
 }
 
 bool WebBrowser::GoToHistoryOffset(int offset) {
-  WebKitBackForwardListItem* item =
-      webkit_back_forward_list_get_nth_item(webkit_web_view_get_back_forward_list(impl_->view), offset);
+  WebKitBackForwardListItem* item = webkit_back_forward_list_get_nth_item(
+      webkit_web_view_get_back_forward_list(impl_->view), offset);
   if (!item || offset == 0) return false;
   impl_->tracker.TakeOtherNavigation();
   webkit_web_view_go_to_back_forward_list_item(impl_->view, item);
@@ -937,8 +585,9 @@ WindowFeatures WebBrowser::GetWindowFeatures() const {
 void WebBrowser::RunScript(std::string_view script,
                            std::function<void(bool ok, const std::string& result)> done) {
   auto* call = new JsCall{alive_, std::move(done)};
-  webkit_web_view_evaluate_javascript(impl_->view, script.data(), static_cast<gssize>(script.size()),
-                                      nullptr, nullptr, nullptr, OnScriptFinished, call);
+  webkit_web_view_evaluate_javascript(impl_->view, script.data(),
+                                      static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+                                      OnScriptFinished, call);
 }
 
 void WebBrowser::CallFunction(std::string_view body,
@@ -954,8 +603,8 @@ void WebBrowser::CallFunction(std::string_view body,
   GVariant* argument_map = g_variant_ref_sink(g_variant_builder_end(&builder));
   auto* call = new JsCall{alive_, std::move(done)};
   webkit_web_view_call_async_javascript_function(
-      impl_->view, body.data(), static_cast<gssize>(body.size()), argument_map, kIsolatedWorld, nullptr,
-      nullptr, OnFunctionFinished, call);
+      impl_->view, body.data(), static_cast<gssize>(body.size()), argument_map, kIsolatedWorld,
+      nullptr, nullptr, OnFunctionFinished, call);
   g_variant_unref(argument_map);
 }
 
@@ -978,162 +627,6 @@ void WebBrowser::SetCustomCharset(const std::string& charset) {
 std::string WebBrowser::CustomCharset() const {
   const char* charset = webkit_web_view_get_custom_charset(impl_->view);
   return charset ? charset : "";
-}
-
-namespace {
-struct BytesCall {
-  std::weak_ptr<const void> alive;
-  std::function<void(bool, std::string)> done;
-};
-struct BoolCall {
-  std::weak_ptr<const void> alive;
-  std::function<void(bool)> done;
-  WebKitFindController* controller = nullptr;
-  gulong found = 0;
-  gulong failed = 0;
-};
-}  // namespace
-
-bool WebBrowser::GetSource(std::function<void(bool ok, std::string bytes)> done) {
-  WebKitWebResource* resource = webkit_web_view_get_main_resource(impl_->view);
-  if (!resource) return false;
-  auto* call = new BytesCall{alive_, std::move(done)};
-  webkit_web_resource_get_data(
-      resource, nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<BytesCall> call(static_cast<BytesCall*>(data));
-        gsize length = 0;
-        GError* error = nullptr;
-        guchar* bytes = webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(source), result,
-                                                            &length, &error);
-        std::string text;
-        if (bytes) text.assign(reinterpret_cast<const char*>(bytes), length);
-        g_free(bytes);
-        bool ok = error == nullptr;
-        if (error) g_error_free(error);
-        if (!call->alive.expired() && call->done) call->done(ok, std::move(text));
-      },
-      call);
-  return true;
-}
-
-void WebBrowser::CountMatches(const std::string& text, std::function<void(unsigned)> done) {
-  ConnectFindController();
-  count_answers_.push_back(std::move(done));
-  webkit_find_controller_count_matches(
-      webkit_web_view_get_find_controller(impl_->view), text.c_str(),
-      WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND, G_MAXUINT);
-}
-
-void WebBrowser::ConnectFindController() {
-  if (find_connected_) return;
-  // The controller answers every search and every count once, in the order in which they were
-  // asked, so the answers are matched to the calls that wait for them in turn. One handler per
-  // call would hand the first answer to every call that waits.
-  find_connected_ = true;
-  WebKitFindController* controller = webkit_web_view_get_find_controller(impl_->view);
-  g_signal_connect(controller, "found-text",
-                   G_CALLBACK(+[](WebKitFindController*, guint, gpointer data) {
-                     static_cast<WebBrowser*>(data)->AnswerFind(true);
-                   }),
-                   this);
-  g_signal_connect(controller, "failed-to-find-text",
-                   G_CALLBACK(+[](WebKitFindController*, gpointer data) {
-                     static_cast<WebBrowser*>(data)->AnswerFind(false);
-                   }),
-                   this);
-  g_signal_connect(controller, "counted-matches",
-                   G_CALLBACK(+[](WebKitFindController*, guint count, gpointer data) {
-                     static_cast<WebBrowser*>(data)->AnswerCount(count);
-                   }),
-                   this);
-}
-
-void WebBrowser::AnswerCount(unsigned count) {
-  if (count_answers_.empty()) return;
-  std::function<void(unsigned)> done = std::move(count_answers_.front());
-  count_answers_.pop_front();
-  if (done) done(count);
-}
-
-void WebBrowser::ExpectFindAnswer(std::function<void(bool)> done) {
-  ConnectFindController();
-  find_answers_.push_back(std::move(done));
-}
-
-void WebBrowser::AnswerFind(bool found) {
-  if (find_answers_.empty()) return;
-  std::function<void(bool)> done = std::move(find_answers_.front());
-  find_answers_.pop_front();
-  if (done) done(found);
-}
-
-void WebBrowser::Find(const std::string& text, bool backwards, std::function<void(bool)> done,
-                      bool match_case) {
-  ExpectFindAnswer(std::move(done));
-  guint32 options = WEBKIT_FIND_OPTIONS_WRAP_AROUND;
-  if (!match_case) options |= WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE;
-  if (backwards) options |= WEBKIT_FIND_OPTIONS_BACKWARDS;
-  webkit_find_controller_search(webkit_web_view_get_find_controller(impl_->view), text.c_str(), options,
-                                G_MAXUINT);
-}
-
-void WebBrowser::FindNext(bool backwards, std::function<void(bool)> done) {
-  ExpectFindAnswer(std::move(done));
-  WebKitFindController* controller = webkit_web_view_get_find_controller(impl_->view);
-  if (backwards) {
-    webkit_find_controller_search_previous(controller);
-  } else {
-    webkit_find_controller_search_next(controller);
-  }
-}
-
-void WebBrowser::FindFinish() {
-  webkit_find_controller_search_finish(webkit_web_view_get_find_controller(impl_->view));
-}
-
-void WebBrowser::PrintToPdf(const std::string& path, std::function<void(bool ok)> done) {
-  WebKitPrintOperation* operation = webkit_print_operation_new(impl_->view);
-  GtkPrintSettings* settings = gtk_print_settings_new();
-  gtk_print_settings_set_printer(settings, "Print to File");
-  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, FileUriOfLocalPath(path).c_str());
-  webkit_print_operation_set_print_settings(operation, settings);
-  g_object_unref(settings);
-  auto* call = new BoolCall{alive_, std::move(done), nullptr, 0, 0};
-  g_signal_connect_data(operation, "failed",
-                        G_CALLBACK(+[](WebKitPrintOperation*, GError*, gpointer data) {
-                          auto* call = static_cast<BoolCall*>(data);
-                          auto done = std::move(call->done);
-                          if (!call->alive.expired() && done) done(false);
-                        }),
-                        call, nullptr, GConnectFlags(0));
-  g_signal_connect_data(
-      operation, "finished", G_CALLBACK(+[](WebKitPrintOperation* operation, gpointer data) {
-        auto* call = static_cast<BoolCall*>(data);
-        auto done = std::move(call->done);
-        if (!call->alive.expired() && done) done(true);
-        g_object_unref(operation);
-      }),
-      call, [](gpointer data, GClosure*) { delete static_cast<BoolCall*>(data); },
-      GConnectFlags(0));
-  webkit_print_operation_print(operation);
-}
-
-void WebBrowser::SaveAsArchive(const std::string& path, std::function<void(bool ok)> done) {
-  GFile* file = g_file_new_for_path(path.c_str());
-  auto* call = new BoolCall{alive_, std::move(done), nullptr, 0, 0};
-  webkit_web_view_save_to_file(
-      impl_->view, file, WEBKIT_SAVE_MODE_MHTML, nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<BoolCall> call(static_cast<BoolCall*>(data));
-        GError* error = nullptr;
-        bool ok = webkit_web_view_save_to_file_finish(WEBKIT_WEB_VIEW(source), result, &error);
-        if (error) g_error_free(error);
-        if (!call->alive.expired() && call->done) call->done(ok);
-      },
-      call);
-  g_object_unref(file);
 }
 
 void WebBrowser::UpdateCommandState() {

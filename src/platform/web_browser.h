@@ -26,7 +26,14 @@
 #include <utility>
 #include <vector>
 
+// The adapter's other parts, each in a file of its own, come with it: typed text to addresses and
+// the home and search pages, downloads, the early web process, and the pages' script errors. The
+// load tracking is LoadTracker (load_tracker.h).
+#include "platform/address_text.h"
+#include "platform/downloads.h"
+#include "platform/early_web_process.h"
 #include "platform/main_loop.h"
+#include "platform/script_errors.h"
 
 typedef struct _GtkWidget GtkWidget;
 
@@ -48,15 +55,6 @@ constexpr int kCommandStateBack = 2;
 constexpr int kReadyStateLoading = 1;
 constexpr int kReadyStateInteractive = 3;
 constexpr int kReadyStateComplete = 4;
-
-// What a page that reported a script error said about it. All of it comes from the page and is
-// untrusted plain text.
-struct ScriptErrorInfo {
-  std::string message;
-  std::string source;
-  int line = 0;
-  int column = 0;
-};
 
 // The features a page gave the window it opened with window.open. Valid from WindowReady on.
 struct WindowFeatures {
@@ -115,75 +113,14 @@ class WebBrowserEvents {
   virtual void OnWebProcessTerminated() {}
 };
 
-// Reads the message a page's error script sends ("message", "source", "line", "column" of a
-// JSON object). The text comes from the page: anything that is not such an object gives empty
-// fields, numbers outside the int range are clamped, and each text is cut to 4096 bytes
-// without splitting a character.
-ScriptErrorInfo ParseScriptErrorMessage(std::string_view json);
-
-// The file name offered for a download from the name the server suggested: its last '/' part
-// only, made safe as MakeFileNameFromTitle makes a title (valid UTF-8, no control characters,
-// at most 200 bytes, never "." or ".."). Empty when nothing usable is left.
-std::string DownloadNameOfSuggestion(std::string_view suggested);
-
 // The fields of extra request headers given as "Name: value" lines (ended by "\n" or "\r\n"),
 // in order. A line whose name is not an HTTP token, or whose value holds a control character
 // other than a tab, is left out: the text may come from a page or a file, and such a line
 // could end the header early or smuggle in a header of its own. Blanks around the value go.
 std::vector<std::pair<std::string, std::string>> RequestHeaderFields(std::string_view lines);
 
-// Starts loading the web engine in the background (see StartWebProcessEarly).
-void PreloadWebEngine();
-// Makes the view of the next browser ahead of time and starts its web process, so that the
-// process starts while the program builds its window instead of when the first page is asked
-// for. The next WebBrowser::Create without a related browser takes that view. Does nothing
-// when such a view is waiting already.
-void StartWebProcessEarly();
-// Ends the view made by StartWebProcessEarly when no browser took it.
-void DropEarlyWebProcess();
-
-// The home and search pages of the program's options, with their defaults.
-std::string GetStartPage();
-std::string GetSearchPage();
-// Stores the home or search page; empty text brings back the default. False when the store
-// could not be written.
-bool SetStartPage(const std::string& address);
-bool SetSearchPage(const std::string& address);
-
-// What a download the user started has come to: reported as its bytes arrive, and once more when
-// it has ended.
-struct DownloadReport {
-  enum class State { kRunning, kFinished, kFailed, kCancelled };
-  std::uint64_t id = 0;     // The download's own number in this run.
-  std::string uri;          // Where it comes from.
-  std::string destination;  // The local file it goes to, once the user has chosen it.
-  double progress = 0;      // The estimated part done, 0..1 (0 while the size is unknown).
-  State state = State::kRunning;
-  std::string error;  // Why it failed (kFailed only), in the engine's words.
-};
-// Receives every report of every download, on the UI thread. The desktop installs one.
-using DownloadProgressListener = std::function<void(const DownloadReport& report)>;
-void SetDownloadProgressListener(DownloadProgressListener listener);
-
 // The engine's version as "major.minor.micro", the one text every version display shows.
 std::string GetWebEngineVersion();
-
-// The local path that text as the user entered it names, or empty when the text is an address
-// on the web. The loader opens as a local file what starts with '/', "~" alone or what starts
-// with "~/" (the home folder), and a "file:" URI of this computer; the blanks around the text do
-// not count. This is the one decision of what is local: the typed-address history keeps such
-// text as it was typed.
-std::string LocalPathOfEnteredText(std::string_view text);
-
-// Turns text as the user entered it into an address to load: a local path (see
-// LocalPathOfEnteredText) becomes a file:// URI, or, for an existing ".url" file, the address
-// the shortcut holds; text with a scheme stays, and anything else gets "http://" in front. Empty
-// text gives "about:blank".
-std::string MakeLoadableUri(std::string_view text);
-
-// The text an address bar shows for an address: local files as paths, other addresses as they
-// are.
-std::string DisplayTextForUri(std::string_view uri);
 
 class WebBrowser {
  public:

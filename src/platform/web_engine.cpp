@@ -51,3 +51,11 @@ void StartLoadingWebEngine() {
   // Loading runs once: a call of the engine on another thread meanwhile waits for it to end.
   std::thread([] { EngineLibrary(); }).detach();
 }
+
+std::string JsValueText(JSCValue* value) {
+  if (!value || jsc_value_is_undefined(value) || jsc_value_is_null(value)) return {};
+  char* text = jsc_value_to_string(value);
+  std::string result = text ? text : "";
+  g_free(text);
+  return result;
+}

@@ -17,6 +17,7 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <string>
 #include <string_view>
 
 class WebBrowser;
@@ -25,9 +26,29 @@ class WebBrowser;
 // data under $XDG_DATA_HOME/brenvo/web and $XDG_CACHE_HOME/brenvo/web.
 WebKitWebContext* TheWebContext();
 
-struct ScriptErrorInfo;
+// Makes an engine view as every browser has it (its own settings, the script-error reporter),
+// under the program's web context or, for a page's new window, related to the opener's view.
+// The view is sunk: the caller owns one reference (early_web_process.cpp).
+WebKitWebView* NewEngineView(WebKitWebView* related);
+// The view StartWebProcessEarly made, which the caller now owns, or null.
+WebKitWebView* TakeEarlyEngineView();
 
-// Reads a page's error message (see ParseScriptErrorMessage in web_browser.h) in a script
+// Reports the progress of the downloads of the web context to the program's listener, each
+// saved only where the user chose (downloads.cpp).
+void FollowDownloads(WebKitWebContext* context);
+
+// A script value as text; empty for none, undefined or null.
+std::string JsValueText(JSCValue* value);
+
+// The script errors of a page (script_errors.cpp): the script that reports them, added to a
+// view's user content; the handler of the messages that bring them,
+// void handler(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer data); and what such
+// a message says.
+struct ScriptErrorInfo;
+void AddScriptErrorReporter(WebKitUserContentManager* content);
+void ConnectScriptErrors(WebKitUserContentManager* content, GCallback handler, gpointer data);
+ScriptErrorInfo ScriptErrorOfMessage(WebKitJavascriptResult* result);
+// Reads a page's error message (see ParseScriptErrorMessage in script_errors.h) in a script
 // context that already exists, such as the one the engine's message came in: making a context
 // of its own takes most of a millisecond.
 ScriptErrorInfo ParseScriptErrorMessage(JSCContext* context, std::string_view json);

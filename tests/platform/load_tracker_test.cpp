@@ -38,7 +38,7 @@ struct Step {
     kTerminated,
   };
   Kind kind;
-  std::string uri;         // The event's address.
+  std::string uri;           // The event's address.
   LoadTracker::Shown shown;  // The view's address and whether it loads.
   std::uint64_t serial = 0;
   double fraction = 0;
@@ -175,12 +175,12 @@ struct Case {
 
 // The engine's load of the empty page, asked for on a new view, as it reports it.
 std::vector<Step> EmptyPageLoad() {
-  return {Ask(kBlank),     Uri(kBlank, true),  Started(kBlank),
-          Committed(kBlank), StoppedLoading(), Finished(kBlank)};
+  return {Ask(kBlank),       Uri(kBlank, true), Started(kBlank),
+          Committed(kBlank), StoppedLoading(),  Finished(kBlank)};
 }
 std::vector<std::string> EmptyPageLines() {
-  return Join({{"load about:blank", "before about:blank", "download-begin",
-                "navigated about:blank", "commands"},
+  return Join({{"load about:blank", "before about:blank", "download-begin", "navigated about:blank",
+                "commands"},
                Ending(kBlank)});
 }
 
@@ -224,10 +224,10 @@ std::vector<Case> Cases() {
       {"a load reports its events in order, and its progress ends once",
        {Ask(kFirst), Uri(kFirst, true), Started(kFirst), Progress(0.25), Progress(0.25),
         Committed(kFirst), Progress(1.0), StoppedLoading(), Finished(kFirst), Progress(1.0)},
-       Join({{"load " + std::string(kFirst), "before " + std::string(kFirst), "download-begin",
-              "progress 25/100", "navigated " + std::string(kFirst), "commands",
-              "progress 100/100"},
-             Ending(kFirst)}),
+       Join(
+           {{"load " + std::string(kFirst), "before " + std::string(kFirst), "download-begin",
+             "progress 25/100", "navigated " + std::string(kFirst), "commands", "progress 100/100"},
+            Ending(kFirst)}),
        kReadyStateComplete,
        false},
       {"a load not yet started counts as loading",
@@ -253,21 +253,20 @@ std::vector<Case> Cases() {
               "commands", "before about:blank", "download-begin",
               "navigated " + std::string(kSecond), "commands"},
              Ending(kSecond)}),
-       kReadyStateComplete,
-       false},
+       kReadyStateComplete, false},
       // Recorded: the empty page asked for first commits after the address was asked for,
       // before or after its own load started; it is shown as itself, and the address, asked
       // for once, loads next.
       {"an address asked for right after the empty page is requested once (empty page started "
        "first)",
        {Ask(kBlank), Uri(kBlank, true), Started(kBlank), Ask(kFirst, kBlank, true),
-        Uri(kFirst, true), Committed(kFirst), Finished(kFirst), Started(kFirst),
-        Committed(kFirst), StoppedLoading(), Finished(kFirst)},
+        Uri(kFirst, true), Committed(kFirst), Finished(kFirst), Started(kFirst), Committed(kFirst),
+        StoppedLoading(), Finished(kFirst)},
        Join({{"load about:blank", "before about:blank", "download-begin",
               "load " + std::string(kFirst), "navigated about:blank", "commands"},
              Ending(kBlank),
-             {"before " + std::string(kFirst), "download-begin",
-              "navigated " + std::string(kFirst), "commands"},
+             {"before " + std::string(kFirst), "download-begin", "navigated " + std::string(kFirst),
+              "commands"},
              Ending(kFirst)}),
        kReadyStateComplete,
        false},
@@ -275,8 +274,8 @@ std::vector<Case> Cases() {
        "first)",
        {Ask(kBlank), Uri(kBlank, true), Ask(kFirst, kBlank, true), Uri(kFirst, true),
         StoppedLoading(), Uri("", false), Started(""), Uri(kBlank, true), Committed(kBlank),
-        StoppedLoading(), Finished(kBlank), Started(kBlank), Uri(kFirst, true),
-        Committed(kFirst), StoppedLoading(), Finished(kFirst)},
+        StoppedLoading(), Finished(kBlank), Started(kBlank), Uri(kFirst, true), Committed(kFirst),
+        StoppedLoading(), Finished(kFirst)},
        Join({{"load about:blank", "load " + std::string(kFirst), "download-complete", "commands",
               "before ", "download-begin", "navigated about:blank", "commands"},
              Ending(kBlank),
@@ -310,8 +309,8 @@ std::vector<Case> Cases() {
         Finished(kFirst)},
        Join({{"load " + std::string(kFirst), "before " + std::string(kFirst), "download-begin",
               "drop-check", "ask-again #1 in 0 ms", "load " + std::string(kFirst),
-              "before " + std::string(kFirst), "download-begin",
-              "navigated " + std::string(kFirst), "commands"},
+              "before " + std::string(kFirst), "download-begin", "navigated " + std::string(kFirst),
+              "commands"},
              Ending(kFirst)}),
        kReadyStateComplete,
        false},
@@ -361,7 +360,8 @@ std::vector<Case> Cases() {
        kReadyStateComplete,
        false},
       {"a move within the page starts no load and ends its request",
-       {Ask(std::string(kFirst) + "#further", kFirst), Uri(std::string(kFirst) + "#further", false)},
+       {Ask(std::string(kFirst) + "#further", kFirst),
+        Uri(std::string(kFirst) + "#further", false)},
        {"load " + std::string(kFirst) + "#further", "download-complete", "commands"},
        kReadyStateComplete,
        false},
@@ -379,10 +379,8 @@ std::vector<Case> Cases() {
        kReadyStateComplete,
        false},
       {"a web process that dies between loads ends nothing",
-       Concat({EmptyPageLoad(), {Terminated(kBlank)}}),
-       Join({EmptyPageLines(), {"terminated"}}),
-       kReadyStateComplete,
-       false},
+       Concat({EmptyPageLoad(), {Terminated(kBlank)}}), Join({EmptyPageLines(), {"terminated"}}),
+       kReadyStateComplete, false},
   };
 }
 
@@ -409,7 +407,8 @@ TEST(LoadTrackerTest, ATrackerDeletedInsideAnyOfItsLinesGivesNoMore) {
       recorder.delete_at = at;
       recorder.FeedAll(c.steps);
       EXPECT_EQ(recorder.tracker, nullptr);
-      EXPECT_EQ(recorder.lines, std::vector<std::string>(c.lines.begin(), c.lines.begin() + at + 1));
+      EXPECT_EQ(recorder.lines,
+                std::vector<std::string>(c.lines.begin(), c.lines.begin() + at + 1));
     }
   }
 }
@@ -428,8 +427,8 @@ TEST(LoadTrackerTest, TheErrorPageLastsFromTheFailureToTheNextLoad) {
   // The engine shows another page than the failed one: no error page.
   recorder.FeedAll({Failed(kFirst, true), Finished(kClosed), Started(kSecond), Committed(kSecond)});
   EXPECT_FALSE(recorder.tracker->ShowsErrorPage());
-  recorder.FeedAll({Finished(kSecond), Ask(kFirst, kSecond), Started(kFirst),
-                    Failed(kFirst, false), Finished(kSecond)});
+  recorder.FeedAll({Finished(kSecond), Ask(kFirst, kSecond), Started(kFirst), Failed(kFirst, false),
+                    Finished(kSecond)});
   EXPECT_FALSE(recorder.tracker->ShowsErrorPage());
 }
 
