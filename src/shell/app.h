@@ -18,7 +18,6 @@ class CQVO_Desktop;
 class CQV_MainFrame;
 class CQV_ProgressMonitorDlg;
 class CQV_ProgressSink;
-class CQV_LibraryPrompts;
 namespace Gtk {
 class Menu;
 class Window;
@@ -37,22 +36,19 @@ class IQV_PopupWindows {
   virtual bool CloseAllPopups() = 0;
 };
 
-// What the application and the desktop ask of the user. The program's own dialogs answer;
-// tests and tools answer in their place.
+// What the application and the desktop ask of the user, each through the program's own dialog.
+// The password questions of a Library load are the Library file's own (CQV_DialogLibraryPrompts).
 class CQV_AppPrompts {
  public:
-  virtual ~CQV_AppPrompts() = default;
   // CQV_WarningDlg without its check box: `question` asks Yes/No, otherwise one OK button
   // (`error` selects the error icon and caption). Returns IDOK (1) for Yes or OK, 1324 for No,
   // IDCANCEL (2) when closed.
-  virtual int Warning(Gtk::Window* owner, const std::string& text, bool question, bool error);
+  int Warning(Gtk::Window* owner, const std::string& text, bool question, bool error);
   // A message box (platform/dialogs.h).
-  virtual int Message(Gtk::Window* owner, const std::string& text, const std::string& caption,
-                      unsigned style);
+  int Message(Gtk::Window* owner, const std::string& text, const std::string& caption,
+              unsigned style);
   // The open dialog of Libraries. False when the user cancelled.
-  virtual bool ChooseLibraryFile(Gtk::Window* owner, std::string* path);
-  // Who answers the password questions of a Library load; null takes the program's dialogs.
-  virtual CQV_LibraryPrompts* LibraryPrompts() { return nullptr; }
+  bool ChooseLibraryFile(Gtk::Window* owner, std::string* path);
 };
 
 class CQV_App : public CommandTarget {
@@ -119,8 +115,7 @@ class CQV_App : public CommandTarget {
   // ---- collaborators (not owned) ----
   void SetPopupWindows(IQV_PopupWindows* popups) { popups_ = popups; }
   IQV_PopupWindows* PopupWindows() const { return popups_; }
-  void SetPrompts(CQV_AppPrompts* prompts) { prompts_ = prompts ? prompts : &default_prompts_; }
-  CQV_AppPrompts& Prompts() { return *prompts_; }
+  CQV_AppPrompts& Prompts() { return prompts_; }
   // How many times shut-down saved the desktop state during this run.
   int StateSaveCount() const { return state_saves_; }
   // Called once the main window has been drawn for the first time after a successful start-up.
@@ -150,8 +145,7 @@ class CQV_App : public CommandTarget {
   bool close_pending_ = false;
   int state_saves_ = 0;
   IQV_PopupWindows* popups_ = nullptr;
-  CQV_AppPrompts default_prompts_;
-  CQV_AppPrompts* prompts_ = &default_prompts_;
+  CQV_AppPrompts prompts_;
   std::function<void()> shown_callback_;
   sigc::connection first_draw_;
   sigc::connection release_idle_;

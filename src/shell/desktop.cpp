@@ -968,8 +968,8 @@ bool CQVO_Desktop::OpenLibrary(const std::string& path, CQV_ProgressSink* sink, 
   if (!m_pLibrary) return false;
   if (sink) sink->Show(true);
   CQV_LibraryFile file;
-  CQV_LibraryPrompts* prompts = m_pApp ? m_pApp->Prompts().LibraryPrompts() : nullptr;
-  const int result = file.Load(path, sink, prompts);
+  // The Library file asks for its password with its own dialogs.
+  const int result = file.Load(path, sink);
   if (result != kLibraryLoadOk) {
     if (cancelled) *cancelled = result == kLibraryLoadCancelled;
     if (result != kLibraryLoadCancelled && m_pApp) {

@@ -95,16 +95,16 @@ TEST_F(AppCloseTest, QuestionsAndAnswers) {
     popups_.busy = c.busy;
     // The popups stand for windows of their own among the other windows.
     OpenWindows(c.other_windows);
-    prompts_.shown.clear();
-    prompts_.question_answer = c.answer;
+    dialogs_.shown.clear();
+    dialogs_.question_answer = c.answer;
 
     app_->m_pMainFrame->SendSysCommand(SC_CLOSE);
     EXPECT_EQ(app_->m_pMainFrame->IsWindowDestroyed(), c.closes);
     if (c.question.empty()) {
-      EXPECT_TRUE(prompts_.shown.empty());
+      EXPECT_TRUE(dialogs_.shown.empty());
     } else {
-      ASSERT_EQ(prompts_.shown.size(), 1u);
-      EXPECT_EQ(prompts_.shown[0].text, c.question);
+      ASSERT_EQ(dialogs_.shown.size(), 1u);
+      EXPECT_EQ(dialogs_.shown[0].text, c.question);
     }
     EXPECT_EQ(app_->StateSaveCount(), c.closes ? 1 : 0);
     EXPECT_EQ(app_->m_pMainFrame->IsCloseRetryTimerSet(), c.retry);
@@ -121,19 +121,19 @@ TEST_F(AppCloseTest, CloseIsRetriedUntilThePopupsAreGone) {
   OpenWindows(2);
   app_->m_pMainFrame->SendSysCommand(SC_CLOSE);
   EXPECT_FALSE(app_->m_pMainFrame->IsWindowDestroyed());
-  EXPECT_EQ(prompts_.shown.size(), 1u);
+  EXPECT_EQ(dialogs_.shown.size(), 1u);
   EXPECT_TRUE(app_->m_bCloseConfirmed);
   EXPECT_TRUE(app_->m_pMainFrame->IsCloseRetryTimerSet());
 
   // A retry that still finds popups asks nothing and tries again later.
   ASSERT_TRUE(WaitUntil([&] { return !app_->m_pMainFrame->IsCloseRetryTimerSet(); }));
   ASSERT_TRUE(WaitUntil([&] { return app_->m_pMainFrame->IsCloseRetryTimerSet(); }));
-  EXPECT_EQ(prompts_.shown.size(), 1u);
+  EXPECT_EQ(dialogs_.shown.size(), 1u);
   EXPECT_FALSE(app_->m_pMainFrame->IsWindowDestroyed());
 
   popups_.popups = 0;
   ASSERT_TRUE(WaitUntil([&] { return app_->m_pMainFrame->IsWindowDestroyed(); }));
-  EXPECT_EQ(prompts_.shown.size(), 1u);
+  EXPECT_EQ(dialogs_.shown.size(), 1u);
   EXPECT_EQ(app_->StateSaveCount(), 1);
 }
 
@@ -143,8 +143,8 @@ TEST_F(AppCloseTest, WindowManagerCloseIsAskedToo) {
   popups_.popups = 1;
   popups_.busy = 1;
   app_->m_pMainFrame->close();  // a delete event, as the close button sends
-  ASSERT_TRUE(WaitUntil([&] { return !prompts_.shown.empty(); }));
-  EXPECT_EQ(prompts_.shown[0].text, kBusyPopupQuestion);
+  ASSERT_TRUE(WaitUntil([&] { return !dialogs_.shown.empty(); }));
+  EXPECT_EQ(dialogs_.shown[0].text, kBusyPopupQuestion);
   EXPECT_FALSE(app_->m_pMainFrame->IsWindowDestroyed());
   EXPECT_TRUE(app_->m_pMainFrame->get_visible());
 
@@ -158,13 +158,13 @@ TEST_F(AppCloseTest, WindowManagerCloseIsAskedToo) {
 TEST_F(AppCloseTest, ExitCommandClosesThroughTheSameQuestions) {
   StartWithPopups();
   OpenWindows(1);
-  prompts_.question_answer = CQV_WarningDlg::kNo;
+  dialogs_.question_answer = CQV_WarningDlg::kNo;
   EXPECT_TRUE(Dispatch(ID_APP_EXIT, kCommandFromMenu));
-  ASSERT_TRUE(WaitUntil([&] { return !prompts_.shown.empty(); }));
-  EXPECT_EQ(prompts_.shown[0].text, kOneDialogQuestion);
+  ASSERT_TRUE(WaitUntil([&] { return !dialogs_.shown.empty(); }));
+  EXPECT_EQ(dialogs_.shown[0].text, kOneDialogQuestion);
   EXPECT_FALSE(app_->m_pMainFrame->IsWindowDestroyed());
 
-  prompts_.question_answer = IDOK;
+  dialogs_.question_answer = IDOK;
   Dispatch(ID_APP_EXIT, kCommandFromAccelerator);
   ASSERT_TRUE(WaitUntil([&] { return app_->m_pMainFrame->IsWindowDestroyed(); }));
 }

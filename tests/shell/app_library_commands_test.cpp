@@ -15,13 +15,13 @@ class AppLibraryCommandsTest : public AppTest {};
 
 TEST_F(AppLibraryCommandsTest, OpenLibraryLoadsTheChosenFile) {
   ASSERT_TRUE(Start());
-  prompts_.chosen_file = WriteLibrary("Chosen.bvl");
+  dialogs_.chosen_file = WriteLibrary("Chosen.bvl");
   EXPECT_TRUE(Dispatch(ID_LIBRARY_OPEN, kCommandFromMenu));
-  EXPECT_EQ(prompts_.choose_calls, 1);
-  EXPECT_EQ(app_->m_strLibraryPath, prompts_.chosen_file);
+  EXPECT_EQ(dialogs_.choose_calls, 1);
+  EXPECT_EQ(app_->m_strLibraryPath, dialogs_.chosen_file);
   EXPECT_EQ(FirstCabinetName(), "Cab");
   EXPECT_TRUE(TitleBecomes("Brenvo - Chosen - Shelf - about:blank")) << Title();
-  EXPECT_EQ(RecentEntry(0), prompts_.chosen_file);
+  EXPECT_EQ(RecentEntry(0), dialogs_.chosen_file);
   EXPECT_EQ(app_->m_pProgressMonitor, nullptr);
 }
 
@@ -42,12 +42,12 @@ TEST_F(AppLibraryCommandsTest, FailedOpenKeepsTheOpenLibraryAndItsName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chosen);
-    prompts_.shown.clear();
-    prompts_.chosen_file = c.chosen;
+    dialogs_.shown.clear();
+    dialogs_.chosen_file = c.chosen;
     Dispatch(ID_LIBRARY_OPEN, kCommandFromMenu);
-    ASSERT_EQ(prompts_.shown.size(), 1u);
-    EXPECT_EQ(prompts_.shown[0].text.rfind(c.message_start, 0), 0u) << prompts_.shown[0].text;
-    EXPECT_NE(prompts_.shown[0].text.find(c.reason), std::string::npos) << prompts_.shown[0].text;
+    ASSERT_EQ(dialogs_.shown.size(), 1u);
+    EXPECT_EQ(dialogs_.shown[0].text.rfind(c.message_start, 0), 0u) << dialogs_.shown[0].text;
+    EXPECT_NE(dialogs_.shown[0].text.find(c.reason), std::string::npos) << dialogs_.shown[0].text;
     EXPECT_EQ(app_->m_strLibraryPath, first);
     EXPECT_EQ(FirstCabinetName(), "Cab");
     EXPECT_TRUE(TitleBecomes("Brenvo - First - Shelf - about:blank")) << Title();
@@ -69,7 +69,7 @@ TEST_F(AppLibraryCommandsTest, RecentLibraryIsLoadedAndMovesToTheTop) {
   // The open Library chosen again is read again.
   EXPECT_TRUE(Dispatch(ID_RECENT_LIBRARY_FIRST, kCommandFromAccelerator));
   EXPECT_EQ(app_->m_strLibraryPath, b);
-  EXPECT_TRUE(prompts_.shown.empty());
+  EXPECT_TRUE(dialogs_.shown.empty());
 }
 
 TEST_F(AppLibraryCommandsTest, MissingRecentLibraryIsOfferedForRemoval) {
@@ -79,11 +79,11 @@ TEST_F(AppLibraryCommandsTest, MissingRecentLibraryIsOfferedForRemoval) {
     SCOPED_TRACE(answer);
     StoreRecent({a, gone});
     ASSERT_TRUE(Start({a}));
-    prompts_.shown.clear();
-    prompts_.message_answer = answer;
+    dialogs_.shown.clear();
+    dialogs_.message_answer = answer;
     Dispatch(ID_RECENT_LIBRARY_FIRST + 1, kCommandFromMenu);
-    ASSERT_EQ(prompts_.shown.size(), 1u);
-    EXPECT_EQ(prompts_.shown[0].text, FormatText(44123, gone, LoadString(44118)));
+    ASSERT_EQ(dialogs_.shown.size(), 1u);
+    EXPECT_EQ(dialogs_.shown[0].text, FormatText(44123, gone, LoadString(44118)));
     EXPECT_EQ(app_->m_strLibraryPath, a);
     EXPECT_EQ(RecentEntry(1), answer == IDYES ? "" : gone);
     TearDown();
@@ -98,7 +98,7 @@ TEST_F(AppLibraryCommandsTest, RecentIdsBeyondTheListDoNothing) {
     EXPECT_TRUE(Dispatch(id, kCommandFromMenu));
   }
   EXPECT_EQ(app_->m_strLibraryPath, a);
-  EXPECT_TRUE(prompts_.shown.empty());
+  EXPECT_TRUE(dialogs_.shown.empty());
 }
 
 TEST_F(AppLibraryCommandsTest, CloseLibraryReturnsToTheBuiltInLibrary) {
@@ -150,12 +150,12 @@ TEST_F(AppLibraryCommandsTest, NothingStartsInsideALoad) {
   const std::string other = WriteLibrary("Other.bvl");
   StoreRecent({other});
   ASSERT_TRUE(Start());
-  prompts_.chosen_file = WriteLibrary("Chosen.bvl");
+  dialogs_.chosen_file = WriteLibrary("Chosen.bvl");
   bool ran = false;
   bool loading_seen = false;
   bool close_allowed = true;
-  prompts_.on_choose = [&] {
-    if (prompts_.choose_calls > 1) return;
+  dialogs_.on_choose = [&] {
+    if (dialogs_.choose_calls > 1) return;
     // These run while the Library is read, when the loader lets waiting calls through.
     PostCall([&] {
       ran = true;
@@ -172,8 +172,8 @@ TEST_F(AppLibraryCommandsTest, NothingStartsInsideALoad) {
   EXPECT_TRUE(ran);
   EXPECT_TRUE(loading_seen);
   EXPECT_FALSE(close_allowed);
-  EXPECT_EQ(prompts_.choose_calls, 1);
-  EXPECT_EQ(app_->m_strLibraryPath, prompts_.chosen_file);
+  EXPECT_EQ(dialogs_.choose_calls, 1);
+  EXPECT_EQ(app_->m_strLibraryPath, dialogs_.chosen_file);
   EXPECT_TRUE(TitleBecomes("Brenvo - Chosen - Shelf - about:blank")) << Title();
   EXPECT_FALSE(app_->m_pMainFrame->IsWindowDestroyed());
   EXPECT_FALSE(app_->IsLoading());

@@ -18,7 +18,7 @@ class AppStartupTest : public AppTest {};
 TEST_F(AppStartupTest, CommandLineLibraryOpensAndHeadsTheRecentList) {
   const std::string path = WriteLibrary("Travel.bvl");
   ASSERT_TRUE(Start({path}));
-  EXPECT_TRUE(prompts_.shown.empty());
+  EXPECT_TRUE(dialogs_.shown.empty());
   EXPECT_EQ(app_->m_strLibraryPath, path);
   EXPECT_TRUE(app_->m_pDesktop->IsLibraryLoaded());
   EXPECT_EQ(FirstCabinetName(), "Cab");
@@ -43,7 +43,6 @@ TEST_F(AppStartupTest, FirstSectionViewFollowsTheWindowsFirstDrawing) {
     if (c.with_address) arguments.push_back("about:blank");
     int shown = 0;
     app_ = std::make_unique<CQV_App>();
-    app_->SetPrompts(&prompts_);
     app_->SetShownCallback([&] { ++shown; });
     arguments.insert(arguments.begin(), "brenvo");
     std::vector<const char*> argv;
@@ -72,7 +71,7 @@ TEST_F(AppStartupTest, FirstSectionViewFollowsTheWindowsFirstDrawing) {
 TEST_F(AppStartupTest, FirstRunWithoutLibraryShowsTheBuiltInLibrary) {
   ASSERT_TRUE(Start());
   EXPECT_TRUE(app_->m_bFirstRun);
-  EXPECT_TRUE(prompts_.shown.empty());
+  EXPECT_TRUE(dialogs_.shown.empty());
   EXPECT_TRUE(app_->m_strLibraryPath.empty());
   EXPECT_FALSE(app_->m_pDesktop->IsLibraryLoaded());
   EXPECT_EQ(FirstCabinetName(), "Empty");
@@ -107,7 +106,7 @@ TEST_F(AppStartupTest, StartupLibraryChoice) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TestProfile profile;
-    prompts_.shown.clear();
+    dialogs_.shown.clear();
     const std::string good = WriteLibrary("Good.bvl");
     if (!c.first_run) MarkNotFirstRun();
     StoreLibraryOpenFlag(c.library_was_open);
@@ -128,10 +127,10 @@ TEST_F(AppStartupTest, StartupLibraryChoice) {
     EXPECT_EQ(app_->m_strLibraryPath, std::string(c.opened) == "good" ? good : "");
     EXPECT_EQ(app_->m_pDesktop->IsLibraryLoaded(), std::string(c.opened) == "good");
     if (*c.missing_notice) {
-      ASSERT_EQ(prompts_.shown.size(), 1u);
-      EXPECT_EQ(prompts_.shown[0].text, FormatText(44113, c.missing_notice));
+      ASSERT_EQ(dialogs_.shown.size(), 1u);
+      EXPECT_EQ(dialogs_.shown[0].text, FormatText(44113, c.missing_notice));
     } else {
-      EXPECT_TRUE(prompts_.shown.empty());
+      EXPECT_TRUE(dialogs_.shown.empty());
     }
     // Only a Library path is taken off the command line; anything else stays to be opened.
     const bool address = command_line.rfind("http", 0) == 0;
@@ -155,19 +154,19 @@ TEST_F(AppStartupTest, UnreadableRememberedLibraryEndsTheStartAndIsNotTriedAgain
   StoreLibraryOpenFlag(true);
   StoreRecent({path});
   EXPECT_FALSE(Start());
-  ASSERT_EQ(prompts_.shown.size(), 1u);
-  EXPECT_EQ(prompts_.shown[0].kind, ShownMessage::kWarning);
-  EXPECT_EQ(prompts_.shown[0].text.rfind("Library file\"Broken.bvl\" can not be loaded", 0), 0u)
-      << prompts_.shown[0].text;
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_EQ(dialogs_.shown[0].kind, ShownMessage::kWarning);
+  EXPECT_EQ(dialogs_.shown[0].text.rfind("Library file\"Broken.bvl\" can not be loaded", 0), 0u)
+      << dialogs_.shown[0].text;
   EXPECT_EQ(app_->StateSaveCount(), 1);
   EXPECT_TRUE(app_->m_pMainFrame->IsWindowDestroyed());
   // The state was saved with the flag cleared, so the next start opens no Library.
   EXPECT_EQ(StoredLibraryOpenFlag(), 0);
   app_->ExitInstance();
   app_.reset();
-  prompts_.shown.clear();
+  dialogs_.shown.clear();
   ASSERT_TRUE(Start());
-  EXPECT_TRUE(prompts_.shown.empty());
+  EXPECT_TRUE(dialogs_.shown.empty());
   EXPECT_FALSE(app_->m_pDesktop->IsLibraryLoaded());
 }
 
@@ -177,8 +176,8 @@ TEST_F(AppStartupTest, CancelledPasswordEndsTheStartSilently) {
   options.password = "secret";
   const std::string path = WriteLibrary("Locked.bvl", kSampleXml, options);
   EXPECT_FALSE(Start({path}));
-  EXPECT_EQ(prompts_.password_questions, 1);
-  EXPECT_TRUE(prompts_.shown.empty());
+  EXPECT_EQ(dialogs_.password_questions, 1);
+  EXPECT_TRUE(dialogs_.shown.empty());
   EXPECT_EQ(app_->StateSaveCount(), 1);
   EXPECT_FALSE(StoredDesktopValue().empty());
 }
@@ -188,7 +187,7 @@ TEST_F(AppStartupTest, RightPasswordOpensAProtectedLibrary) {
   options.isProtected = true;
   options.password = "secret";
   const std::string path = WriteLibrary("Locked.bvl", kSampleXml, options);
-  prompts_.password = "secret";
+  dialogs_.password = "secret";
   ASSERT_TRUE(Start({path}));
   EXPECT_TRUE(TitleBecomes("Brenvo - Locked - Shelf - about:blank")) << Title();
 }
@@ -270,7 +269,7 @@ TEST_F(AppStartupTest, WhatTheStoresFoundIsToldOnceTheWindowIsUp) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TestProfile profile;
-    prompts_ = {};
+    dialogs_.Reset();
     CloseSettingsStore();
     const std::string settings = SettingsStoreFilePath();
     const std::string settings_folder = Glib::path_get_dirname(settings);
@@ -291,10 +290,10 @@ TEST_F(AppStartupTest, WhatTheStoresFoundIsToldOnceTheWindowIsUp) {
     }
 
     ASSERT_TRUE(Start({WriteLibrary("Travel.bvl")}));
-    ASSERT_TRUE(WaitUntil([&] { return !prompts_.shown.empty(); }));
-    ASSERT_EQ(prompts_.shown.size(), 1u);
-    const std::string& text = prompts_.shown[0].text;
-    EXPECT_EQ(prompts_.shown[0].kind, ShownMessage::kMessageBox);
+    ASSERT_TRUE(WaitUntil([&] { return !dialogs_.shown.empty(); }));
+    ASSERT_EQ(dialogs_.shown.size(), 1u);
+    const std::string& text = dialogs_.shown[0].text;
+    EXPECT_EQ(dialogs_.shown[0].kind, ShownMessage::kMessageBox);
     EXPECT_EQ(text.find("\"" + settings + "\" was damaged") != std::string::npos,
               c.damaged_settings)
         << text;
@@ -306,7 +305,7 @@ TEST_F(AppStartupTest, WhatTheStoresFoundIsToldOnceTheWindowIsUp) {
         << text;
     EXPECT_TRUE(app_->m_pMainFrame->get_visible());
     TearDown();
-    EXPECT_EQ(prompts_.shown.size(), 1u);
+    EXPECT_EQ(dialogs_.shown.size(), 1u);
     if (c.file_for_settings_folder) {
       std::vector<std::uint8_t> kept;
       EXPECT_TRUE(ReadWholeFile(settings_folder, 1024, kept));
@@ -339,7 +338,7 @@ TEST_F(AppStartupTest, AFailedStartKeepsTheLastGoodLibrary) {
   for (const Case& c : cases) {
     StoreLibraryOpenFlag(true);
     StoreRecent({c.last});
-    prompts_ = {};
+    dialogs_.Reset();
     EXPECT_FALSE(Start(c.arguments)) << c.what;
     EXPECT_EQ(StoredLibraryOpenFlag(), 1) << c.what;
     EXPECT_EQ(RecentEntry(0), c.last) << c.what;
@@ -347,8 +346,8 @@ TEST_F(AppStartupTest, AFailedStartKeepsTheLastGoodLibrary) {
     app_.reset();
 
     // The next plain start opens the last Library again.
-    prompts_ = {};
-    prompts_.password = "secret";
+    dialogs_.Reset();
+    dialogs_.password = "secret";
     ASSERT_TRUE(Start()) << c.what;
     EXPECT_EQ(app_->m_strLibraryPath, c.last) << c.what;
     EXPECT_TRUE(app_->m_pDesktop->IsLibraryLoaded()) << c.what;

@@ -1,7 +1,8 @@
 #pragma once
 
-// A fixture that runs the application object in-process under the test display: it answers
-// the program's questions and records every message the program shows.
+// A fixture that runs the application object in-process under the test display: the program
+// shows its own dialogs, and the fixture's dialog driver answers them and records every message
+// they showed.
 
 #include <glibmm/miscutils.h>
 #include <gtest/gtest.h>
@@ -28,55 +29,12 @@
 #include "shell/desktop_state.h"
 #include "shell/main_frame.h"
 #include "shell/splash_window.h"
+#include "support/dialog_driver.h"
 #include "support/library_writer.h"
 #include "support/test_profile.h"
 #include "support/wait.h"
 
 namespace brenvo_test {
-
-// One message the program showed.
-struct ShownMessage {
-  enum Kind { kWarning, kQuestion, kMessageBox } kind;
-  std::string text;
-};
-
-class RecordingPrompts : public CQV_AppPrompts, public CQV_LibraryPrompts {
- public:
-  int Warning(Gtk::Window*, const std::string& text, bool question, bool) override {
-    shown.push_back({question ? ShownMessage::kQuestion : ShownMessage::kWarning, text});
-    return question ? question_answer : IDOK;
-  }
-  int Message(Gtk::Window*, const std::string& text, const std::string&, unsigned) override {
-    shown.push_back({ShownMessage::kMessageBox, text});
-    return message_answer;
-  }
-  bool ChooseLibraryFile(Gtk::Window*, std::string* path) override {
-    ++choose_calls;
-    if (on_choose) on_choose();
-    if (chosen_file.empty()) return false;
-    *path = chosen_file;
-    return true;
-  }
-  CQV_LibraryPrompts* LibraryPrompts() override { return this; }
-
-  bool AskPassword(const std::string&, std::string& entered, bool&) override {
-    ++password_questions;
-    if (password.empty()) return false;
-    entered = password;
-    return true;
-  }
-  void ShowWrongPassword() override {}
-  bool ConfirmCancel(const std::string&) override { return false; }
-
-  std::vector<ShownMessage> shown;
-  int question_answer = IDOK;
-  int message_answer = IDNO;
-  std::string chosen_file;
-  std::function<void()> on_choose;
-  int choose_calls = 0;
-  std::string password;  // empty: the password question is cancelled
-  int password_questions = 0;
-};
 
 // One Cabinet "Shelf" with one Drawer and one Section without a link, which shows a blank
 // page.
@@ -191,7 +149,6 @@ class AppTest : public ::testing::Test {
 
   bool Start(std::vector<std::string> arguments = {}) {
     app_ = std::make_unique<CQV_App>();
-    app_->SetPrompts(&prompts_);
     arguments.insert(arguments.begin(), "brenvo");
     std::vector<const char*> argv;
     for (const std::string& argument : arguments) argv.push_back(argument.c_str());
@@ -215,11 +172,11 @@ class AppTest : public ::testing::Test {
   }
   std::vector<std::string> ShownTexts() const {
     std::vector<std::string> texts;
-    for (const ShownMessage& message : prompts_.shown) texts.push_back(message.text);
+    for (const ShownMessage& message : dialogs_.shown) texts.push_back(message.text);
     return texts;
   }
 
-  RecordingPrompts prompts_;
+  DialogDriver dialogs_;
   std::unique_ptr<CQV_App> app_;
   std::string folder_;
 };

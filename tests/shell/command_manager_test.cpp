@@ -183,10 +183,12 @@ TEST_F(CommandManagerTest, EveryOfferedCommandIsTakenByAHandler) {
   bool walked = false;
   sigc::connection closer = CallWhenReady(
       [&] {
-        // Questions of the program's own may have no owner: every dialog on the screen counts.
+        // Questions of the program's own may have no owner: every dialog on the screen counts,
+        // but those the fixture's dialog driver answers as the test asks.
         for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
           auto* dialog = dynamic_cast<Gtk::Dialog*>(window);
-          if (dialog && dialog->get_visible()) dialog->response(Gtk::RESPONSE_CANCEL);
+          if (dialog && dialog->get_visible() && !dialogs_.Answers(*dialog))
+            dialog->response(Gtk::RESPONSE_CANCEL);
         }
         for (Gtk::Window* window : OwnedDialogs(Frame())) {
           if (!dynamic_cast<Gtk::Dialog*>(window)) window->hide();

@@ -464,8 +464,8 @@ TEST_F(CommandsRoadTest, CabinetCommandsWaitWhileALibraryLoads) {
     bool close_enabled = true;
     bool cabinet_enabled = true;
   } seen;
-  prompts_.chosen_file = WriteLibrary("Second.bvl", RoadLibraryXml(server_, 2, 1, 2));
-  prompts_.on_choose = [&] {
+  dialogs_.chosen_file = WriteLibrary("Second.bvl", RoadLibraryXml(server_, 2, 1, 2));
+  dialogs_.on_choose = [&] {
     Glib::signal_idle().connect_once([&] {
       seen.ran = true;
       seen.loading = app_->IsLoading();

@@ -129,7 +129,7 @@ TEST_F(DefaultBrowserQuestionTest, EachAnswerWritesWhatItSays) {
       EXPECT_EQ(list.find(line) != std::string::npos, c.made_default) << line << "\n" << list;
     }
     EXPECT_EQ(g_file_test(DesktopEntryPath().c_str(), G_FILE_TEST_EXISTS), c.made_default);
-    EXPECT_TRUE(prompts_.shown.empty());
+    EXPECT_TRUE(dialogs_.shown.empty());
     TearDown();
   }
 }
@@ -155,9 +155,9 @@ TEST_F(DefaultBrowserQuestionTest, YesReportsAListThatCannotBeChanged) {
       [] { FindNamed<Gtk::Button>(*ShownDialog("default-browser-dialog"), "yes")->clicked(); },
       "the start-up question never showed");
   ASSERT_TRUE(Start({WriteLibrary("Lib.bvl")}));
-  ASSERT_EQ(prompts_.shown.size(), 1u);
-  EXPECT_NE(prompts_.shown[0].text.find(MimeAppsListPath()), std::string::npos);
-  EXPECT_NE(prompts_.shown[0].text.find("damaged"), std::string::npos);
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_NE(dialogs_.shown[0].text.find(MimeAppsListPath()), std::string::npos);
+  EXPECT_NE(dialogs_.shown[0].text.find("damaged"), std::string::npos);
   EXPECT_EQ(ReadText(MimeAppsListPath()), damaged);
   // The switch was still saved: the answer about asking again was the user's to give.
   EXPECT_EQ(StoredSwitch(), 1u);

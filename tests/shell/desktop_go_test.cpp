@@ -125,8 +125,8 @@ TEST_F(DesktopGoTest, GoOpensTheAddressWhereTheOptionsSay) {
     }
     // The option decides whether the new Page-Tab comes to the front; here it does not.
     EXPECT_EQ(Section()->CurrentIndex(), 0);
-    EXPECT_TRUE(prompts_.shown.empty());
-    prompts_.shown.clear();
+    EXPECT_TRUE(dialogs_.shown.empty());
+    dialogs_.shown.clear();
     TearDown();
   }
 }
@@ -142,19 +142,19 @@ TEST_F(DesktopGoTest, GoIsRefusedWhenTheLockedPageTabsAreAtTheMaximum) {
   Options().maxPageTabs = locked;
 
   Go(server_.Url("/go.html"));
-  ASSERT_EQ(prompts_.shown.size(), 1u);
-  EXPECT_EQ(prompts_.shown[0].kind, ShownMessage::kWarning);
-  EXPECT_EQ(prompts_.shown[0].text, LoadString(44040));
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_EQ(dialogs_.shown[0].kind, ShownMessage::kWarning);
+  EXPECT_EQ(dialogs_.shown[0].text, LoadString(44040));
   EXPECT_EQ(Section()->PageTabCount(), 2);
   // Nothing else opened the address either.
   EXPECT_EQ(AddressAt(0), home);
   EXPECT_EQ(AddressAt(1), server_.Url("/other.html"));
 
   // One more allowed Page-Tab and Go opens it.
-  prompts_.shown.clear();
+  dialogs_.shown.clear();
   Options().maxPageTabs = locked + 1;
   Go(server_.Url("/go.html"));
-  EXPECT_TRUE(prompts_.shown.empty());
+  EXPECT_TRUE(dialogs_.shown.empty());
   ASSERT_EQ(Section()->PageTabCount(), 3);
   EXPECT_TRUE(PageTabShows(2, server_.Url("/go.html")));
 }

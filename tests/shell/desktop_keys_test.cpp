@@ -44,50 +44,33 @@ TEST_F(DesktopKeysTest, KeysTypedInTheOpenLibraryDialogReachThatDialogOnly) {
   };
   std::vector<guint> received;  // what the dialog got
   bool location_shown = false;
-  prompts_.on_choose = [&] {
-    if (prompts_.choose_calls != 1) return;  // a nested dialog: recorded, never shown
-    // The dialog is cancelled by the test once it has every key, or when it gives up.
-    auto cancel = [&] {
-      if (Gtk::FileChooserDialog* chooser = RunningChooser(frame))
-        chooser->response(Gtk::RESPONSE_CANCEL);
-    };
-    sigc::connection answered;
-    sigc::connection shown = CallWhenReady(
-        [&] {
-          Gtk::FileChooserDialog* chooser = RunningChooser(frame);
-          return chooser && chooser->get_mapped();
-        },
-        [&] {
-          RunningChooser(frame)->signal_key_press_event().connect(
-              [&](GdkEventKey* event) {
-                received.push_back(gdk_keyval_to_lower(event->keyval));
-                return false;
-              },
-              false);
-          for (const Key& key : keys) {
-            PutKeyPress(frame.get_window()->gobj(), key.keyval, key.state);
-          }
-          answered = CallWhenReady(
-              [&] {
-                // Ctrl+L in the chooser opens its location entry: the last key arrived there.
-                Gtk::FileChooserDialog* chooser = RunningChooser(frame);
-                location_shown =
-                    chooser && dynamic_cast<Gtk::Entry*>(chooser->get_focus()) != nullptr;
-                return received.size() >= std::size(keys) && location_shown;
-              },
-              cancel, "the dialog did not get every key", kWaitDeadline, cancel);
-        },
-        "the Open Library dialog never showed", kWaitDeadline, cancel);
-    std::string path;
-    prompts_.CQV_AppPrompts::ChooseLibraryFile(&frame, &path);
-    shown.disconnect();
-    answered.disconnect();
+  bool keys_sent = false;
+  // The program's own Open Library dialog gets the keys; the dialog driver cancels it once it
+  // has every key, or fails the test when it never gets them.
+  dialogs_.while_choosing = [&](Gtk::FileChooserDialog& chooser) {
+    if (dialogs_.choose_calls != 1) return true;  // a nested dialog: counted and cancelled
+    if (!keys_sent) {
+      keys_sent = true;
+      chooser.signal_key_press_event().connect(
+          [&](GdkEventKey* event) {
+            received.push_back(gdk_keyval_to_lower(event->keyval));
+            return false;
+          },
+          false);
+      for (const Key& key : keys) {
+        PutKeyPress(frame.get_window()->gobj(), key.keyval, key.state);
+      }
+      return false;
+    }
+    // Ctrl+L in the chooser opens its location entry: the last key arrived there.
+    location_shown = dynamic_cast<Gtk::Entry*>(chooser.get_focus()) != nullptr;
+    return received.size() >= std::size(keys) && location_shown;
   };
   PutKeyPress(frame.get_window()->gobj(), GDK_KEY_l, GDK_CONTROL_MASK);
-  EXPECT_TRUE(WaitUntil([&] { return prompts_.choose_calls > 0 && !RunningChooser(frame); },
+  EXPECT_TRUE(WaitUntil([&] { return dialogs_.choose_calls > 0 && !RunningChooser(frame); },
                         3 * kWaitDeadline));
 
-  EXPECT_EQ(prompts_.choose_calls, 1) << "no second Open Library dialog";
+  EXPECT_EQ(dialogs_.choose_calls, 1) << "no second Open Library dialog";
   std::vector<guint> expected;
   for (const Key& key : keys) expected.push_back(gdk_keyval_to_lower(key.keyval));
   EXPECT_EQ(received, expected);

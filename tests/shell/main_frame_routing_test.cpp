@@ -166,7 +166,7 @@ TEST_F(MainFrameRoutingTest, DesktopKeysSendTheirCommandsAsKeys) {
   EXPECT_TRUE(PressKey(GDK_KEY_a, GDK_CONTROL_MASK | GDK_SHIFT_MASK));
   EXPECT_FALSE(Frame().IsControlBarVisible(kAddressBarId));
   EXPECT_TRUE(PressKey(GDK_KEY_l, GDK_CONTROL_MASK));
-  EXPECT_EQ(prompts_.choose_calls, 1);
+  EXPECT_EQ(dialogs_.choose_calls, 1);
 
   // While a menu is open the keys are the menu's.
   {
@@ -177,7 +177,7 @@ TEST_F(MainFrameRoutingTest, DesktopKeysSendTheirCommandsAsKeys) {
     EXPECT_FALSE(PressKey(GDK_KEY_F11, 0));
     gtk_grab_remove(GTK_WIDGET(menu.gobj()));
   }
-  EXPECT_EQ(prompts_.choose_calls, 1);
+  EXPECT_EQ(dialogs_.choose_calls, 1);
   EXPECT_EQ(app_->m_pDesktop->IsFullScreen(), 0);
 
   // F4 with Ctrl held is still the address list, and it never reaches the accelerators.

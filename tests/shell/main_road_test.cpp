@@ -90,11 +90,11 @@ TEST_F(MainRoadTest, LibraryTabsSectionsPageTabsQueueAndTeardown) {
   ASSERT_EQ(section->NewPageTab(-1, NewPageTabKind::kAddress, server_.Url("/other")), 2);
   section->SetLocked(1, 1);
   section->SetLocked(2, 1);
-  prompts_.shown.clear();
+  dialogs_.shown.clear();
   EXPECT_EQ(section->NewPageTab(-1, NewPageTabKind::kAddress, server_.Url("/other")), -1);
-  ASSERT_EQ(prompts_.shown.size(), 1u);
-  EXPECT_EQ(prompts_.shown[0].kind, ShownMessage::kWarning);
-  EXPECT_EQ(prompts_.shown[0].text, LoadString(IDS_TOO_MANY_LOCKED_PAGETABS));
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_EQ(dialogs_.shown[0].kind, ShownMessage::kWarning);
+  EXPECT_EQ(dialogs_.shown[0].text, LoadString(IDS_TOO_MANY_LOCKED_PAGETABS));
   EXPECT_EQ(section->PageTabCount(), 3);
   EXPECT_EQ(bar->TabWindow().GetTabsNum(), 3);
   EXPECT_TRUE(WaitUntil([&] { return WebProcessIds().size() >= before_page_tabs.size() + 2; }))
@@ -168,7 +168,7 @@ TEST_F(MainRoadTest, LibraryTabsSectionsPageTabsQueueAndTeardown) {
       << "a web process of the closed Library is still running";
   EXPECT_TRUE(WaitUntil([&] { return Title() == "Brenvo - about:blank"; })) << Title();
   Snapshot("09-library-closed");
-  EXPECT_EQ(prompts_.shown.size(), 1u) << "no other message came up after the warning";
+  EXPECT_EQ(dialogs_.shown.size(), 1u) << "no other message came up after the warning";
 }
 
 }  // namespace

@@ -261,7 +261,7 @@ TEST_F(PopupWindowsTest, NewWindowsGoWhereTheSwitchesAndKeysSayAndPopupsWorkOnTh
   // Closing the main window with popup windows open asks first, then closes them.
   std::vector<std::weak_ptr<const void>> views;
   for (const auto& frame : Popups().Popups()) views.push_back(frame->GetView()->Watch());
-  prompts_.question_answer = IDOK;
+  dialogs_.question_answer = IDOK;
   EXPECT_TRUE(app_->QueryClose());
   EXPECT_EQ(ShownTexts().back(), FormatText(44155, 3));
   EXPECT_EQ(Popups().GetPopupCount(), 0);
@@ -479,7 +479,7 @@ TEST_F(PopupWindowsTest, APopupRunningADialogKeepsTheProgramOpen) {
   ASSERT_NE(made, nullptr);
   CQVPB_MainFrame& popup = *made;
   bool closed = true;
-  std::size_t shown_before = prompts_.shown.size();
+  std::size_t shown_before = dialogs_.shown.size();
   // Page Info shows a message box of the popup window; while it is open the close query warns
   // and the program stays.
   CallWhenReady([] { return FindDialog("To Do") != nullptr; },
@@ -491,8 +491,8 @@ TEST_F(PopupWindowsTest, APopupRunningADialogKeepsTheProgramOpen) {
                 "the popup's message box");
   EXPECT_TRUE(popup.OnCommand(ID_WEB_PAGE_INFO, kCommandFromMenu));
   EXPECT_FALSE(closed);
-  ASSERT_GT(prompts_.shown.size(), shown_before);
-  EXPECT_EQ(prompts_.shown.back().text, FormatText(44153, 1));
+  ASSERT_GT(dialogs_.shown.size(), shown_before);
+  EXPECT_EQ(dialogs_.shown.back().text, FormatText(44153, 1));
   EXPECT_FALSE(popup.IsBusy());
   EXPECT_EQ(Popups().GetPopupCount(), 1);
 }
@@ -735,13 +735,13 @@ TEST_F(PopupWindowsTest, ExitWithTenPopupWindowsClosesThemAllAndEnds) {
     views.push_back(popup->GetView()->Watch());
   }
   ASSERT_EQ(Popups().GetPopupCount(), 10);
-  prompts_.question_answer = IDOK;
+  dialogs_.question_answer = IDOK;
   EXPECT_TRUE(Dispatch(ID_APP_EXIT, kCommandFromMenu));
   ASSERT_TRUE(WaitUntil([&] { return app_->m_pMainFrame->IsWindowDestroyed(); }))
       << Popups().GetPopupCount() << " popup windows left";
   EXPECT_TRUE(IsQuitRequested());
-  ASSERT_EQ(prompts_.shown.size(), 1u);
-  EXPECT_EQ(prompts_.shown[0].text,
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_EQ(dialogs_.shown[0].text,
             "There are 10 open popup WEB Windows. If you close Brenvo, this Windows will be "
             "closed too!\nShould Brenvo be closed ?");
   EXPECT_TRUE(WaitUntil([&] {
@@ -814,10 +814,10 @@ TEST_F(PopupWindowsTest, PopupWindowsWithDialogsThatStayOpenAreAskedThreeTimesEa
   EXPECT_TRUE(WaitUntil([&] { return first_dialog.close_requests > asked; }));
   EXPECT_EQ(Popups().GetPopupCount(), 2);
 
-  prompts_.question_answer = IDOK;
+  dialogs_.question_answer = IDOK;
   EXPECT_TRUE(Dispatch(ID_APP_EXIT, kCommandFromMenu));
-  ASSERT_TRUE(WaitUntil([&] { return !prompts_.shown.empty(); }));
-  EXPECT_EQ(prompts_.shown[0].text, FormatText(44156, 2, 2));
+  ASSERT_TRUE(WaitUntil([&] { return !dialogs_.shown.empty(); }));
+  EXPECT_EQ(dialogs_.shown[0].text, FormatText(44156, 2, 2));
   EXPECT_FALSE(app_->m_pMainFrame->IsWindowDestroyed());
   EXPECT_TRUE(app_->m_pMainFrame->IsCloseRetryTimerSet());
 
@@ -829,7 +829,7 @@ TEST_F(PopupWindowsTest, PopupWindowsWithDialogsThatStayOpenAreAskedThreeTimesEa
       << Popups().GetPopupCount() << " popup windows left";
   EXPECT_FALSE(first_dialog.open());
   EXPECT_FALSE(second_dialog.open());
-  EXPECT_EQ(prompts_.shown.size(), 1u);
+  EXPECT_EQ(dialogs_.shown.size(), 1u);
 }
 
 // About from a popup window's Help menu is owned by that window, which counts as busy while the

@@ -600,7 +600,7 @@ TEST_F(SettingsSheetTest, ANumberThatCannotBeReadKeepsItsPage) {
   };
   for (const Bad& bad : cases) {
     SCOPED_TRACE(bad.text);
-    prompts_.shown.clear();
+    dialogs_.shown.clear();
     OpenSettings([&](CXBCGPPropertySheet& sheet) {
       ShowPage(sheet, bad.category, bad.button);
       CXBCGPPropertyPage* page = sheet.GetActivePage();
@@ -613,7 +613,7 @@ TEST_F(SettingsSheetTest, ANumberThatCannotBeReadKeepsItsPage) {
       // OK: refused too, the sheet stays.
       sheet.ok_button().clicked();
       CXBCGPPropertySheet* shown = &sheet;
-      CallWhenReady([this] { return prompts_.shown.size() == 2; },
+      CallWhenReady([this] { return dialogs_.shown.size() == 2 && !dialogs_.Answering(); },
                     [shown, page] {
                       EXPECT_EQ(shown->GetActivePage(), page);
                       EXPECT_TRUE(shown->get_visible());
@@ -1186,7 +1186,7 @@ TEST_F(SettingsSheetTest, TheDefaultBrowserPageWritesOnlyWhatChanged) {
     ASSERT_TRUE(g_file_set_contents(MimeAppsListPath().c_str(), damaged.data(),
                                     static_cast<gssize>(damaged.size()), nullptr));
     page.httpsCheck->clicked();
-    prompts_.shown.clear();
+    dialogs_.shown.clear();
     ASSERT_TRUE(sheet.Apply());
     EXPECT_EQ(ShownTexts(), std::vector<std::string>{"The list of default programs \"" +
                                                      MimeAppsListPath() +
@@ -1195,7 +1195,7 @@ TEST_F(SettingsSheetTest, TheDefaultBrowserPageWritesOnlyWhatChanged) {
     EXPECT_EQ(ReadWholeFile(MimeAppsListPath()), damaged);
     // Mended, the list takes https at the next Apply.
     ASSERT_NO_FATAL_FAILURE(WriteDesktopDefaults(0x1));
-    prompts_.shown.clear();
+    dialogs_.shown.clear();
     ASSERT_TRUE(sheet.Apply());
     EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
     EXPECT_EQ(Hex(DesktopDefaults()), Hex(kAskBit | 0x9 | kReservedBit));
