@@ -63,6 +63,14 @@ __attribute__((noinline)) void RunACancelledAsyncOperation() {
   g_object_unref(cancellable);
 }
 
+// The content type guessed for some bytes, whose caller must free it.
+__attribute__((noinline)) void PlantedLeakGuessedContentType() {
+  static const unsigned char kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  gboolean uncertain = FALSE;
+  gchar* type = g_content_type_guess(nullptr, kPng, sizeof kPng, &uncertain);
+  std::printf("content type: %s\n", type);
+}
+
 // A font pattern, whose caller must destroy it.
 __attribute__((noinline)) void PlantedLeakFontPattern() {
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("Sans-12:bold"));
@@ -135,6 +143,8 @@ const Leak kLeaks[] = {
     {"script-value-text", PlantedLeakScriptValueText, "PlantedLeakScriptValueText", false},
     {"cancellation-error", PlantedLeakCancellationError, "PlantedLeakCancellationError", false},
     {"dropped-async-error", RunACancelledAsyncOperation, "PlantedLeakDroppedAsyncError", false},
+    {"guessed-content-type", PlantedLeakGuessedContentType, "PlantedLeakGuessedContentType",
+     false},
     {"font-pattern", PlantedLeakFontPattern, "PlantedLeakFontPattern", false},
     {"page-setup-dialog", BuildThePageSetupDialog, "PlantedLeakCopyOnChange", true},
     {"accepted-socket", PlantedLeakAcceptedSocket, "PlantedLeakAcceptedSocket", false},
