@@ -891,8 +891,13 @@ TEST_F(PopupWindowsTest, APageSizesAndMovesItsPopupWindowByScript) {
   CQVPB_MainFrame& popup = *Popups().Popups()[0];
   CQVPB_View& view = *popup.GetView();
   ASSERT_TRUE(Shows(view.browser(), server_.Url("/one")));
-  for (unsigned bar : {kMenuBar, kToolbar, kAddressBar, kStatusBar})
-    ASSERT_TRUE(popup.IsControlBarVisible(bar)) << bar;
+  // The page's window features can reach the frame after its page has loaded, on a busy machine.
+  const auto every_bar_shown = [&] {
+    for (unsigned bar : {kMenuBar, kToolbar, kAddressBar, kStatusBar})
+      if (!popup.IsControlBarVisible(bar)) return false;
+    return true;
+  };
+  ASSERT_TRUE(WaitUntil(every_bar_shown));
   ASSERT_TRUE(WaitUntil([&] {
     return popup.get_mapped() && view.get_allocated_width() == 300 &&
            view.get_allocated_height() == 200;
