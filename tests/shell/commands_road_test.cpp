@@ -45,18 +45,6 @@ std::string ReadFile(const std::string& path) {
   return bytes.str();
 }
 
-// The widget named `name` inside `root`, or null.
-Gtk::Widget* FindNamed(Gtk::Widget& root, const std::string& name) {
-  if (root.get_name() == name) return &root;
-  auto* container = dynamic_cast<Gtk::Container*>(&root);
-  if (!container) return nullptr;
-  Gtk::Widget* found = nullptr;
-  container->forall([&](Gtk::Widget& child) {
-    if (!found) found = FindNamed(child, name);
-  });
-  return found;
-}
-
 // Answers the program's Yes/No question with the button named `button` ("yes" or "no") and
 // keeps the question's text.
 class QuestionAnswerer {

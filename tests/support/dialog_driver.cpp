@@ -28,17 +28,6 @@ constexpr unsigned kWarningCaption = 43900;
 // Where the driver keeps, on a dialog it has seen, how far its answer has come.
 constexpr const char* kProgressKey = "brenvo-test-dialog-progress";
 
-Gtk::Widget* FindNamed(Gtk::Widget& root, const std::string& name) {
-  if (root.get_name() == name) return &root;
-  auto* container = dynamic_cast<Gtk::Container*>(&root);
-  if (!container) return nullptr;
-  Gtk::Widget* found = nullptr;
-  container->forall([&](Gtk::Widget& child) {
-    if (!found) found = FindNamed(child, name);
-  });
-  return found;
-}
-
 template <typename T>
 T* FindFirst(Gtk::Widget& root) {
   if (auto* found = dynamic_cast<T*>(&root)) return found;

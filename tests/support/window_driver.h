@@ -2,6 +2,7 @@
 
 // Finding and driving the modal windows that a command opens, from the main loop.
 
+#include <gtkmm/container.h>
 #include <gtkmm/filechooserdialog.h>
 #include <gtkmm/window.h>
 
@@ -12,6 +13,18 @@
 #include "support/wait.h"
 
 namespace brenvo_test {
+
+// The widget named `name` inside `root` (`root` itself included), or null.
+inline Gtk::Widget* FindNamed(Gtk::Widget& root, const std::string& name) {
+  if (root.get_name() == name) return &root;
+  auto* container = dynamic_cast<Gtk::Container*>(&root);
+  if (!container) return nullptr;
+  Gtk::Widget* found = nullptr;
+  container->forall([&](Gtk::Widget& child) {
+    if (!found) found = FindNamed(child, name);
+  });
+  return found;
+}
 
 // The first visible top-level window of type T whose title is `title` (any title when empty).
 template <typename T>
