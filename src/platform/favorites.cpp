@@ -8,9 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/desktop_launch.h"
+#include "platform/dialogs.h"
 #include "platform/file_io.h"
 #include "platform/registry.h"
 #include "platform/text_codec.h"
+#include "platform/text_helpers.h"
 
 namespace {
 
@@ -93,18 +96,21 @@ void GetFavoritesFolder(std::string& folder) {
 bool OrganizeFavorites() {
   std::string folder = DefaultFavoritesFolder();
   GetFavoritesFolder(folder);
-  if (!CreateDirectoryPath(folder.c_str())) return false;
-  // The folder is one argument of its own, never read as shell text, and the tool is not
-  // waited for: the file manager may stay open as long as the user likes.
-  gchar* argv[] = {const_cast<gchar*>("xdg-open"), folder.data(), nullptr};
-  GError* error = nullptr;
-  if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
-                     &error)) {
-    g_debug("The Favorites folder could not be opened: %s", error ? error->message : "?");
-    g_clear_error(&error);
-    return false;
+  std::string reason;
+  if (!CreateDirectoryPath(folder.c_str())) {
+    reason = GetSystemErrorText(0);
+  } else {
+    // The file manager is not waited for: it may stay open as long as the user likes.
+    const std::string uri = FileUriOfLocalPath(folder);
+    if (uri.empty()) {
+      reason = "The setting does not name a folder by its full path.";
+    } else if (OpenWithDesktop(uri, &reason)) {
+      return true;
+    }
   }
-  return true;
+  AfxMessageBox("The Favorites folder \"" + folder + "\" could not be opened.\n\n" + reason,
+                MB_ICONERROR);
+  return false;
 }
 
 std::string DefaultFavoritesFolder() {

@@ -18,10 +18,11 @@ void GetFavoritesFolder(std::string& folder);
 std::string DefaultFavoritesFolder();
 
 // Lets the user organize the Favorites: the folder GetFavoritesFolder names (the program's own,
-// DefaultFavoritesFolder, when the setting names none) is made when it is missing and opened in
-// the desktop's file manager, where the shortcuts are files to move, rename and delete. The
-// manager is started as "xdg-open" found on PATH with the folder's path as its one argument, and
-// is not waited for. False when the folder cannot be made or the tool cannot be started.
+// DefaultFavoritesFolder, when the setting names none) is made when it is missing and opened with
+// the program the desktop names for folders (its file manager), where the shortcuts are files to
+// move, rename and delete; the program is not waited for. When the folder cannot be made, or
+// nothing can open it, the user is told so in the application's message box (error icon) with
+// the folder's path and the reason, and the answer is false.
 bool OrganizeFavorites();
 
 // The address an Internet shortcut file (".url") points at: the value "URL" of its section

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/desktop_launch.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialog.h"
 #include "platform/file_io.h"
@@ -184,9 +185,10 @@ bool ExecWB(WebBrowser& browser, int id, int input, void* parent_window) {
       std::string path = folder + "/preview-" + std::to_string(g_get_monotonic_time()) + ".pdf";
       browser.PrintToPdf(path, [path](bool ok) {
         if (!ok) return;
-        std::string uri = FileUriOfLocalPath(path);
-        if (!uri.empty()) {
-          g_app_info_launch_default_for_uri_async(uri.c_str(), nullptr, nullptr, nullptr, nullptr);
+        std::string reason;
+        if (!OpenWithDesktop(FileUriOfLocalPath(path), &reason)) {
+          AfxMessageBox("The print preview \"" + path + "\" could not be shown.\n\n" + reason,
+                        MB_ICONERROR);
         }
       });
       return true;

@@ -7,10 +7,15 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/registry.h"
 #include "platform/text_helpers.h"
 #include "platform/web_browser.h"
+#include "support/dialog_driver.h"
+#include "support/own_process.h"
+#include "support/test_desktop.h"
+#include "support/test_profile.h"
 #include "support/wait.h"
 
 namespace {
@@ -67,55 +72,64 @@ TEST(ReadInternetShortcutUrl, CutsLongValuesAndRefusesWhatItCannotRead) {
   EXPECT_EQ(ReadInternetShortcutUrl(std::getenv("HOME")), "");
 }
 
-// Organize Favorites makes the folder the setting names and opens it in the desktop's file
-// manager, which is not waited for.
-TEST(OrganizeFavorites, OpensTheFolderTheSettingNamesInTheFileManager) {
-  const std::string home = std::getenv("HOME");
-  const std::string data = std::getenv("XDG_DATA_HOME");
-  const std::string config = std::getenv("XDG_CONFIG_HOME");
-  // The desktop's lists of programs are the profile's alone; its file manager writes what it
-  // was given.
-  const std::string received = home + "/opened.txt";
-  const std::string manager = home + "/file-manager";
-  std::ofstream(manager) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << received << ".part'\n"
-                         << "mv '" << received << ".part' '" << received << "'\n";
-  ASSERT_EQ(chmod(manager.c_str(), 0755), 0);
-  ASSERT_EQ(g_mkdir_with_parents((data + "/applications").c_str(), 0700), 0);
-  std::ofstream(data + "/applications/files.desktop")
-      << "[Desktop Entry]\nType=Application\nName=Files\nExec=" << manager
-      << " %f\nMimeType=inode/directory;\n";
-  std::ofstream(config + "/mimeapps.list") << "[Default Applications]\ninode/directory=files.desktop\n";
-  const char* saved[] = {"XDG_DATA_DIRS", "XDG_CONFIG_DIRS"};
-  std::string previous[2];
-  bool had[2];
-  for (int i = 0; i < 2; ++i) {
-    const char* value = std::getenv(saved[i]);
-    had[i] = value != nullptr;
-    if (value) previous[i] = value;
-    setenv(saved[i], (home + "/none").c_str(), 1);
-  }
+constexpr const char* kUserShellFolders =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 
-  const std::string folder = home + "/My Favorites/Links";
-  const std::string setting = "$HOME/My Favorites/Links";
-  ASSERT_TRUE(RegWriteValue(HKEY_CURRENT_USER,
-                            "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
-                            "Favorites", REG_EXPAND_SZ, setting.c_str(),
-                            static_cast<std::uint32_t>(setting.size() + 1)));
+void SetFavoritesSetting(const std::string& setting) {
+  ASSERT_TRUE(RegWriteValue(HKEY_CURRENT_USER, kUserShellFolders, "Favorites", REG_EXPAND_SZ,
+                            setting.c_str(), static_cast<std::uint32_t>(setting.size() + 1)));
+}
+
+// Organize Favorites makes the folder the setting names and hands it to the program the desktop
+// names for folders (the test desktop's stand-in), which is not waited for.
+TEST(OrganizeFavorites, OpensTheFolderTheSettingNamesWithTheDesktopsProgramForFolders) {
+  const std::string folder = std::string(std::getenv("HOME")) + "/My Favorites/Links";
+  ASSERT_NO_FATAL_FAILURE(SetFavoritesSetting("$HOME/My Favorites/Links"));
   EXPECT_TRUE(OrganizeFavorites());
   EXPECT_TRUE(g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR));
-  EXPECT_TRUE(brenvo_test::WaitUntil(
-      [&] { return g_file_test(received.c_str(), G_FILE_TEST_EXISTS); }));
-  std::ifstream in(received);
-  std::string line;
-  std::getline(in, line);
-  EXPECT_EQ(line, folder);
-  for (int i = 0; i < 2; ++i) {
-    if (had[i]) {
-      setenv(saved[i], previous[i].c_str(), 1);
-    } else {
-      unsetenv(saved[i]);
-    }
+  std::vector<brenvo_test::DesktopLaunch> launches;
+  ASSERT_TRUE(brenvo_test::WaitUntil([&] {
+    for (auto& launch : brenvo_test::TakeDesktopLaunches()) launches.push_back(launch);
+    return !launches.empty();
+  })) << "the desktop's program for folders was not started";
+  ASSERT_EQ(launches.size(), 1u);
+  ASSERT_EQ(launches[0].args.size(), 1u);
+  EXPECT_EQ(brenvo_test::LocalPathOfArgument(launches[0].args[0]), folder);
+  // What the program prints goes nowhere, not to this program's terminal or pipe.
+  EXPECT_EQ(launches[0].output, "/dev/null");
+  EXPECT_EQ(launches[0].errors, "/dev/null");
+}
+
+// A folder that cannot be made, and a desktop where nothing opens folders, are each told to the
+// user in the application's message box, with the folder and the reason; nothing is started.
+TEST(OrganizeFavorites, TellsTheUserWhenTheFolderCannotBeOpened) {
+  BRENVO_REQUIRE_DISPLAY();
+  const std::string home = std::getenv("HOME");
+  const std::string part = brenvo_test::OwnProcessPart();
+  auto expect_told = [&](const std::string& folder, const std::string& reason) {
+    brenvo_test::DialogDriver dialogs;
+    EXPECT_FALSE(OrganizeFavorites());
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, brenvo_test::ShownMessage::kMessageBox);
+    EXPECT_NE(dialogs.shown[0].text.find("\"" + folder + "\" could not be opened"),
+              std::string::npos)
+        << dialogs.shown[0].text;
+    EXPECT_NE(dialogs.shown[0].text.find(reason), std::string::npos) << dialogs.shown[0].text;
+    EXPECT_TRUE(brenvo_test::TakeDesktopLaunches().empty());
+  };
+  if (part.empty()) {
+    // A file stands where a folder of the path should be.
+    std::ofstream(home + "/file") << "x";
+    ASSERT_NO_FATAL_FAILURE(SetFavoritesSetting(home + "/file/Favorites"));
+    expect_told(home + "/file/Favorites", "Not a directory");
+    // A new process on the test desktop without its stand-in: nothing there opens a folder.
+    brenvo_test::DesktopWithoutStandIn without_stand_in;
+    ASSERT_NO_FATAL_FAILURE(SetFavoritesSetting(home + "/Favorites"));
+    brenvo_test::RunPartInItsOwnProcess("nothing opens folders");
+    return;
   }
+  expect_told(home + "/Favorites", "No application is registered");
+  EXPECT_TRUE(g_file_test((home + "/Favorites").c_str(), G_FILE_TEST_IS_DIR));
 }
 
 }  // namespace

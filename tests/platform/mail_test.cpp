@@ -26,20 +26,13 @@
 namespace {
 
 // Puts a fake "xdg-email" first on PATH. It writes its arguments, each ended by a NUL, to a
-// record file and exits with $FAKE_MAIL_EXIT. The desktop's own lists of programs are the
-// test profile's alone, where a mail program is named for "mailto:" addresses.
+// record file and exits with $FAKE_MAIL_EXIT. On the test desktop, which has no programs of the
+// machine's, the test profile names a mail program for "mailto:" addresses.
 class MailTest : public ::testing::Test {
  protected:
   void SetUp() override {
     BRENVO_REQUIRE_DISPLAY();
     home_ = std::getenv("HOME");
-    for (const char* name : {"XDG_DATA_DIRS", "XDG_CONFIG_DIRS", "XDG_CURRENT_DESKTOP"}) {
-      const char* value = std::getenv(name);
-      saved_.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
-    }
-    setenv("XDG_DATA_DIRS", (home_ + "/no-system-data").c_str(), 1);
-    setenv("XDG_CONFIG_DIRS", (home_ + "/no-system-config").c_str(), 1);
-    unsetenv("XDG_CURRENT_DESKTOP");
     brenvo_test::NameMailProgram();
     main_window_ = std::make_unique<Gtk::Window>();
     SetMainWindow(main_window_.get());
@@ -50,6 +43,8 @@ class MailTest : public ::testing::Test {
     std::ofstream(script)
         << "#!/bin/sh\n"
            "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$FAKE_MAIL_RECORD\"\n"
+           "outputs=$(readlink /proc/$$/fd/1 /proc/$$/fd/2)\n"
+           "printf '%s\\n' \"$outputs\" > \"$FAKE_MAIL_RECORD.outputs\"\n"
            "exit ${FAKE_MAIL_EXIT:-0}\n";
     ASSERT_EQ(chmod(script.c_str(), 0755), 0);
     old_path_ = std::getenv("PATH");
@@ -60,13 +55,6 @@ class MailTest : public ::testing::Test {
   void TearDown() override {
     for (Gtk::Window* box = WarningBox(); box; box = WarningBox()) delete box;
     SetMainWindow(nullptr);
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        setenv(name, value->c_str(), 1);
-      } else {
-        unsetenv(name);
-      }
-    }
     if (old_path_.empty()) return;
     setenv("PATH", old_path_.c_str(), 1);
     unsetenv("FAKE_MAIL_RECORD");
@@ -105,7 +93,6 @@ class MailTest : public ::testing::Test {
   static Gtk::Dialog* WarningBox() { return brenvo_test::ShownWindow<Gtk::Dialog>("Brenvo Warning"); }
 
   std::string home_, bin_, record_, old_path_;
-  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
   std::unique_ptr<Gtk::Window> main_window_;
 };
 
@@ -124,6 +111,11 @@ TEST_F(MailTest, HostileTextsArriveAsLiteralArguments) {
   };
   EXPECT_EQ(RecordedArgs(), expected);
   EXPECT_NE(access(marker.c_str(), F_OK), 0) << "a shell ran the text";
+  // What the mail tool prints goes nowhere, not to this program's terminal or pipe.
+  std::ifstream outputs(record_ + ".outputs");
+  std::stringstream targets;
+  targets << outputs.rdbuf();
+  EXPECT_EQ(targets.str(), "/dev/null\n/dev/null\n");
 }
 
 TEST_F(MailTest, EmptyValuesLeaveTheirOptionsOut) {

@@ -32,6 +32,7 @@
 #include "shell/cabinets_tree.h"
 #include "shell/side_bar.h"
 #include "support/key_events.h"
+#include "support/test_desktop.h"
 #include "support/window_driver.h"
 
 namespace brenvo_test {
@@ -148,20 +149,9 @@ TEST_F(CommandManagerTest, TheWebToolbarHoldsItsButtonsInOrder) {
 // handler takes it. A command that nothing handles is greyed, whichever parts of the program
 // handle which commands.
 TEST_F(CommandManagerTest, EveryOfferedCommandIsTakenByAHandler) {
-  // The e-mail commands hand the page to the mail client: a stand-in that does nothing comes
-  // first on PATH, so that the walk starts no program of the machine.
-  // The test's own home folder is the one in the environment: GLib keeps the first one it was
-  // asked for for the life of the process, which may be an earlier test's.
-  const std::string bin = std::string(g_getenv("HOME")) + "/bin";
-  g_mkdir_with_parents(bin.c_str(), 0700);
-  std::ofstream(bin + "/xdg-email") << "#!/bin/sh\nexit 0\n";
-  g_chmod((bin + "/xdg-email").c_str(), 0700);
-  const std::string saved_path = g_getenv("PATH") ? g_getenv("PATH") : "";
-  g_setenv("PATH", (bin + ":" + saved_path).c_str(), TRUE);
-  struct RestorePath {
-    std::string path;
-    ~RestorePath() { g_setenv("PATH", path.c_str(), TRUE); }
-  } restore{saved_path};
+  // The test desktop names no mail program, so the e-mail commands start nothing; Organize
+  // Favorites opens the folder with the desktop's program for folders, the test desktop's
+  // stand-in, and the walk starts no other program.
   StartWith();
   std::vector<unsigned> ids;
   std::set<unsigned> seen;
@@ -222,6 +212,17 @@ TEST_F(CommandManagerTest, EveryOfferedCommandIsTakenByAHandler) {
   EXPECT_TRUE(untaken.empty()) << "offered but taken by nobody: " << list;
   EXPECT_GT(offered, 10);
   ASSERT_TRUE(WaitUntil([&] { return Frame().IsWindowDestroyed(); })) << "Exit closes";
+  std::vector<brenvo_test::DesktopLaunch> launches;
+  EXPECT_TRUE(WaitUntil([&] {
+    for (auto& launch : brenvo_test::TakeDesktopLaunches()) launches.push_back(launch);
+    return !launches.empty();
+  })) << "Organize Favorites did not open the folder";
+  std::string favorites = DefaultFavoritesFolder();
+  GetFavoritesFolder(favorites);
+  for (const brenvo_test::DesktopLaunch& launch : launches) {
+    ASSERT_EQ(launch.args.size(), 1u);
+    EXPECT_EQ(brenvo_test::LocalPathOfArgument(launch.args[0]), favorites);
+  }
 }
 
 TEST_F(CommandManagerTest, CommandsWithoutAHandlerAreGreyed) {

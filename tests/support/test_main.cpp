@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/own_process.h"
+#include "support/test_desktop.h"
 #include "support/test_profile.h"
 #include "support/wait.h"
 
@@ -43,6 +44,7 @@ class ProfileListener : public ::testing::EmptyTestEventListener {
     // A part of a test run in a process of its own has the test's profile already.
     if (brenvo_test::OwnProcessPart().empty()) {
       profile_ = std::make_unique<brenvo_test::TestProfile>();
+      brenvo_test::RecordDesktopLaunchesIn(profile_->root());
     }
     // The toolkit's own transitions are switched off: a widget then shows its new state at once,
     // so what a test reads or pictures does not depend on how far a transition has come, and the
@@ -54,7 +56,17 @@ class ProfileListener : public ::testing::EmptyTestEventListener {
       g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
     }
   }
-  void OnTestEnd(const ::testing::TestInfo&) override { profile_.reset(); }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    // A program of the desktop that a test started is part of what it did: the test looks at
+    // what it was asked.
+    for (const brenvo_test::DesktopLaunch& launch : brenvo_test::TakeDesktopLaunches()) {
+      std::string args;
+      for (const std::string& arg : launch.args) args += " \"" + arg + "\"";
+      ADD_FAILURE() << "the test started the desktop's program with" << args
+                    << " and did not look at what it was asked";
+    }
+    profile_.reset();
+  }
 
  private:
   std::unique_ptr<brenvo_test::TestProfile> profile_;
@@ -95,7 +107,11 @@ int main(int argc, char** argv) {
   // A part of a test run in a process of its own keeps the folders of the test's profile, which
   // its environment names: those are the ones GIO and the toolkit are to read.
   std::optional<ProcessFolders> folders;
-  if (brenvo_test::OwnProcessPart().empty()) folders.emplace();
+  std::optional<brenvo_test::TestDesktop> desktop;
+  if (brenvo_test::OwnProcessPart().empty()) {
+    folders.emplace();
+    desktop.emplace();
+  }
   // The toolkit keeps its own settings (the file chooser's, for one) in the desktop's settings
   // service, which it reaches over a session bus. Tests must not write the settings of whoever
   // runs them, and the virtual display has no session bus: without this, every file dialog
