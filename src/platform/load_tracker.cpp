@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -19,7 +20,31 @@ bool IsMoveWithinPage(std::string_view current, std::string_view next) {
   return current.substr(0, current.find('#')) == next.substr(0, hash);
 }
 
+// The ports that browsers keep closed to the web (the "bad ports" of the Fetch standard), which
+// the engine refuses to connect to. Sorted.
+constexpr std::uint16_t kRefusedPorts[] = {
+    1,    7,    9,    11,   13,   15,   17,   19,   20,   21,   22,   23,   25,   37,   42,
+    43,   53,   69,   77,   79,   87,   95,   101,  102,  103,  104,  109,  110,  111,  113,
+    115,  117,  119,  123,  135,  137,  139,  143,  161,  179,  389,  427,  465,  512,  513,
+    514,  515,  526,  530,  531,  532,  540,  548,  554,  556,  563,  587,  601,  636,  989,
+    990,  993,  995,  1719, 1720, 1723, 2049, 3659, 4045, 4190, 5060, 5061, 6000, 6566, 6665,
+    6666, 6667, 6668, 6669, 6679, 6697, 10080};
+
 }  // namespace
+
+bool LoadTracker::IsRefusedPort(std::string_view uri) {
+  const std::string text(uri);
+  GUri* parsed = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (!parsed) return false;
+  const char* scheme = g_uri_get_scheme(parsed);
+  const bool web = scheme && (g_ascii_strcasecmp(scheme, "http") == 0 ||
+                              g_ascii_strcasecmp(scheme, "https") == 0);
+  const int port = g_uri_get_port(parsed);
+  g_uri_unref(parsed);
+  return web && port > 0 && port <= 0xFFFF &&
+         std::binary_search(std::begin(kRefusedPorts), std::end(kRefusedPorts),
+                            static_cast<std::uint16_t>(port));
+}
 
 int LoadTracker::ReadyState() const {
   if (requested_) return kReadyStateLoading;
@@ -51,11 +76,22 @@ void LoadTracker::LoadAsked(const Shown& shown) {
   if (Dropping()) phase_ = Phase::kLoading;
   const std::string uri = asked_->uri;
   const std::string headers = asked_->headers;
+  std::weak_ptr<const void> alive = alive_;
+  if (IsRefusedPort(uri)) {
+    // The engine would commit its empty page in place of the load, without a failure; the load
+    // fails here instead, and its error page, which the engine shows as for any failure, tells
+    // the user why the address cannot be loaded.
+    requested_ = true;
+    handing_over_ = true;
+    Failed(uri, true);
+    engine_.ShowErrorPage(uri, kRefusedPortReason);
+    if (!alive.expired()) handing_over_ = false;
+    return;
+  }
   // The engine names the new address at once, while the load itself starts later; a move to
   // another place of the page shown is made without a load.
   requested_ = !IsMoveWithinPage(shown.uri, uri);
   handing_over_ = true;
-  std::weak_ptr<const void> alive = alive_;
   engine_.Load(uri, headers);
   if (!alive.expired()) handing_over_ = false;
 }

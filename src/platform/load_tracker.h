@@ -11,7 +11,9 @@
 // address; a page whose load started before the navigation was asked for can commit under the
 // waiting address. The tracker keeps the navigation the program asked for until the engine
 // commits or fails it, hides the empty page put in place of a dropped load, and asks for the
-// dropped load again a few times before it ends it.
+// dropped load again a few times before it ends it. An address on a port the engine refuses it
+// never hands over: the engine would put its empty page in place of such a load without a word,
+// so the load fails at once and shows the engine's error page, saying why.
 //
 // The tracker knows nothing of the engine's types: the adapter passes it the engine's events
 // with what the view showed at that moment, and carries out what the tracker asks of the engine
@@ -35,6 +37,9 @@ class LoadTracker {
     virtual ~Engine() = default;
     // Hands the engine a navigation (`headers` as WebBrowser::Navigate2 takes them).
     virtual void Load(const std::string& uri, const std::string& headers) = 0;
+    // Has the engine show its error page for a load of `uri` that failed for `reason`, under
+    // that address, as it shows one for its own failures.
+    virtual void ShowErrorPage(const std::string& uri, const std::string& reason) = 0;
     virtual void StopLoading() = 0;
     // Calls DropCheckDue once the main loop has handled every answer of the engine that waits.
     virtual void CheckDropWhenIdle() = 0;
@@ -61,6 +66,11 @@ class LoadTracker {
   // The program's requests.
   // A navigation to `uri` (a loadable address, not a script).
   void Ask(const std::string& uri, const std::string& headers, const Shown& shown);
+  // Whether the engine refuses to load `uri`: a web address on a port that browsers keep closed
+  // to the web (the ports of other services, which a page could otherwise talk to).
+  static bool IsRefusedPort(std::string_view uri);
+  // What the error page of such an address says.
+  static constexpr const char* kRefusedPortReason = "Not allowed to use restricted network port";
   // The engine is given another navigation (back, forward, reload, an encoding), which replaces
   // the one asked for; the engine's events that follow are its own.
   void TakeOtherNavigation();

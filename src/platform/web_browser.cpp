@@ -78,6 +78,14 @@ struct WebBrowser::Impl final : LoadTracker::Engine {
     g_object_unref(request);
   }
 
+  void ShowErrorPage(const std::string& uri, const std::string& reason) override {
+    // The page the engine shows for a load that failed: the reason, under the failed address.
+    gchar* text = g_markup_escape_text(reason.c_str(), -1);
+    const std::string html = std::string("<html><body>") + text + "</body></html>";
+    g_free(text);
+    webkit_web_view_load_alternate_html(view, html.c_str(), uri.c_str(), nullptr);
+  }
+
   void StopLoading() override { webkit_web_view_stop_loading(view); }
 
   void CheckDropWhenIdle() override {

@@ -263,6 +263,8 @@ void StartLoadingWebEngine();
 #define webkit_web_view_go_to_back_forward_list_item \
   BRENVO_WEB_ENGINE_FUNCTION(webkit_web_view_go_to_back_forward_list_item)
 #define webkit_web_view_is_loading BRENVO_WEB_ENGINE_FUNCTION(webkit_web_view_is_loading)
+#define webkit_web_view_load_alternate_html \
+  BRENVO_WEB_ENGINE_FUNCTION(webkit_web_view_load_alternate_html)
 #define webkit_web_view_load_request BRENVO_WEB_ENGINE_FUNCTION(webkit_web_view_load_request)
 #define webkit_web_view_load_uri BRENVO_WEB_ENGINE_FUNCTION(webkit_web_view_load_uri)
 #define webkit_web_view_reload BRENVO_WEB_ENGINE_FUNCTION(webkit_web_view_reload)

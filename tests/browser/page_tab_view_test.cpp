@@ -309,18 +309,29 @@ TEST_F(WEBViewTest, ActivatingReplaysFiveStatesInOrder) {
 }
 
 TEST_F(WEBViewTest, SecureStateFollowsTheAddressScheme) {
+  server_.AddPage("/a", "<body>a</body>");
+  // The secure address refuses the connection (a port just freed, on 127.0.0.2, where no test's
+  // server listens) and ends on the engine's error page, which is enough to see the state the
+  // navigation started with.
+  std::string secure_url;
+  {
+    LoopbackServer gone;
+    secure_url = gone.Url("/a");
+  }
+  secure_url.replace(0, std::string("http://127.0.0.1").size(), "HTTPS://127.0.0.2");
   struct Case {
-    const char* url;
+    std::string url;
     int secure;
   } cases[] = {
-      {"HTTPS://127.0.0.1:1/", 1},
-      {"http://127.0.0.1:1/?next=https:", 0},
+      {server_.Url("/a") + "?next=https:", 0},
+      {secure_url, 1},
   };
   for (const Case& c : cases) {
     owner_.states.clear();
     int before = owner_.completes;
     view_->Navigate2(c.url);
     ASSERT_TRUE(WaitComplete(before)) << c.url;
+    ASSERT_TRUE(WaitUntil([&] { return !view_->browser()->IsLoading(); })) << c.url;
     // The state is taken from the address when the navigation starts.
     auto secure = std::find_if(
         owner_.states.begin(), owner_.states.end(),

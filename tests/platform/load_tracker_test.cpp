@@ -129,6 +129,9 @@ class Recorder : public LoadTracker::Engine, public WebBrowserEvents {
   }
 
   void Load(const std::string& uri, const std::string&) override { Line("load " + uri); }
+  void ShowErrorPage(const std::string& uri, const std::string& reason) override {
+    Line("error-page " + uri + ": " + reason);
+  }
   void StopLoading() override { Line("stop"); }
   void CheckDropWhenIdle() override { Line("drop-check"); }
   void AskAgainAfter(unsigned delay_ms, std::uint64_t serial) override {
@@ -190,33 +193,47 @@ std::vector<Step> Concat(std::initializer_list<std::vector<Step>> parts) {
   return all;
 }
 
-// The engine refuses a port it keeps closed to the web, as it drops a load: it commits its empty
-// page in place of the load, without a failure. Each time the load is asked for again a little
-// later, and after five tries the load ends on the empty page.
+// A load the engine keeps dropping, committing its empty page in its place without a failure,
+// is asked for again a little later each time, and after five tries it ends on the empty page.
 Case KeepsEndingOnTheEmptyPage() {
-  const std::string closed = "http://127.0.0.1:1/";
   Case c{"a load that keeps ending on the empty page ends after five more tries",
-         {Ask(closed)},
-         {"load " + closed},
+         {Ask(kFirst)},
+         {"load " + std::string(kFirst)},
          kReadyStateComplete,
          false};
   auto dropped = [&] {
-    for (const Step& step : {Started(closed), Uri("", true), Uri(kBlank, true), Committed(kBlank),
+    for (const Step& step : {Started(kFirst), Uri("", true), Uri(kBlank, true), Committed(kBlank),
                              StoppedLoading(), Finished(kBlank)}) {
       c.steps.push_back(step);
     }
-    c.lines.push_back("before " + closed);
+    c.lines.push_back("before " + std::string(kFirst));
     c.lines.push_back("download-begin");
   };
   for (unsigned tries = 0; tries < 5; ++tries) {
     dropped();
     c.lines.push_back("ask-again #1 in " + std::to_string(40 * tries) + " ms");
     c.steps.push_back(AskAgain(1, kBlank, false));
-    c.lines.push_back("load " + closed);
+    c.lines.push_back("load " + std::string(kFirst));
   }
   dropped();
   for (const std::string& line : Ending(kBlank)) c.lines.push_back(line);
   return c;
+}
+
+// The engine refuses a port it keeps closed to the web as if it dropped the load, without a
+// word. Such an address is never handed to it: the load fails at once, and the engine's error
+// page says why under the address asked for, as the engine reports its page's load.
+Case ARefusedPortShowsWhy() {
+  const std::string closed = "http://127.0.0.1:1/";
+  return {"an address on a refused port fails and shows why on the error page",
+          {Ask(closed, kBlank), Started(closed), Committed(closed), StoppedLoading(),
+           Finished(closed)},
+          Join({{"error-page " + closed + ": " + LoadTracker::kRefusedPortReason,
+                 "before " + closed, "download-begin", "navigated " + closed, "commands"},
+                Ending(closed)}),
+          kReadyStateComplete,
+          false,
+          true};
 }
 
 std::vector<Case> Cases() {
@@ -328,6 +345,7 @@ std::vector<Case> Cases() {
        kReadyStateComplete,
        false},
       KeepsEndingOnTheEmptyPage(),
+      ARefusedPortShowsWhy(),
       // Only the navigation that was dropped is asked for again, not one asked for since.
       {"a dropped load asked for again after another navigation is not",
        {Ask(kFirst), Started(kFirst), StoppedLoading(), DropCheck(kBlank, false),
@@ -430,6 +448,25 @@ TEST(LoadTrackerTest, TheErrorPageLastsFromTheFailureToTheNextLoad) {
   recorder.FeedAll({Finished(kSecond), Ask(kFirst, kSecond), Started(kFirst), Failed(kFirst, false),
                     Finished(kSecond)});
   EXPECT_FALSE(recorder.tracker->ShowsErrorPage());
+}
+
+// Which addresses the engine refuses: web addresses on the ports kept closed to the web, and
+// nothing else, whatever the text holds.
+TEST(LoadTrackerTest, RefusedPortsAreTheWebsClosedOnes) {
+  struct Case {
+    const char* uri;
+    bool refused;
+  } cases[] = {
+      {"http://127.0.0.1:1/", true},          {"HTTPS://example.org:9/x?y", true},
+      {"http://[::1]:6000/", true},           {"http://example.org:10080", true},
+      {"http://example.org:25/mail", true},   {"http://example.org/", false},
+      {"http://example.org:80/", false},      {"https://example.org:443/", false},
+      {"http://127.0.0.1:8080/first", false}, {"http://example.org:99999/", false},
+      {"ftp://example.org:21/", false},       {"file:///tmp/a:1", false},
+      {"about:blank", false},                 {"http://example.org/?port=:1", false},
+      {"not an address:1", false},            {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LoadTracker::IsRefusedPort(c.uri), c.refused) << c.uri;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "platform/history_store.h"
+#include "platform/load_tracker.h"
 #include "platform/registry.h"
 #include "platform/web_commands.h"
 #include "platform/web_engine.h"
@@ -544,13 +545,29 @@ TEST_F(WebBrowserTest, AFailedLoadIsAskedForOnce) {
   EXPECT_EQ(browser_->LocationURL(), closed);
 }
 
-// The engine refuses a port it keeps closed to the web and shows its empty page without a
-// failure, as it does for a load it dropped: after a few tries the view is no longer busy.
-TEST_F(WebBrowserTest, ALoadThatKeepsEndingOnTheEmptyPageEnds) {
-  browser_->Navigate2("http://127.0.0.1:1/");
-  EXPECT_TRUE(WaitUntil(
-      [&] { return browser_->LocationURL() == "about:blank" && !browser_->IsLoading(); }))
-      << browser_->LocationURL();
+// The engine refuses a port it keeps closed to the web without a word, as if it dropped the
+// load. The load ends at once instead, once, on an error page under the address that says why
+// it cannot be loaded, and the page before it is the one to go back to.
+TEST_F(WebBrowserTest, ARefusedPortEndsOnAnErrorPageThatSaysWhy) {
+  server_.AddPage("/start", "<title>Start</title><body>start</body>");
+  for (const char* closed : {"http://127.0.0.1:1/", "http://127.0.0.1:9/"}) {
+    SCOPED_TRACE(closed);
+    ASSERT_TRUE(Load("/start"));
+    const int entries = browser_->HistoryLength();
+    const int before = events_.completes;
+    browser_->Navigate2(closed);
+    ASSERT_TRUE(WaitUntil([&] { return events_.completes > before && !browser_->IsLoading(); }))
+        << browser_->LocationURL();
+    brenvo_test::DrainEvents();
+    EXPECT_FALSE(browser_->IsLoading());
+    EXPECT_EQ(events_.completes, before + 1);
+    EXPECT_EQ(browser_->LocationURL(), closed);
+    EXPECT_TRUE(browser_->ShowsErrorPage());
+    EXPECT_EQ(Eval(*browser_, "document.body.textContent"), LoadTracker::kRefusedPortReason);
+    ASSERT_FALSE(browser_->BackTitles().empty());
+    EXPECT_EQ(browser_->BackTitles().front(), "Start");
+    EXPECT_EQ(browser_->HistoryLength(), entries + 1);
+  }
 }
 
 TEST_F(WebBrowserTest, HomeAndSearchComeFromTheOptions) {
