@@ -706,7 +706,15 @@ void CQV_SectionPages::OnPageIcons(std::unique_ptr<PageIconRequest> request,
 
 void CQV_SectionPages::OnPageQueueEvict(PageTabEntry* entry) {
   int i = IndexOfEntry(entry);
-  if (i >= 1 && !entry->locked) ClosePageTab(i);
+  if (i < 1 || entry->locked) return;
+  // The Page-Tab the user is reading is never the one closed, though it can be the oldest in
+  // its queue (Page-Tabs opened behind it are newer, and a lower maximum closes the oldest). It
+  // becomes the newest instead, and the next oldest goes in its place.
+  if (i == current_ && owner_ && owner_->IsCurrentSection(this)) {
+    page_queue_.Touch(entry);
+    return;
+  }
+  ClosePageTab(i);
 }
 
 // ---------------------------------------------------------------------------------------------

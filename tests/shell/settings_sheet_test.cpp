@@ -699,6 +699,44 @@ TEST_F(SettingsSheetTest, LoweringTheMaximumKeepsLockedPageTabs) {
   EXPECT_EQ(Controller().Bar()->TabWindow().GetTabsNum(), 3);
 }
 
+// Lowering the Page-Tab maximum closes the Page-Tabs used least recently, but never the one the
+// user is reading, though it is the oldest of them: the ones opened behind it came later.
+TEST_F(SettingsSheetTest, LoweringTheMaximumKeepsThePageTabShown) {
+  StartWith();
+  CQV_SectionPages* section = Controller().CurrentSectionPages();
+  ASSERT_NE(section, nullptr);
+  ASSERT_EQ(Options().maxPageTabs, 10);
+  // The Page-Tab read is made first and shown; five more open behind it.
+  Dispatch(ID_NEW_TAB_BLANK, kCommandFromMenu);
+  ASSERT_EQ(section->PageTabCount(), 2);
+  section->SelectPageTab(1);
+  ASSERT_EQ(section->CurrentIndex(), 1);
+  CQV_WEBView* shown = section->ViewAt(1);
+  ASSERT_NE(shown, nullptr);
+  const std::weak_ptr<const void> shown_alive = shown->Watch();
+  for (int i = 2; i <= 6; ++i) {
+    Dispatch(ID_NEW_TAB_BLANK, kCommandFromMenu);
+    ASSERT_EQ(section->PageTabCount(), i + 1);
+  }
+  ASSERT_EQ(section->CurrentIndex(), 1);
+  const std::weak_ptr<const void> newest = section->ViewAt(6)->Watch();
+
+  OpenSettings([&](CXBCGPPropertySheet& sheet) {
+    ShowPage(sheet, 2, 0);
+    PageAt<CPP_PageTabsSettings>(sheet, 2, 0).maxEdit->entry().set_text("3");
+    sheet.ok_button().clicked();
+  });
+  ASSERT_EQ(Options().maxPageTabs, 3);
+  // Page-Tab 0, the one shown and the newest are left.
+  ASSERT_EQ(section->PageTabCount(), 3);
+  ASSERT_FALSE(shown_alive.expired()) << "the Page-Tab shown was closed";
+  EXPECT_EQ(section->CurrentView(), shown);
+  EXPECT_EQ(section->ViewAt(section->CurrentIndex()), shown);
+  EXPECT_FALSE(newest.expired());
+  ASSERT_NE(Controller().Bar(), nullptr);
+  EXPECT_EQ(Controller().Bar()->TabWindow().GetTabsNum(), 3);
+}
+
 // New Page-Tab with Home Page opens the home address of the settings, the page Home loads
 // in that Page-Tab too.
 TEST_F(SettingsSheetTest, NewPageTabWithHomePageOpensTheHomeAddress) {
