@@ -376,23 +376,19 @@ std::string KeyFileText(GKeyFile* file) {
   return data ? std::string(data.get(), length) : std::string();
 }
 
-// The Exec value of the desktop entry: the program's path as one argument, then the place of
-// the address. The path is quoted only when it holds a character that the desktop entry rules
-// reserve, since some desktop tools take the first word of the line as it stands, quotes and
-// all; inside the quotes the characters that are special there are escaped. A '%' is doubled
-// wherever it stands. The key file adds its own escaping when the value is stored.
-std::string ExecLine(const std::string& program_path) {
-  constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
-  const bool quoted = program_path.find_first_of(kReserved) != std::string::npos;
-  std::string exec = quoted ? "\"" : "";
-  for (char c : program_path) {
-    if (quoted && (c == '"' || c == '`' || c == '$' || c == '\\')) exec += '\\';
-    if (c == '%') exec += '%';
-    exec += c;
-  }
-  exec += quoted ? "\" %u" : " %u";
-  return exec;
+// Whether the program's path can stand in a desktop entry's Exec line as it is. The entry rules
+// have a path that holds a blank or another reserved character quoted, but the desktop's simpler
+// tools (xdg-open without a named desktop among them) take the first word of the line as it
+// stands, quotes and all, and cannot start the program from such an entry; a '%' the desktop
+// reads as the start of a field code. A path like that is not registered at all.
+bool ExecTakesPathAsItIs(std::string_view program_path) {
+  constexpr std::string_view kReserved = " \t\n\r\"'\\><~|&;$*?#()`%";
+  return program_path.find_first_of(kReserved) == std::string_view::npos;
 }
+
+// The Exec value of the desktop entry: the program's path as one argument, then the place of
+// the address.
+std::string ExecLine(const std::string& program_path) { return program_path + " %u"; }
 
 // The content types the existing entry names, or none when there is no entry of the program's.
 std::vector<std::string> EntryTypes(const std::string& path) {
@@ -402,12 +398,21 @@ std::vector<std::string> EntryTypes(const std::string& path) {
       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+std::string DesktopCannotStart(const std::string& program_path) {
+  return "The desktop cannot start the program at \"" + program_path +
+         "\" from its desktop entry. Nothing was made the program's.";
+}
+
 // Writes the program's desktop entry naming `program_path` and handling `types`. The desktop
 // must be able to start the program from the entry, or the types given to it would have no
 // program at all; an entry it cannot use is refused before anything is written, so that a
 // working entry of an earlier registration stays as it was.
 bool WriteDesktopEntry(const std::string& program_path, const std::vector<std::string>& types,
                        std::string* error) {
+  if (!ExecTakesPathAsItIs(program_path)) {
+    SetError(error, DesktopCannotStart(program_path));
+    return false;
+  }
   KeyFilePtr file(g_key_file_new());
   GKeyFile* entry = file.get();
   g_key_file_set_string(entry, kEntryGroup, "Type", "Application");
@@ -428,8 +433,7 @@ bool WriteDesktopEntry(const std::string& program_path, const std::vector<std::s
           ? g_desktop_app_info_new_from_keyfile(stored.get())
           : nullptr;
   if (!info) {
-    SetError(error, "The desktop cannot start the program at \"" + program_path +
-                        "\" from its desktop entry. Nothing was made the program's.");
+    SetError(error, DesktopCannotStart(program_path));
     return false;
   }
   g_object_unref(info);

@@ -292,11 +292,12 @@ TEST_F(AssociationsTest, AListThatCannotBeEditedSafelyIsReportedAndLeftAlone) {
   EXPECT_FALSE(g_file_test((config_ + "/nowhere").c_str(), G_FILE_TEST_EXISTS));
 }
 
-// The desktop entry starts the program wherever it lies, whatever its path holds: the desktop
-// launches it with the address as its one argument. A path the desktop cannot start a program
-// from ('%' in it, which the desktop reads as the start of a field code even where the entry
-// doubles it as it should) is refused before any content type is given to it.
-TEST_F(AssociationsTest, TheDesktopEntryStartsAProgramWhosePathHoldsSpecialCharacters) {
+// The desktop entry starts the program from a path that its Exec line can hold as it is: the
+// desktop launches it with the address as its one argument. A path that the entry rules would
+// have quoted (a blank, a quote, a shell character), which the desktop's simpler tools cannot
+// start a program from, or that holds a '%', which the desktop reads as the start of a field
+// code, is refused with a message naming it, before any content type is given to it.
+TEST_F(AssociationsTest, TheDesktopEntryStartsAProgramWhosePathItCanHold) {
   const std::string root = std::filesystem::path(config_).parent_path();
   const std::string received = root + "/received.txt";
   struct Case {
@@ -304,9 +305,12 @@ TEST_F(AssociationsTest, TheDesktopEntryStartsAProgramWhosePathHoldsSpecialChara
     bool starts;
   };
   const Case cases[] = {
-      {"with blanks", true},    {"a \"quoted\" name", true}, {"dollar $HOME", true},
-      {"back`tick`", true},     {"back\\slash", true},       {"semi;colon", true},
-      {"single 'quote'", true}, {"per%cent and %u", false},
+      {"plus+comma,equals=at@", true}, {"\xc3\xbcnicode-\xc3\x9f_dots.x", true},
+      {"with blanks", false},          {"a \"quoted\" name", false},
+      {"dollar$HOME", false},          {"back`tick`", false},
+      {"back\\slash", false},          {"semi;colon", false},
+      {"single'quote", false},         {"tab\tbed", false},
+      {"per%cent", false},
   };
   const std::string address = "https://example.org/a b?x=1&y=\"2\"";
   for (const Case& c : cases) {
@@ -316,6 +320,7 @@ TEST_F(AssociationsTest, TheDesktopEntryStartsAProgramWhosePathHoldsSpecialChara
     ASSERT_EQ(chmod(program.c_str(), 0755), 0);
     g_remove(received.c_str());
     g_remove(list_.c_str());
+    g_remove(DesktopEntryPath().c_str());
     std::string error;
     const bool written =
         WriteShellAssociations(program, kDefaultBrowserAllClasses, kDefaultBrowserHttps, &error);
@@ -323,6 +328,7 @@ TEST_F(AssociationsTest, TheDesktopEntryStartsAProgramWhosePathHoldsSpecialChara
       EXPECT_FALSE(written);
       EXPECT_NE(error.find(program), std::string::npos) << error;
       EXPECT_FALSE(g_file_test(list_.c_str(), G_FILE_TEST_EXISTS));
+      EXPECT_FALSE(g_file_test(DesktopEntryPath().c_str(), G_FILE_TEST_EXISTS));
       continue;
     }
     ASSERT_TRUE(written) << error;
@@ -396,15 +402,16 @@ void WriteRecordingProgram(const std::string& program, const std::string& receiv
 
 // The desktop's own tools, as a session without a named desktop uses them, see the program as
 // the default browser and start it with the address: the entry's Exec line holds the program's
-// path as it is, quoted only when the path needs it.
+// path as it is. A path those tools could not start the program from is never registered, so
+// they never name as the default a program they cannot start.
 TEST_F(AssociationsTest, TheDesktopsOwnToolsStartTheProgramWithTheAddress) {
   const std::string root = std::filesystem::path(config_).parent_path();
   const std::string received = root + "/received.txt";
   struct Case {
     const char* folder;
-    const char* exec;  // the Exec value, with the folder's path for $
+    bool registered;
   };
-  const Case cases[] = {{"plain", "$/brenvo %u"}, {"with blanks", "\"$/brenvo\" %u"}};
+  const Case cases[] = {{"plain", true}, {"plus+comma,equals=at@", true}, {"with blanks", false}};
   const std::string address = "http://example.org/page?a=1&b=2";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);
@@ -412,34 +419,40 @@ TEST_F(AssociationsTest, TheDesktopsOwnToolsStartTheProgramWithTheAddress) {
     const std::string program = folder + "/brenvo";
     ASSERT_NO_FATAL_FAILURE(WriteRecordingProgram(program, received));
     g_remove(received.c_str());
+    g_remove(list_.c_str());
+    g_remove(DesktopEntryPath().c_str());
     std::string error;
-    ASSERT_TRUE(WriteShellAssociations(program, kDefaultBrowserAllClasses, kDefaultBrowserClasses,
-                                       &error))
-        << error;
-    std::string exec = c.exec;
-    exec.replace(exec.find('$'), 1, folder);
-    KeyFilePtrForTest entry(g_key_file_new());
-    ASSERT_TRUE(g_key_file_load_from_file(entry.get(), DesktopEntryPath().c_str(),
-                                          G_KEY_FILE_NONE, nullptr));
-    gchar* stored = g_key_file_get_string(entry.get(), "Desktop Entry", "Exec", nullptr);
-    EXPECT_EQ(std::string(stored ? stored : ""), exec);
-    g_free(stored);
-
+    const bool written = WriteShellAssociations(program, kDefaultBrowserAllClasses,
+                                                kDefaultBrowserClasses, &error);
     std::string output;
-    EXPECT_EQ(RunDesktopTool({"xdg-mime", "query", "default", "x-scheme-handler/http"}, &output), 0);
-    EXPECT_EQ(output, std::string(kDesktopEntryId) + "\n");
-    if (std::string(c.folder) == "plain") {
-      // A path with a blank is quoted as the rules say, which these tools do not all read; a
-      // plain path is read by every one of them.
+    if (!c.registered) {
+      EXPECT_FALSE(written);
+      EXPECT_NE(error.find(program), std::string::npos) << error;
       EXPECT_EQ(RunDesktopTool({"xdg-settings", "check", "default-url-scheme-handler", "http",
                                 kDesktopEntryId},
                                &output),
                 0);
-      EXPECT_EQ(output, "yes\n");
-      EXPECT_EQ(RunDesktopTool({"xdg-open", address}), 0);
-      ASSERT_TRUE(brenvo_test::WaitUntil([&] { return Lines(ReadText(received)).size() == 2; }));
-      EXPECT_EQ(Lines(ReadText(received)), (std::vector<std::string>{program, address}));
+      EXPECT_EQ(output, "no\n");
+      continue;
     }
+    ASSERT_TRUE(written) << error;
+    KeyFilePtrForTest entry(g_key_file_new());
+    ASSERT_TRUE(g_key_file_load_from_file(entry.get(), DesktopEntryPath().c_str(),
+                                          G_KEY_FILE_NONE, nullptr));
+    gchar* stored = g_key_file_get_string(entry.get(), "Desktop Entry", "Exec", nullptr);
+    EXPECT_EQ(std::string(stored ? stored : ""), program + " %u");
+    g_free(stored);
+
+    EXPECT_EQ(RunDesktopTool({"xdg-mime", "query", "default", "x-scheme-handler/http"}, &output), 0);
+    EXPECT_EQ(output, std::string(kDesktopEntryId) + "\n");
+    EXPECT_EQ(RunDesktopTool({"xdg-settings", "check", "default-url-scheme-handler", "http",
+                              kDesktopEntryId},
+                             &output),
+              0);
+    EXPECT_EQ(output, "yes\n");
+    EXPECT_EQ(RunDesktopTool({"xdg-open", address}), 0);
+    ASSERT_TRUE(brenvo_test::WaitUntil([&] { return Lines(ReadText(received)).size() == 2; }));
+    EXPECT_EQ(Lines(ReadText(received)), (std::vector<std::string>{program, address}));
   }
 }
 
