@@ -194,6 +194,13 @@ std::string CQV_URLHistory::StoredForm(const std::string& text) {
     search_start = 7;
   } else {
     search_start = colon;
+    // An address whose scheme has no path ("javascript:", "mailto:", "about:", "data:") is
+    // kept as typed: a '/' at its end would become part of the script or the name. Only a host
+    // with a port ("intranet:8080") is a web address without its path.
+    std::size_t end = work.find_first_not_of("0123456789", colon + 1);
+    if (end == std::string::npos) end = work.size();
+    const bool port = end > colon + 1 && (end == work.size() || work[end] == '/');
+    if (!port) return work;
   }
   if (work.back() != '/' && work.find('/', search_start) == std::string::npos) work += '/';
   return work;

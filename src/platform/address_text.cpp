@@ -70,6 +70,9 @@ std::string MakeLoadableUri(std::string_view text_in) {
     if (dot != std::string::npos && g_ascii_strcasecmp(local.c_str() + dot, ".url") == 0 &&
         g_file_test(local.c_str(), G_FILE_TEST_IS_REGULAR)) {
       std::string target = ReadInternetShortcutUrl(local);
+      // The shortcut came from somewhere else: it may name a page, never a script to run in
+      // the page shown.
+      if (IsScriptAddress(target)) return "about:blank";
       // Only an address with a scheme is taken: it is loaded as it is, so a shortcut never
       // leads on to the reading of another shortcut, which could loop.
       if (!target.empty() && HasScheme(target)) return target;
@@ -79,6 +82,13 @@ std::string MakeLoadableUri(std::string_view text_in) {
   }
   if (HasScheme(text)) return text;
   return "http://" + text;
+}
+
+bool IsScriptAddress(std::string_view text_in) {
+  constexpr std::string_view kScheme = "javascript:";
+  const std::string_view text = TrimAddressBlanks(text_in);
+  return text.size() >= kScheme.size() &&
+         g_ascii_strncasecmp(text.data(), kScheme.data(), kScheme.size()) == 0;
 }
 
 std::string DisplayTextForUri(std::string_view uri) {

@@ -15,9 +15,16 @@ std::string LocalPathOfEnteredText(std::string_view text);
 
 // Turns text as the user entered it into an address to load: a local path (see
 // LocalPathOfEnteredText) becomes a file:// URI, or, for an existing ".url" file, the address
-// the shortcut holds; text with a scheme stays, and anything else gets "http://" in front. Empty
-// text gives "about:blank".
+// the shortcut holds (a shortcut to a script gives "about:blank": a file's script is never run);
+// text with a scheme stays, and anything else gets "http://" in front. Empty text gives
+// "about:blank".
 std::string MakeLoadableUri(std::string_view text);
+
+// Whether text names a script to run in the page shown ("javascript:", in any letter case,
+// blanks around it not counted). Such an address is the user's own only when the user typed it:
+// one that comes from outside the program (its command line, a shortcut file, a drop) is never
+// run.
+bool IsScriptAddress(std::string_view text);
 
 // The text an address bar shows for an address: local files as paths, other addresses as they
 // are.

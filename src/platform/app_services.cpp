@@ -262,14 +262,18 @@ CommandLineInfo ParseCommandLine(int argc, const char* const* argv) {
   for (int i = 1; i < argc && argv; ++i) {
     const char* argument = argv[i];
     if (!argument) continue;
+    // A switch tells how the program was started; it names nothing to open.
     if (IsSwitch(argument, "Embedding")) {
       info.run_embedded = true;
       info.show_splash = false;
-    } else if (IsSwitch(argument, "Automation")) {
+      continue;
+    }
+    if (IsSwitch(argument, "Automation")) {
       info.run_automated = true;
       info.show_splash = false;
+      continue;
     }
-    if (i > 1) info.text += ' ';
+    if (!info.text.empty()) info.text += ' ';
     info.text += argument;
   }
   if (info.text.size() >= 2 && info.text.front() == '"' && info.text.back() == '"') {

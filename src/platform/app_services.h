@@ -99,8 +99,8 @@ bool SaveStdProfileSettings();
 
 // What the command line says.
 struct CommandLineInfo {
-  // Everything after the program name as one text (the arguments joined by blanks), with one
-  // pair of enclosing double quotes removed.
+  // Everything after the program name but the switches as one text (the arguments joined by
+  // blanks), with one pair of enclosing double quotes removed.
   std::string text;
   // Cleared by the "Embedding" and "Automation" switches.
   bool show_splash = true;

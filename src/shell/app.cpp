@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "library/library.h"
+#include "platform/address_text.h"
 #include "platform/associations.h"
 #include "platform/crypto_engine.h"
 #include "platform/dialogs.h"
@@ -302,13 +303,21 @@ bool CQV_App::LoadStartupLibrary() {
     LoadingScope loading(this);
     loaded = OpenLibrary(m_pProgressMonitor.get(), &cancelled);
   }
-  if (!loaded) {
+  if (cancelled) {
+    // A user who cancels the password (one who forgot it, say) still gets the program: it
+    // starts with the built-in empty Library, as when the last Library is missing. A cancelled
+    // password is no failure of the file, so the next start asks for it again.
+    m_strLibraryPath.clear();
+    m_pDesktop->KeepLibraryOpenFlagForNextStart();
+    LoadingScope loading(this);
+    loaded = m_pDesktop->OpenEmptyLibrary(m_pProgressMonitor.get());
+  } else if (!loaded) {
     // When the last Library fails, the next start must not fail on the same file again. A
     // Library named on the command line that fails leaves the last good one to be opened next
-    // time, and a cancelled password is no failure of the file: neither clears anything.
-    if (!cancelled && !m_bLibraryFromCommandLine) m_pDesktop->ForgetOpenLibrary();
-    return false;
+    // time.
+    if (!m_bLibraryFromCommandLine) m_pDesktop->ForgetOpenLibrary();
   }
+  if (!loaded) return false;
   if (!m_strLibraryPath.empty()) {
     // A Library opened at start-up, from the command line too, heads the recent list.
     if (RecentFileList* recent = GetRecentFileList()) {
@@ -321,6 +330,9 @@ bool CQV_App::LoadStartupLibrary() {
 }
 
 void CQV_App::ChooseStartupLibraryPath() {
+  // The command line is where the desktop hands over the addresses of other programs: one that
+  // would run a script in the page shown is not opened.
+  if (IsScriptAddress(m_cmdInfo.text)) m_cmdInfo.text.clear();
   m_cmdInfo.text = AbsoluteCommandLinePath(m_cmdInfo.text);
   m_strLibraryPath = m_cmdInfo.text;
   if (EqualsIgnoringCase(PathExtensionPart(m_strLibraryPath), kLibraryExtension)) {
@@ -330,12 +342,23 @@ void CQV_App::ChooseStartupLibraryPath() {
   }
   m_bLibraryFromCommandLine = !m_strLibraryPath.empty() && FileExists(m_strLibraryPath);
   if (m_bLibraryFromCommandLine) return;
+  // A Library named on the command line that is not there: the user learns which file was not
+  // found before the start goes on without it, unless the notice of a missing last Library
+  // names that same file below.
+  const std::string missing = m_strLibraryPath;
+  auto tell_missing = [&] {
+    if (missing.empty() || missing == m_strLibraryPath) return;
+    Prompts().Warning(m_pMainFrame.get(),
+                      FormatText(44163, PathNamePart(missing), LoadString(IDS_LIBRARY_FILE_MISSING)),
+                      false, true);
+  };
   const bool library_was_open = m_pDesktop && m_pDesktop->IsLibraryLoaded();
   if (m_bFirstRun || (library_was_open && RegReadDword(HKEY_CURRENT_USER, kOptionsKeyPath,
                                                        "Open Last Library", 1) != 0)) {
     if (RecentFileList* recent = GetRecentFileList(); recent && !(*recent)[0].empty()) {
       m_strLibraryPath = (*recent)[0];
     }
+    tell_missing();
     if (!m_strLibraryPath.empty() && !FileExists(m_strLibraryPath)) {
       Prompts().Warning(m_pMainFrame.get(), FormatText(44113, PathNamePart(m_strLibraryPath)),
                         false, true);
@@ -343,6 +366,7 @@ void CQV_App::ChooseStartupLibraryPath() {
     }
   } else {
     m_strLibraryPath.clear();
+    tell_missing();
   }
 }
 

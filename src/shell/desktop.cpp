@@ -425,8 +425,11 @@ void CQVO_Desktop::Serialize(ArchiveWriter& archive) {
   // unchanged, so a run that never showed the side bar does not lose the user's choice.
   const int32_t read_page = m_state.activeSideBarPage;
   if (m_nCurrentSideBarPage >= 0) m_state.activeSideBarPage = m_nCurrentSideBarPage;
+  const int32_t library_open = m_state.libraryOpen;
+  if (m_nLibraryOpenAtNextStart >= 0) m_state.libraryOpen = m_nLibraryOpenAtNextStart;
   m_state.Write(archive);
   m_state.activeSideBarPage = read_page;
+  m_state.libraryOpen = library_open;
 }
 
 bool CQVO_Desktop::Serialize(ArchiveReader& archive) {
@@ -978,6 +981,7 @@ bool CQVO_Desktop::OpenLibrary(const std::string& path, CQV_ProgressSink* sink, 
     }
     return false;
   }
+  m_nLibraryOpenAtNextStart = -1;
   {
     RedrawOff redraw(m_pTabControl.get());
     UnloadLibrary(sink);
@@ -1010,7 +1014,12 @@ bool CQVO_Desktop::OpenEmptyLibrary(CQV_ProgressSink* sink) {
 
 void CQVO_Desktop::ForgetOpenLibrary() { m_state.libraryOpen = 0; }
 
+void CQVO_Desktop::KeepLibraryOpenFlagForNextStart() {
+  m_nLibraryOpenAtNextStart = m_state.libraryOpen;
+}
+
 void CQVO_Desktop::CloseLibrary() {
+  m_nLibraryOpenAtNextStart = -1;
   {
     RedrawOff redraw(m_pTabControl.get());
     UnloadLibrary(nullptr);

@@ -137,6 +137,10 @@ class CQVO_Desktop : public CQVO_BaseObject, public CabinetHost {
   bool OpenEmptyLibrary(CQV_ProgressSink* sink);
   // The Library that was open no longer counts as open, so the next start does not open it.
   void ForgetOpenLibrary();
+  // The start-up Library was not opened (its password was cancelled), yet the next start opens
+  // what this one would have: the flag read at start-up is saved again in place of the built-in
+  // Library's, until the user opens or closes a Library. Call it before OpenEmptyLibrary.
+  void KeepLibraryOpenFlagForNextStart();
   void UnloadLibrary(CQV_ProgressSink* sink);
   void CloseLibrary();
   void OnLibraryLoaded();
@@ -249,6 +253,9 @@ class CQVO_Desktop : public CQVO_BaseObject, public CabinetHost {
   std::unique_ptr<Gtk::MessageDialog> m_pDownloadNotice;
 
   CQV_DesktopState m_state;
+  // The library-open flag the next start reads, while it is not the flag of what is shown
+  // (KeepLibraryOpenFlagForNextStart); -1 otherwise.
+  int32_t m_nLibraryOpenAtNextStart = -1;
 
   unsigned m_nAddressSyncTimer = 0;
   TimerSet timers_;

@@ -270,9 +270,14 @@ TEST(CommandLineTest, WholeTextAndSwitches) {
       {{"brenvo", "\"only opening"}, "\"only opening", true, false, false},
       {{"brenvo", "\""}, "\"", true, false, false},
       {{"brenvo", "https://example.org/"}, "https://example.org/", true, false, false},
-      {{"brenvo", "/Embedding"}, "/Embedding", false, true, false},
-      {{"brenvo", "-embedding"}, "-embedding", false, true, false},
-      {{"brenvo", "-AUTOMATION"}, "-AUTOMATION", false, false, true},
+      // A switch only says how the program was started: it is no part of the text to open.
+      {{"brenvo", "/Embedding"}, "", false, true, false},
+      {{"brenvo", "-embedding"}, "", false, true, false},
+      {{"brenvo", "-AUTOMATION"}, "", false, false, true},
+      {{"brenvo", "-Embedding", "/home/u/My", "Library.bvl"}, "/home/u/My Library.bvl", false,
+       true, false},
+      {{"brenvo", "https://example.org/", "/Automation"}, "https://example.org/", false, false,
+       true},
       {{"brenvo", "/Embeddings"}, "/Embeddings", true, false, false},
       {{"brenvo", "Embedding"}, "Embedding", true, false, false},
   };

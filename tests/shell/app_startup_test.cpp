@@ -5,7 +5,10 @@
 #include <algorithm>
 
 #include "app_test_fixture.h"
+#include "browser/page_tab_view.h"
 #include "cabinet/cabinet_controller.h"
+#include "cabinet/section_pages.h"
+#include "platform/web_browser.h"
 #include "platform/file_io.h"
 #include "platform/history_store.h"
 #include "support/test_profile.h"
@@ -89,19 +92,29 @@ TEST_F(AppStartupTest, StartupLibraryChoice) {
     const char* recent;          // "good", "missing" or ""
     const char* command_line;    // "", "missing.bvl" or an address
     const char* opened;          // "good", "" (none)
+    const char* not_found;       // the command line's file named by 44163, or ""
     const char* missing_notice;  // the file named by 44113, or ""
   };
   const Case cases[] = {
-      {"last Library reopened", false, true, -1, "good", "", "good", ""},
-      {"no Library was open", false, false, -1, "good", "", "", ""},
-      {"reopening switched off", false, true, 0, "good", "", "", ""},
-      {"first run takes the recent one", true, false, -1, "good", "", "good", ""},
-      {"last Library missing", false, true, 1, "missing", "", "", "Gone.bvl"},
-      {"missing on the command line, first run", true, false, -1, "", "Away.bvl", "", "Away.bvl"},
+      {"last Library reopened", false, true, -1, "good", "", "good", "", ""},
+      {"no Library was open", false, false, -1, "good", "", "", "", ""},
+      {"reopening switched off", false, true, 0, "good", "", "", "", ""},
+      {"first run takes the recent one", true, false, -1, "good", "", "good", "", ""},
+      {"last Library missing", false, true, 1, "missing", "", "", "", "Gone.bvl"},
+      // A Library named on the command line that is not there is named to the user; the start
+      // then goes on as without it.
+      {"missing on the command line, first run", true, false, -1, "", "Away.bvl", "", "",
+       "Away.bvl"},
       {"missing on the command line, first run, recent exists", true, false, -1, "good", "Away.bvl",
-       "good", ""},
+       "good", "Away.bvl", ""},
+      {"missing on the command line, last Library reopened", false, true, -1, "good", "Away.bvl",
+       "good", "Away.bvl", ""},
+      {"missing on the command line, last Library missing too", false, true, -1, "missing",
+       "Away.bvl", "", "Away.bvl", "Gone.bvl"},
+      {"missing on the command line, no Library was open", false, false, -1, "good", "Away.bvl",
+       "", "Away.bvl", ""},
       {"an address on the command line", false, true, -1, "good", "http://example.test/", "good",
-       ""},
+       "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -126,15 +139,53 @@ TEST_F(AppStartupTest, StartupLibraryChoice) {
     ASSERT_TRUE(Start(arguments));
     EXPECT_EQ(app_->m_strLibraryPath, std::string(c.opened) == "good" ? good : "");
     EXPECT_EQ(app_->m_pDesktop->IsLibraryLoaded(), std::string(c.opened) == "good");
-    if (*c.missing_notice) {
-      ASSERT_EQ(dialogs_.shown.size(), 1u);
-      EXPECT_EQ(dialogs_.shown[0].text, FormatText(44113, c.missing_notice));
-    } else {
-      EXPECT_TRUE(dialogs_.shown.empty());
-    }
+    std::vector<std::string> notices;
+    if (*c.not_found) notices.push_back(FormatText(44163, c.not_found, LoadString(44118)));
+    if (*c.missing_notice) notices.push_back(FormatText(44113, c.missing_notice));
+    EXPECT_EQ(ShownTexts(), notices);
+    for (const ShownMessage& shown : dialogs_.shown) EXPECT_EQ(shown.kind, ShownMessage::kWarning);
     // Only a Library path is taken off the command line; anything else stays to be opened.
     const bool address = command_line.rfind("http", 0) == 0;
     EXPECT_EQ(app_->m_cmdInfo.text, address ? command_line : "");
+    TearDown();
+  }
+}
+
+// Besides a Library, the command line opens pages only: a switch that says how the program was
+// started names nothing to open, and an address that would run a script in the page shown is
+// never run, whether it stands there itself or in a shortcut file named there (which is how the
+// desktop hands over the addresses of other programs).
+TEST_F(AppStartupTest, TheCommandLineOpensNoSwitchAndNoScript) {
+  const std::string shortcut = Glib::build_filename(folder_, "Run.url");
+  const std::string script = "javascript:document.title='ran'";
+  const std::string text = "[InternetShortcut]\r\nURL=" + script + "\r\n";
+  ASSERT_TRUE(WriteBytesToFile(shortcut, Bytes(text.begin(), text.end())));
+  const std::vector<std::string> cases[] = {
+      {"-Embedding"}, {"/automation"}, {script}, {" JavaScript:document.title='ran'"},
+      {shortcut}, {"-Embedding", shortcut}};
+  for (const std::vector<std::string>& arguments : cases) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    TestProfile profile;
+    ASSERT_TRUE(Start(arguments));
+    CQV_CabinetController& controller = *app_->m_pDesktop->GetCabinetController();
+    WebBrowser* browser = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+      CQV_SectionPages* section = controller.CurrentSectionPages();
+      CQV_WEBView* view = section ? section->CurrentView() : nullptr;
+      browser = view ? view->browser() : nullptr;
+      return browser && !browser->IsLoading();
+    }));
+    EXPECT_EQ(browser->LocationURL(), "about:blank");
+    // Whatever the engine was handed before is done before a script of the test runs.
+    bool done = false;
+    std::string title;
+    browser->RunScript("document.title", [&](bool, const std::string& result) {
+      title = result;
+      done = true;
+    });
+    ASSERT_TRUE(WaitUntil([&] { return done; }));
+    EXPECT_NE(title, "ran");
+    EXPECT_TRUE(dialogs_.shown.empty());
     TearDown();
   }
 }
@@ -170,16 +221,40 @@ TEST_F(AppStartupTest, UnreadableRememberedLibraryEndsTheStartAndIsNotTriedAgain
   EXPECT_FALSE(app_->m_pDesktop->IsLibraryLoaded());
 }
 
-TEST_F(AppStartupTest, CancelledPasswordEndsTheStartSilently) {
+// A user who cancels the password of the start-up Library (one who forgot it, say) still gets
+// the program: the main window with the built-in empty Library, as when the last Library is
+// missing, and no message.
+TEST_F(AppStartupTest, CancelledPasswordStartsWithTheBuiltInLibrary) {
   LibraryWriteOptions options;
   options.isProtected = true;
   options.password = "secret";
   const std::string path = WriteLibrary("Locked.bvl", kSampleXml, options);
-  EXPECT_FALSE(Start({path}));
-  EXPECT_EQ(dialogs_.password_questions, 1);
-  EXPECT_TRUE(dialogs_.shown.empty());
-  EXPECT_EQ(app_->StateSaveCount(), 1);
-  EXPECT_FALSE(StoredDesktopValue().empty());
+  struct Case {
+    const char* what;
+    bool on_command_line;
+  };
+  for (const Case& c : {Case{"named on the command line", true}, Case{"the last Library", false}}) {
+    SCOPED_TRACE(c.what);
+    TestProfile profile;
+    dialogs_.Reset();
+    if (!c.on_command_line) {
+      MarkNotFirstRun();
+      StoreLibraryOpenFlag(true);
+      StoreRecent({path});
+    }
+    ASSERT_TRUE(Start(c.on_command_line ? std::vector<std::string>{path}
+                                        : std::vector<std::string>{}));
+    EXPECT_EQ(dialogs_.password_questions, 1);
+    EXPECT_TRUE(dialogs_.shown.empty()) << ::testing::PrintToString(ShownTexts());
+    EXPECT_TRUE(app_->m_pMainFrame->get_visible());
+    EXPECT_TRUE(app_->m_strLibraryPath.empty());
+    EXPECT_FALSE(app_->m_pDesktop->IsLibraryLoaded());
+    EXPECT_EQ(FirstCabinetName(), "Empty");
+    EXPECT_TRUE(TitleBecomes("Brenvo - about:blank")) << Title();
+    EXPECT_EQ(TheSplash, nullptr);
+    EXPECT_EQ(app_->m_pProgressMonitor, nullptr);
+    TearDown();
+  }
 }
 
 TEST_F(AppStartupTest, RightPasswordOpensAProtectedLibrary) {
@@ -315,8 +390,8 @@ TEST_F(AppStartupTest, WhatTheStoresFoundIsToldOnceTheWindowIsUp) {
 }
 
 // A start that fails on a Library named on the command line, or whose password the user
-// cancels, leaves the profile as it was: the next plain start opens the last good Library (and
-// asks for the password again).
+// cancels (which starts the program without a Library), leaves the profile as it was: the next
+// plain start opens the last good Library (and asks for the password again).
 TEST_F(AppStartupTest, AFailedStartKeepsTheLastGoodLibrary) {
   LibraryWriteOptions locked_options;
   locked_options.isProtected = true;
@@ -328,22 +403,28 @@ TEST_F(AppStartupTest, AFailedStartKeepsTheLastGoodLibrary) {
     const char* what;
     std::string last;                    // the last Library, at the top of the recent list
     std::vector<std::string> arguments;  // the failing start's command line
+    // A cancelled password starts the program without a Library, which the user then closes.
+    bool starts;
   };
   const Case cases[] = {
-      {"a broken Library on the command line", good, {broken}},
-      {"a cancelled password on the command line", good, {locked}},
-      {"a cancelled password of the last Library", locked, {}},
+      {"a broken Library on the command line", good, {broken}, false},
+      {"a cancelled password on the command line", good, {locked}, true},
+      {"a cancelled password of the last Library", locked, {}, true},
   };
   MarkNotFirstRun();
   for (const Case& c : cases) {
     StoreLibraryOpenFlag(true);
     StoreRecent({c.last});
     dialogs_.Reset();
-    EXPECT_FALSE(Start(c.arguments)) << c.what;
+    EXPECT_EQ(Start(c.arguments), c.starts) << c.what;
+    if (c.starts && app_->m_pMainFrame && !app_->m_pMainFrame->IsWindowDestroyed()) {
+      CloseAsTheUserDoes();
+    } else {
+      app_->ExitInstance();
+      app_.reset();
+    }
     EXPECT_EQ(StoredLibraryOpenFlag(), 1) << c.what;
     EXPECT_EQ(RecentEntry(0), c.last) << c.what;
-    app_->ExitInstance();
-    app_.reset();
 
     // The next plain start opens the last Library again.
     dialogs_.Reset();
