@@ -8,7 +8,7 @@ packages=(
   libgtkmm-3.0-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
   nettle-dev libsqlite3-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   xvfb xauth xdg-utils adwaita-icon-theme libglib2.0-bin
   python3
 )
