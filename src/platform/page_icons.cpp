@@ -95,8 +95,9 @@ const char* SniffIconFormat(const std::string& bytes) {
 }
 
 // Whether the size fields of a BMP or ICO file, which their readers trust to size a buffer
-// before they look at the picture, stay within the bytes there are. A picture whose header
-// names gigabytes would otherwise cost that much memory before it fails.
+// before they look at the picture, stay within the bytes there are, and whether every frame of
+// a GIF file stays within the size a picture may have. A picture whose header names gigabytes
+// would otherwise cost that much memory, or time, before it fails.
 bool SizeFieldsFit(const std::string& bytes, const char* format) {
   auto u16 = [&](std::size_t at) {
     return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at])) |
@@ -117,6 +118,36 @@ bool SizeFieldsFit(const std::string& bytes, const char* format) {
       const std::size_t length = u32(entry + 8);
       const std::size_t start = u32(entry + 12);
       if (start > bytes.size() || length > bytes.size() - start) return false;
+    }
+  }
+  if (std::strcmp(format, "gif") == 0) {
+    // The loader is told the size of a GIF's screen only, but each frame names a size of its
+    // own, which its reader allocates and fills however small the screen is. The blocks are
+    // walked as the reader walks them: a byte that starts no block is passed over, an extension
+    // and a frame's picture are runs of counted pieces that end with an empty one.
+    auto skip_pieces = [&](std::size_t at) {
+      while (at < bytes.size() && bytes[at] != 0) at += 1 + static_cast<unsigned char>(bytes[at]);
+      return at + 1;
+    };
+    auto colour_table = [&](std::size_t flags_at) -> std::size_t {
+      const auto flags = static_cast<unsigned char>(bytes[flags_at]);
+      return (flags & 0x80) ? 3u << ((flags & 0x07) + 1) : 0;
+    };
+    if (bytes.size() < 13) return true;
+    std::size_t at = 13 + colour_table(10);
+    while (at < bytes.size()) {
+      const char block = bytes[at];
+      if (block == ';') break;
+      if (block == '!') {
+        at = skip_pieces(at + 2);
+      } else if (block == ',') {
+        if (bytes.size() - at < 10) break;
+        const std::size_t bound = kMaxDecodedSide;
+        if (u16(at + 5) > bound || u16(at + 7) > bound) return false;
+        at = skip_pieces(at + 10 + colour_table(at + 9) + 1);
+      } else {
+        ++at;
+      }
     }
   }
   return true;

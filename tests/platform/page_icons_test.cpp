@@ -192,10 +192,27 @@ std::string WithNumber(std::string bytes, std::size_t at, guint32 value) {
   return bytes.replace(at, number.size(), number);
 }
 
+// A GIF picture of a 1 x 1 screen whose one frame, `width` x `height` pixels at the top
+// `top`, is black, after the blocks `before` (extensions or other frames).
+std::string GifPicture(guint16 width, guint16 height, guint16 top = 0,
+                       const std::string& before = "") {
+  auto u16 = [](guint16 value) {
+    return std::string{static_cast<char>(value & 0xff), static_cast<char>(value >> 8)};
+  };
+  const std::string screen = std::string("GIF89a") + u16(1) + u16(1) +
+                             std::string("\x80\0\0\xff\xff\xff\0\0\0", 9);
+  const std::string frame = "," + u16(0) + u16(top) + u16(width) + u16(height) +
+                            std::string("\0\x02\x02\x44\x01\0", 6);
+  return screen + before + frame + ";";
+}
+
 TEST(PageIconDecodeTest, HeadersThatNameMoreThanTheBytesHoldGiveNoIcon) {
   const std::string bmp = EncodedPicture("bmp", 16, 0x0000ffff);
   const std::string ico = EncodedPicture("ico", 16, 0x00ff00ff);
   const std::string png = EncodedPicture("png", 16, 0xff0000ff);
+  // A frame's timing, an extension whose pieces hold what looks like a frame of any size.
+  const std::string timing("!\xf9\x04\0\0\0\0\0", 8);
+  const std::string comment = std::string("!\xfe\x0b,\0\0\0\0\xff\xff\xff\xff\0\0\0", 15);
   struct Case {
     const char* name;
     std::string bytes;
@@ -213,6 +230,16 @@ TEST(PageIconDecodeTest, HeadersThatNameMoreThanTheBytesHoldGiveNoIcon) {
       {"ico without pictures", ico.substr(0, 4) + std::string("\0\0", 2), false},
       // A PNG that names a picture of 100000 x 100000 pixels is refused before it is made.
       {"png size", WithNumber(WithNumber(png, 16, 0xa0860100), 20, 0xa0860100), false},
+      {"gif", GifPicture(1, 1), true},
+      {"gif frame as large as a picture may be", GifPicture(1024, 1024), true},
+      {"gif frame after extensions", GifPicture(1, 1, 0, timing + comment), true},
+      // The screen is small; its one frame is not, and costs its reader seconds to fill.
+      {"gif frame size", GifPicture(14406, 24889, 18759), false},
+      {"gif frame width", GifPicture(1025, 1), false},
+      {"gif frame height", GifPicture(1, 1025), false},
+      {"gif large frame after a timing", GifPicture(2000, 2000, 0, timing), false},
+      {"gif large second frame", GifPicture(2000, 2000, 0, GifPicture(1, 1).substr(19, 15)),
+       false},
   };
   for (const Case& c : cases) {
     const WebIconPair icons = DecodePageIcon(c.bytes);
