@@ -3,6 +3,7 @@
 #include <glib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
@@ -88,6 +89,9 @@ void GetFavoritesFolder(std::string& folder) {
                      static_cast<std::uint32_t>(kMaxPathBytes))) {
     return;
   }
+  // The stored text ends at its first NUL, as a text of the system's own does: bytes after it
+  // would otherwise ride along in a path that every call of the system cuts at the NUL.
+  stored.resize(std::min(stored.size(), stored.find('\0')));
   std::string expanded;
   if (!ExpandEnvironmentReferences(stored, kMaxPathBytes - 1, expanded)) return;
   folder = std::move(expanded);

@@ -188,6 +188,10 @@ TEST_F(RegistryHelpersTest, FavoritesFolderExpandsEnvironmentReferences) {
     std::string expected;
   };
   const std::string long_value(259, 'a');  // with its NUL the value takes 260 bytes
+  // A stored text ends at its first NUL: what follows names no other folder.
+  auto with_nul = [](const std::string& text, const std::string& after) {
+    return text + '\0' + after;
+  };
   const Case cases[] = {
       {REG_EXPAND_SZ, "$BRENVO_TEST_FAV/Favorites", "/srv/fav/Favorites"},
       {REG_EXPAND_SZ, "${BRENVO_TEST_FAV}x/Favorites", "/srv/favx/Favorites"},
@@ -199,6 +203,8 @@ TEST_F(RegistryHelpersTest, FavoritesFolderExpandsEnvironmentReferences) {
       {REG_EXPAND_SZ, "50%%BRENVO_TEST_FAV%", "50%/srv/fav"},
       {REG_EXPAND_SZ, "%BRENVO_TEST_UNSET%$BRENVO_TEST_FAV", "%BRENVO_TEST_UNSET%/srv/fav"},
       {REG_SZ, long_value, long_value},
+      {REG_EXPAND_SZ, with_nul("$BRENVO_TEST_FAV/Links", "/elsewhere"), "/srv/fav/Links"},
+      {REG_SZ, with_nul("/plain", "%BRENVO_TEST_FAV%"), "/plain"},
       // Too long to read, or too long once expanded: the caller's folder stays.
       {REG_SZ, long_value + "a", "caller's"},
       {REG_EXPAND_SZ, std::string(250, 'a') + "$BRENVO_TEST_FAV", "caller's"},
