@@ -666,6 +666,12 @@ std::string ResolveFaviconUrl(std::string_view href, std::string_view document_u
   return text ? text : "";
 }
 
+std::string FaviconUrlFromFinderAnswer(std::string_view answer, std::string_view page_address) {
+  const std::size_t line = answer.find('\n');
+  if (line == std::string_view::npos) return ResolveFaviconUrl({}, page_address);
+  return ResolveFaviconUrl(answer.substr(line + 1), answer.substr(0, line));
+}
+
 std::string PageIconCachePath(const std::string& cache_folder, std::string_view icon_url) {
   // Addresses are compared without regard to case, so they are hashed in lower case.
   const std::string lower = Lower(icon_url);
@@ -689,13 +695,7 @@ int StartFaviconFetch(WebBrowser* browser, std::uint64_t tag, std::weak_ptr<cons
   browser->CallFunction(
       kFindIconScript, {},
       [watch, address, receiver, tag, done](bool ok, const std::string& answer) {
-        std::string icon;
-        if (ok) {
-          const std::size_t line = answer.find('\n');
-          const std::string document = line == std::string::npos ? address : answer.substr(0, line);
-          const std::string href = line == std::string::npos ? "" : answer.substr(line + 1);
-          icon = ResolveFaviconUrl(href, document);
-        }
+        const std::string icon = ok ? FaviconUrlFromFinderAnswer(answer, address) : "";
         Submit(icon, watch, true, receiver, tag, done);
       });
   return kFaviconFetchStarted;

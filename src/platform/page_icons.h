@@ -59,6 +59,12 @@ bool IsFileUrl(std::string_view text);
 // resolved link is not an http or https address: there is nothing to fetch then.
 std::string ResolveFaviconUrl(std::string_view href, std::string_view document_url);
 
+// The icon address from what the icon finder's script answers in a page at `page_address`: the
+// document's own address and the first icon link's href, on a line each (the href may hold line
+// breaks of its own), resolved as ResolveFaviconUrl does. An answer without a line break is taken
+// as a page without an icon link at `page_address`.
+std::string FaviconUrlFromFinderAnswer(std::string_view answer, std::string_view page_address);
+
 // Decodes the bytes of an icon file as the fetcher decodes what it downloads or finds in its
 // cache: a PNG, ICO, GIF, BMP or JPEG picture no larger than 1024 pixels a side gives its
 // 32 x 32 and 16 x 16 forms; anything else gives none.
