@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Sorts the leaks that LeakSanitizer reported into the system's own and ours.
 
-    system_leaks.py RULES REPORT_FOLDER
+    system_leaks.py RULES REPORT_FOLDER [--planted FUNCTION]
 
 The instrumented tests write their sanitizer reports into REPORT_FOLDER (log_path) and leave it
 to this program to judge their leaks. LeakSanitizer's own suppressions drop a leak when any
@@ -21,10 +21,21 @@ A rule line is one of:
                             another library than NAME's is of LIBRARY. A function that hands its
                             caller an object to free (a GIO finishing call handing back an
                             error) is only let through for the one library known to drop it.
-    allocator NAME          the allocation made directly by the library NAME's own allocator
+    allocator NAME [LIBRARY ...]
+                            the allocation made directly by the library NAME's own allocator,
+                            unless a call of ours into NAME, or into one of the LIBRARY named
+                            after it, asked for it: the outermost system frame before the first
+                            frame of ours (the function our code called) must be of neither.
+                            The libraries named after NAME are those that make the objects they
+                            hand our code with NAME's allocator.
 
 Every leak that no rule lets through is printed whole, with every other report of the
 sanitizers (memory errors, undefined behaviour), and the program then exits with status 1.
+
+With --planted, the reports are those of a program that leaked on purpose in FUNCTION, a function
+of ours: every leak with FUNCTION on its stack must be judged ours, and there must be one. The
+program then exits with status 0 when that holds and 1 when it does not, and names each planted
+leak that a rule let through.
 """
 
 import os
@@ -63,6 +74,14 @@ class Frame:
             self.system = not in_source.group("file").startswith("/")
         self.allocator = not self.system and bool(ALLOCATORS.match(self.function))
 
+    def made_in(self, function):
+        """True for a frame of the function of ours, whatever its namespace and parameters."""
+        return not self.system and re.search(
+            r"(^|::)" + re.escape(function) + r"(\(|$)", self.function) is not None
+
+    def in_library(self, library):
+        return os.path.basename(self.module).startswith(library)
+
     def named(self, name):
         return self.function == name or os.path.basename(self.module).startswith(name)
 
@@ -78,7 +97,9 @@ def read_rules(path):
             kind, name, caller = words[0], words[1] if len(words) > 1 else "", None
             if len(words) == 4 and kind == "called-by-system" and words[2] == "from":
                 caller = words[3]
-            elif len(words) != 2 or kind not in ("called-by-system", "allocator"):
+            elif kind == "allocator" and len(words) >= 2:
+                caller = words[1:]
+            elif len(words) != 2 or kind != "called-by-system":
                 sys.exit(f"{path}:{number}: not a rule: {line}")
             rules.append((kind, name, caller))
     return rules
@@ -105,7 +126,11 @@ def systems_own(stack, rules):
         inside.append(frame)
     for kind, name, caller in rules:
         if kind == "allocator":
-            if inside and len(stack) > len(frames) and inside[0] is frames[0] and inside[0].named(name):
+            # The function our code called, if a frame of ours follows the system's frames.
+            called = inside[-1] if inside and ours_follow else None
+            if (inside and len(stack) > len(frames) and inside[0] is frames[0] and
+                    inside[0].named(name) and
+                    not (called and any(called.in_library(library) for library in caller))):
                 return True
             continue
         # The outermost frame of the library or function counts: the one its callers called. The
@@ -137,13 +162,18 @@ def split_reports(text):
 
 
 def main():
-    if len(sys.argv) != 3:
+    planted = None
+    if len(sys.argv) == 5 and sys.argv[3] == "--planted":
+        planted = sys.argv[4]
+    elif len(sys.argv) != 3:
         sys.exit(__doc__)
     rules = read_rules(sys.argv[1])
     folder = sys.argv[2]
     ours = 0
     system = 0
     troubles = 0
+    planted_ours = 0
+    planted_let_through = 0
     names = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
     for name in names:
         path = os.path.join(folder, name)
@@ -157,14 +187,25 @@ def main():
             print(text)
             continue
         for record in leaks:
-            if systems_own([Frame(line) for line in record[1:]], rules):
+            stack = [Frame(line) for line in record[1:]]
+            is_planted = planted is not None and any(frame.made_in(planted) for frame in stack)
+            if systems_own(stack, rules):
                 system += 1
+                if is_planted:
+                    planted_let_through += 1
+                    print(f"==== {name}: a planted leak that a rule let through")
+                    print("\n".join(record))
                 continue
             ours += 1
+            planted_ours += is_planted
             print(f"==== {name}: a leak of ours")
             print("\n".join(record))
     print(f"{len(names)} reports: {ours} leaks of ours, {system} of the system's own, "
           f"{troubles} other reports")
+    if planted is not None:
+        print(f"planted by {planted}: {planted_ours} leaks judged ours, {planted_let_through} "
+              f"let through")
+        return 0 if planted_ours and not planted_let_through and not troubles else 1
     return 1 if ours or troubles else 0
 
 

@@ -12,7 +12,9 @@
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
+#include <JavaScriptCore/JavaScript.h>
 #include <jsc/jsc.h>
+#include <webkit2/webkit2.h>
 
 #include <cstddef>
 #include <cstdio>
@@ -28,6 +30,35 @@ __attribute__((noinline)) void PlantedLeakScriptValueText() {
   std::printf("script value: %s\n", text);
   g_object_unref(value);
   g_object_unref(context);
+}
+
+// A text of the script engine's own, made by the engine's allocator, whose caller must release
+// it.
+__attribute__((noinline)) void PlantedLeakScriptString() {
+  JSStringRef text = JSStringCreateWithUTF8CString("planted");
+  std::printf("script string: %zu characters\n", JSStringGetLength(text));
+}
+
+// The web engine's boxed types come from the script engine's allocator too: a security origin
+// and a user script, whose caller must unreference them.
+__attribute__((noinline)) void PlantedLeakSecurityOrigin() {
+  WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri("https://planted.example/");
+  std::printf("security origin: %s\n", webkit_security_origin_get_host(origin));
+}
+__attribute__((noinline)) void PlantedLeakUserScript() {
+  WebKitUserScript* script = webkit_user_script_new(
+      "void 0;", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+      nullptr, nullptr);
+  std::printf("user script: %p\n", static_cast<void*>(script));
+}
+
+// A page set-up, which the toolkit makes when the object system asks it to (with a paper size
+// of its own), turned into a value: the caller must free both. The toolkit's own code made the
+// paper size, called by the object system rather than by ours; it is still ours to free.
+__attribute__((noinline)) void PlantedLeakPageSetupValue() {
+  auto* setup = static_cast<GtkPageSetup*>(g_object_new(GTK_TYPE_PAGE_SETUP, nullptr));
+  GVariant* value = gtk_page_setup_to_gvariant(setup);
+  std::printf("page set-up: %s\n", g_variant_get_type_string(value));
 }
 
 // The error a cancelled operation hands back, whose caller must free it.
@@ -124,6 +155,88 @@ __attribute__((noinline)) void PlantedLeakAcceptedSocket() {
   g_object_unref(loopback);
 }
 
+// A listening socket on the loopback address and a client connected to it, for the accepting
+// plants. False when there is no network at all.
+struct Connection {
+  GSocket* listener = nullptr;
+  GSocket* client = nullptr;
+};
+__attribute__((noinline)) bool Connect(Connection& connection, bool with_address) {
+  GError* error = nullptr;
+  connection.listener =
+      g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, &error);
+  GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+  GSocketAddress* any_port = g_inet_socket_address_new(loopback, 0);
+  const bool listening = connection.listener &&
+                         g_socket_bind(connection.listener, any_port, TRUE, &error) &&
+                         g_socket_listen(connection.listener, &error);
+  g_object_unref(any_port);
+  g_object_unref(loopback);
+  if (!listening) {
+    std::fprintf(stderr, "no listening socket: %s\n", error ? error->message : "");
+    return false;
+  }
+  if (!with_address) return true;
+  GSocketAddress* bound = g_socket_get_local_address(connection.listener, &error);
+  connection.client =
+      g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, &error);
+  const bool connected =
+      bound && connection.client && g_socket_connect(connection.client, bound, nullptr, &error);
+  if (bound) g_object_unref(bound);
+  if (!connected) std::fprintf(stderr, "no connection: %s\n", error ? error->message : "");
+  return connected;
+}
+void Disconnect(Connection& connection) {
+  if (connection.client) g_object_unref(connection.client);
+  if (connection.listener) g_object_unref(connection.listener);
+}
+
+// The local address of a listening socket, whose caller must release it.
+__attribute__((noinline)) void PlantedLeakLocalAddress() {
+  Connection connection;
+  if (!Connect(connection, false)) return;
+  GSocketAddress* address = g_socket_get_local_address(connection.listener, nullptr);
+  std::printf("local address: %p\n", static_cast<void*>(address));
+  Disconnect(connection);
+}
+
+// A connection taken from a socket listener, whose caller must release it: the listener
+// accepts it on its socket for us, and hands it over.
+__attribute__((noinline)) void PlantedLeakListenerConnection() {
+  Connection connection;
+  if (!Connect(connection, true)) return;
+  GSocketListener* listener = g_socket_listener_new();
+  if (g_socket_listener_add_socket(listener, connection.listener, nullptr, nullptr)) {
+    GSocketConnection* accepted = g_socket_listener_accept(listener, nullptr, nullptr, nullptr);
+    std::printf("listener connection: %p\n", static_cast<void*>(accepted));
+  }
+  g_object_unref(listener);
+  Disconnect(connection);
+}
+
+// The same, accepted while the main loop runs: the listener accepts it when the loop tells it
+// that a connection waits, and hands it to the callback, which must release it.
+__attribute__((noinline)) void PlantedLeakAcceptedLater() {
+  Connection connection;
+  if (!Connect(connection, true)) return;
+  GSocketListener* listener = g_socket_listener_new();
+  bool done = false;
+  if (g_socket_listener_add_socket(listener, connection.listener, nullptr, nullptr)) {
+    g_socket_listener_accept_async(
+        listener, nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+          GSocketConnection* accepted = g_socket_listener_accept_finish(
+              G_SOCKET_LISTENER(source), result, nullptr, nullptr);
+          std::printf("connection accepted later: %p\n", static_cast<void*>(accepted));
+          *static_cast<bool*>(data) = true;
+        },
+        &done);
+    while (!done) g_main_context_iteration(nullptr, TRUE);
+  }
+  g_object_unref(listener);
+  Disconnect(connection);
+}
+
 // Overwrites the stack below the caller's frame, where the planted functions ran: a pointer to
 // leaked memory left there would still be found when the leaks are looked for at exit, whose
 // frames reach as deep.
@@ -148,6 +261,14 @@ const Leak kLeaks[] = {
     {"font-pattern", PlantedLeakFontPattern, "PlantedLeakFontPattern", false},
     {"page-setup-dialog", BuildThePageSetupDialog, "PlantedLeakCopyOnChange", true},
     {"accepted-socket", PlantedLeakAcceptedSocket, "PlantedLeakAcceptedSocket", false},
+    {"script-string", PlantedLeakScriptString, "PlantedLeakScriptString", false},
+    {"security-origin", PlantedLeakSecurityOrigin, "PlantedLeakSecurityOrigin", false},
+    {"user-script", PlantedLeakUserScript, "PlantedLeakUserScript", false},
+    {"page-setup-value", PlantedLeakPageSetupValue, "PlantedLeakPageSetupValue", false},
+    {"local-address", PlantedLeakLocalAddress, "PlantedLeakLocalAddress", false},
+    {"listener-connection", PlantedLeakListenerConnection, "PlantedLeakListenerConnection",
+     false},
+    {"accepted-later", PlantedLeakAcceptedLater, "PlantedLeakAcceptedLater", false},
 };
 
 }  // namespace
