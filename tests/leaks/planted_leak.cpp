@@ -237,6 +237,17 @@ __attribute__((noinline)) void PlantedLeakAcceptedLater() {
   Disconnect(connection);
 }
 
+// A printer of the toolkit's print-to-file backend, kept by a reference that is never released:
+// the backend made the printer when the toolkit asked it to list its printers for us.
+gboolean KeepThePrinter(GtkPrinter* printer, gpointer) {
+  if (gtk_printer_is_virtual(printer)) g_object_ref(printer);
+  return FALSE;
+}
+__attribute__((noinline)) void PlantedLeakFilePrinter() {
+  g_object_set(gtk_settings_get_default(), "gtk-print-backends", "file", nullptr);
+  gtk_enumerate_printers(KeepThePrinter, nullptr, nullptr, TRUE);
+}
+
 // Overwrites the stack below the caller's frame, where the planted functions ran: a pointer to
 // leaked memory left there would still be found when the leaks are looked for at exit, whose
 // frames reach as deep.
@@ -269,6 +280,7 @@ const Leak kLeaks[] = {
     {"listener-connection", PlantedLeakListenerConnection, "PlantedLeakListenerConnection",
      false},
     {"accepted-later", PlantedLeakAcceptedLater, "PlantedLeakAcceptedLater", false},
+    {"file-printer", PlantedLeakFilePrinter, "PlantedLeakFilePrinter", true},
 };
 
 }  // namespace
