@@ -72,32 +72,6 @@ bool IsUtf8Text(std::string_view text) {
   return true;
 }
 
-// Parses the Library text: the bytes up to its first NUL, as UTF-8. Valid UTF-8 is read where
-// it stands, so `text` must outlive the document.
-void ParseLibraryText(CXmlDocument& document, const char* text, std::size_t size) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-  if (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
-    std::size_t units = (size - 2) / 2;
-    for (std::size_t i = 0; i < units; ++i) {
-      if (bytes[2 + 2 * i] == 0 && bytes[3 + 2 * i] == 0) {
-        units = i;
-        break;
-      }
-    }
-    document.Parse(Utf16LeToUtf8(std::string_view(text + 2, units * 2)));
-    return;
-  }
-  const void* nul = std::memchr(text, 0, size);
-  const std::size_t length =
-      nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - text) : size;
-  const std::string_view view(text, length);
-  if (IsUtf8Text(view)) {
-    document.ParseBorrowed(view);
-  } else {
-    document.Parse(Windows1252ToUtf8(view));
-  }
-}
-
 // The number of child elements of the current element, at most `limit`: the most children its
 // object can be given room for in advance.
 std::size_t CountChildElements(const CXmlDocument& document, std::size_t limit) {
@@ -133,6 +107,30 @@ std::size_t CountSectionRoom(const CXmlDocument& document) {
 }
 
 }  // namespace
+
+void ParseLibraryText(CXmlDocument& document, const char* text, std::size_t size) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  if (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+    std::size_t units = (size - 2) / 2;
+    for (std::size_t i = 0; i < units; ++i) {
+      if (bytes[2 + 2 * i] == 0 && bytes[3 + 2 * i] == 0) {
+        units = i;
+        break;
+      }
+    }
+    document.Parse(Utf16LeToUtf8(std::string_view(text + 2, units * 2)));
+    return;
+  }
+  const void* nul = std::memchr(text, 0, size);
+  const std::size_t length =
+      nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - text) : size;
+  const std::string_view view(text, length);
+  if (IsUtf8Text(view)) {
+    document.ParseBorrowed(view);
+  } else {
+    document.Parse(Windows1252ToUtf8(view));
+  }
+}
 
 std::uint32_t ParseColorAttribute(std::string_view text) {
   std::size_t pos = 0;

@@ -74,6 +74,11 @@ class CQVO_Library : public CQVO_BaseObject {
   std::uint64_t m_nGeneration = 0;
 };
 
+// Parses the text of a Library as the loader reads it: the bytes up to the first NUL, as UTF-16LE
+// after an FF FE mark, else as UTF-8 where they are valid UTF-8 and as Windows-1252 where not.
+// Valid UTF-8 is read where it stands, so `text` must outlive the document.
+void ParseLibraryText(CXmlDocument& document, const char* text, std::size_t size);
+
 // Reads a COLORREF written as a hexadecimal number: optional blanks, an optional '-', an
 // optional "0x", then hexadecimal digits up to the first other character. Not set
 // (0xFFFFFFFF) when there are no digits or the value does not fit 32 bits.

@@ -86,6 +86,7 @@ CXmlDocument& CXmlDocument::operator=(const CXmlDocument& other) {
   m_strText.assign(other.m_text);
   m_text = m_strText;
   m_strError = other.m_strError;
+  m_nErrorOffset = other.m_nErrorOffset;
   m_index = other.m_index;
   m_nParent = other.m_nParent;
   m_nElement = other.m_nElement;
@@ -129,6 +130,7 @@ void CXmlDocument::OwnText() {
 bool CXmlDocument::ParseStored(std::string_view text) {
   m_text = text;
   m_strError.clear();
+  m_nErrorOffset = 0;
   Reset();
   // Positions are stored as 32-bit offsets.
   if (m_text.size() >= static_cast<std::size_t>(INT32_MAX)) {
@@ -150,7 +152,10 @@ bool CXmlDocument::ParseStored(std::string_view text) {
     return true;
   }
   // A failure, or a text whose first tag is an end tag: no element is kept.
-  if (root == 0 && m_strError.empty()) m_strError = "Element tag not found";
+  if (root == 0 && m_strError.empty()) {
+    m_strError = "Element tag not found";
+    m_nErrorOffset = static_cast<std::size_t>(m_index[0].end_left);
+  }
   m_index[0] = XmlElementPos{};
   m_nNextFree = 1;
   return false;
@@ -198,8 +203,9 @@ int CXmlDocument::TakeIndex() {
   return m_nNextFree++;
 }
 
-int CXmlDocument::Fail(int index, const char* message, std::string_view name) {
+int CXmlDocument::Fail(int index, std::size_t at, const char* message, std::string_view name) {
   m_strError = Format(message, name);
+  m_nErrorOffset = std::min(at, m_text.size());
   if (index == m_nNextFree - 1) --m_nNextFree;
   return -1;
 }
@@ -247,14 +253,22 @@ int CXmlDocument::ParseElement(int parent, int depth) {
   std::size_t lt = 0;
   for (;;) {
     lt = m_text.find('<', cursor);
-    if (lt == std::string_view::npos) return Fail(index, "Element tag not found", {});
+    if (lt == std::string_view::npos) {
+      // The text ends inside an element: its end tag is missing, and the fault is named at its
+      // start tag, where the writer of the text has to look.
+      if (parent != 0) {
+        const std::size_t open = static_cast<std::size_t>(m_index[parent].start_left);
+        return Fail(index, open, "End tag of %s element not found", GetElementName(parent));
+      }
+      return Fail(index, size, "Element tag not found", {});
+    }
     m_index[parent].end_left = static_cast<std::int32_t>(lt);
     token = NextToken(lt + 1, size);
-    if (!token.found) return Fail(index, "Abrupt end within tag", {});
-    if (token.quoted) return Fail(index, "Tag starts with quote", {});
+    if (!token.found) return Fail(index, lt, "Abrupt end within tag", {});
+    if (token.quoted) return Fail(index, lt, "Tag starts with quote", {});
     if (token.Is(m_text, '!') || token.Is(m_text, '?')) {
       std::size_t after = 0;
-      if (!SkipConstruct(token.begin, &after)) return Fail(index, "Invalid Node", {});
+      if (!SkipConstruct(token.begin, &after)) return Fail(index, lt, "Invalid Node", {});
       cursor = after;
       continue;
     }
@@ -266,11 +280,11 @@ int CXmlDocument::ParseElement(int parent, int depth) {
     return 0;
   }
   const std::string_view name = token.View(m_text);
-  if (depth > kMaxDepth) return Fail(index, "Element %s is nested too deeply", name);
-  if (index > kMaxElements) return Fail(index, "Too many elements at element %s", name);
+  if (depth > kMaxDepth) return Fail(index, lt, "Element %s is nested too deeply", name);
+  if (index > kMaxElements) return Fail(index, lt, "Too many elements at element %s", name);
 
   const std::size_t right = m_text.find('>', token.end);
-  if (right == std::string_view::npos) return Fail(index, "End of tag not found", {});
+  if (right == std::string_view::npos) return Fail(index, lt, "End of tag not found", {});
   XmlElementPos& pos = m_index[index];
   pos.start_left = static_cast<std::int32_t>(lt);
   pos.start_right = static_cast<std::int32_t>(right);
@@ -298,17 +312,18 @@ int CXmlDocument::ParseElement(int parent, int depth) {
   const std::string name_copy(name);
   const std::size_t end_lt = m_text.find('<', static_cast<std::size_t>(m_index[index].end_left));
   if (end_lt == std::string_view::npos) {
-    return Fail(index, "End tag of %s element not found", name_copy);
+    return Fail(index, lt, "End tag of %s element not found", name_copy);
   }
   Token slash = NextToken(end_lt + 1, size);
-  if (!slash.Is(m_text, '/')) return Fail(index, "Expecting end tag of element %s", name_copy);
+  if (!slash.Is(m_text, '/'))
+    return Fail(index, end_lt, "Expecting end tag of element %s", name_copy);
   Token end_name = NextToken(slash.next, size);
   if (!end_name.found || end_name.quoted || end_name.View(m_text) != name_copy) {
-    return Fail(index, "End tag does not correspond to %s", name_copy);
+    return Fail(index, end_lt, "End tag does not correspond to %s", name_copy);
   }
   Token rest = NextToken(end_name.next, size);
   while (rest.found && !rest.Is(m_text, '>')) rest = NextToken(rest.next, size);
-  if (!rest.found) return Fail(index, "End tag not completed for element %s", name_copy);
+  if (!rest.found) return Fail(index, end_lt, "End tag not completed for element %s", name_copy);
   m_index[index].end_left = static_cast<std::int32_t>(end_lt);
   m_index[index].end_right = static_cast<std::int32_t>(rest.begin);
   return index;

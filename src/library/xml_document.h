@@ -78,6 +78,9 @@ class CXmlDocument {
 
   std::string GetText() const { return std::string(m_text); }
   const std::string& GetError() const { return m_strError; }
+  // Where the last failed parse found its fault: the byte offset in the text of the tag that is
+  // wrong, or of the start tag of an element that is never closed. 0 after a parse that worked.
+  std::size_t GetErrorOffset() const { return m_nErrorOffset; }
 
   static std::string EscapeText(std::string_view text, bool attribute);
   // Decodes the five predefined entity references in the text range [begin, end).
@@ -118,7 +121,7 @@ class CXmlDocument {
   Token NextToken(std::size_t pos, std::size_t limit) const;
   int TakeIndex();
   int ParseElement(int parent, int depth);
-  int Fail(int index, const char* message, std::string_view name);
+  int Fail(int index, std::size_t at, const char* message, std::string_view name);
   bool SkipConstruct(std::size_t lt, std::size_t* after) const;
   int FindSibling(int parent, int after, const char* name) const;
   bool ElementNameMatches(int element, const char* name) const;
@@ -132,6 +135,7 @@ class CXmlDocument {
   std::string_view m_text;
   std::string m_strText;
   std::string m_strError;
+  std::size_t m_nErrorOffset = 0;
   std::vector<XmlElementPos> m_index;
   int m_nParent = 0;
   int m_nElement = 0;

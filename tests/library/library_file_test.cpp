@@ -707,6 +707,33 @@ TEST_F(LibraryFileTest, WriterAndInspectorToolsAgreeWithTheLoader) {
   EXPECT_EQ(Text(library), kXml);
 }
 
+TEST_F(LibraryFileTest, WriterToolRefusesATextTheLoaderCannotParseAndNamesItsLine) {
+  struct Case {
+    const char* label;
+    std::string text;
+    const char* where;  // what the tool's message starts with after the file name
+  };
+  const Case cases[] = {
+      {"elements never closed", "<?xml version=\"1.0\"?>\n<LIBRARY>\n <BOOK name=\"Work\">\n",
+       ":3: End tag of BOOK element not found"},
+      {"the root never closed", "<LIBRARY>\n<BOOK/>\n", ":1: End tag of LIBRARY element not found"},
+      {"a wrong end tag", "<LIBRARY>\n<BOOK>\n</CHAPTER>\n</LIBRARY>\n",
+       ":3: End tag does not correspond to BOOK"},
+      {"UTF-16 text, cut short", std::string("\xFF\xFE<\0L\0>\0\n\0<\0B\0>\0", 16),
+       ":2: End tag of B element not found"},
+      {"no element at all", "just words\n", ":2: Element tag not found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string xml = dir_ + "/broken.xml", out = dir_ + "/broken.bvl";
+    ASSERT_TRUE(brenvo_test::WriteBytesToFile(xml, Bytes(c.text.begin(), c.text.end())));
+    const ToolRun run = RunTool("brenvo-libwrite", {xml, out});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.errors.rfind(xml + c.where, 0), 0u) << run.errors;
+    EXPECT_FALSE(g_file_test(out.c_str(), G_FILE_TEST_EXISTS)) << "a Library was written";
+  }
+}
+
 TEST_F(LibraryFileTest, WithoutPromptsTheProgramsDialogsAskForThePassword) {
   BRENVO_REQUIRE_DISPLAY();
   const std::string path = Write(WriteLibraryBytes(kXml, Protected("right")), "dialog.bvl");

@@ -40,7 +40,7 @@ TEST(XmlDocumentParse, AcceptsAndRefusesAsTheGrammarSays) {
       {"trailing text after the root is not examined", "<a/><<<<", true, ""},
       {"nothing at all", "", false, ""},
       {"no tag", "just text", false, "Element tag not found"},
-      {"start tag without anything after it", "<a>", false, "Element tag not found"},
+      {"start tag without anything after it", "<a>", false, "End tag of a element not found"},
       {"text ends after '<'", "<", false, "Abrupt end within tag"},
       {"tag starts with a quote", "<\"a\"/>", false, "Tag starts with quote"},
       {"unterminated comment", "<!-- never closed <a/>", false, "Invalid Node"},
@@ -68,6 +68,26 @@ TEST(XmlDocumentParse, AcceptsAndRefusesAsTheGrammarSays) {
       EXPECT_EQ(doc.GetElementCount(), 1);
     }
   }
+}
+
+TEST(XmlDocumentParse, AFailureIsPlacedAtTheTagToMend) {
+  const struct {
+    const char* text;
+    std::size_t at;
+  } cases[] = {
+      // An element the text ends in is named at its start tag, the innermost one first.
+      {"<a>\n <b x='1'>\n text", 5}, {"<a>\n <b/>\n", 0}, {"<a>\n<b></c>\n</a>", 7},
+      {"<a>\n<b x='1'\n", 4},        {"</a>", 0},         {"words", 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    CXmlDocument doc;
+    EXPECT_FALSE(doc.Parse(c.text));
+    EXPECT_EQ(doc.GetErrorOffset(), c.at);
+  }
+  CXmlDocument doc;
+  ASSERT_TRUE(doc.Parse("<a/>"));
+  EXPECT_EQ(doc.GetErrorOffset(), 0u);
 }
 
 TEST(XmlDocumentParse, NullTextIsEmpty) {

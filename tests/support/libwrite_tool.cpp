@@ -2,13 +2,18 @@
 //
 // Usage: brenvo-libwrite IN.xml OUT.bvl [--password P]
 // The text is taken byte for byte (8-bit text, or UTF-16LE starting with FF FE). With a password
-// the Library is protected by it; without one it uses the default password. Exits with 0 on
-// success, 1 when a file cannot be read or written, 2 on a usage error.
+// the Library is protected by it; without one it uses the default password. A text that the
+// program's Library reader cannot parse is refused, with the line of the fault, and nothing is
+// written. Exits with 0 on success, 1 when a file cannot be read or written, 2 on a usage error,
+// 3 on a text that does not parse.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "library/library.h"
+#include "library/xml_document.h"
 #include "support/library_writer.h"
 
 namespace {
@@ -48,6 +53,20 @@ int main(int argc, char** argv) {
   if (in.bad()) {
     std::fprintf(stderr, "cannot read %s\n", input.c_str());
     return 1;
+  }
+  // The text is read as the program reads a Library's text, so a text it would load as an empty
+  // Library is never written as one.
+  CXmlDocument document;
+  ParseLibraryText(document, text.data(), text.size());
+  if (!document.HasRoot()) {
+    const std::string parsed = document.GetText();
+    const std::size_t offset = std::min(document.GetErrorOffset(), parsed.size());
+    const auto line = 1 + std::count(parsed.begin(), parsed.begin() + offset, '\n');
+    const std::string error =
+        document.GetError().empty() ? "Element tag not found" : document.GetError();
+    std::fprintf(stderr, "%s:%ld: %s; no Library written\n", input.c_str(), static_cast<long>(line),
+                 error.c_str());
+    return 3;
   }
   if (!brenvo_test::WriteBytesToFile(output, brenvo_test::WriteLibraryBytes(text, options))) {
     std::fprintf(stderr, "cannot write %s\n", output.c_str());

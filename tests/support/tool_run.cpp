@@ -62,16 +62,19 @@ ToolRun Run(std::string tool, std::vector<std::string> arguments, GSpawnChildSet
   argv.push_back(nullptr);
   ToolRun run;
   gchar* out = nullptr;
+  gchar* err = nullptr;
   gint wait = 0;
   GError* error = nullptr;
-  if (!g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_STDERR_TO_DEV_NULL, setup, nullptr,
-                    &out, nullptr, &wait, &error)) {
+  if (!g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, setup, nullptr, &out, &err,
+                    &wait, &error)) {
     ADD_FAILURE() << "cannot run " << tool << ": " << (error ? error->message : "");
     g_clear_error(&error);
     return run;
   }
   run.output = out ? out : "";
+  run.errors = err ? err : "";
   g_free(out);
+  g_free(err);
   run.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
   return run;
 }

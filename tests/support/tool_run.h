@@ -7,10 +7,11 @@ typedef struct _GSubprocessLauncher GSubprocessLauncher;
 
 namespace brenvo_test {
 
-// The exit status and standard output of a command-line tool of the build.
+// The exit status, standard output and standard error of a command-line tool of the build.
 struct ToolRun {
   int status = -1;
   std::string output;
+  std::string errors;
 };
 
 // The folder of the build's test tools: $BRENVO_TEST_BINARY_DIR/tests while CTest runs the
