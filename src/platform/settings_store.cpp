@@ -601,10 +601,14 @@ long RegKey::SetValue(const char* value_name, std::uint32_t type, std::string_vi
   if (IsTextType(type) && !data.empty() && data.back() == '\0') data.remove_suffix(1);
   return ChangeOpenKey(name_, [&](sqlite3* db, sqlite3_int64 key) -> long {
     std::string name = ValueNameOf(value_name);
+    // A value written again as it stands changes nothing in the file: every write that
+    // changes a page adds that page to the write-ahead log, and the program writes much of its
+    // state again each time it saves it.
     Statement upsert(db,
                      "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
                      " ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type,"
-                     " data = excluded.data");
+                     " data = excluded.data"
+                     " WHERE type IS NOT excluded.type OR data IS NOT excluded.data");
     upsert.Int(1, key).Text(2, name).Text(3, FoldName(name)).Int(4, type).Blob(5, data);
     return upsert.Step() == SQLITE_DONE ? ERROR_SUCCESS : ERROR_CANTWRITE;
   });

@@ -115,6 +115,10 @@ Attempt TryOpen(const std::string& path, const StoreFileKind& kind, bool whole, 
   // crashes, and the file stays whole when the system stops at once (a power cut): then at
   // worst the last writes are not kept.
   sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+  // The log is copied into the file once it holds this many pages, and is then cut back to
+  // this size, so that it never grows far beyond what the file itself holds.
+  sqlite3_exec(db, "PRAGMA wal_autocheckpoint=64", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "PRAGMA journal_size_limit=262144", nullptr, nullptr, nullptr);
   *out = db;
   return Attempt::kOpen;
 }

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -132,6 +133,70 @@ TEST_F(SettingsStoreTest, TypedValuesComeBackAsWritten) {
     EXPECT_EQ(type, c.type) << c.name;
     EXPECT_EQ(data, c.read) << c.name;
   }
+}
+
+// A long run of changes leaves a write-ahead log of a small size: it is copied into the file
+// and cut back as it grows, not left at the size of all the changes since the store opened.
+TEST_F(SettingsStoreTest, TheLogStaysSmallThroughALongRunOfChanges) {
+  RegKey key;
+  ASSERT_EQ(key.Create(HKEY_CURRENT_USER, "Software\\Test\\Run"), ERROR_SUCCESS);
+  const std::string log = SettingsStoreFilePath() + "-wal";
+  std::uintmax_t largest = 0;
+  for (std::uint32_t i = 0; i < 1500; ++i) {
+    ASSERT_EQ(key.SetDword(("Value " + std::to_string(i % 25)).c_str(), i), ERROR_SUCCESS);
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(log, error);
+    if (!error) largest = std::max(largest, size);
+  }
+  EXPECT_GT(largest, 0u) << "the store keeps no log";
+  EXPECT_LE(largest, 1024u * 1024u) << "the log grew with every change";
+}
+
+// A value written again as it stands leaves the file as it was: another reader sees no change.
+TEST_F(SettingsStoreTest, AValueWrittenAgainUnchangedChangesNothingInTheFile) {
+  RegKey key;
+  ASSERT_EQ(key.Create(HKEY_CURRENT_USER, "Software\\Test\\Same"), ERROR_SUCCESS);
+  ASSERT_EQ(key.SetDword("Number", 7), ERROR_SUCCESS);
+  ASSERT_EQ(key.SetString("Text", "kept"), ERROR_SUCCESS);
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(
+      sqlite3_open_v2(SettingsStoreFilePath().c_str(), &reader, SQLITE_OPEN_READONLY, nullptr),
+      SQLITE_OK);
+  auto version = [&] {
+    sqlite3_stmt* statement = nullptr;
+    std::int64_t value = -1;
+    if (sqlite3_prepare_v2(reader, "PRAGMA data_version", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+      value = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return value;
+  };
+  const std::int64_t before = version();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(key.SetDword("Number", 7), ERROR_SUCCESS);
+    EXPECT_EQ(key.SetString("Text", "kept"), ERROR_SUCCESS);
+  }
+  EXPECT_EQ(version(), before) << "unchanged values were written again";
+  // A new number, and the same bytes under another type, are changes, and are kept.
+  struct Change {
+    const char* name;
+    std::uint32_t type;
+    std::string data;
+  };
+  const Change changes[] = {{"Number", REG_DWORD, std::string("\x08\0\0\0", 4)},
+                            {"Text", REG_BINARY, "kept"}};
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    const std::int64_t last = version();
+    ASSERT_EQ(key.SetValue(c.name, c.type, c.data), ERROR_SUCCESS);
+    EXPECT_NE(version(), last);
+    std::uint32_t type = 0;
+    std::string data;
+    ASSERT_EQ(key.QueryValue(c.name, &type, &data), ERROR_SUCCESS);
+    EXPECT_EQ(type, c.type);
+    EXPECT_EQ(data, c.data);
+  }
+  sqlite3_close(reader);
 }
 
 TEST_F(SettingsStoreTest, DefaultValueIsTheEmptyName) {
