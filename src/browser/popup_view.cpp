@@ -19,6 +19,7 @@
 #include "platform/string_table.h"
 #include "platform/text_codec.h"
 #include "res/command_ids.h"
+#include "res/resource_ids.h"
 #include "res/string_ids.h"
 
 namespace {
@@ -312,8 +313,16 @@ void CQVPB_View::OnURLChanged(CQV_WEBView*, const std::string& url) {
 
 void CQVPB_View::OnURLChanged2(CQV_WEBView*, const std::string&) {}
 
+std::string CQVPB_View::WindowTitle(const std::string& page_title) {
+  if (!page_title.empty()) return FormatText(IDS_POPUP_WINDOW_TITLE, page_title);
+  // The first field of the window's document string is its name.
+  std::string name;
+  ExtractSubString(name, LoadString(IDR_POPUP_BROWSER), 0);
+  return name;
+}
+
 void CQVPB_View::OnTitleChanged(CQV_WEBView*, const std::string& title) {
-  if (frame_) frame_->FrameWindow().set_title(FormatText(44043, title));
+  if (frame_) frame_->FrameWindow().set_title(WindowTitle(title));
 }
 
 CQVH_HTMLView* CQVPB_View::OnNewWindow(CQV_WEBView*, WebBrowser** browser, unsigned) {

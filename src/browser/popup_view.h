@@ -75,6 +75,10 @@ class CQVPB_View : public CQV_WEBView, private IQV_WEBViewOwner {
   CQVPB_View();
   ~CQVPB_View() override;
 
+  // The caption of a popup window whose page has `page_title`: the page's title and the
+  // program's name; a page without a title (or no page yet) leaves the window's own name.
+  static std::string WindowTitle(const std::string& page_title);
+
   // Makes the view inside `parent` for `frame`, related to `opener`'s browser when a page
   // asked for the window. Null (with nothing left behind) when the browser cannot be made.
   static CQVPB_View* CreatePopupView(CQVPB_FrameSite* frame, Gtk::Container& parent,

@@ -46,10 +46,8 @@ std::string& LastSaveFolder() {
   return folder;
 }
 
-// Where a save starts when its name comes without a folder: where the last one went, or else
-// the user's Downloads folder (as the desktop names it, or the usual one in the home folder),
-// or else the home folder itself. The folder the program was started from means nothing to
-// the user.
+}  // namespace
+
 std::string SaveStartFolder() {
   if (IsFolder(LastSaveFolder())) return LastSaveFolder();
   if (const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
@@ -64,7 +62,7 @@ std::string SaveStartFolder() {
   return folder;
 }
 
-}  // namespace
+void RememberSaveFolder(const std::string& path) { LastSaveFolder() = PathFolderPart(path); }
 
 std::vector<FileFilterEntry> ParseFileFilter(std::string_view filter) {
   std::vector<FileFilterEntry> entries;
@@ -173,6 +171,6 @@ int CFileDialogEx::DoModal() {
     chosen += "." + default_extension_;
   }
   path_ = chosen;
-  if (!open_) LastSaveFolder() = PathFolderPart(chosen);
+  if (!open_) RememberSaveFolder(chosen);
   return IDOK;
 }

@@ -28,6 +28,14 @@ std::vector<FileFilterEntry> ParseFileFilter(std::string_view filter);
 // regard to letter case. "*.*" matches every name, as "*" does.
 bool FileFilterMatches(const FileFilterEntry& entry, std::string_view file_name);
 
+// Where a save starts when its name comes without a folder: where the last save of this run
+// went, or else the user's Downloads folder (as the desktop names it, or the usual one in the
+// home folder), or else the home folder itself. The folder the program was started from means
+// nothing to the user.
+std::string SaveStartFolder();
+// Keeps the folder of `path`, a file just saved, as the one the next save starts in.
+void RememberSaveFolder(const std::string& path);
+
 // The program's open and save dialog. It is transient for its owner and centred on it, and
 // drawn by the toolkit itself (never by a desktop portal), so the owner can find and close it.
 class CFileDialogEx {

@@ -5,6 +5,7 @@
 #include <pangomm/attributes.h>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -111,9 +112,28 @@ void CBCGPStatusBar::DrawProgress(Pane& pane, const Cairo::RefPtr<Cairo::Context
         pane.bar.create_pango_layout(std::to_string(static_cast<int>(fraction * 100)) + "%");
     int tw = 0, th = 0;
     layout->get_pixel_size(tw, th);
-    set(pane.barTextColour == kDefaultColor ? RGB(0, 0, 0) : pane.barTextColour);
-    cr->move_to((w - tw) / 2, (h - th) / 2);
-    layout->show_in_cairo_context(cr);
+    const double filled = 1 + (w - 2) * fraction;
+    // The part of the text over the trough takes the text colour; the part over the fill takes
+    // black or white, whichever stands out from the fill where the text lies, so the figure
+    // stays readable as the fill passes under it.
+    const COLORREF text = pane.barTextColour == kDefaultColor ? RGB(0, 0, 0) : pane.barTextColour;
+    // The text stands in the middle of the bar, where the shading is half way.
+    auto channel = [](int a, int b) { return (a + b) / 2.0; };
+    const double luminance = 0.299 * channel(GetRValue(start), GetRValue(end)) +
+                             0.587 * channel(GetGValue(start), GetGValue(end)) +
+                             0.114 * channel(GetBValue(start), GetBValue(end));
+    const COLORREF over_fill = luminance < 128 ? RGB(255, 255, 255) : RGB(0, 0, 0);
+    for (const auto& [from, to, colour] :
+         {std::tuple{0.0, filled, over_fill}, std::tuple{filled, w, text}}) {
+      if (to <= from) continue;
+      cr->save();
+      cr->rectangle(from, 0, to - from, h);
+      cr->clip();
+      set(colour);
+      cr->move_to((w - tw) / 2, (h - th) / 2);
+      layout->show_in_cairo_context(cr);
+      cr->restore();
+    }
   }
 }
 

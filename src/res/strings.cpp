@@ -10,7 +10,7 @@ namespace {
 constexpr ResourceString kStrings[] = {
     {101, "Standard"},
     {128, "Brenvo\n\nPelrin\n\n\nBrenvo.Document\nBrenvo Document"},
-    {714, "WEB_View\n\nWEB_View\n\n\nWEB_View.Document\nWEB_View Document"},
+    {714, "Brenvo Browser Window\n\nWEB_View\n\n\nWEB_View.Document\nWEB_View Document"},
     {10000, "Shows the windows in the classic look\nClassic Look\nClassic Look\nClassic"},
     {10001, "Shows the windows in the modern look\nModern Look\nModern Look\nModern"},
     {16034, "Scroll Left"},
@@ -219,7 +219,7 @@ constexpr ResourceString kStrings[] = {
     {44016,
      "HTML Files|*.htm;*.html|Text Files|*.txt|GIF Files|*.gif|JPEG "
      "Files|*.jpg;*.jpeg|AU Files|*.au|AIFF Files|*.aif;*.aiff|XBM Files|*.xbm|All Files|*.*||"},
-    {44017, "Sandrel"},
+    {44017, "Brenvo"},
     {44018,
      "E-mail client is not installed or not properly configured!\n"
      "It is not possible to send E-mail!"},
@@ -246,7 +246,7 @@ constexpr ResourceString kStrings[] = {
     {44036, "Page-Tab URL"},
     {44037, "Close all selected Page-Tabs?"},
     {44038, "Are you sure you would like to remove all Page-Tabs?"},
-    {44039, "Remove Page-Tab:\n\"\"%s\"\" ?"},
+    {44039, "Remove Page-Tab:\n\"%s\" ?"},
     {44040,
      "It is not possible to create a new Page-Tab because the amount of locked "
      "Page-Tabs equals maximal count of allowed tabs!\n"
@@ -256,7 +256,7 @@ constexpr ResourceString kStrings[] = {
     {44042,
      "HTML Files|*.htm;*.html|Text Files|*.txt|GIF Files|*.gif|JPEG "
      "Files|*.jpg;*.jpeg|AU Files|*.au|AIFF Files|*.aif;*.aiff|XBM Files|*.xbm|All Files|*.*||"},
-    {44043, "%s - Sandrel Browser Window"},
+    {44043, "%s - Brenvo Browser Window"},
     {44045, "Cancel \"Load Library\"?"},
     {44046, "Cancel \"Save Library\"?"},
     {44047, "%5d KBytes of %d KBytes read"},
@@ -288,7 +288,7 @@ constexpr ResourceString kStrings[] = {
     {44116, "No Libraries"},
     {44118, "Library file does not exist"},
     {44123,
-     "Library file: \"\"%s\"\"can not be opened!\n"
+     "Library file: \"%s\" can not be opened!\n"
      "Error: %s.\n"
      "Would you like to remove this file from Recent Libraries list?"},
     {44124, "Open with &Brenvo"},

@@ -518,6 +518,16 @@ bool CQV_MainFrame::on_key_press_event(GdkEventKey* event) {
       return true;
     }
   }
+  // Ctrl+Tab goes round the Page-Tabs wherever the keyboard is: the toolkit's toolbars, the
+  // address bar among them, would take it first to move the keyboard to their next control.
+  if ((event->state & GDK_CONTROL_MASK) &&
+      (event->keyval == GDK_KEY_Tab || event->keyval == GDK_KEY_ISO_Left_Tab)) {
+    if (const unsigned id =
+            FindAccelerator(MainAcceleratorEntries(), event->keyval, event->state)) {
+      if (IsCommandEnabled(id)) Dispatch(id, kCommandFromAccelerator);
+      return true;
+    }
+  }
   // The page and the focused control first, then the accelerators, as everywhere.
   if (gtk_window_propagate_key_event(gobj(), event)) return true;
   if (gtk_window_activate_key(gobj(), event)) return true;

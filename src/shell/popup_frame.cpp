@@ -84,9 +84,7 @@ const Glib::RefPtr<Gdk::Pixbuf>& PopupWindowIcon() {
 bool CQVPB_MainFrame::MakeBase() {
   if (base_ != 0) return base_ > 0;
   base_ = -1;
-  std::string title;
-  ExtractSubString(title, LoadString(kResourceId), 0);
-  set_title(title.empty() ? "WEB_View" : title);
+  set_title(CQVPB_View::WindowTitle({}));
   set_default_size(800, 600);
   set_icon(PopupWindowIcon());
   // The page's area is what the page asks for; bars wider than that are cut off at the right.

@@ -687,14 +687,10 @@ void CPP_Options::OnInitDialog() {
   description_.set_line_wrap(true);
   description_.set_size_request(-1, 48);
   pack_start(description_, Gtk::PACK_SHRINK);
-  // The names take two thirds of the width.
-  grid_.signal_size_allocate().connect([this](Gtk::Allocation& a) {
-    const int want = a.get_width() * 2 / 3;
-    if (name_column_.get_fixed_width() != want) {
-      name_column_.set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
-      name_column_.set_fixed_width(want);
-    }
-  });
+  // The names are shown whole: their column asks for the width of the longest, which the
+  // grid (never scrolled sideways) asks of the page, and takes whatever room is left over.
+  name_column_.set_sizing(Gtk::TREE_VIEW_COLUMN_AUTOSIZE);
+  name_column_.set_expand(true);
 }
 
 int CPP_Options::GetValue(int index) const {

@@ -545,7 +545,7 @@ TEST(OpenURLDialog, ListsTheStoredAddressesAndABrowsedFile) {
   const std::string file = home + "/page.html";
   std::ofstream(file) << "<p>x</p>";
   bool chosen = false;
-  WindowDriver<Gtk::FileChooserDialog> driver("Sandrel", [&](Gtk::FileChooserDialog& d) {
+  WindowDriver<Gtk::FileChooserDialog> driver("Brenvo", [&](Gtk::FileChooserDialog& d) {
     if (!chosen) {
       d.set_filename(file);
       chosen = true;

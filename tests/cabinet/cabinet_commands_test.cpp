@@ -336,7 +336,8 @@ TEST_F(CabinetCommandsTest, PageTabMenuActsOnThePageTabUnderIt) {
   const std::string title = section->PageTabs()[2]->Title();
   Choose(*controller_.PageTabMenu(), ID_TAB_CLOSE);
   ASSERT_EQ(host_.questions.size(), 1u);
-  EXPECT_EQ(host_.questions[0], FormatText(TextOrId(IDS_REMOVE_PAGETAB_QUESTION), title));
+  // The title stands in one pair of quotation marks.
+  EXPECT_EQ(host_.questions[0], "Remove Page-Tab:\n\"" + title + "\" ?");
   EXPECT_EQ(EntryIds(section), (std::vector<uint64_t>{ids[0], ids[1], ids[3]}));
   EXPECT_EQ(section->CurrentIndex(), 1);
 

@@ -264,6 +264,45 @@ TEST_F(StatusBar, ProgressFillsItsShareOfThePane) {
   }
 }
 
+// The percentage stays readable wherever the fill has come to: over the dark fill it is drawn
+// light, over the empty trough dark (in the colours the desktop gives a download's bar).
+TEST_F(StatusBar, ProgressFigureStandsOutFromTheFillUnderIt) {
+  BRENVO_REQUIRE_DISPLAY();
+  BarWindow w;
+  auto& bar = w.bar;
+  SetUpMainFrameBar(bar);
+  bar.EnablePaneProgressBar(2, 100, true, 0x800000, 0xFF0000);
+  auto* progress = FindFirst<Gtk::DrawingArea>(bar, true);
+  ASSERT_NE(progress, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return progress->get_allocated_width() >= 40; }));
+  for (long done : {100L, 0L}) {
+    SCOPED_TRACE(done);
+    bar.SetPaneProgress(2, done);
+    const int width = progress->get_allocated_width(), height = progress->get_allocated_height();
+    auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width, height);
+    gtk_widget_draw(GTK_WIDGET(progress->gobj()), Cairo::Context::create(surface)->cobj());
+    surface->flush();
+    // The lightest and darkest pixels of the middle third, where the figure stands.
+    int lightest = 0, darkest = 255 * 3;
+    for (int y = 2; y < height - 2; ++y) {
+      const auto* row =
+          reinterpret_cast<const uint32_t*>(surface->get_data() + y * surface->get_stride());
+      for (int x = width / 3; x < width * 2 / 3; ++x) {
+        const uint32_t p = row[x];
+        if ((p >> 24) == 0) continue;  // nothing drawn there
+        const int sum = static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF));
+        lightest = std::max(lightest, sum);
+        darkest = std::min(darkest, sum);
+      }
+    }
+    if (done == 100) {
+      EXPECT_GT(lightest, 600) << "no light figure over the blue fill";
+    } else {
+      EXPECT_LT(darkest, 150) << "no dark figure over the empty trough";
+    }
+  }
+}
+
 // The pixels of a picture in `rgb` (0xRRGGBB).
 int CountColour(const Glib::RefPtr<Gdk::Pixbuf>& picture, uint32_t rgb) {
   int count = 0;

@@ -134,7 +134,7 @@ TEST(FormatText, FormatByStringId) {
   EXPECT_EQ(FormatText(IDS_FRAME_TITLE_FORMAT, "Home", "Work"), "Brenvo - Home - Work");
   EXPECT_EQ(FormatText(IDS_ENCRYPTION_FAILED, 0x80090016u).find("0x80090016"),
             LoadString(IDS_ENCRYPTION_FAILED).find("0x%08X"));
-  EXPECT_EQ(FormatText(IDS_REMOVE_PAGETAB_QUESTION, "News"), "Remove Page-Tab:\n\"\"News\"\" ?");
+  EXPECT_EQ(FormatText(IDS_REMOVE_PAGETAB_QUESTION, "News"), "Remove Page-Tab:\n\"News\" ?");
 }
 
 TEST(ConvertMnemonic, AmpersandConventionToGtk) {

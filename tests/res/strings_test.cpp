@@ -18,20 +18,20 @@ struct Row {
 };
 
 // Rows copied from the resource tables, chosen for what is easy to get wrong when the table
-// is written out: line breaks, inner quotes (single, doubled and once conflicting), '&'
+// is written out: line breaks, inner quotes (single and once conflicting), '&'
 // mnemonics, printf-like placeholders, '|' filters and ids that share a text.
 TEST(StringTableRows, TextsAreExact) {
   const Row rows[] = {
       {101, "Standard"},
       {128, "Brenvo\n\nPelrin\n\n\nBrenvo.Document\nBrenvo Document"},
-      {714, "WEB_View\n\nWEB_View\n\n\nWEB_View.Document\nWEB_View Document"},
+      {714, "Brenvo Browser Window\n\nWEB_View\n\n\nWEB_View.Document\nWEB_View Document"},
       {16034, "Scroll Left"},
       {28000, "A&ddress:"},
       {32823, "Address\nAddress"},
       {43900, "Brenvo Warning"},
       {44010, "This Computer"},
       {44023, "This Computer"},
-      {44039, "Remove Page-Tab:\n\"\"%s\"\" ?"},
+      {44039, "Remove Page-Tab:\n\"%s\" ?"},
       {44042,
        "HTML Files|*.htm;*.html|Text Files|*.txt|GIF Files|*.gif|JPEG Files|*.jpg;*.jpeg|AU "
        "Files|*.au|AIFF Files|*.aif;*.aiff|XBM Files|*.xbm|All Files|*.*||"},
@@ -41,7 +41,7 @@ TEST(StringTableRows, TextsAreExact) {
        "Last loaded library \"%s\" not found at specified location!\n\nProgram starts without "
        "loading any library."},
       {44123,
-       "Library file: \"\"%s\"\"can not be opened!\nError: %s.\nWould you like to remove this "
+       "Library file: \"%s\" can not be opened!\nError: %s.\nWould you like to remove this "
        "file from Recent Libraries list?"},
       {44158, "%s\n  Version:  %s,    Build:  %s\nfrom %s"},
       {44160,

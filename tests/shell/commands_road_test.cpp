@@ -20,6 +20,7 @@
 #include <string>
 
 #include "browser/add_favorite_dialog.h"
+#include "browser/address_bar.h"
 #include "browser/find_bar.h"
 #include "browser/open_url_dialog.h"
 #include "main_road_fixture.h"
@@ -364,6 +365,90 @@ TEST_F(CommandsRoadTest, MenusToolbarAndKeysDriveThePages) {
 
 // Shift+F10 and the menu key open the context menu of the tab row or the Page-Tab bar that has
 // the keyboard, for its active tab: what is chosen there acts on that tab.
+// The keys of the find bar as the user types them into the main window: the word letter by
+// letter, Enter for the next match and Shift+Enter for the one before, and the bar says when
+// the word is not on the page.
+TEST_F(CommandsRoadTest, EnterAndShiftEnterInTheFindBarFindTheNextAndThePreviousMatch) {
+  server_.AddPage("/two", kTwoPage);
+  ASSERT_TRUE(Start({WriteLibrary("Find.bvl", RoadLibraryXml(server_, 1, 1, 1))}));
+  ASSERT_TRUE(WaitUntil([&] { return Frame().get_mapped(); }));
+  ASSERT_TRUE(Shows(RoadPath(0, 0, 0), RoadTitle(0, 0, 0))) << Shown();
+  OpenInDialog(server_.Url("/two"), [&] { Key(GDK_KEY_o, GDK_CONTROL_MASK); });
+  ASSERT_TRUE(Shows("/two", "Two")) << Shown();
+
+  Key(GDK_KEY_f, GDK_CONTROL_MASK);
+  CQV_FindBar& find = View()->FindBar();
+  ASSERT_TRUE(WaitUntil([&] { return find.get_mapped() && find.text_entry().is_focus(); }))
+      << "Ctrl+F opened no find bar";
+  for (guint letter : {GDK_KEY_f, GDK_KEY_o, GDK_KEY_x}) Key(letter);
+  ASSERT_TRUE(WaitUntil([&] { return find.text_entry().get_text() == "fox"; }))
+      << find.text_entry().get_text();
+  ASSERT_TRUE(WaitUntil([&] { return find.LastResult() == 1; }));
+  // Where the current match starts in the page's text.
+  auto match_at = [&] {
+    return RunInPage(
+        "(() => { const s = window.getSelection();"
+        " return s.rangeCount ? String(s.anchorOffset) : 'none'; })()");
+  };
+  const std::string first = match_at();
+  struct Step {
+    guint state;
+    const char* label;
+  };
+  for (const Step& step : {Step{0, "Enter"}, Step{GDK_SHIFT_MASK, "Shift+Enter"}}) {
+    SCOPED_TRACE(step.label);
+    const int answers = find.Answers();
+    Key(GDK_KEY_Return, GdkModifierType(step.state));
+    ASSERT_TRUE(WaitUntil([&] { return find.Answers() > answers; })) << "nothing was found";
+    EXPECT_EQ(find.LastResult(), 1);
+    EXPECT_TRUE(find.get_mapped()) << "the key closed the bar";
+    // Enter goes on to the second "fox"; Shift+Enter comes back to the first.
+    if (step.state == 0) {
+      EXPECT_TRUE(WaitUntil([&] { return match_at() != first; })) << first;
+    } else {
+      EXPECT_TRUE(WaitUntil([&] { return match_at() == first; })) << first;
+    }
+  }
+
+  // A word the page does not hold: Enter says so in the bar.
+  find.text_entry().select_region(0, -1);
+  for (guint letter : {GDK_KEY_z, GDK_KEY_e, GDK_KEY_b, GDK_KEY_r, GDK_KEY_a}) Key(letter);
+  ASSERT_TRUE(WaitUntil([&] { return find.text_entry().get_text() == "zebra"; }))
+      << find.text_entry().get_text();
+  ASSERT_TRUE(WaitUntil([&] { return find.LastResult() == 0; }));
+  const int answers = find.Answers();
+  Key(GDK_KEY_Return);
+  ASSERT_TRUE(WaitUntil([&] { return find.Answers() > answers; }));
+  EXPECT_EQ(find.LastResult(), 0);
+  EXPECT_EQ(find.status_label().get_text(), "Not found");
+  Snapshot("find-by-keys-not-found");
+}
+
+// An address typed into the address bar and sent with Enter leaves the keyboard there; Ctrl+Tab
+// still goes to the next Page-Tab, and Ctrl+Shift+Tab back.
+TEST_F(CommandsRoadTest, CtrlTabSwitchesPageTabsWhileTheKeyboardIsInTheAddressBar) {
+  server_.AddPage("/one", kOnePage);
+  server_.AddPage("/two", kTwoPage);
+  ASSERT_TRUE(Start({WriteLibrary("Keys.bvl", RoadLibraryXml(server_, 1, 1, 1))}));
+  ASSERT_TRUE(WaitUntil([&] { return Frame().get_mapped(); }));
+  ASSERT_TRUE(Shows(RoadPath(0, 0, 0), RoadTitle(0, 0, 0))) << Shown();
+  Key(GDK_KEY_n, GDK_CONTROL_MASK);
+  ASSERT_TRUE(WaitUntil([&] { return Pages()->PageTabCount() == 2; })) << "Ctrl+N";
+  Pages()->SelectPageTab(1);
+  ASSERT_TRUE(WaitUntil([&] { return Pages()->CurrentIndex() == 1; }));
+  CQV_AddressEdit& edit = Frame().GetAddressCombo()->GetEditCtrl();
+  edit.grab_focus();
+  edit.set_text(server_.Url("/two"));
+  Key(GDK_KEY_Return);
+  ASSERT_TRUE(Shows("/two", "Two")) << Shown();
+  ASSERT_TRUE(edit.is_focus()) << "the keyboard left the address bar";
+
+  Key(GDK_KEY_Tab, GDK_CONTROL_MASK);
+  EXPECT_TRUE(WaitUntil([&] { return Pages()->CurrentIndex() == 0; })) << "Ctrl+Tab";
+  Key(GDK_KEY_Tab, GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK));
+  EXPECT_TRUE(WaitUntil([&] { return Pages()->CurrentIndex() == 1; })) << "Ctrl+Shift+Tab";
+}
+
 TEST_F(CommandsRoadTest, MenuKeysOpenTheTabMenusOfTheActiveTab) {
   ASSERT_TRUE(Start({WriteLibrary("Keys.bvl", RoadLibraryXml(server_, 1, 2, 2))}));
   ASSERT_TRUE(WaitUntil([&] { return Frame().get_mapped(); }));

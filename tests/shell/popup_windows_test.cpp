@@ -9,6 +9,7 @@
 #include <glibmm/fileutils.h>
 #include <gtkmm/filechooserdialog.h>
 #include <gtkmm/menutoolbutton.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "platform/icons.h"
 #include "platform/main_loop.h"
 #include "platform/registry.h"
+#include "platform/settings_store.h"
 #include "platform/string_table.h"
 #include "platform/web_engine.h"
 #include "res/command_ids.h"
@@ -219,7 +221,7 @@ TEST_F(PopupWindowsTest, NewWindowsGoWhereTheSwitchesAndKeysSayAndPopupsWorkOnTh
   EXPECT_EQ(popup.IsControlBarVisible(kToolbar), features.tool_bar);
   EXPECT_EQ(popup.IsControlBarVisible(kAddressBar), features.tool_bar);
   EXPECT_EQ(popup.IsControlBarVisible(kStatusBar), features.status_bar);
-  EXPECT_TRUE(WaitUntil([&] { return popup.get_title() == FormatText(44043, "Popup One"); }))
+  EXPECT_TRUE(WaitUntil([&] { return popup.get_title() == "Popup One - Brenvo Browser Window"; }))
       << popup.get_title();
   EXPECT_TRUE(WaitUntil([&] { return AddressOf(popup) == server_.Url("/one"); }));
   // The opener's page knows its window.
@@ -668,11 +670,20 @@ TEST_F(PopupWindowsTest, HistoryListsOfAPopupKeepEveryPage) {
   StartOn("/start");
   CQVPB_MainFrame* popup = Popups().CreateEmptyPopup(true);
   ASSERT_NE(popup, nullptr);
+  // The window is named after the program until its page has a title, and again when a page
+  // has none.
+  EXPECT_EQ(popup->get_title(), "Brenvo Browser Window");
   CQVPB_View& view = *popup->GetView();
   for (const char* path : {"/long", "/untitled", "/last"}) {
     view.Navigate2(server_.Url(path));
     ASSERT_TRUE(Shows(view.browser(), server_.Url(path)));
+    if (std::string(path) == "/untitled") {
+      EXPECT_TRUE(WaitUntil([&] { return popup->get_title() == "Brenvo Browser Window"; }))
+          << popup->get_title();
+    }
   }
+  EXPECT_TRUE(WaitUntil([&] { return popup->get_title() == "Last - Brenvo Browser Window"; }))
+      << popup->get_title();
   std::vector<std::string> back;
   ASSERT_TRUE(view.GetTravelList(1, &back));
   // about:blank, the long title and the untitled page are behind the last page.
@@ -1144,6 +1155,50 @@ TEST_F(PopupWindowsTest, TheStoredLayoutVersionDecidesWhetherTheToolbarLabelsCom
                            "Major", 0),
               1006u);
   }
+}
+
+// The settings file as another reader sees it: the number that changes each time some other
+// connection has changed the file.
+std::int64_t SettingsFileVersion(sqlite3* reader) {
+  sqlite3_stmt* statement = nullptr;
+  std::int64_t version = -1;
+  if (sqlite3_prepare_v2(reader, "PRAGMA data_version", -1, &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW) {
+    version = sqlite3_column_int64(statement, 0);
+  }
+  sqlite3_finalize(statement);
+  return version;
+}
+
+// Each popup window that closes keeps its bars for the next one; a window that closes with the
+// bars as they were kept changes nothing in the settings file.
+TEST_F(PopupWindowsTest, ClosingPopupWindowsWritesTheirBarsOnlyWhenTheyChanged) {
+  BRENVO_REQUIRE_DISPLAY();
+  server_.AddPage("/start", "<title>Start</title><body>start</body>");
+  StartOn("/start");
+  auto open_and_close = [&](bool toggle_toolbar) {
+    CQVPB_MainFrame* popup = NewEmptyPopup();
+    ASSERT_NE(popup, nullptr);
+    if (toggle_toolbar) {
+      EXPECT_TRUE(popup->OnCommand(ID_POPUP_VIEW_TOOLBAR, kCommandFromMenu));
+    }
+    popup->SendSysCommand(SC_CLOSE);
+    ASSERT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0; }));
+  };
+  // The first window keeps the bars, the version and the labels for good.
+  ASSERT_NO_FATAL_FAILURE(open_and_close(false));
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(
+      sqlite3_open_v2(SettingsStoreFilePath().c_str(), &reader, SQLITE_OPEN_READONLY, nullptr),
+      SQLITE_OK);
+  const std::int64_t before = SettingsFileVersion(reader);
+  ASSERT_GE(before, 0);
+  for (int i = 0; i < 3; ++i) ASSERT_NO_FATAL_FAILURE(open_and_close(false));
+  EXPECT_EQ(SettingsFileVersion(reader), before) << "the same bars were written again";
+  // A bar the user hid is kept, of course.
+  ASSERT_NO_FATAL_FAILURE(open_and_close(true));
+  EXPECT_NE(SettingsFileVersion(reader), before) << "the hidden toolbar was not kept";
+  sqlite3_close(reader);
 }
 
 // A close request that reaches a popup window while a dialog of its own is open (its Open

@@ -1080,6 +1080,35 @@ TEST_F(SettingsSheetTest, PicturesOfEveryPage) {
   });
 }
 
+// Each switch of the Options page shows its whole name, the longest one too.
+TEST_F(SettingsSheetTest, TheOptionsPageShowsEachNameWhole) {
+  StartWith();
+  OpenSettings([&](CXBCGPPropertySheet& sheet) {
+    ShowPage(sheet, 0, 2);
+    CPP_Options& page = PageAt<CPP_Options>(sheet, 0, 2);
+    Gtk::TreeView& grid = page.grid();
+    ASSERT_TRUE(WaitUntil([&] { return grid.get_mapped() && grid.get_allocated_width() > 1; }));
+    for (int item = 0; item < CPP_Options::kItemCount; ++item) {
+      const Gtk::TreePath path(CPP_Options::ItemPath(item));
+      const Gtk::TreeIter row = grid.get_model()->get_iter(path);
+      ASSERT_TRUE(row);
+      Glib::ustring name;
+      row->get_value(0, name);
+      SCOPED_TRACE(name);
+      int text_width = 0, text_height = 0;
+      grid.create_pango_layout(name)->get_pixel_size(text_width, text_height);
+      // The toolkit lays out a grid's rows after the grid itself.
+      Gdk::Rectangle cell;
+      ASSERT_TRUE(WaitUntil([&] {
+        grid.get_cell_area(path, *grid.get_column(0), cell);
+        return cell.get_height() > 1;
+      }));
+      EXPECT_GE(cell.get_width(), text_width) << "the name is cut";
+    }
+    sheet.cancel_button().clicked();
+  });
+}
+
 // The five kinds of content the Default Browser page offers, with the desktop's content type of
 // each and the box that shows it.
 struct ContentKind {
