@@ -33,4 +33,9 @@ set(BRENVO_DISPLAY_GRAB_TESTS
     MainMenuTest.TabPlaceMarksFollowThePlaces
     MainMenuTest.ThePromptFollowsThePointer
     MainMenuTest.ZoomMarksFollowTheCurrentPage
-    EncodingMenuTest.AutoSelectAfterAChosenEncodingReturnsToDetection)
+    EncodingMenuTest.AutoSelectAfterAChosenEncodingReturnsToDetection
+    CustomizeToolbarsTest.TheSheetIsModelessAndCustomizeModeStillsTheListedCommands
+    CustomizeToolbarsTest.CommandsPutOnTheWebToolbarTakenOffAndMovedUntilItIsReset
+    CustomizeToolbarsTest.UserToolbarsAreMadeFilledShownFromTheMenusRenamedAndDeleted
+    CustomizeToolbarsTest.TenUserToolbarsAreAllTheSheetMakes
+    CustomizeToolbarsTest.TheLayoutComesBackAfterARestart)

@@ -100,6 +100,15 @@ void CFrameWnd::AddToolBar(Gtk::Widget& bar, unsigned id) {
   control_bars_.push_back(Bar{id, &bar});
 }
 
+void CFrameWnd::RemoveToolBar(unsigned id) {
+  for (auto it = control_bars_.begin(); it != control_bars_.end(); ++it) {
+    if (it->id != id) continue;
+    if (it->widget->get_parent() == &bars_) bars_.remove(*it->widget);
+    control_bars_.erase(it);
+    return;
+  }
+}
+
 void CFrameWnd::SetSidePane(Gtk::Widget& pane, unsigned id, int width) {
   paned_.pack1(pane, false, false);
   paned_.set_position(width);

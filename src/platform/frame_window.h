@@ -37,6 +37,8 @@ class CFrameWnd : public Gtk::Window {
   void SetMenuBar(Gtk::Widget& bar, unsigned id);
   // Tool bars stack below the menu bar in the order they are added.
   void AddToolBar(Gtk::Widget& bar, unsigned id);
+  // Takes the tool bar of `id` out of the frame; the frame lets go of its widget.
+  void RemoveToolBar(unsigned id);
   // The side pane sits left of the client area, `width` pixels wide.
   void SetSidePane(Gtk::Widget& pane, unsigned id, int width);
   void SetClient(Gtk::Widget& client);

@@ -26,6 +26,7 @@
 #include "shell/app.h"
 #include "shell/desktop.h"
 #include "shell/main_frame.h"
+#include "shell/toolbar_layout.h"
 
 CQV_CommandManager* TheCommandManager = nullptr;
 
@@ -160,12 +161,18 @@ void CQV_CommandManager::ReloadFavorites() {
 
 Gtk::ToolButton* CQV_CommandManager::AddButton(Gtk::Toolbar& toolbar, unsigned id, bool show_text) {
   const char* icon = IconOf(id);
-  auto* image = Gtk::manage(new Gtk::Image(LoadNamedIcon(icon ? icon : "", kToolbarIconSize)));
-  auto* button =
-      Gtk::manage(new Gtk::ToolButton(*image, LoadCommandField(id, CommandField::kShortLabel)));
+  std::string text = LoadCommandField(id, CommandField::kShortLabel);
+  if (text.empty()) text = ToolbarItemName(id);
+  Gtk::ToolButton* button = nullptr;
+  if (icon) {
+    auto* image = Gtk::manage(new Gtk::Image(LoadNamedIcon(icon, kToolbarIconSize)));
+    button = Gtk::manage(new Gtk::ToolButton(*image, text));
+  } else {
+    button = Gtk::manage(new Gtk::ToolButton(text));
+  }
   button->set_is_important(show_text);
   const std::string tip = LoadCommandField(id, CommandField::kTooltip);
-  button->set_tooltip_text(tip.empty() ? LoadCommandField(id, CommandField::kShortLabel) : tip);
+  button->set_tooltip_text(tip.empty() ? text : tip);
   BindCommand(*button, id);
   toolbar.append(*button);
   return button;
@@ -218,36 +225,44 @@ Gtk::Menu* CQV_CommandManager::PlaceholderMenu(unsigned placeholder) {
 }
 
 void CQV_CommandManager::ResetWebToolbar(unsigned resource_id, Gtk::Toolbar& toolbar) {
+  FillToolbar(toolbar, DefaultWebToolbarButtons(resource_id));
+}
+
+void CQV_CommandManager::FillToolbar(Gtk::Toolbar& toolbar, const std::vector<unsigned>& buttons) {
   for (Gtk::Widget* child : toolbar.get_children()) {
     toolbar.remove(*child);
     delete child;  // Managed children are ours once removed.
   }
   auto label = [](unsigned id) { return LoadCommandField(id, CommandField::kShortLabel); };
-  AddMenuButton(toolbar, ID_WEB_BACK, ID_WEB_BACK, label(ID_WEB_BACK),
-                PlaceholderMenu(ID_BACK_HISTORY_PLACEHOLDER), true);
-  AddMenuButton(toolbar, ID_WEB_FORWARD, ID_WEB_FORWARD, label(ID_WEB_FORWARD),
-                PlaceholderMenu(ID_FORWARD_HISTORY_PLACEHOLDER), false);
-  AddButton(toolbar, ID_WEB_STOP, false);
-  AddButton(toolbar, ID_WEB_REFRESH, false);
-  AddButton(toolbar, ID_WEB_HOME, false);
-  AddButton(toolbar, ID_WEB_SEARCH, true);
-  AddMenuButton(toolbar, 0, ID_WEB_FAVORITES_BUTTON, "Favorites",
-                PlaceholderMenu(ID_WEB_FAVORITES_PLACEHOLDER), false);
-  AddButton(toolbar, ID_WEB_PRINT, false);
-  AddMenuButton(toolbar, 0, ID_WEB_TEXT_SIZE_BUTTON, "Text",
-                Gtk::manage(BuildPopupMenu(kTextSizeMenu, nullptr).release()), false);
-  toolbar.append(*Gtk::manage(new Gtk::SeparatorToolItem()));
-  if (resource_id == 128) {
-    AddButton(toolbar, ID_VIEW_SIDE_BAR, true);
-    AddButton(toolbar, ID_TOGGLE_DRAWER_TABS, false);
-    AddButton(toolbar, ID_TOGGLE_SECTION_TABS, false);
-    AddButton(toolbar, ID_PAGETABS_SHOW, false);
-    toolbar.append(*Gtk::manage(new Gtk::SeparatorToolItem()));
+  for (const unsigned id : buttons) {
+    switch (id) {
+      case kToolbarSeparator:
+        toolbar.append(*Gtk::manage(new Gtk::SeparatorToolItem()));
+        break;
+      case ID_WEB_BACK:
+        AddMenuButton(toolbar, ID_WEB_BACK, ID_WEB_BACK, label(ID_WEB_BACK),
+                      PlaceholderMenu(ID_BACK_HISTORY_PLACEHOLDER), true);
+        break;
+      case ID_WEB_FORWARD:
+        AddMenuButton(toolbar, ID_WEB_FORWARD, ID_WEB_FORWARD, label(ID_WEB_FORWARD),
+                      PlaceholderMenu(ID_FORWARD_HISTORY_PLACEHOLDER), false);
+        break;
+      case ID_WEB_FAVORITES_BUTTON:
+        AddMenuButton(toolbar, 0, ID_WEB_FAVORITES_BUTTON, "Favorites",
+                      PlaceholderMenu(ID_WEB_FAVORITES_PLACEHOLDER), false);
+        break;
+      case ID_WEB_TEXT_SIZE_BUTTON:
+        AddMenuButton(toolbar, 0, ID_WEB_TEXT_SIZE_BUTTON, "Text",
+                      Gtk::manage(BuildPopupMenu(kTextSizeMenu, nullptr).release()), false);
+        break;
+      default:
+        // A command without a picture of its own shows its text, so that its button is seen.
+        AddButton(toolbar, id, id == ID_WEB_SEARCH || id == ID_VIEW_SIDE_BAR || !IconOf(id));
+        break;
+    }
   }
-  AddButton(toolbar, ID_WEB_ZOOM_IN, false);
-  AddButton(toolbar, ID_WEB_ZOOM_OUT, false);
-  AddButton(toolbar, ID_WEB_ZOOM_100, false);
-  toolbar.show_all();
+  // The items show; the toolbar itself keeps the shown state it has (the bar state's).
+  for (Gtk::Widget* child : toolbar.get_children()) child->show_all();
 }
 
 void CQV_CommandManager::ResetAddressBar(unsigned resource_id, CXBCGPAddressBar& bar) {

@@ -9,6 +9,7 @@
 #include <gdkmm/pixbuf.h>
 
 #include <string>
+#include <vector>
 
 #include "browser/favorites_folder.h"
 #include "platform/commands.h"
@@ -41,6 +42,10 @@ class CQV_CommandManager {
   // The web toolbar's buttons in their order; `resource_id` 128 is the main window's toolbar,
   // which also gets the side bar and tab row switches.
   void ResetWebToolbar(unsigned resource_id, Gtk::Toolbar& toolbar);
+  // Fills `toolbar` with `buttons` (command ids, as a ToolbarLayout keeps them) in their order,
+  // in place of what it held: the web toolbar's menu buttons and separators as on the web
+  // toolbar, every other command as a button with its picture and its short text.
+  void FillToolbar(Gtk::Toolbar& toolbar, const std::vector<unsigned>& buttons);
   // The address bar: its label, the address combo and the Go button.
   void ResetAddressBar(unsigned resource_id, CXBCGPAddressBar& bar);
 

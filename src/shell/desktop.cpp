@@ -373,6 +373,8 @@ bool CQVO_Desktop::CreateDesktopObjects(CQV_ProgressSink* sink) {
   if (m_pMainFrame) {
     m_pCommandManager->ResetWebToolbar(128, m_pMainFrame->GetWebToolbar());
     m_pCommandManager->ResetAddressBar(169, m_pMainFrame->GetAddressBar());
+    // The user's own toolbar buttons, kept from the last run, in place of the default ones.
+    m_pMainFrame->ApplyToolbarLayout();
   }
   m_pOptions = std::make_unique<CQV_WebOptions>();
   m_pOptions->Init(this);

@@ -11,12 +11,14 @@
 #include "platform/icons.h"
 #include "platform/settings_store.h"
 #include "platform/string_table.h"
+#include "platform/toolbar_drag.h"
 #include "res/command_ids.h"
 #include "res/menus.h"
 #include "res/resource_ids.h"
 #include "res/string_ids.h"
 #include "shell/app.h"
 #include "shell/command_manager.h"
+#include "shell/customize_sheet.h"
 #include "shell/desktop.h"
 
 namespace {
@@ -24,6 +26,8 @@ namespace {
 // Where the frame keeps the visibility of its bars between runs. Writing it also marks every
 // later start as not the first one.
 constexpr const char* kBarStateKey = "Software\\Corvanta\\Brenvo\\Settings\\Brenvo-CBars";
+// The value under the bar state's key that keeps the toolbars' buttons and the user toolbars.
+constexpr const char* kToolbarLayoutValue = "Toolbars";
 // Where the frame keeps its place between runs.
 constexpr const char* kPlacementKey = "Software\\Corvanta\\Brenvo\\Settings\\Brenvo-Window";
 // A stored size outside these bounds is damage, and the window keeps its default size.
@@ -56,10 +60,6 @@ unsigned BarOfCommand(unsigned id) {
       return 0;
   }
 }
-
-// Room in a window's title bar beside its title: the window menu and the close button, with
-// the bar's margins.
-constexpr int kTitleBarButtonsWidth = 160;
 
 bool IsCustomizeDisabledId(unsigned id) {
   if (id == ID_APP_EXIT || id == ID_LIBRARY_CLOSE || id == ID_LIBRARY_OPEN) return true;
@@ -182,17 +182,11 @@ bool CQV_MainFrame::LoadFrame() {
   AddToolBar(m_wndAddressBar, kAddressBarId);
   for (Gtk::Toolbar* bar : {&m_wndToolBar, static_cast<Gtk::Toolbar*>(&m_wndAddressBar)}) {
     bar->show();
-    bar->signal_button_press_event().connect(
-        [this](GdkEventButton* event) {
-          if (event->type != GDK_BUTTON_PRESS || event->button != 3) return false;
-          auto* menu = Gtk::manage(new Gtk::Menu());
-          FillToolbarsMenu(*menu);
-          menu->attach_to_widget(m_wndToolBar);
-          menu->popup_at_pointer(reinterpret_cast<GdkEvent*>(event));
-          return true;
-        },
-        false);
+    ConnectToolbarMenu(*bar);
   }
+  // The user toolbars stand below the address bar, each with the shown state the bar state
+  // gives it below.
+  LoadToolbarLayout();
 
   if (!m_wndStatusBar.SetIndicators(
           {std::begin(kMainFrameIndicators), std::end(kMainFrameIndicators)})) {
@@ -307,7 +301,7 @@ bool CQV_MainFrame::OnCommand(unsigned id, int source) {
       if (TheDesktop && !m_pApp->m_bClosing) TheDesktop->ApplyVisualStyle();
       break;  // The command goes on down the chain.
     case ID_VIEW_CUSTOMIZE:
-      RunCustomizeDialog();
+      OpenCustomizeSheet();
       return true;
     case ID_VIEW_TOOLBAR_TEXT_LABELS:
     case ID_UNNAMED_32836:
@@ -322,7 +316,8 @@ bool CQV_MainFrame::OnCommand(unsigned id, int source) {
       break;
   }
   if (id >= ID_USER_TOOLBAR_FIRST && id <= ID_USER_TOOLBAR_LAST) {
-    // The program has no user-defined toolbars; their commands find none.
+    const int index = static_cast<int>(id - ID_USER_TOOLBAR_FIRST);
+    if (m_toolbarLayout.FindUserToolbar(index)) ToggleBar(kUserToolbarBarFirst + index);
     return true;
   }
   if (!ReachesCommandChain(source)) return false;
@@ -365,7 +360,7 @@ bool CQV_MainFrame::OnUpdateCommandUI(CCmdUI& ui) {
       return true;
     case ID_VIEW_TOOLBAR_TEXT_LABELS:
       ui.Enable(!customizing);
-      ui.SetCheck(m_wndToolBar.get_toolbar_style() == Gtk::TOOLBAR_BOTH ? 1 : 0);
+      ui.SetCheck(ToolbarTextLabels() ? 1 : 0);
       return true;
     case ID_UNNAMED_32836:
       return true;
@@ -375,6 +370,13 @@ bool CQV_MainFrame::OnUpdateCommandUI(CCmdUI& ui) {
   if (id >= ID_HISTORY_ENTRY_FIRST && id <= ID_HISTORY_ENTRY_LAST) {
     ui.Enable(true);
     ui.SetCheck(0);
+    return true;
+  }
+  if (id >= ID_USER_TOOLBAR_FIRST && id <= ID_USER_TOOLBAR_LAST) {
+    // As the other bars' switches.
+    const int index = static_cast<int>(id - ID_USER_TOOLBAR_FIRST);
+    ui.SetCheck(IsControlBarVisible(kUserToolbarBarFirst + index) ? 1 : 0);
+    ui.Enable(!customizing && m_toolbarLayout.FindUserToolbar(index));
     return true;
   }
   m_pApp->UpdateCommandUI(ui);
@@ -464,45 +466,229 @@ void CQV_MainFrame::FillToolbarsMenu(Gtk::Menu& menu) {
     ShowMenuItemKey(*added, MainWindowKeys());
     SetBoundCheck(*added, IsControlBarVisible(BarOfCommand(item.id)) ? 1 : 0);
   }
+  for (const UserToolbar& toolbar : m_toolbarLayout.userToolbars) {
+    // The name is the user's text: a '&' in it is shown, not taken as a mnemonic mark.
+    std::string label;
+    for (char c : toolbar.name) label += c == '&' ? std::string("&&") : std::string(1, c);
+    Gtk::MenuItem* added = AppendCommandItem(
+        menu, ID_USER_TOOLBAR_FIRST + static_cast<unsigned>(toolbar.index), label, true);
+    SetBoundCheck(*added, IsControlBarVisible(kUserToolbarBarFirst + toolbar.index) ? 1 : 0);
+  }
 }
 
-void CQV_MainFrame::RunCustomizeDialog() {
-  // The bar settings: one switch per bar and the toolbar's text labels.
-  Gtk::Dialog dialog(LoadCommandField(ID_VIEW_CUSTOMIZE, CommandField::kTooltip), *this, true);
-  dialog.add_button(ConvertMnemonic("&Close"), Gtk::RESPONSE_CLOSE);
-  std::vector<std::unique_ptr<Gtk::CheckButton>> checks;
-  for (const BarMenuItem& item : kToolbarsMenu) {
-    auto check = std::make_unique<Gtk::CheckButton>(ConvertMnemonic(item.text), true);
-    check->set_active(IsControlBarVisible(BarOfCommand(item.id)));
-    const unsigned bar = BarOfCommand(item.id);
-    check->signal_toggled().connect(
-        [this, bar, c = check.get()] { ShowControlBar(bar, c->get_active()); });
-    dialog.get_content_area()->pack_start(*check, Gtk::PACK_SHRINK);
-    checks.push_back(std::move(check));
+void CQV_MainFrame::OpenCustomizeSheet() {
+  if (m_pCustomizeSheet) {
+    m_pCustomizeSheet->present();
+    return;
   }
-  auto labels = std::make_unique<Gtk::CheckButton>(ConvertMnemonic("Text &labels"), true);
-  // Text labels put every button's text under its picture; without them only the buttons that
-  // show their text (Back, Search, Side Bar) have it beside the picture.
-  labels->set_active(m_wndToolBar.get_toolbar_style() == Gtk::TOOLBAR_BOTH);
-  labels->signal_toggled().connect([this, c = labels.get()] {
-    m_wndToolBar.set_toolbar_style(c->get_active() ? Gtk::TOOLBAR_BOTH : Gtk::TOOLBAR_BOTH_HORIZ);
+  // The sheet is modeless: the window stays usable while it is open, in customize mode.
+  m_pCustomizeSheet = std::make_unique<CQV_CustomizeSheet>(*this);
+  m_pCustomizeSheet->signal_response().connect([this](int) {
+    // The sheet is not deleted inside its own signal.
+    PostCall(m_lifeline, [this] { CloseCustomizeSheet(); });
   });
-  dialog.get_content_area()->pack_start(*labels, Gtk::PACK_SHRINK);
-  dialog.show_all_children();
-  // The switches alone make a narrow window, whose title bar would cut "Customize Toolbars"
-  // down to its ends: the window is made wide enough for its whole title and the title bar's
-  // buttons.
-  int title_width = 0, title_height = 0;
-  Glib::RefPtr<Pango::Layout> title = dialog.create_pango_layout(dialog.get_title());
-  Pango::FontDescription bold = dialog.get_style_context()->get_font();
-  bold.set_weight(Pango::WEIGHT_BOLD);
-  title->set_font_description(bold);
-  title->get_pixel_size(title_width, title_height);
-  dialog.set_default_size(title_width + kTitleBarButtonsWidth, -1);
   m_bCustomizing = true;
-  RunModal(dialog, this);
-  m_bCustomizing = false;
+  m_pCustomizeSheet->show();
   RequestCommandUIUpdate();
+}
+
+void CQV_MainFrame::CloseCustomizeSheet() {
+  if (!m_pCustomizeSheet) return;
+  m_pCustomizeSheet->hide();
+  m_pCustomizeSheet.reset();
+  m_bCustomizing = false;
+  // In customize mode the run-time menus opened with what they held, their placeholder alone
+  // at first. The toolkit keeps the size a popup had when it was last shown and lays the filled
+  // menu out in it the next time, too narrow for its items: the popups are made anew instead.
+  for (unsigned placeholder :
+       {ID_RECENT_LIBRARIES_PLACEHOLDER, ID_TOOLBARS_MENU_PLACEHOLDER, ID_ENCODING_MENU_PLACEHOLDER,
+        ID_BACK_HISTORY_PLACEHOLDER, ID_FORWARD_HISTORY_PLACEHOLDER, ID_CABINETS_MENU_PLACEHOLDER,
+        ID_PAGETABS_MENU_PLACEHOLDER, ID_WEB_FAVORITES_PLACEHOLDER}) {
+    Gtk::Menu* menu = m_pMenuBar ? m_pMenuBar->FindPlaceholderMenu(placeholder) : nullptr;
+    Gtk::Widget* popup = menu && !menu->get_mapped() ? menu->get_toplevel() : nullptr;
+    if (popup && popup->get_realized()) gtk_widget_unrealize(popup->gobj());
+  }
+  RequestCommandUIUpdate();
+}
+
+void CQV_MainFrame::ConnectToolbarMenu(Gtk::Toolbar& bar) {
+  bar.signal_button_press_event().connect(
+      [this](GdkEventButton* event) {
+        if (event->type != GDK_BUTTON_PRESS || event->button != 3) return false;
+        auto* menu = Gtk::manage(new Gtk::Menu());
+        FillToolbarsMenu(*menu);
+        menu->attach_to_widget(m_wndToolBar);
+        menu->popup_at_pointer(reinterpret_cast<GdkEvent*>(event));
+        return true;
+      },
+      false);
+}
+
+Gtk::Toolbar* CQV_MainFrame::ToolbarWidget(int toolbar) {
+  if (toolbar == kWebToolbarIndex) return &m_wndToolBar;
+  if (toolbar < 0 || toolbar >= kMaxUserToolbars) return nullptr;
+  return m_userToolbars[toolbar].get();
+}
+
+Gtk::Toolbar* CQV_MainFrame::GetUserToolbar(int index) {
+  return index == kWebToolbarIndex ? nullptr : ToolbarWidget(index);
+}
+
+std::vector<unsigned> CQV_MainFrame::ToolbarButtons(int toolbar) const {
+  if (toolbar == kWebToolbarIndex) {
+    return m_toolbarLayout.webCustomized ? m_toolbarLayout.webButtons
+                                         : DefaultWebToolbarButtons(128);
+  }
+  const UserToolbar* user = m_toolbarLayout.FindUserToolbar(toolbar);
+  return user ? user->buttons : std::vector<unsigned>();
+}
+
+void CQV_MainFrame::SetToolbarButtons(int toolbar, std::vector<unsigned> buttons) {
+  std::erase_if(buttons, [](unsigned id) { return !CanHoldOnToolbar(id); });
+  if (buttons.size() > kMaxToolbarButtons) buttons.resize(kMaxToolbarButtons);
+  if (toolbar == kWebToolbarIndex) {
+    m_toolbarLayout.webCustomized = true;
+    m_toolbarLayout.webButtons = std::move(buttons);
+  } else if (UserToolbar* user = m_toolbarLayout.FindUserToolbar(toolbar)) {
+    user->buttons = std::move(buttons);
+  } else {
+    return;
+  }
+  RefillToolbar(toolbar);
+  ToolbarLayoutChanged();
+}
+
+void CQV_MainFrame::ResetWebToolbarButtons() {
+  m_toolbarLayout.webCustomized = false;
+  m_toolbarLayout.webButtons.clear();
+  // As the toolkit's reset of toolbar 128 does.
+  if (TheCommandManager) TheCommandManager->ResetWebToolbar(128, m_wndToolBar);
+  EnableAltDragCustomizing(m_wndToolBar, [this](int from, int to) {
+    OnToolbarItemDragged(kWebToolbarIndex, from, to);
+  });
+  ToolbarLayoutChanged();
+}
+
+int CQV_MainFrame::CreateUserToolbar(const std::string& name) {
+  const int index = m_toolbarLayout.FreeUserToolbarIndex();
+  if (index < 0) return -1;
+  UserToolbar toolbar;
+  toolbar.index = index;
+  toolbar.name = CleanToolbarName(name);
+  if (toolbar.name.empty()) toolbar.name = NewUserToolbarName(m_toolbarLayout);
+  auto& list = m_toolbarLayout.userToolbars;
+  list.insert(std::find_if(list.begin(), list.end(),
+                           [index](const UserToolbar& t) { return t.index > index; }),
+              toolbar);
+  AddUserToolbarWidget(toolbar);
+  RecalcLayout();
+  ToolbarLayoutChanged();
+  return index;
+}
+
+bool CQV_MainFrame::RenameUserToolbar(int index, const std::string& name) {
+  UserToolbar* toolbar = m_toolbarLayout.FindUserToolbar(index);
+  const std::string clean = CleanToolbarName(name);
+  if (!toolbar || clean.empty()) return false;
+  toolbar->name = clean;
+  if (Gtk::Toolbar* widget = ToolbarWidget(index)) widget->set_name(clean);
+  ToolbarLayoutChanged();
+  return true;
+}
+
+bool CQV_MainFrame::DeleteUserToolbar(int index) {
+  if (!m_toolbarLayout.FindUserToolbar(index)) return false;
+  std::erase_if(m_toolbarLayout.userToolbars,
+                [index](const UserToolbar& t) { return t.index == index; });
+  RemoveToolBar(kUserToolbarBarFirst + index);
+  m_userToolbars[index].reset();
+  RecalcLayout();
+  ToolbarLayoutChanged();
+  return true;
+}
+
+void CQV_MainFrame::AddUserToolbarWidget(const UserToolbar& toolbar) {
+  auto widget = std::make_unique<Gtk::Toolbar>();
+  widget->set_name(toolbar.name);
+  widget->set_toolbar_style(m_wndToolBar.get_toolbar_style());
+  AddToolBar(*widget, kUserToolbarBarFirst + toolbar.index);
+  ConnectToolbarMenu(*widget);
+  widget->show();
+  m_userToolbars[toolbar.index] = std::move(widget);
+  RefillToolbar(toolbar.index);
+}
+
+void CQV_MainFrame::RefillToolbar(int toolbar) {
+  Gtk::Toolbar* widget = ToolbarWidget(toolbar);
+  // Before the desktop's command manager exists the toolbars stay empty; it fills them.
+  if (!widget || !TheCommandManager) return;
+  TheCommandManager->FillToolbar(*widget, ToolbarButtons(toolbar));
+  EnableAltDragCustomizing(*widget, [this, toolbar](int from, int to) {
+    OnToolbarItemDragged(toolbar, from, to);
+  });
+}
+
+void CQV_MainFrame::ApplyToolbarLayout() {
+  if (m_toolbarLayout.webCustomized) {
+    RefillToolbar(kWebToolbarIndex);
+  } else {
+    // The command manager has just given the toolbar its default buttons.
+    EnableAltDragCustomizing(m_wndToolBar, [this](int from, int to) {
+      OnToolbarItemDragged(kWebToolbarIndex, from, to);
+    });
+  }
+  for (const UserToolbar& toolbar : m_toolbarLayout.userToolbars) RefillToolbar(toolbar.index);
+}
+
+void CQV_MainFrame::SetToolbarTextLabels(bool on) {
+  const Gtk::ToolbarStyle style = on ? Gtk::TOOLBAR_BOTH : Gtk::TOOLBAR_BOTH_HORIZ;
+  m_wndToolBar.set_toolbar_style(style);
+  for (auto& toolbar : m_userToolbars) {
+    if (toolbar) toolbar->set_toolbar_style(style);
+  }
+}
+
+bool CQV_MainFrame::ToolbarTextLabels() const {
+  return m_wndToolBar.get_toolbar_style() == Gtk::TOOLBAR_BOTH;
+}
+
+void CQV_MainFrame::OnToolbarItemDragged(int toolbar, int from, int to) {
+  std::vector<unsigned> buttons = ToolbarButtons(toolbar);
+  if (from < 0 || static_cast<std::size_t>(from) >= buttons.size() || from == to) return;
+  const unsigned id = buttons[from];
+  buttons.erase(buttons.begin() + from);
+  if (to >= 0) buttons.insert(buttons.begin() + std::min<std::size_t>(to, buttons.size()), id);
+  SetToolbarButtons(toolbar, std::move(buttons));
+}
+
+void CQV_MainFrame::ToolbarLayoutChanged() {
+  if (m_pCustomizeSheet) m_pCustomizeSheet->Refresh();
+  RequestCommandUIUpdate();
+}
+
+void CQV_MainFrame::LoadToolbarLayout() {
+  RegKey key;
+  if (key.Open(HKEY_CURRENT_USER, kBarStateKey) == ERROR_SUCCESS) {
+    std::uint32_t type = 0;
+    std::string data;
+    if (key.QueryValue(kToolbarLayoutValue, &type, &data) == ERROR_SUCCESS &&
+        type == REG_BINARY) {
+      ArchiveReader reader(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
+      m_toolbarLayout.Read(reader);
+    }
+  }
+  for (const UserToolbar& toolbar : m_toolbarLayout.userToolbars) AddUserToolbarWidget(toolbar);
+}
+
+bool CQV_MainFrame::SaveToolbarLayout() const {
+  ArchiveWriter writer;
+  m_toolbarLayout.Write(writer);
+  RegKey key;
+  if (key.Create(HKEY_CURRENT_USER, kBarStateKey) != ERROR_SUCCESS) return false;
+  const auto& bytes = writer.bytes();
+  return key.SetValue(kToolbarLayoutValue, REG_BINARY,
+                      std::string_view(reinterpret_cast<const char*>(bytes.data()),
+                                       bytes.size())) == ERROR_SUCCESS;
 }
 
 bool CQV_MainFrame::CanCloseFrame() { return m_pApp->CanClose(false); }
@@ -546,8 +732,10 @@ void CQV_MainFrame::OnDestroy() {
   m_themeWatch.clear();
   timers_.KillAll();
   m_nCloseRetryTimer = 0;
+  CloseCustomizeSheet();
   m_pApp->ShutdownDesktop(false);
   SaveBarState(kBarStateKey);
+  SaveToolbarLayout();
   SavePlacement();
   if (m_accelerators) {
     remove_accel_group(m_accelerators);

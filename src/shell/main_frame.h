@@ -7,6 +7,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/toolbar.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,8 +19,10 @@
 #include "platform/main_loop.h"
 #include "platform/status_bar.h"
 #include "shell/side_bar.h"
+#include "shell/toolbar_layout.h"
 
 class CQV_App;
+class CQV_CustomizeSheet;
 
 // The main window's place between runs: its size and position while it is neither maximised
 // nor full screen (in the toolkit's terms: the size without the window manager's frame, the
@@ -44,6 +47,10 @@ inline constexpr unsigned kAddressBarId = 169;
 inline constexpr unsigned kStatusBarId = 0xE801;
 inline constexpr unsigned kSideBarId = 42817;
 inline constexpr unsigned kDesktopChildFrameId = 0xE900;
+// The bar id of user toolbar n is kUserToolbarBarFirst + n.
+inline constexpr unsigned kUserToolbarBarFirst = 0xE828;
+// Stands for the web toolbar where a toolbar is named by its user toolbar index.
+inline constexpr int kWebToolbarIndex = -1;
 
 // The client of the main frame: it hosts one window (the two-row tab control) over its whole
 // area.
@@ -85,6 +92,36 @@ class CQV_MainFrame : public CFrameWnd, public CommandTarget {
   // The menu-open hook: fills run-time menus. False while customizing.
   bool OnShowPopupMenu(Gtk::Menu* menu, unsigned placeholder);
 
+  // ---- customizable toolbars ----
+  // Customize mode: the Customize sheet is open.
+  bool IsCustomizing() const { return m_bCustomizing; }
+  // The open Customize sheet, or null.
+  CQV_CustomizeSheet* GetCustomizeSheet() { return m_pCustomizeSheet.get(); }
+  // Closes the Customize sheet when it is open, and leaves customize mode.
+  void CloseCustomizeSheet();
+  const ToolbarLayout& GetToolbarLayout() const { return m_toolbarLayout; }
+  // The buttons of the web toolbar (kWebToolbarIndex) or of a user toolbar; empty for a user
+  // toolbar that does not exist.
+  std::vector<unsigned> ToolbarButtons(int toolbar) const;
+  // Gives a toolbar these buttons (those no toolbar can hold are left out) and shows them.
+  void SetToolbarButtons(int toolbar, std::vector<unsigned> buttons);
+  // The web toolbar gets its default buttons back.
+  void ResetWebToolbarButtons();
+  // Makes a shown, empty user toolbar of this name (a default name when it is empty); returns
+  // its index, or -1 when the frame has all the user toolbars it can have.
+  int CreateUserToolbar(const std::string& name);
+  bool RenameUserToolbar(int index, const std::string& name);
+  bool DeleteUserToolbar(int index);
+  // The toolbar widget of user toolbar `index`, or null.
+  Gtk::Toolbar* GetUserToolbar(int index);
+  // Fills the web toolbar and the user toolbars as the layout says; the desktop calls it once
+  // the command manager, which makes the buttons, exists.
+  void ApplyToolbarLayout();
+  // Text labels: every button of the toolbars shows its text under its picture; without them
+  // only the buttons that show their text have it beside the picture.
+  void SetToolbarTextLabels(bool on);
+  bool ToolbarTextLabels() const;
+
   CWnd_DesktopChildFrame* GetDesktopChildFrame() { return m_pChildFrame.get(); }
   CXBCGPStatusBar& GetStatusBar() { return m_wndStatusBar; }
   CCommandMenuBar* GetMenuBar() { return m_pMenuBar.get(); }
@@ -107,7 +144,7 @@ class CQV_MainFrame : public CFrameWnd, public CommandTarget {
   unsigned m_nCloseRetryTimer = 0;
   int m_nFullScreen = 0;
   int m_bWasMaximized = 0;
-  bool m_bCustomizing = false;  // the bar settings dialog is open
+  bool m_bCustomizing = false;  // customize mode: the Customize sheet is open
   unsigned m_nLastMessageId = 0;
 
  protected:
@@ -119,9 +156,22 @@ class CQV_MainFrame : public CFrameWnd, public CommandTarget {
 
  private:
   void ToggleBar(unsigned id);
-  void RunCustomizeDialog();
+  void OpenCustomizeSheet();
   void FillToolbarsMenu(Gtk::Menu& menu);
   void RememberNormalPlacement();
+  // The toolbar widget of kWebToolbarIndex or a user toolbar index, or null.
+  Gtk::Toolbar* ToolbarWidget(int toolbar);
+  // Makes the widget of a user toolbar of the layout and adds it to the frame's bars.
+  void AddUserToolbarWidget(const UserToolbar& toolbar);
+  // Makes the buttons of one toolbar anew from the layout.
+  void RefillToolbar(int toolbar);
+  // An Alt+drag let an item of `toolbar` go at `to` (-1: off the toolbar).
+  void OnToolbarItemDragged(int toolbar, int from, int to);
+  // The layout changed: the open Customize sheet shows it again.
+  void ToolbarLayoutChanged();
+  void LoadToolbarLayout();
+  bool SaveToolbarLayout() const;
+  void ConnectToolbarMenu(Gtk::Toolbar& bar);
 
   CQV_App* m_pApp;
   std::unique_ptr<CWnd_DesktopChildFrame> m_pChildFrame;
@@ -130,6 +180,10 @@ class CQV_MainFrame : public CFrameWnd, public CommandTarget {
   Gtk::Toolbar m_wndToolBar;
   CXBCGPAddressBar m_wndAddressBar;
   CQV_SideBar m_wndSideBar;
+  ToolbarLayout m_toolbarLayout;
+  std::array<std::unique_ptr<Gtk::Toolbar>, kMaxUserToolbars> m_userToolbars;
+  std::unique_ptr<CQV_CustomizeSheet> m_pCustomizeSheet;
+  Lifeline m_lifeline;
   Glib::RefPtr<Gtk::AccelGroup> m_accelerators;
   TimerSet timers_;
   FramePlacement m_normalPlacement;

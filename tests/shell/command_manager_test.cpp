@@ -200,6 +200,9 @@ TEST_F(CommandManagerTest, EveryOfferedCommandIsTakenByAHandler) {
     ++offered;
     if (!Dispatch(id, kCommandFromMenu)) untaken.push_back(std::to_string(id));
     DrainEvents();
+    // The Customize sheet is modeless, and greys much while it is open: it is closed before
+    // the next command, as its user closes it.
+    if (!Frame().IsWindowDestroyed()) Frame().CloseCustomizeSheet();
   };
   for (unsigned id : ids) {
     if (std::find(std::begin(last), std::end(last), id) == std::end(last)) walk(id);

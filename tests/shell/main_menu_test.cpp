@@ -332,7 +332,8 @@ TEST_F(MainMenuTest, TheCustomizeWindowShowsItsWholeTitle) {
       "the Customize window opens");
   ASSERT_TRUE(IsCommandEnabled(ID_VIEW_CUSTOMIZE));
   Dispatch(ID_VIEW_CUSTOMIZE, kCommandFromMenu);
-  ASSERT_GT(needed, 0);
+  // The sheet is modeless: the command returns while it is open.
+  ASSERT_TRUE(WaitUntil([&] { return needed > 0; }));
   // Two buttons of the title bar and its margins beside the title.
   EXPECT_GE(width, needed + 100) << "title " << needed << " px";
 }
