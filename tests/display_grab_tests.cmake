@@ -33,4 +33,12 @@ set(BRENVO_DISPLAY_GRAB_TESTS
     MainMenuTest.TabPlaceMarksFollowThePlaces
     MainMenuTest.ThePromptFollowsThePointer
     MainMenuTest.ZoomMarksFollowTheCurrentPage
-    EncodingMenuTest.AutoSelectAfterAChosenEncodingReturnsToDetection)
+    EncodingMenuTest.AutoSelectAfterAChosenEncodingReturnsToDetection
+    CabinetMenusTest.AClickOnACabinetOrADrawerShowsIt
+    CabinetMenusTest.PointingAtACabinetOpensItsDrawersOnly
+    CabinetMenusTest.EnterChoosesTheSelectedCabinet
+    CabinetMenusTest.ClosingSectionsIsGreyedWhereNoneWouldClose
+    PopupWindowsTest.ThePopupEncodingMenuListsTheEncodingsInPlaceOfItsPlaceholders
+    SideBarTest.TheSideBarPageMenuTicksThePageShownFromTheStart
+    SideBarTest.OnlyTheFavoriteTheUserChoosesOpens
+    SideBarTest.OnlyTheSectionTheUserChoosesInTheCabinetsTreeShows)
