@@ -38,4 +38,12 @@ set(BRENVO_DISPLAY_GRAB_TESTS
     CustomizeToolbarsTest.CommandsPutOnTheWebToolbarTakenOffAndMovedUntilItIsReset
     CustomizeToolbarsTest.UserToolbarsAreMadeFilledShownFromTheMenusRenamedAndDeleted
     CustomizeToolbarsTest.TenUserToolbarsAreAllTheSheetMakes
-    CustomizeToolbarsTest.TheLayoutComesBackAfterARestart)
+    CustomizeToolbarsTest.TheLayoutComesBackAfterARestart
+    CabinetMenusTest.AClickOnACabinetOrADrawerShowsIt
+    CabinetMenusTest.PointingAtACabinetOpensItsDrawersOnly
+    CabinetMenusTest.EnterChoosesTheSelectedCabinet
+    CabinetMenusTest.ClosingSectionsIsGreyedWhereNoneWouldClose
+    PopupWindowsTest.ThePopupEncodingMenuListsTheEncodingsInPlaceOfItsPlaceholders
+    SideBarTest.TheSideBarPageMenuTicksThePageShownFromTheStart
+    SideBarTest.OnlyTheFavoriteTheUserChoosesOpens
+    SideBarTest.OnlyTheSectionTheUserChoosesInTheCabinetsTreeShows)

@@ -410,10 +410,26 @@ bool CQV_CabinetController::OnUpdateCommandUI(CCmdUI& ui) {
   switch (id) {
     case ID_CLOSE_ALL_SECTIONS_IN_CABINET:
     case ID_CLOSE_ALL_SECTIONS_KEEP_CURRENT:
-    case ID_CLOSE_SECTIONS_SHOW_LIST:
-      ui.Enable(shown_ != nullptr);
+    case ID_CLOSE_SECTIONS_SHOW_LIST: {
+      // Greyed where they would close nothing, as Close Section is: closing every Section
+      // leaves the current one open with the Page-Tab of its link, and the list offers only
+      // the Sections that can close.
+      bool any = false;
+      const int drawers = control_ && shown_ ? control_->GetDrawerCount() : 0;
+      for (int d = 0; d < drawers && !any; ++d) {
+        for (int s = 0; s < SectionCountOf(d) && !any; ++s) {
+          CQV_SectionPages* pages = SectionAt(d, s);
+          if (id == ID_CLOSE_SECTIONS_SHOW_LIST)
+            any = CanCloseSection(pages);
+          else if (pages && pages->HasWindows())
+            any = pages != current ||
+                  (id == ID_CLOSE_ALL_SECTIONS_IN_CABINET && pages->PageTabCount() > 1);
+        }
+      }
+      ui.Enable(any);
       ui.SetCheck(0);
       return true;
+    }
     case ID_TOGGLE_DRAWER_TABS:
       ui.Enable(loaded);
       ui.SetCheck(loaded && view_state_.drawerRowVisible);

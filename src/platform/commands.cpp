@@ -62,6 +62,10 @@ void ForgetBinding(gpointer data) {
   delete binding;
 }
 
+bool HoldsSubmenu(GtkWidget* widget) {
+  return GTK_IS_MENU_ITEM(widget) && gtk_menu_item_get_submenu(GTK_MENU_ITEM(widget)) != nullptr;
+}
+
 void OnActivated(GtkWidget* widget, gpointer data) {
   auto* binding = static_cast<Binding*>(data);
   if (binding->applying) {
@@ -77,12 +81,121 @@ void OnActivated(GtkWidget* widget, gpointer data) {
     binding->applying = false;
   }
   // The toolkit activates an item that holds a submenu whenever the submenu opens, on hover as
-  // on a click, so its activation is never the user's choice: only the items of the submenu run
-  // commands. Its mark was put back above all the same, as pointing at it changes nothing.
-  if (widget && GTK_IS_MENU_ITEM(widget) && gtk_menu_item_get_submenu(GTK_MENU_ITEM(widget))) {
+  // on a click, so that activation is never the user's choice: such an item runs its command
+  // only when it is clicked or Enter chooses it (below). Its mark was put back above all the
+  // same, as pointing at it changes nothing.
+  if (widget && HoldsSubmenu(widget)) {
     return;
   }
   DispatchTo(TargetOfWidget(binding->widget), binding->id, kCommandFromMenu);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Items that hold a submenu and a command
+//
+// Pointing at such an item opens its submenu, as for any item with a submenu; a click on the
+// item itself, or Enter while it is the selected item, chooses it: the open menus close, as
+// they do for any chosen item, and its command runs. The arrow key still opens the submenu.
+
+constexpr char kPressedKey[] = "brenvo-submenu-item-pressed";
+constexpr char kShellWatchedKey[] = "brenvo-submenu-items-watched";
+
+// Closes every open menu that `item` lies in, up to the menu bar or the popup menu at the root.
+void CloseMenusOf(GtkWidget* item) {
+  GtkWidget* shell = gtk_widget_get_parent(item);
+  for (int depth = 0; GTK_IS_MENU(shell) && depth < 16; ++depth) {
+    GtkWidget* owner = gtk_menu_get_attach_widget(GTK_MENU(shell));
+    GtkWidget* up = owner && GTK_IS_MENU_ITEM(owner) ? gtk_widget_get_parent(owner) : nullptr;
+    if (!up || !GTK_IS_MENU_SHELL(up)) break;
+    shell = up;
+  }
+  if (shell && GTK_IS_MENU_SHELL(shell)) gtk_menu_shell_deactivate(GTK_MENU_SHELL(shell));
+}
+
+void ChooseItemWithSubmenu(GtkWidget* item) {
+  const Binding* binding = BindingOf(item);
+  if (!binding || !gtk_widget_is_sensitive(item)) return;
+  const unsigned id = binding->id;
+  // The item's window decides the target; it is found while the menus are still attached.
+  CommandTarget* target = TargetOfWidget(item);
+  g_object_ref(item);
+  CloseMenusOf(item);
+  g_object_unref(item);
+  DispatchTo(target, id, kCommandFromMenu);
+}
+
+// The bound item with a submenu that a pointer event on `shell` fell on, or null. `shell` is
+// the item's menu, or its submenu, which holds the grab once it is open.
+GtkWidget* SubmenuItemUnder(GtkWidget* shell, GdkEventButton* event) {
+  GtkWidget* item = gtk_get_event_widget(reinterpret_cast<GdkEvent*>(event));
+  if (!item || !HoldsSubmenu(item) || !BindingOf(item)) return nullptr;
+  if (gtk_widget_get_parent(item) != shell &&
+      gtk_menu_item_get_submenu(GTK_MENU_ITEM(item)) != shell) {
+    return nullptr;
+  }
+  return item;
+}
+
+gboolean OnShellButtonRelease(GtkWidget* shell, GdkEventButton* event, gpointer);
+void WatchShell(GtkWidget* shell);
+
+// A click is a press and a release of a button on the item; a release that ends a drag from
+// elsewhere, or lands outside the item, chooses nothing. The item's menu watches both: once the
+// press has opened the submenu, the submenu hands the release on to the menu, not to the item.
+gboolean OnShellButtonPress(GtkWidget* shell, GdkEventButton* event, gpointer) {
+  if (event->type != GDK_BUTTON_PRESS) return FALSE;
+  if (GtkWidget* item = SubmenuItemUnder(shell, event)) {
+    g_object_set_data(G_OBJECT(item), kPressedKey, GINT_TO_POINTER(1));
+    WatchShell(gtk_menu_item_get_submenu(GTK_MENU_ITEM(item)));
+  }
+  return FALSE;
+}
+
+gboolean OnShellButtonRelease(GtkWidget* shell, GdkEventButton* event, gpointer) {
+  GtkWidget* item = SubmenuItemUnder(shell, event);
+  if (!item) return FALSE;
+  const bool pressed = g_object_get_data(G_OBJECT(item), kPressedKey) != nullptr;
+  g_object_set_data(G_OBJECT(item), kPressedKey, nullptr);
+  if (!pressed || !event->window) return FALSE;
+  const bool inside = event->x >= 0 && event->y >= 0 &&
+                      event->x < gdk_window_get_width(event->window) &&
+                      event->y < gdk_window_get_height(event->window);
+  if (!inside) return FALSE;
+  ChooseItemWithSubmenu(item);
+  return TRUE;
+}
+
+void OnSubmenuItemDeselected(GtkWidget* item, gpointer) {
+  g_object_set_data(G_OBJECT(item), kPressedKey, nullptr);
+}
+
+// Enter (the menu's "activate-current") on a selected item that holds a submenu and a command.
+void OnShellActivateCurrent(GtkMenuShell* shell, gboolean, gpointer) {
+  GtkWidget* item = gtk_menu_shell_get_selected_item(shell);
+  if (!item || !HoldsSubmenu(item) || !BindingOf(item)) return;
+  g_signal_stop_emission_by_name(shell, "activate-current");
+  ChooseItemWithSubmenu(item);
+}
+
+void WatchShell(GtkWidget* shell) {
+  if (!shell || !GTK_IS_MENU_SHELL(shell) ||
+      g_object_get_data(G_OBJECT(shell), kShellWatchedKey)) {
+    return;
+  }
+  g_object_set_data(G_OBJECT(shell), kShellWatchedKey, GINT_TO_POINTER(1));
+  g_signal_connect(shell, "button-press-event", G_CALLBACK(OnShellButtonPress), nullptr);
+  g_signal_connect(shell, "button-release-event", G_CALLBACK(OnShellButtonRelease), nullptr);
+  g_signal_connect(shell, "activate-current", G_CALLBACK(OnShellActivateCurrent), nullptr);
+}
+
+void OnMenuItemParentSet(GtkWidget* item, GtkWidget*, gpointer) {
+  WatchShell(gtk_widget_get_parent(item));
+}
+
+void WatchMenuItemChoice(GtkWidget* item) {
+  g_signal_connect(item, "deselect", G_CALLBACK(OnSubmenuItemDeselected), nullptr);
+  g_signal_connect(item, "parent-set", G_CALLBACK(OnMenuItemParentSet), nullptr);
+  if (gtk_widget_get_parent(item)) OnMenuItemParentSet(item, nullptr, nullptr);
 }
 
 void OnToolActivated(GtkToolButton*, gpointer data) { OnActivated(nullptr, data); }
@@ -253,6 +366,7 @@ void BindCommand(Gtk::Widget& widget, unsigned id) {
   g_object_set_data_full(G_OBJECT(raw), kBindingKey, binding, ForgetBinding);
   if (GTK_IS_MENU_ITEM(raw)) {
     g_signal_connect(raw, "activate", G_CALLBACK(OnActivated), binding);
+    WatchMenuItemChoice(raw);
   } else {
     if (GTK_IS_TOOL_BUTTON(raw)) {
       g_signal_connect(raw, "clicked", G_CALLBACK(OnToolActivated), binding);

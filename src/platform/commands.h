@@ -124,6 +124,8 @@ bool IsCommandEnabled(unsigned id);
 // item leaves its mark as it was: only the answers set it. Menu items are brought up to
 // date whenever they are shown, so when their menu opens; other widgets also at every idle pass
 // while they are on the screen. Binding again changes the id; the binding ends with the widget.
+// A menu item that also holds a submenu opens it when pointed at, and runs its command only
+// when it is clicked, or chosen with Enter: the open menus close first, as for any chosen item.
 void BindCommand(Gtk::Widget& widget, unsigned id);
 // Shows `check` (0, 1 or 2, as CCmdUI::SetCheck) on a toggle widget the way an update-UI answer
 // does: setting it never runs the command. For programs that fill a menu with the state it shows.

@@ -229,6 +229,16 @@ int HistoryStore::RemoveUrls(const std::vector<std::string>& urls) {
   return removed;
 }
 
+std::string HistoryStore::ChangeStamp() const {
+  if (!db_) return path_;
+  // The changes this connection made, and the file's version as the other connections left it.
+  std::int64_t version = -1;
+  Statement pragma(db_, "PRAGMA data_version");
+  if (pragma.ok() && pragma.Step() == SQLITE_ROW) version = pragma.Int(0);
+  return path_ + '\n' + std::to_string(sqlite3_total_changes(db_)) + '\n' +
+         std::to_string(version);
+}
+
 std::string HistoryStoreFilePath() {
   return UserFolder(UserFolderKind::kData) + "/brenvo/history.sqlite3";
 }

@@ -67,6 +67,9 @@ class HistoryStore {
   bool Clear();
   // Removes the entries of `urls` in one transaction; returns how many went.
   int RemoveUrls(const std::vector<std::string>& urls);
+  // Differs from every earlier answer once an entry was added, changed or removed since,
+  // through this connection or through another one on the same file.
+  std::string ChangeStamp() const;
 
  private:
   std::string path_;

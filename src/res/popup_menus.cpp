@@ -63,6 +63,7 @@ constexpr MenuEntry kPopupMenu[] = {
     {2, ID_WEB_TEXT_SMALLEST, "Smallest", true},
     {1, 0, "Encoding"},
     {2, ID_ENCODING_MENU_PLACEHOLDER, "Encoding Submenu Dummy ID"},
+    {2, ID_WEB_ENCODING_PLACEHOLDER, "Encoding Submenu ID"},
     {1, 0, nullptr},
     {1, ID_WEB_VIEW_SOURCE, "View Source"},
     {1, 0, nullptr},

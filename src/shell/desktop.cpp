@@ -558,7 +558,10 @@ void CQVO_Desktop::ApplyVisualStyle() {
 
 void CQVO_Desktop::OnSysColorChange() {
   if (!m_pTabControl) return;
+  // The Drawer row takes the new theme's colour and its gradient towards the theme's second tab
+  // colour, switched on again if it had been switched off.
   m_pTabControl->SetDrawerRowBkColor(kDefaultColor);
+  m_pTabControl->DrawerRow().SetGradient(true, GetVisualStyleTabColor(true));
   if (m_pCabinetController) m_pCabinetController->ResetTabColors();
 }
 
@@ -663,7 +666,10 @@ void CQVO_Desktop::UpdateCommandUI(CCmdUI& ui) {
   const unsigned id = ui.m_nID;
   if (id >= ID_SIDE_BAR_PAGE_FIRST && id <= ID_SIDE_BAR_PAGE_LAST) {
     ui.Enable(true);
-    ui.SetCheck(m_nCurrentSideBarPage == static_cast<int>(id - ID_SIDE_BAR_PAGE_FIRST));
+    // The page the side bar shows is ticked, from the start: it shows its first page before
+    // anyone has chosen one.
+    const int shown = m_pMainFrame ? m_pMainFrame->GetSideBar().GetActivePage() : -1;
+    ui.SetCheck(shown == static_cast<int>(id - ID_SIDE_BAR_PAGE_FIRST));
     return;
   }
   switch (id) {

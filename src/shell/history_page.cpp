@@ -524,6 +524,48 @@ GtkTreeStore* ReadHistoryModel(const std::string& path, GDateTime* now,
 
 }  // namespace
 
+namespace {
+
+// A row as the user knows it: the texts of the rows from its period down to it, a page's with
+// its address, since two pages of a site may bear the same title.
+using RowKey = std::vector<std::string>;
+
+std::string KeyPart(const CQV_HistoryTree& tree, const Gtk::TreeModel::iterator& row) {
+  const CQV_HistoryTree::Columns& columns = CQV_HistoryTree::TheColumns();
+  std::string part = Glib::ustring((*row)[columns.text]);
+  if ((*row)[columns.image] == CQV_HistoryTree::kPageImage) {
+    part += '\n' + tree.AddressOf((*row)[columns.data]);
+  }
+  return part;
+}
+
+RowKey KeyOfRow(const CQV_HistoryTree& tree, Gtk::TreeModel::iterator row) {
+  RowKey key;
+  for (; row; row = row->parent()) key.insert(key.begin(), KeyPart(tree, row));
+  return key;
+}
+
+Gtk::TreeModel::iterator RowOfKey(const CQV_HistoryTree& tree, const RowKey& key) {
+  Glib::RefPtr<Gtk::TreeStore> store = tree.Store();
+  if (!store || key.empty()) return {};
+  Gtk::TreeModel::iterator found;
+  Gtk::TreeModel::Children rows = store->children();
+  for (const std::string& part : key) {
+    found = Gtk::TreeModel::iterator();
+    for (Gtk::TreeModel::iterator row = rows.begin(); row != rows.end(); ++row) {
+      if (KeyPart(tree, row) == part) {
+        found = row;
+        break;
+      }
+    }
+    if (!found) return {};
+    rows = found->children();
+  }
+  return found;
+}
+
+}  // namespace
+
 GtkTreeStore* BuildHistoryStore(const HistoryListing& listing) {
   GtkTreeStore* store = NewHistoryStore();
   for (auto period = listing.periods.rbegin(); period != listing.periods.rend(); ++period) {
@@ -573,12 +615,11 @@ bool CQV_HistoryPage::Create(CQV_SideBar& parent) {
   tree_.append_column(*column);
   tree_.signal_button_press_event().connect(sigc::mem_fun(*this, &CQV_HistoryPage::OnButtonPress),
                                             false);
-  tree_.signal_key_press_event().connect(sigc::mem_fun(*this, &CQV_HistoryPage::OnKeyPress), false);
   window_.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
   window_.add(tree_);
   window_.show_all();
   // Whenever the page comes into view (its side-bar page is chosen, or the side bar or the
-  // window shows again), it is read again, so that it lists the visits made meanwhile.
+  // window shows again), it lists the visits made meanwhile.
   window_.signal_map().connect([this] { Refresh(nullptr); });
   return true;
 }
@@ -598,12 +639,22 @@ void CQV_HistoryPage::Clear() {
   ++generation_;
   filling_ = false;
   refresh_pending_ = false;
+  read_stamp_.clear();
   // A full tree takes a while to free, so the old model and addresses are kept aside and the
   // next reading frees them beside the user-interface thread. Once the view has let go of the
   // model, nothing but this page holds it.
   retired_.push_back({tree_.Store(), std::move(tree_.Addresses())});
   tree_.SetStore(Gtk::TreeStore::create(CQV_HistoryTree::TheColumns()));
   tree_.Addresses().clear();
+}
+
+std::string CQV_HistoryPage::ReadingStamp() const {
+  GDateTime* now = g_date_time_new_now_local();
+  gchar* day = now ? g_date_time_format(now, "%Y-%m-%d") : nullptr;
+  std::string stamp = TheHistoryStore().ChangeStamp() + '\n' + (day ? day : "");
+  g_free(day);
+  if (now) g_date_time_unref(now);
+  return stamp;
 }
 
 void CQV_HistoryPage::Refresh(CQV_SideBar* pane) {
@@ -613,6 +664,8 @@ void CQV_HistoryPage::Refresh(CQV_SideBar* pane) {
     refresh_pending_ = true;
     return;
   }
+  // Nothing new to list: the tree stays as the user left it.
+  if (!read_stamp_.empty() && read_stamp_ == ReadingStamp()) return;
   // The tree shows what it has until the new reading is done.
   StartReading();
 }
@@ -626,6 +679,8 @@ bool CQV_HistoryPage::Fill() {
 void CQV_HistoryPage::StartReading() {
   JoinWorker();
   filling_ = true;
+  // Taken before the reading: what changes while it runs is read the next time.
+  read_stamp_ = ReadingStamp();
   const unsigned generation = generation_;
   // The store is opened here first, so that it has dropped its old entries before they are
   // read; the worker reads through a connection of its own.
@@ -658,10 +713,27 @@ void CQV_HistoryPage::ShowListing(HistoryListing listing) {
 
 void CQV_HistoryPage::ShowStore(const Glib::RefPtr<Gtk::TreeStore>& store,
                                 std::vector<std::string> addresses) {
+  // The periods and sites the user opened, and the row chosen, are found again in the new
+  // model by what they show.
+  std::vector<RowKey> expanded;
+  tree_.map_expanded_rows([&](Gtk::TreeView*, const Gtk::TreeModel::Path& path) {
+    expanded.push_back(KeyOfRow(tree_, tree_.Store()->get_iter(path)));
+  });
+  Gtk::TreeModel::iterator chosen = tree_.get_selection()->get_selected();
+  const RowKey selected = chosen ? KeyOfRow(tree_, chosen) : RowKey();
   // The model shown until now is freed by the next reading, beside the user-interface thread.
   retired_.push_back({tree_.Store(), std::move(tree_.Addresses())});
   tree_.Addresses() = std::move(addresses);
   tree_.SetStore(store);
+  for (const RowKey& key : expanded) {
+    if (Gtk::TreeModel::iterator row = RowOfKey(tree_, key)) {
+      tree_.expand_row(store->get_path(row), false);
+    }
+  }
+  if (Gtk::TreeModel::iterator row = selected.empty() ? Gtk::TreeModel::iterator()
+                                                      : RowOfKey(tree_, selected)) {
+    tree_.get_selection()->select(row);
+  }
   filling_ = false;
   if (refresh_pending_) {
     refresh_pending_ = false;
@@ -684,14 +756,6 @@ bool CQV_HistoryPage::OnButtonPress(GdkEventButton* event) {
   return false;
 }
 
-bool CQV_HistoryPage::OnKeyPress(GdkEventKey* event) {
-  if (event->keyval != GDK_KEY_Delete && event->keyval != GDK_KEY_KP_Delete) return false;
-  Gtk::TreeModel::iterator row = tree_.get_selection()->get_selected();
-  if (!row) return false;
-  DeleteItem(tree_.Store()->get_path(row));
-  return true;
-}
-
 void CQV_HistoryPage::OnItemClicked(const Gtk::TreeModel::Path& path) {
   Glib::RefPtr<Gtk::TreeStore> store = tree_.Store();
   Gtk::TreeModel::iterator row = store ? store->get_iter(path) : Gtk::TreeModel::iterator();
@@ -709,41 +773,4 @@ void CQV_HistoryPage::OnItemClicked(const Gtk::TreeModel::Path& path) {
   // A page without a known address does nothing.
   const std::string address = tree_.AddressOf((*row)[columns.data]);
   if (!address.empty()) OpenLink(address);
-}
-
-int CQV_HistoryPage::DeleteItem(const Gtk::TreeModel::Path& path) {
-  Glib::RefPtr<Gtk::TreeStore> store = tree_.Store();
-  Gtk::TreeModel::iterator row = store ? store->get_iter(path) : Gtk::TreeModel::iterator();
-  if (!row || filling_) return 0;
-  const CQV_HistoryTree::Columns& columns = CQV_HistoryTree::TheColumns();
-  std::vector<std::string> urls;
-  int pages = 0;
-  std::function<void(const Gtk::TreeModel::Row&)> collect = [&](const Gtk::TreeModel::Row& r) {
-    if (r[columns.image] == CQV_HistoryTree::kPageImage) {
-      ++pages;
-      const std::string address = tree_.AddressOf(r[columns.data]);
-      if (!address.empty()) urls.push_back(address);
-    }
-    for (const Gtk::TreeModel::Row& child : r.children()) collect(child);
-  };
-  collect(*row);
-  // Periods and sites left without pages go with the row.
-  Gtk::TreeModel::iterator parent = row->parent();
-  store->erase(row);
-  while (parent && parent->children().empty()) {
-    Gtk::TreeModel::iterator up = parent->parent();
-    store->erase(parent);
-    parent = up;
-  }
-  if (!urls.empty()) {
-    // Removing many entries takes a while: it happens beside the user-interface thread, after
-    // any reading still under way.
-    JoinWorker();
-    const std::string path_of_store = TheHistoryStore().path();
-    worker_ = std::thread([path_of_store, urls = std::move(urls)] {
-      HistoryStore store(path_of_store);
-      store.RemoveUrls(urls);
-    });
-  }
-  return pages;
 }

@@ -3,8 +3,8 @@
 // The History page of the side bar: the pages the user visited, from the browser's history
 // store, grouped by period (older weeks, last week, the days of this week, today) and by site.
 // A click on a period or a site opens or closes it; a click on a page opens its address
-// through the desktop. The Delete key removes the chosen page, or every page below the chosen
-// site or period, from the history.
+// through the desktop. The periods and sites the user opened, and the row chosen, stay as they
+// are while the page is out of view and when it lists new visits.
 //
 // The store may hold a great many entries, so it is read and grouped on a worker thread with
 // its own connection, and the tree's model is built on one more thread, each period as soon as
@@ -212,8 +212,9 @@ class CQV_HistoryPage : public ISideBarPage {
   CQV_HistoryPage(const CQV_HistoryPage&) = delete;
   CQV_HistoryPage& operator=(const CQV_HistoryPage&) = delete;
 
-  // Reads the history again, keeping the tree as it is until the reading is done; called
-  // whenever the page comes into view. During a reading, another one follows it.
+  // Reads the history again when it changed since the last reading (or the day did), keeping
+  // the tree as it is until the reading is done; called whenever the page comes into view.
+  // During a reading, another one follows it.
   void Refresh(CQV_SideBar* pane) override;
   void Clear() override;
   // Starts reading the history; the tree fills when the reading is done (IsFilling is false
@@ -231,9 +232,6 @@ class CQV_HistoryPage : public ISideBarPage {
   // What a click on the row at `path` does: a row with rows below opens or closes; a page
   // opens its address; anything else does nothing.
   void OnItemClicked(const Gtk::TreeModel::Path& path);
-  // Removes the pages at and below `path` from the history and from the tree, and the periods
-  // and sites left without pages. Returns how many pages went.
-  int DeleteItem(const Gtk::TreeModel::Path& path);
 
   // Fills the tree from a finished grouping.
   void ShowListing(HistoryListing listing);
@@ -241,7 +239,9 @@ class CQV_HistoryPage : public ISideBarPage {
  private:
   void ShowStore(const Glib::RefPtr<Gtk::TreeStore>& store, std::vector<std::string> addresses);
   bool OnButtonPress(GdkEventButton* event);
-  bool OnKeyPress(GdkEventKey* event);
+  // The history's state and the day of the last reading, or empty: a reading of the same
+  // state on the same day would list the same.
+  std::string ReadingStamp() const;
   void JoinWorker();
   void StartReading();
 
@@ -257,6 +257,7 @@ class CQV_HistoryPage : public ISideBarPage {
   CQVO_Desktop* desktop_ = nullptr;
   bool filling_ = false;
   bool refresh_pending_ = false;
+  std::string read_stamp_;
   unsigned generation_ = 0;
   std::thread worker_;
   std::vector<Retired> retired_;

@@ -364,11 +364,68 @@ int CQV_SideBar::GroupPage(int group) const {
   return group >= 0 && group < GroupCount() ? groups_[group]->page : -1;
 }
 
+namespace {
+
+// The row a click of the first button on `tree` chose: the row under the pointer, unless the
+// click fell on the row's expander arrow or the indentation before it, which only open or close
+// the row. Empty for any other event.
+std::string RowChosenByPress(Gtk::TreeView& tree, const GdkEvent* event) {
+  // The tree selects the row under the pointer as the button goes down, or as it comes up
+  // when the row may be dragged.
+  if (!event || (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE) ||
+      event->button.button != 1) {
+    return {};
+  }
+  Glib::RefPtr<Gdk::Window> rows = tree.get_bin_window();
+  if (!rows || event->button.window != rows->gobj()) return {};
+  Gtk::TreeModel::Path path;
+  Gtk::TreeViewColumn* column = nullptr;
+  int cell_x = 0, cell_y = 0;
+  const int x = static_cast<int>(event->button.x);
+  const int y = static_cast<int>(event->button.y);
+  if (!tree.get_path_at_pos(x, y, path, column, cell_x, cell_y) || !column) return {};
+  if (column == tree.get_expander_column() || tree.get_columns().size() == 1) {
+    // The cell area leaves out the expander and the indentation of the row's level.
+    Gdk::Rectangle cell;
+    tree.get_cell_area(path, *column, cell);
+    const bool rtl = tree.get_direction() == Gtk::TEXT_DIR_RTL;
+    if (rtl ? x >= cell.get_x() + cell.get_width() : x < cell.get_x()) return {};
+  }
+  return path.to_string();
+}
+
+// Whether a row activation came from the keyboard (Enter, or the space bar).
+bool ActivatedByKey(const GdkEvent* event) {
+  return event && event->type == GDK_KEY_PRESS;
+}
+
+}  // namespace
+
 void CQV_SideBar::WatchTree(Gtk::TreeView& tree, unsigned tree_id) {
   Gtk::TreeView* watched = &tree;
-  // The connection ends with the tree's selection, which the tree owns.
-  tree.get_selection()->signal_changed().connect(
-      [this, watched, tree_id] { OnTreeSelectionChanged(watched, tree_id); });
+  // Only a row the user chooses opens: one clicked, or activated from the keyboard. The tree
+  // also selects rows itself (its first row when it takes the focus, for a click on an expander
+  // arrow as for a Tab into it), the program selects rows as it fills the trees, and the arrow
+  // keys move the selection without choosing: none of that opens anything. The connection ends
+  // with the tree's selection, which the tree owns.
+  tree.get_selection()->signal_changed().connect([this, watched, tree_id] {
+    GdkEvent* event = gtk_get_current_event();
+    const std::string clicked = RowChosenByPress(*watched, event);
+    if (event) gdk_event_free(event);
+    Glib::RefPtr<Gtk::TreeModel> model = watched->get_model();
+    Gtk::TreeModel::iterator row = watched->get_selection()->get_selected();
+    if (clicked.empty() || !row || !model || model->get_path(row).to_string() != clicked) return;
+    OnTreeSelectionChanged(watched, tree_id);
+  });
+  // Enter on the selected row opens it again, or at last; a double click, whose first click
+  // opened the row already, does not.
+  tree.signal_row_activated().connect(
+      [this, watched, tree_id](const Gtk::TreeModel::Path&, Gtk::TreeViewColumn*) {
+        GdkEvent* event = gtk_get_current_event();
+        const bool key = ActivatedByKey(event);
+        if (event) gdk_event_free(event);
+        if (key) OnTreeSelectionChanged(watched, tree_id);
+      });
   // Only the first button chooses a row. The pane has no context menu, so a press of another
   // button (the right one above all) is taken here, before the tree would select the row under
   // the pointer, and so opens nothing.

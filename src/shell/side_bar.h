@@ -4,7 +4,7 @@
 // "Desktop Manager", offers the most used commands as groups of text links; the desktop adds
 // the Favorites, History and Cabinets pages after the first Library load, each holding one
 // window that fills the pane. The pane sizes those windows to its height, forwards the
-// selection changes of the trees on its pages to the desktop and shows no context menu.
+// rows the user chooses in the trees on its pages to the desktop and shows no context menu.
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -98,8 +98,10 @@ class CQV_SideBar : public Gtk::Box {
   // ---- what the program sees of the pane ----
   // Where tree selections go (the desktop, which sets itself when it adds its pages).
   void SetDesktop(CQVO_Desktop* desktop) { desktop_ = desktop; }
-  // Hands every selection change of `tree` to the desktop's OnSideBarTreeNotify with `tree_id`
-  // and the selected row's path (empty when no row is selected).
+  // Hands the row the user chooses in `tree` (a click of the first button on the row, not on its
+  // expander arrow, that selects it, or Enter on the selected row) to the desktop's
+  // OnSideBarTreeNotify with `tree_id` and the row's path. A selection that the tree or the
+  // program makes, or that the arrow keys move, is handed to nobody.
   void WatchTree(Gtk::TreeView& tree, unsigned tree_id);
   // While one of these lives, no tree selection reaches the desktop: the program is filling
   // or emptying a tree, and the selections that causes are nobody's choice.

@@ -439,7 +439,8 @@ TEST_F(AppStartupTest, AFailedStartKeepsTheLastGoodLibrary) {
 }
 
 // The window's style is updated when it is shown and each time it gains or loses the focus; the
-// colours the user set stay as they are then, and only a change of theme resets them.
+// colours the user set stay as they are then, and only a change of theme resets them: the
+// Drawer row's colour, and its gradient, which comes on again.
 TEST_F(AppStartupTest, ColoursFollowAThemeChangeButNotTheFocus) {
   ASSERT_TRUE(Start({WriteLibrary("Travel.bvl")}));
   CCtrlTab2DEx& tabs = *app_->m_pDesktop->GetTabControl();
@@ -448,6 +449,19 @@ TEST_F(AppStartupTest, ColoursFollowAThemeChangeButNotTheFocus) {
     tabs.GetSettings(settings);
     return settings.clrDrawerRowBk;
   };
+  auto drawer_gradient = [&] {
+    CCtrlTab2DSettings settings;
+    tabs.GetSettings(settings);
+    return settings.bDrawerGradientBk;
+  };
+  {
+    // The appearance the settings apply, with the Drawer row's gradient off.
+    CCtrlTab2DSettings settings;
+    tabs.GetSettings(settings);
+    settings.bDrawerGradientBk = 0;
+    tabs.SetSettings(settings);
+  }
+  ASSERT_EQ(drawer_gradient(), 0);
   tabs.SetDrawerRowBkColor(RGB(1, 2, 3));
   for (int i = 0; i < 3; ++i) {
     app_->m_pMainFrame->set_state_flags(Gtk::STATE_FLAG_BACKDROP, false);
@@ -457,11 +471,14 @@ TEST_F(AppStartupTest, ColoursFollowAThemeChangeButNotTheFocus) {
     DrainEvents();
   }
   EXPECT_EQ(drawer_row_colour(), RGB(1, 2, 3));
+  EXPECT_EQ(drawer_gradient(), 0);
 
   Glib::RefPtr<Gtk::Settings> settings = Gtk::Settings::get_default();
   const Glib::ustring theme = settings->property_gtk_theme_name().get_value();
   settings->property_gtk_theme_name() = theme == "HighContrast" ? "Adwaita" : "HighContrast";
   EXPECT_EQ(drawer_row_colour(), kDefaultColor);
+  EXPECT_EQ(drawer_gradient(), 1);
+  EXPECT_EQ(tabs.DrawerRow().colours().clrGradient, GetVisualStyleTabColor(true));
   settings->property_gtk_theme_name() = theme;
 }
 

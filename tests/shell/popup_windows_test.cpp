@@ -18,6 +18,7 @@
 #include "browser/popup_view.h"
 #include "cabinet/web_options.h"
 #include "main_road_fixture.h"
+#include "menu_driver_fixture.h"
 #include "settings_sheet_driver.h"
 #include "platform/command_bars.h"
 #include "platform/commands.h"
@@ -1012,6 +1013,40 @@ TEST_F(PopupWindowsTest, CommandsThePopupWindowLeavesToItsViewRunThere) {
   EXPECT_EQ(filters, expected);
   EXPECT_TRUE(Shows(popup.GetView()->browser(), Glib::filename_to_uri(file)));
   popup.SendSysCommand(SC_CLOSE);
+  EXPECT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0; }));
+}
+
+// The popup window's Encoding menu is made with its two placeholders, and lists the page's
+// encodings when it opens.
+TEST_F(PopupWindowsTest, ThePopupEncodingMenuListsTheEncodingsInPlaceOfItsPlaceholders) {
+  BRENVO_REQUIRE_DISPLAY();
+  server_.AddPage("/start", "<title>Start</title><body>start</body>");
+  StartOn("/start");
+  CQVPB_MainFrame* popup = NewEmptyPopup();
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(Shows(popup->GetView()->browser(), "about:blank"));
+  CCommandMenuBar& bar = *popup->GetMenuBar();
+  Gtk::Menu* encodings = bar.FindPlaceholderMenu(ID_ENCODING_MENU_PLACEHOLDER);
+  ASSERT_NE(encodings, nullptr);
+  Gtk::MenuItem* second = bar.FindItem(ID_WEB_ENCODING_PLACEHOLDER);
+  ASSERT_NE(second, nullptr) << "no second placeholder";
+  EXPECT_EQ(second->get_parent(), encodings);
+  EXPECT_EQ(second->get_label(), "Encoding Submenu ID");
+
+  ASSERT_TRUE(WaitUntil([&] { return bar.get_mapped(); }));
+  MenuDriver driver(bar);
+  ASSERT_TRUE(driver.Open(*encodings)) << "the Encoding menu did not open";
+  std::vector<unsigned> shown;
+  for (Gtk::Widget* child : encodings->get_children())
+    if (auto* item = dynamic_cast<Gtk::MenuItem*>(child); item && item->get_visible())
+      shown.push_back(MenuItemCommand(*item));
+  driver.Close();
+  EXPECT_FALSE(shown.empty());
+  for (unsigned id : shown) {
+    if (id == 0) continue;  // separators
+    EXPECT_TRUE(id > ID_ENCODING_FIRST && id <= ID_ENCODING_LAST) << id;
+  }
+  popup->SendSysCommand(SC_CLOSE);
   EXPECT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0; }));
 }
 

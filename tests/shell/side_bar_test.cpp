@@ -11,13 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "browser/favorites_folder.h"
 #include "main_road_fixture.h"
+#include "menu_driver_fixture.h"
 #include "platform/favorites.h"
 #include "platform/file_io.h"
 #include "platform/history_store.h"
 #include "res/command_ids.h"
 #include "shell/cabinets_tree.h"
 #include "shell/history_page.h"
+#include "support/key_events.h"
 
 namespace brenvo_test {
 namespace {
@@ -154,15 +157,64 @@ class SideBarTest : public MainRoadTest {
     return false;
   }
 
+  // The pointer comes to (x, y) of the tree's rows window and clicks the first button there;
+  // the toolkit handles each event as it handles the display's.
+  static void ClickAt(Gtk::TreeView& tree, double x, double y) {
+    for (GdkEventType type : {GDK_MOTION_NOTIFY, GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+      GdkEvent* event = NewPointerEvent(tree.get_bin_window()->gobj(), type, x, y);
+      gtk_main_do_event(event);
+      gdk_event_free(event);
+    }
+  }
+
   // A click of the first button on the row at `path`, as the pointer gives it.
   static void ClickRow(Gtk::TreeView& tree, const Gtk::TreeModel::Path& path) {
     double x = 0, y = 0;
     ASSERT_NO_FATAL_FAILURE(RowPoint(tree, path, x, y));
-    for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
-      GdkEvent* event = NewPointerEvent(tree.get_bin_window()->gobj(), type, x, y);
-      gtk_widget_event(GTK_WIDGET(tree.gobj()), event);
-      gdk_event_free(event);
+    ClickAt(tree, x, y);
+  }
+
+  // A click on the expander arrow of the row at `path`, just before the row's picture and text.
+  static void ClickExpander(Gtk::TreeView& tree, const Gtk::TreeModel::Path& path) {
+    double x = 0, y = 0;
+    ASSERT_NO_FATAL_FAILURE(RowPoint(tree, path, x, y));
+    Gdk::Rectangle cell;
+    tree.get_cell_area(path, *tree.get_column(0), cell);
+    ClickAt(tree, cell.get_x() - 7.0, y);
+  }
+
+  // A key pressed while the tree has the keyboard.
+  void PressKeyIn(Gtk::TreeView& tree, guint keyval) {
+    ASSERT_TRUE(tree.is_focus());
+    GdkEvent* event = NewKeyEvent(Frame().get_window()->gobj(), GDK_KEY_PRESS, keyval);
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  }
+
+  // The address each Page-Tab of the current Section asked for last, in order: opening an
+  // address asks the engine for it at once, so anything opened shows here.
+  std::vector<std::string> PagesAskedFor() {
+    std::vector<std::string> shown;
+    CQV_SectionPages* pages = Controller().CurrentSectionPages();
+    for (int i = 0; pages && i < pages->PageTabCount(); ++i) {
+      CQV_WEBView* view = pages->ViewAt(i);
+      shown.push_back(view && view->browser() ? view->browser()->LocationURL() : "");
     }
+    return shown;
+  }
+
+  // The path of the row under `parent` (the top level for an empty iterator) that shows
+  // `text` in `column`.
+  template <typename Column>
+  static Gtk::TreeModel::Path PathNamed(const Glib::RefPtr<Gtk::TreeModel>& model,
+                                        const Gtk::TreeModel::iterator& parent,
+                                        const Column& column, const std::string& text) {
+    const Gtk::TreeModel::Children rows = parent ? parent->children() : model->children();
+    for (Gtk::TreeModel::iterator row = rows.begin(); row != rows.end(); ++row) {
+      if (Glib::ustring((*row)[column]) == text) return model->get_path(row);
+    }
+    ADD_FAILURE() << "no row " << text;
+    return {};
   }
 
   // A click of the third (right) button on the row at `path`, queued as the display server
@@ -309,6 +361,25 @@ TEST_F(SideBarTest, PagesSwitchAndTheLastOneComesBack) {
   EXPECT_EQ(checked(ID_SIDE_BAR_CABINETS), 1);
 }
 
+// View > Side Bar Page ticks the page the side bar shows, before anyone has chosen one.
+TEST_F(SideBarTest, TheSideBarPageMenuTicksThePageShownFromTheStart) {
+  StartWith(xml_ = RoadLibraryXml(server_, 1, 1, 1));
+  ASSERT_EQ(Bar().GetActivePage(), 0);
+  MenuDriver menus(*Frame().GetMenuBar());
+  const unsigned pages[] = {ID_SIDE_BAR_DESKTOP_MANAGER, ID_SIDE_BAR_FAVORITES,
+                            ID_SIDE_BAR_HISTORY, ID_SIDE_BAR_CABINETS};
+  for (int shown : {0, 2}) {
+    SCOPED_TRACE(shown);
+    for (int page = 0; page < 4; ++page)
+      EXPECT_EQ(menus.ShownCheck(pages[page]), page == shown) << page;
+    // The pane's own buttons move to another page.
+    Frame().ShowControlBar(kSideBarId, true);
+    ASSERT_TRUE(WaitUntil([&] { return Bar().NextPageButton().get_mapped(); }));
+    Bar().NextPageButton().clicked();
+    Bar().NextPageButton().clicked();
+  }
+}
+
 // Choosing a Section of another Cabinet in the Cabinets tree shows that Cabinet at that
 // Section, and the tree keeps the row chosen. A selection that goes away, and the tree filled
 // again when the Library closes, open nothing.
@@ -330,7 +401,7 @@ TEST_F(SideBarTest, ChoosingInTheCabinetsTreeShowsTheCabinet) {
   });
   ASSERT_TRUE(target);
   tree->expand_to_path(model->get_path(target));
-  tree->get_selection()->select(target);
+  ASSERT_NO_FATAL_FAILURE(ClickRow(*tree, model->get_path(target)));
   ASSERT_TRUE(TitleBecomes("Brenvo - Side - Cabinet 1 - " + RoadTitle(1, 0, 1))) << Title();
   ASSERT_NE(Controller().ShownCabinet(), nullptr);
   EXPECT_EQ(Controller().ShownCabinet()->GetName(), "Cabinet 1");
@@ -415,9 +486,127 @@ TEST_F(SideBarTest, ARightClickOnATreeRowOpensNothing) {
   EXPECT_TRUE(WaitUntil([&] { return SomePageTabShows("Other"); }));
 }
 
+// Only a row the user clicks or activates opens in the Favorites tree. The tree selects its
+// first row, a Favorite, as a click on a folder's arrow gives it the keyboard; the arrows open
+// and close the folders only, and the arrow keys move the selection without opening anything.
+TEST_F(SideBarTest, OnlyTheFavoriteTheUserChoosesOpens) {
+  std::string folder = DefaultFavoritesFolder();
+  GetFavoritesFolder(folder);
+  struct Shortcut {
+    const char* file;
+    const char* page;
+  };
+  const Shortcut shortcuts[] = {{"Alpha.url", "Alpha"},       {"Beta.url", "Beta"},
+                                {"Folder/Delta.url", "Delta"}, {"Folder/Gamma.url", "Gamma"},
+                                {"More/Epsilon.url", "Epsilon"}};
+  for (const char* sub : {"/Folder", "/More"})
+    ASSERT_EQ(g_mkdir_with_parents((folder + sub).c_str(), 0700), 0);
+  for (const Shortcut& shortcut : shortcuts) {
+    const std::string path = std::string("/") + shortcut.page;
+    server_.AddPage(path, std::string("<title>") + shortcut.page + "</title>" + shortcut.page);
+    std::ofstream(folder + "/" + shortcut.file)
+        << "[InternetShortcut]\r\nURL=" << server_.Url(path) << "\r\n";
+  }
+  StartWith(xml_ = RoadLibraryXml(server_, 1, 1, 1));
+  ASSERT_TRUE(Dispatch(ID_SIDE_BAR_FAVORITES, kCommandFromMenu));
+  Gtk::TreeView* tree = Desktop().GetFavoritesTree();
+  ASSERT_NE(tree, nullptr);
+  Glib::RefPtr<Gtk::TreeModel> model = tree->get_model();
+  const auto& name = TheFavoritesTreeColumns().name;
+  ASSERT_EQ(PathNamed(model, {}, name, "Alpha").to_string(), "0");
+  const Gtk::TreeModel::Path folder_row = PathNamed(model, {}, name, "Folder");
+  const Gtk::TreeModel::Path more_row = PathNamed(model, {}, name, "More");
+  ASSERT_FALSE(tree->get_selection()->get_selected()) << "a row is chosen before any click";
+  const std::vector<std::string> asked = PagesAskedFor();
+
+  ASSERT_NO_FATAL_FAILURE(ClickExpander(*tree, folder_row));
+  ASSERT_TRUE(WaitUntil([&] { return tree->row_expanded(folder_row); }))
+      << "the arrow did not open the folder";
+  ASSERT_NO_FATAL_FAILURE(ClickExpander(*tree, more_row));
+  ASSERT_TRUE(WaitUntil([&] { return tree->row_expanded(more_row); }));
+  DrainEvents();
+  EXPECT_EQ(PagesAskedFor(), asked);
+  Snapshot("side-bar-favorites-folder-arrow");
+
+  // The arrow keys move through the rows: nothing opens.
+  ASSERT_TRUE(WaitUntil([&] { return tree->is_focus(); }));
+  Gtk::TreeModel::Path cursor;
+  Gtk::TreeViewColumn* column = nullptr;
+  for (int step = 0; step < 3; ++step) {
+    tree->get_cursor(cursor, column);
+    const std::string from = cursor.to_string();
+    ASSERT_NO_FATAL_FAILURE(PressKeyIn(*tree, GDK_KEY_Down));
+    ASSERT_TRUE(WaitUntil([&] {
+      Gtk::TreeModel::Path now;
+      tree->get_cursor(now, column);
+      return now.to_string() != from;
+    })) << "the key did not move the cursor from " << from;
+  }
+  DrainEvents();
+  EXPECT_EQ(PagesAskedFor(), asked);
+  for (const Shortcut& shortcut : shortcuts)
+    EXPECT_EQ(server_.HitCount(std::string("/") + shortcut.page), 0) << shortcut.page;
+
+  // A click on a Favorite inside the folder opens it; Enter opens the row the keys came to.
+  Gtk::TreeModel::iterator folder_iter = model->get_iter(folder_row);
+  ASSERT_NO_FATAL_FAILURE(ClickRow(*tree, PathNamed(model, folder_iter, name, "Gamma")));
+  EXPECT_TRUE(WaitUntil([&] { return SomePageTabShows("Gamma"); }));
+  ASSERT_NO_FATAL_FAILURE(PressKeyIn(*tree, GDK_KEY_Up));
+  DrainEvents();
+  EXPECT_EQ(server_.HitCount("/Delta"), 0);
+  ASSERT_NO_FATAL_FAILURE(PressKeyIn(*tree, GDK_KEY_Return));
+  EXPECT_TRUE(WaitUntil([&] { return SomePageTabShows("Delta"); }));
+  EXPECT_EQ(server_.HitCount("/Alpha"), 0);
+}
+
+// The same in the Cabinets tree: the arrows open Cabinets and Drawers, the keys move onto a
+// Section without showing it, and a click or Enter shows it.
+TEST_F(SideBarTest, OnlyTheSectionTheUserChoosesInTheCabinetsTreeShows) {
+  StartWith(xml_ = RoadLibraryXml(server_, 2, 2, 2));
+  ASSERT_TRUE(Dispatch(ID_SIDE_BAR_CABINETS, kCommandFromMenu));
+  Gtk::TreeView* tree = Desktop().GetCabinetsTree();
+  ASSERT_NE(tree, nullptr);
+  Glib::RefPtr<Gtk::TreeModel> model = tree->get_model();
+  const auto& text = GetCabinetsTreeColumns().text;
+  const std::vector<std::string> asked = PagesAskedFor();
+  const std::string title = Title();
+  auto unchanged = [&] {
+    DrainEvents();
+    EXPECT_EQ(Controller().ShownCabinet()->GetName(), "Cabinet 0");
+    EXPECT_EQ(Title(), title);
+    EXPECT_EQ(PagesAskedFor(), asked);
+  };
+  // The root and the Library are open; the other Cabinet and its second Drawer are opened with
+  // their arrows.
+  const Gtk::TreeModel::Path library = Gtk::TreeModel::Path("0:0");
+  ASSERT_TRUE(WaitUntil([&] { return tree->row_expanded(library); }));
+  const Gtk::TreeModel::Path cabinet =
+      PathNamed(model, model->get_iter(library), text, "Cabinet 1");
+  if (tree->row_expanded(cabinet)) tree->collapse_row(cabinet);
+  ASSERT_NO_FATAL_FAILURE(ClickExpander(*tree, cabinet));
+  ASSERT_TRUE(WaitUntil([&] { return tree->row_expanded(cabinet); }));
+  const Gtk::TreeModel::Path drawer =
+      PathNamed(model, model->get_iter(cabinet), text, "Drawer 1");
+  ASSERT_NO_FATAL_FAILURE(ClickExpander(*tree, drawer));
+  ASSERT_TRUE(WaitUntil([&] { return tree->row_expanded(drawer); }));
+  unchanged();
+
+  // A click on the Drawer chooses no Section; the key moves onto its first Section.
+  ASSERT_NO_FATAL_FAILURE(ClickRow(*tree, drawer));
+  Gtk::TreeModel::Path section = drawer;
+  section.down();
+  ASSERT_NO_FATAL_FAILURE(PressKeyIn(*tree, GDK_KEY_Down));
+  ASSERT_TRUE(WaitUntil([&] { return tree->get_selection()->is_selected(section); }));
+  unchanged();
+  Snapshot("side-bar-cabinets-tree-keys");
+
+  ASSERT_NO_FATAL_FAILURE(PressKeyIn(*tree, GDK_KEY_Return));
+  EXPECT_TRUE(TitleBecomes("Brenvo - Side - Cabinet 1 - " + RoadTitle(1, 1, 0))) << Title();
+}
+
 // A page visited in an earlier run is listed under today and under its site; a click on the
-// period and the site opens them, a click on the page opens it, and Delete takes it out of the
-// history for good.
+// period and the site opens them, and a click on the page opens it. The Delete key erases
+// nothing.
 TEST_F(SideBarTest, TheHistoryPageListsAnEarlierVisitAndOpensIt) {
   StartWith(xml_ = RoadLibraryXml(server_, 1, 1, 1));
   const std::string other = server_.Url("/other");
@@ -455,13 +644,77 @@ TEST_F(SideBarTest, TheHistoryPageListsAnEarlierVisitAndOpensIt) {
   ClickRow(tree, store->get_path(today));
   EXPECT_FALSE(tree.row_expanded(store->get_path(today)));
 
-  // Delete on the site takes its pages out of the tree and out of the store, and the period
-  // goes with its last site.
-  tree.get_selection()->select(site_row);
-  tree.grab_focus();
-  PutKeyPress(Frame().get_window()->gobj(), GDK_KEY_Delete);
-  EXPECT_TRUE(WaitUntil([&] { return !ChildNamed(store, {}, "Today"); }));
-  EXPECT_TRUE(WaitUntil([&] { return !TheHistoryStore().Lookup(other, nullptr); }));
+  // Delete on the period leaves the history as it is.
+  ClickRow(tree, store->get_path(today));
+  ASSERT_TRUE(tree.is_focus());
+  GdkEvent* key = NewKeyEvent(Frame().get_window()->gobj(), GDK_KEY_PRESS, GDK_KEY_Delete);
+  gtk_main_do_event(key);
+  gdk_event_free(key);
+  DrainEvents();
+  EXPECT_TRUE(ChildNamed(store, {}, "Today"));
+  EXPECT_TRUE(TheHistoryStore().Lookup(other, nullptr));
+}
+
+// What the user opened and chose on the History page stays as it was while another page is
+// shown, and when the page comes back with a visit made meanwhile.
+TEST_F(SideBarTest, TheHistoryTreeKeepsWhatTheUserOpenedAndChose) {
+  StartWith(xml_ = RoadLibraryXml(server_, 1, 1, 1));
+  const std::string other = server_.Url("/other");
+  Controller().NavigateCurrent(other);
+  ASSERT_TRUE(WaitUntil([&] {
+    HistoryEntry entry;
+    return TheHistoryStore().Lookup(other, &entry) && entry.title == "Other";
+  }));
+  CQV_HistoryPage* page = Desktop().GetHistoryPage();
+  ASSERT_NE(page, nullptr);
+  CQV_HistoryTree& tree = page->Tree();
+  const std::string site = other.substr(7, other.find('/', 7) - 7);  // host:port
+  auto row_of = [&](const std::vector<std::string>& texts) {
+    Glib::RefPtr<Gtk::TreeStore> store = tree.Store();
+    Gtk::TreeModel::iterator row;
+    for (const std::string& text : texts) {
+      row = store ? ChildNamed(store, row, text) : Gtk::TreeModel::iterator();
+      if (!row) return Gtk::TreeModel::iterator();
+    }
+    return row;
+  };
+  ASSERT_TRUE(Dispatch(ID_SIDE_BAR_HISTORY, kCommandFromMenu));
+  ASSERT_TRUE(WaitUntil([&] { return !page->IsFilling() && row_of({"Today", site, "Other"}); }));
+  ClickRow(tree, tree.Store()->get_path(row_of({"Today"})));
+  ClickRow(tree, tree.Store()->get_path(row_of({"Today", site})));
+  ASSERT_TRUE(tree.row_expanded(tree.Store()->get_path(row_of({"Today", site}))));
+  const Glib::RefPtr<Gtk::TreeStore> shown = tree.Store();
+
+  struct Case {
+    const char* what;
+    bool visit;  // whether a page is visited while the History page is out of view
+  };
+  for (const Case& c : {Case{"nothing new", false}, Case{"a new visit", true}}) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Dispatch(ID_SIDE_BAR_CABINETS, kCommandFromMenu));
+    if (c.visit) {
+      // The page is visited again: its visit is the newest entry.
+      Controller().NavigateCurrent(server_.Url("/other?again"));
+      ASSERT_TRUE(WaitUntil(
+          [&] { return TheHistoryStore().Lookup(server_.Url("/other?again"), nullptr); }));
+    }
+    ASSERT_TRUE(Dispatch(ID_SIDE_BAR_HISTORY, kCommandFromMenu));
+    ASSERT_TRUE(WaitUntil([&] { return page->GetWindow()->get_mapped() && !page->IsFilling(); }));
+    if (!c.visit) {
+      EXPECT_EQ(tree.Store(), shown) << "the same listing was made again";
+    } else {
+      ASSERT_TRUE(WaitUntil([&] { return row_of({"Today", site, "Other"}) &&
+                                         tree.Store()->children().size() > 0 &&
+                                         tree.Store() != shown; }));
+    }
+    Gtk::TreeModel::iterator today = row_of({"Today"});
+    Gtk::TreeModel::iterator site_row = row_of({"Today", site});
+    ASSERT_TRUE(today && site_row);
+    EXPECT_TRUE(tree.row_expanded(tree.Store()->get_path(today)));
+    EXPECT_TRUE(tree.row_expanded(tree.Store()->get_path(site_row)));
+    EXPECT_TRUE(tree.get_selection()->is_selected(site_row));
+  }
+  Snapshot("side-bar-history-kept");
 }
 
 // The History page lists today's visits in the run that made them, each time it is shown:

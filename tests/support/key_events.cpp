@@ -49,6 +49,8 @@ GdkEvent* NewPointerEvent(GdkWindow* window, GdkEventType type, double x, double
     place(event->crossing);
     event->crossing.mode = GDK_CROSSING_NORMAL;
     event->crossing.detail = GDK_NOTIFY_NONLINEAR;
+  } else if (type == GDK_MOTION_NOTIFY) {
+    place(event->motion);
   } else {
     place(event->button);
     event->button.button = button;
@@ -89,11 +91,33 @@ GdkWindow* WindowOwnedBy(GdkWindow* parent, gpointer owner) {
   return nullptr;
 }
 
+// The input window of a menu item: the toolkit gives each item one of its own.
+GdkWindow* MenuItemWindow(Gtk::MenuItem& item) {
+  GdkWindow* top = gtk_widget_get_window(gtk_widget_get_toplevel(GTK_WIDGET(item.gobj())));
+  return top ? WindowOwnedBy(top, item.gobj()) : nullptr;
+}
+
 }  // namespace
 
+void PutMenuItemClick(Gtk::MenuItem& item) {
+  GdkWindow* window = MenuItemWindow(item);
+  ASSERT_NE(window, nullptr) << "the item has no input window";
+  const double x = gdk_window_get_width(window) / 2.0;
+  const double y = gdk_window_get_height(window) / 2.0;
+  // The toolkit's menus tell a click from the quick press and release that opens a menu by the
+  // events' times, as the display server stamps them.
+  guint32 time = static_cast<guint32>(g_get_monotonic_time() / 1000);
+  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* event = NewPointerEvent(window, type, x, y);
+    event->button.time = time;
+    time += 100;
+    gdk_event_put(event);
+    gdk_event_free(event);
+  }
+}
+
 void PressMenuTitle(Gtk::MenuItem& title) {
-  GdkWindow* top = gtk_widget_get_window(gtk_widget_get_toplevel(GTK_WIDGET(title.gobj())));
-  GdkWindow* window = top ? WindowOwnedBy(top, title.gobj()) : nullptr;
+  GdkWindow* window = MenuItemWindow(title);
   ASSERT_NE(window, nullptr) << "the title has no input window";
   GdkEvent* event = NewPointerEvent(window, GDK_BUTTON_PRESS, 2, 2);
   gtk_main_do_event(event);

@@ -25,7 +25,7 @@ void PutKeyPress(Gtk::Window& window, guint keyval);
 
 // A pointer event for `window` as the display would make it, with the pointer device, at (x, y)
 // in the window: a press or release of `button` (a release with the button held in its state),
-// or an enter or leave crossing. The caller frees it with gdk_event_free.
+// an enter or leave crossing, or a motion of the pointer with no button held. The caller frees it with gdk_event_free.
 GdkEvent* NewPointerEvent(GdkWindow* window, GdkEventType type, double x, double y,
                           guint button = 1);
 
@@ -40,6 +40,12 @@ void PutButtonEvent(Gtk::Button& button, GdkEventType type);
 // title's own input window, as a click on it arrives: the toolkit opens the title's menu at
 // once. Fails the test when the title has no input window.
 void PressMenuTitle(Gtk::MenuItem& title);
+
+// Queues a click of the first button (a press, then a release) in the middle of `item`, a
+// mapped item of a shown menu, through the item's own input window, as the display server
+// delivers a click on it: the toolkit handles it when the main loop next runs. Fails the test
+// when the item has no input window.
+void PutMenuItemClick(Gtk::MenuItem& item);
 
 // The visible top-level dialog titled `title`, or null.
 Gtk::Dialog* FindDialog(const std::string& title);

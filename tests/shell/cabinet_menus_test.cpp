@@ -1,0 +1,261 @@
+// The Cabinets menus as the user meets them: Cabinet > Cabinets in the main menu and "Select
+// Cabinet >" in the tab rows' menu. Pointing at a Cabinet or a Drawer opens its submenu; a click
+// on the item itself shows that Cabinet or Drawer, which is the only way to an empty Cabinet, a
+// Cabinet whose Drawers hold no Sections, or an empty Drawer. The commands that close Sections
+// are greyed where no Section would close.
+#include <gtkmm/menu.h>
+#include <gtkmm/menuitem.h>
+
+#include <algorithm>
+#include <string>
+
+#include "main_road_fixture.h"
+#include "menu_driver_fixture.h"
+#include "library/chapter.h"
+#include "platform/command_bars.h"
+#include "res/command_ids.h"
+#include "support/key_events.h"
+
+namespace brenvo_test {
+namespace {
+
+// Cabinet 0 "Full": Drawer "Two" with two Sections and the empty Drawer "Bare". Cabinet 1
+// "Empty" has no Drawer; Cabinet 2 "Hollow" has two Drawers without Sections; Cabinet 3
+// "Mixed" has the Drawer "One" with one Section and the empty Drawer "Nothing".
+std::string CabinetsXml(LoopbackServer& server) {
+  auto section = [&](const std::string& name) {
+    const std::string path = "/" + name;
+    server.AddPage(path, "<html><head><title>" + name + "</title></head><body><h1>" + name +
+                             "</h1></body></html>");
+    return "<PAGE name=\"" + name + "\" caption=\"" + name + "\"><LINK><PAGEURL>" +
+           server.Url(path) + "</PAGEURL></LINK></PAGE>";
+  };
+  auto drawer = [](const std::string& name, const std::string& sections) {
+    return "<CHAPTER name=\"" + name + "\" caption=\"" + name + "\">" + sections + "</CHAPTER>";
+  };
+  auto cabinet = [](const std::string& name, const std::string& drawers) {
+    return "<BOOK name=\"" + name + "\" caption=\"" + name + "\">" + drawers + "</BOOK>";
+  };
+  return "<LIBRARY>" +
+         cabinet("Full", drawer("Two", section("first") + section("second")) + drawer("Bare", "")) +
+         cabinet("Empty", "") + cabinet("Hollow", drawer("H1", "") + drawer("H2", "")) +
+         cabinet("Mixed", drawer("One", section("third")) + drawer("Nothing", "")) + "</LIBRARY>";
+}
+
+class CabinetMenusTest : public MainRoadTest {
+ protected:
+  void SetUp() override {
+    MainRoadTest::SetUp();
+    ASSERT_TRUE(Start({WriteLibrary("Cabinets.bvl", CabinetsXml(server_))}));
+    ASSERT_TRUE(WaitUntil([&] { return Frame().get_mapped(); }));
+    ASSERT_TRUE(WaitUntil([&] {
+      CQV_SectionPages* pages = Controller().CurrentSectionPages();
+      return pages && pages->CurrentView();
+    }));
+    ASSERT_EQ(Shown(), "Full");
+  }
+
+  CQV_MainFrame& Frame() { return *app_->m_pMainFrame; }
+  std::string Shown() const {
+    const CQVO_Book* cabinet = Controller().ShownCabinet();
+    return cabinet ? cabinet->GetName() : "";
+  }
+  int CurrentDrawer() const { return Tabs().GetCurrentDrawer(); }
+
+  // The main menu's Cabinet > Cabinets menu, open and filled.
+  Gtk::Menu& OpenCabinetsMenu(MenuDriver& driver) {
+    Gtk::Menu* menu = Frame().GetMenuBar()->FindPlaceholderMenu(ID_CABINETS_MENU_PLACEHOLDER);
+    EXPECT_NE(menu, nullptr);
+    EXPECT_TRUE(driver.Open(*menu)) << "the Cabinets menu did not open";
+    return *menu;
+  }
+
+  // The tab rows' menu, opened with the right button over the first Drawer tab, and its
+  // "Select Cabinet >" menu, open and filled.
+  Gtk::Menu* OpenSelectCabinetMenu() {
+    CCtrlTabEx& row = Tabs().DrawerRow();
+    const Rect r = row.GetTabRect(0);
+    GtkWidget* widget = GTK_WIDGET(row.widget()->gobj());
+    const bool shown = OpenUntilShown(
+        [&] {
+          SendPointerEvent(widget, GDK_BUTTON_PRESS, (r.left + r.right) / 2.0,
+                           (r.top + r.bottom) / 2.0, 3);
+          SendPointerEvent(widget, GDK_BUTTON_RELEASE, (r.left + r.right) / 2.0,
+                           (r.top + r.bottom) / 2.0, 3);
+        },
+        [&] { return Controller().TabRowMenu() && Controller().TabRowMenu()->get_mapped(); });
+    if (!shown) {
+      ADD_FAILURE() << "the tab rows' menu did not open";
+      return nullptr;
+    }
+    Gtk::Menu* row_menu = Controller().TabRowMenu();
+    for (Gtk::Widget* child : row_menu->get_children()) {
+      auto* item = dynamic_cast<Gtk::MenuItem*>(child);
+      Gtk::Menu* sub = item ? item->get_submenu() : nullptr;
+      if (!sub || MenuPlaceholder(*sub) != ID_CABINETS_MENU_PLACEHOLDER) continue;
+      gtk_menu_shell_select_item(GTK_MENU_SHELL(row_menu->gobj()), GTK_WIDGET(item->gobj()));
+      if (!WaitUntil([&] { return sub->get_mapped(); })) {
+        ADD_FAILURE() << "\"Select Cabinet >\" did not open";
+        return nullptr;
+      }
+      return sub;
+    }
+    ADD_FAILURE() << "the tab rows' menu has no \"Select Cabinet >\"";
+    return nullptr;
+  }
+
+  // Opens the submenu of `item` (of the open `menu`) by pointing at it, as the pointer does.
+  static Gtk::Menu* PointAt(Gtk::Menu& menu, Gtk::MenuItem& item) {
+    gtk_menu_shell_select_item(GTK_MENU_SHELL(menu.gobj()), GTK_WIDGET(item.gobj()));
+    Gtk::Menu* sub = item.get_submenu();
+    if (!sub || !WaitUntil([&] { return sub->get_mapped(); })) return nullptr;
+    return sub;
+  }
+
+  // Clicks `item`, the way the pointer does, and waits until every menu has closed.
+  void Click(Gtk::MenuItem& item, Gtk::Menu& root) {
+    ASSERT_TRUE(WaitUntil([&] { return item.get_mapped(); })) << "the item is not shown";
+    ASSERT_TRUE(item.is_sensitive()) << "the item is greyed";
+    ASSERT_NO_FATAL_FAILURE(PutMenuItemClick(item));
+    EXPECT_TRUE(WaitUntil([&] { return !root.get_mapped(); })) << "the menus stayed open";
+  }
+
+  bool ShownItemIsSensitive(unsigned id, MenuDriver& driver) {
+    Gtk::MenuItem* item = driver.OpenTo(id);
+    EXPECT_NE(item, nullptr) << "the menu of " << id << " did not open";
+    const bool sensitive = item && item->is_sensitive();
+    driver.Close();
+    return sensitive;
+  }
+};
+
+// A click on a Cabinet or a Drawer of either menu shows it, whatever it holds; the menus close.
+TEST_F(CabinetMenusTest, AClickOnACabinetOrADrawerShowsIt) {
+  struct Case {
+    const char* what;
+    bool from_tab_rows;
+    int cabinet;
+    int drawer;  // -1: the Cabinet's own item is clicked
+    const char* shown;
+    int current_drawer;
+  };
+  const Case cases[] = {
+      {"an empty Cabinet", false, 1, -1, "Empty", -1},
+      {"a Cabinet whose Drawers hold no Sections", false, 2, -1, "Hollow", 0},
+      {"an empty Drawer of another Cabinet", false, 3, 1, "Mixed", 1},
+      {"the shown Cabinet's other Drawer", true, 3, 0, "Mixed", 0},
+      {"a Cabinet from the tab rows' menu", true, 0, -1, "Full", 0},
+      {"an empty Drawer of the shown Cabinet", false, 0, 1, "Full", 1},
+      {"an empty Cabinet from the tab rows' menu", true, 1, -1, "Empty", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MenuDriver driver(*Frame().GetMenuBar());
+    Gtk::Menu* cabinets = nullptr;
+    Gtk::Menu* root = nullptr;
+    if (c.from_tab_rows) {
+      // An empty Cabinet shows no tab rows to open that menu over.
+      if (Tabs().GetDrawerCount() == 0) {
+        ASSERT_TRUE(Dispatch(ID_CABINET_FIRST, kCommandFromMenu));
+        ASSERT_TRUE(WaitUntil([&] { return Shown() == "Full" && Tabs().GetDrawerCount() > 0; }));
+      }
+      cabinets = OpenSelectCabinetMenu();
+      ASSERT_NE(cabinets, nullptr);
+      root = Controller().TabRowMenu();
+    } else {
+      cabinets = &OpenCabinetsMenu(driver);
+      root = cabinets;
+    }
+    Gtk::MenuItem* cabinet = MenuDriver::ShownItem(*cabinets, ID_CABINET_FIRST + c.cabinet);
+    ASSERT_NE(cabinet, nullptr);
+    Gtk::MenuItem* target = cabinet;
+    if (c.drawer >= 0) {
+      Gtk::Menu* drawers = PointAt(*cabinets, *cabinet);
+      ASSERT_NE(drawers, nullptr) << "the Drawers menu did not open";
+      target = MenuDriver::ShownItem(*drawers, ID_DRAWER_FIRST + c.drawer);
+      ASSERT_NE(target, nullptr);
+    }
+    ASSERT_NO_FATAL_FAILURE(Click(*target, *root));
+    EXPECT_TRUE(WaitUntil([&] { return Shown() == c.shown; })) << Shown();
+    if (c.current_drawer >= 0)
+      EXPECT_TRUE(WaitUntil([&] { return CurrentDrawer() == c.current_drawer; }))
+          << CurrentDrawer();
+    else
+      EXPECT_EQ(Tabs().GetDrawerCount(), 0);
+    if (std::string(c.shown) == "Empty") Snapshot("cabinet-menus-empty-cabinet");
+  }
+}
+
+// Pointing at a Cabinet opens its Drawers and runs nothing; the Cabinet shown stays.
+TEST_F(CabinetMenusTest, PointingAtACabinetOpensItsDrawersOnly) {
+  CommandSpy spy(CommandChainHead());
+  MenuDriver driver(*Frame().GetMenuBar());
+  Gtk::Menu& cabinets = OpenCabinetsMenu(driver);
+  for (int c : {3, 1, 2, 3}) {
+    Gtk::MenuItem* cabinet = MenuDriver::ShownItem(cabinets, ID_CABINET_FIRST + c);
+    ASSERT_NE(cabinet, nullptr);
+    ASSERT_NE(PointAt(cabinets, *cabinet), nullptr) << "the submenu of Cabinet " << c;
+  }
+  Gtk::Menu* drawers = PointAt(cabinets, *MenuDriver::ShownItem(cabinets, ID_CABINET_FIRST + 3));
+  ASSERT_NE(drawers, nullptr);
+  Gtk::MenuItem* drawer = MenuDriver::ShownItem(*drawers, ID_DRAWER_FIRST);
+  ASSERT_NE(drawer, nullptr);
+  ASSERT_NE(PointAt(*drawers, *drawer), nullptr) << "the Sections of Drawer \"One\"";
+  DrainEvents();
+  EXPECT_TRUE(cabinets.get_mapped());
+  driver.Close();
+  DrainEvents();
+  EXPECT_EQ(Shown(), "Full");
+  for (unsigned id : spy.commands)
+    EXPECT_FALSE(id >= ID_CABINET_FIRST && id <= ID_SECTION_LAST) << "ran " << id;
+}
+
+// Enter on a Cabinet chooses it, as a click does; the arrow key opens its Drawers.
+TEST_F(CabinetMenusTest, EnterChoosesTheSelectedCabinet) {
+  MenuDriver driver(*Frame().GetMenuBar());
+  Gtk::Menu& cabinets = OpenCabinetsMenu(driver);
+  Gtk::MenuItem* hollow = MenuDriver::ShownItem(cabinets, ID_CABINET_FIRST + 2);
+  ASSERT_NE(hollow, nullptr);
+  gtk_menu_shell_select_item(GTK_MENU_SHELL(cabinets.gobj()), GTK_WIDGET(hollow->gobj()));
+  ASSERT_TRUE(WaitUntil([&] { return hollow->get_submenu()->get_mapped(); }));
+  PutKeyPress(cabinets.get_window()->gobj(), GDK_KEY_Return);
+  EXPECT_TRUE(WaitUntil([&] { return Shown() == "Hollow" && !cabinets.get_mapped(); }))
+      << Shown();
+}
+
+// The commands that close Sections are greyed in a Cabinet where none would close, in the main
+// menu and in the tab rows' menu alike, and offered once another Section is open.
+TEST_F(CabinetMenusTest, ClosingSectionsIsGreyedWhereNoneWouldClose) {
+  MenuDriver driver(*Frame().GetMenuBar());
+  const unsigned commands[] = {ID_CLOSE_ALL_SECTIONS_IN_CABINET,
+                               ID_CLOSE_ALL_SECTIONS_KEEP_CURRENT, ID_CLOSE_SECTIONS_SHOW_LIST};
+  // Only the first Section is open: closing it would leave nothing to show.
+  for (unsigned id : commands) EXPECT_FALSE(ShownItemIsSensitive(id, driver)) << id;
+  {
+    Gtk::Menu* select = OpenSelectCabinetMenu();
+    ASSERT_NE(select, nullptr);
+    for (unsigned id : commands) {
+      Gtk::MenuItem* item = MenuDriver::ShownItem(*Controller().TabRowMenu(), id);
+      ASSERT_NE(item, nullptr) << id;
+      EXPECT_FALSE(item->is_sensitive()) << id;
+    }
+    Controller().TabRowMenu()->deactivate();
+    ASSERT_TRUE(WaitUntil([&] { return !Controller().TabRowMenu()->get_mapped(); }));
+  }
+
+  // Another Section opens: each can close something now.
+  ClickTab(Tabs().SectionRow(), 1);
+  ASSERT_TRUE(WaitUntil([&] {
+    CQV_SectionPages* pages = Controller().CurrentSectionPages();
+    return Tabs().GetCurrentSection() == 1 && pages && pages->CurrentView();
+  }));
+  for (unsigned id : commands) EXPECT_TRUE(ShownItemIsSensitive(id, driver)) << id;
+
+  // In the empty Cabinet there is nothing at all to close.
+  ASSERT_TRUE(Dispatch(ID_CABINET_FIRST + 1, kCommandFromMenu));
+  ASSERT_TRUE(WaitUntil([&] { return Shown() == "Empty"; }));
+  for (unsigned id : commands) EXPECT_FALSE(ShownItemIsSensitive(id, driver)) << id;
+}
+
+}  // namespace
+}  // namespace brenvo_test
