@@ -269,7 +269,7 @@ TEST_F(AddressBarTest, TheComboStretchesToTheBarsRightEdgeLessFive) {
     ASSERT_TRUE(WaitUntil([&] { return bar_.get_allocated_width() == width; }));
     ASSERT_TRUE(WaitUntil([&] {
       Gtk::Allocation combo = button_->GetComboBox().get_allocation();
-      return combo.get_x() + combo.get_width() == width - CXBCGPAddressBar::kRightGap;
+      return combo.get_x() + combo.get_width() == width - 5;
     })) << width;
   }
 }

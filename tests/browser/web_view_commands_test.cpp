@@ -220,6 +220,50 @@ TEST_F(WebViewCommandsTest, BackAndForwardMoveBetweenTwoPagesAndFollowTheHistory
       WaitUntil([&] { return owner_.completes > before && Address() == server_.Url("/b"); }));
 }
 
+// A long history: the back menu lists the entries the engine keeps, nearest first, on the ids
+// from 37225 up, at most the menu's 256 ids (37225 to 37480); its last entry goes back as far
+// as it says, and the forward menu from there is its mirror. The engine keeps fewer entries
+// than 300 steps make (WebKitGTK keeps 100), so the menu is cut to 256 entries only under an
+// engine that keeps more.
+TEST_F(WebViewCommandsTest, HistoryMenusListTheNearestEntriesOnTheirIds) {
+  constexpr int kSteps = 300;
+  server_.AddPage("/long", "<title>Long</title><body>long</body>");
+  Load("/long");
+  // Steps within the page, each one an entry of the history.
+  ASSERT_EQ(Eval("for (let i = 1; i <= 300; ++i) location.hash = 'step' + i; location.hash"),
+            "#step300");
+  ASSERT_TRUE(WaitUntil([&] { return Address() == server_.Url("/long#step300"); })) << Address();
+  const std::size_t kept = view_->browser()->BackTitles().size();
+  ASSERT_GE(kept, 50u) << "the engine keeps too short a history for this test";
+  const std::size_t listed = std::min<std::size_t>(kept, 256);
+
+  Gtk::Menu menu;
+  view_->FillHistoryMenu(menu, true);
+  std::vector<Gtk::Widget*> items = menu.get_children();
+  ASSERT_EQ(items.size(), listed);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    auto* item = dynamic_cast<Gtk::MenuItem*>(items[i]);
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(MenuItemCommand(*item), 37225 + i);
+  }
+  const unsigned farthest = static_cast<unsigned>(37225 + listed - 1);
+  EXPECT_TRUE(State(farthest).enabled);
+  EXPECT_FALSE(State(farthest + 1).enabled);
+  EXPECT_TRUE(view_->OnViewCommand(farthest));
+  const std::string back_to = "/long#step" + std::to_string(kSteps - static_cast<int>(listed));
+  ASSERT_TRUE(WaitUntil([&] { return Address() == server_.Url(back_to); })) << Address();
+
+  // The engine moves its list a moment after the page.
+  ASSERT_TRUE(WaitUntil([&] {
+    view_->FillHistoryMenu(menu, false);
+    return menu.get_children().size() == listed;
+  })) << menu.get_children().size() << " entries forward";
+  items = menu.get_children();
+  EXPECT_EQ(MenuItemCommand(*dynamic_cast<Gtk::MenuItem*>(items.front())), 37225u);
+  EXPECT_TRUE(view_->OnViewCommand(farthest));
+  ASSERT_TRUE(WaitUntil([&] { return Address() == server_.Url("/long#step300"); })) << Address();
+}
+
 TEST_F(WebViewCommandsTest, HistoryMenuShowsTitlesAsPlainTextWithoutMnemonics) {
   server_.AddPage("/m", "<title>Fish &amp; _Chips &lt;b&gt;</title><body>m</body>");
   server_.AddPage("/n", "<body>n</body>");

@@ -172,8 +172,7 @@ TEST_F(CabinetCommandsTest, ClosingAllSectionsOfADrawerAsksWithItsNameAndClosesO
   for (int s : {1, 2}) ASSERT_TRUE(controller_.SelectTab(0, s, false));
   for (int s : {0, 1, 2}) ASSERT_TRUE(controller_.SectionAt(0, s)->HasWindows());
 
-  const std::string question =
-      FormatText(TextOrId(IDS_CLOSE_DRAWER_SECTIONS_QUESTION), std::string(name));
+  const std::string question = "Close opened Sections in Drawer: \"" + std::string(name) + "\"?";
   host_.answer_yes = false;
   EXPECT_TRUE(Dispatch(ID_CLOSE_SECTIONS_IN_DRAWER, kCommandFromMenu));
   ASSERT_EQ(host_.questions.size(), 1u);
@@ -207,15 +206,15 @@ TEST_F(CabinetCommandsTest, ClosingSectionsAndTheCabinetAsksTheirQuestions) {
   // Close Section names the Section and keeps the current one's place in the Drawer.
   EXPECT_TRUE(Dispatch(ID_CLOSE_SECTION, kCommandFromMenu));
   ASSERT_EQ(host_.questions.size(), 1u);
-  EXPECT_EQ(host_.questions[0], FormatText(TextOrId(IDS_CLOSE_SECTION_QUESTION),
-                                           Cabinet(0)->GetSection(0, 1)->GetCaptionOrName()));
+  EXPECT_EQ(host_.questions[0],
+            "Close Section: \"" + Cabinet(0)->GetSection(0, 1)->GetCaptionOrName() + "\" ?");
   EXPECT_FALSE(controller_.SectionAt(0, 1)->HasWindows());
   EXPECT_EQ(Current(), controller_.SectionAt(0, 0));
 
   // The whole Cabinet: the current Section keeps only Page-Tab 0, the others close.
   AddPageTabs(2);
   EXPECT_TRUE(Dispatch(ID_CLOSE_ALL_SECTIONS_IN_CABINET, kCommandFromMenu));
-  EXPECT_EQ(host_.questions.back(), LoadString(IDS_CLOSE_CABINET_SECTIONS_QUESTION));
+  EXPECT_EQ(host_.questions.back(), "Close all Sections in selected Cabinet?");
   EXPECT_FALSE(controller_.SectionAt(1, 1)->HasWindows());
   EXPECT_EQ(Current(), controller_.SectionAt(0, 0));
   EXPECT_EQ(Current()->PageTabCount(), 1);
@@ -356,7 +355,7 @@ TEST_F(CabinetCommandsTest, CabinetsMenuWithoutALibrarySaysSo) {
   EXPECT_TRUE(controller_.FillRuntimeMenu(menu, ID_CABINETS_MENU_PLACEHOLDER));
   auto items = ItemsOf(menu);
   ASSERT_EQ(items.size(), 1u);
-  EXPECT_EQ(items[0].text, LoadString(IDS_NO_CABINETS_LOADED));
+  EXPECT_EQ(items[0].text, "No Cabinets Loaded");
   EXPECT_FALSE(items[0].sensitive);
   EXPECT_EQ(items[0].id, 0u);
 }
@@ -440,7 +439,7 @@ TEST_F(CabinetCommandsTest, PageTabsMenuListsTheBarHoldersPageTabs) {
   controller_.FillPageTabsMenu(menu);
   auto items = ItemsOf(menu);
   ASSERT_EQ(items.size(), 3u);
-  EXPECT_EQ(items[0].text, LoadString(IDS_DEFAULT));
+  EXPECT_EQ(items[0].text, "Default");
   EXPECT_TRUE(items[2].checked);
   EXPECT_FALSE(items[0].checked);
   items[1].item->activate();
@@ -602,7 +601,9 @@ TEST_F(CabinetCommandsTest, DisablingPageTabsCountsOnlyOpenPageTabs) {
   host_.answer_yes = false;
   EXPECT_TRUE(Dispatch(ID_PAGETABS_ENABLE, kCommandFromMenu));
   ASSERT_EQ(host_.questions.size(), 1u);
-  EXPECT_EQ(host_.questions[0], FormatText(TextOrId(IDS_DISABLE_PAGETABS_QUESTION), 3));
+  EXPECT_EQ(host_.questions[0],
+            "There are 3 Page-Tabs in Brenvo. If you disable Page-Tabs all Pages in Cabinet will "
+            "be closed!\nDisable Page-Tabs?");
   EXPECT_TRUE(controller_.PageTabsEnabled());
   EXPECT_EQ(Current()->PageTabCount(), 4);
   host_.answer_yes = true;
@@ -687,8 +688,8 @@ TEST_F(CabinetCommandsTest, TargetsNameTheirSectionAndPageTab) {
   host_.answer_yes = true;
   Choose(*controller_.TabRowMenu(), ID_CLOSE_SECTIONS_IN_DRAWER);
   ASSERT_FALSE(host_.questions.empty());
-  EXPECT_EQ(host_.questions.back(), FormatText(TextOrId(IDS_CLOSE_DRAWER_SECTIONS_QUESTION),
-                                               Cabinet(0)->GetChildAt(1)->GetCaptionOrName()));
+  EXPECT_EQ(host_.questions.back(), "Close opened Sections in Drawer: \"" +
+                                        Cabinet(0)->GetChildAt(1)->GetCaptionOrName() + "\"?");
   EXPECT_TRUE(controller_.SectionAt(0, 0)->HasWindows());
   EXPECT_FALSE(controller_.SectionAt(1, 0)->HasWindows());
 }

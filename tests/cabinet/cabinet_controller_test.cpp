@@ -420,7 +420,7 @@ TEST_F(CabinetControllerTest, MainRoadPageTabsAndTeardownLeaveNoViewsOrProcesses
   section->SetLocked(2, 1);
   EXPECT_EQ(section->NewPageTab(-1, NewPageTabKind::kBlank, {}), -1);
   ASSERT_EQ(host_.warnings.size(), 1u);
-  EXPECT_EQ(host_.warnings[0], LoadString(IDS_TOO_MANY_LOCKED_PAGETABS));
+  EXPECT_EQ(host_.warnings[0], cabinet_test::kTooManyLockedPageTabsText);
   // Three live views: the count of web processes sees them.
   ASSERT_TRUE(WaitUntil([&] { return WebProcessCount() >= 3; }));
 

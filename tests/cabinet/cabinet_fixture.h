@@ -34,6 +34,12 @@ class Environment {
   CQVO_LinkManager links;
 };
 
+// The warning of a Section that can open no Page-Tab because its locked ones fill the queue.
+inline constexpr const char* kTooManyLockedPageTabsText =
+    "It is not possible to create a new Page-Tab because the amount of locked Page-Tabs equals "
+    "maximal count of allowed tabs!\nPlease remove manually some locked tabs or increase maximal "
+    "tab count in Page-Tabs properties!";
+
 // The page of Section (c, d, s): its title is "C<c>D<d>S<s>".
 inline std::string SectionPath(int c, int d, int s) {
   return "/c" + std::to_string(c) + "d" + std::to_string(d) + "s" + std::to_string(s);

@@ -150,7 +150,7 @@ TEST_F(CloseListTest, SectionListShowsTheOpenSectionsAndClosesTheCheckedOnes) {
   EXPECT_TRUE(Dispatch(ID_CLOSE_SECTIONS_SHOW_LIST, kCommandFromMenu));
   EXPECT_EQ(asked, 1);
   ASSERT_EQ(host_.questions.size(), 2u);
-  EXPECT_EQ(host_.questions[0], LoadString(IDS_CLOSE_CABINET_SECTIONS_QUESTION));
+  EXPECT_EQ(host_.questions[0], "Close all Sections in selected Cabinet?");
   EXPECT_FALSE(HasWindows(0, 1));
   EXPECT_FALSE(HasWindows(1, 0));
   EXPECT_TRUE(HasWindows(0, 0));
@@ -246,7 +246,7 @@ TEST_F(CloseListTest, PageTabListMarksTheCheckedPageTabsAndClosesOnlyThem) {
   });
   EXPECT_TRUE(Dispatch(ID_TAB_CLOSE_SHOW_LIST, kCommandFromMenu));
   ASSERT_EQ(host_.questions.size(), 1u);
-  EXPECT_EQ(host_.questions[0], LoadString(IDS_CLOSE_SELECTED_PAGETABS_QUESTION));
+  EXPECT_EQ(host_.questions[0], "Close all selected Page-Tabs?");
   EXPECT_EQ(EntryIds(Current()), (std::vector<uint64_t>{ids[0], ids[2], ids[4]}));
 
   // Cancel closes nothing.

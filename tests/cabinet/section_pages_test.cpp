@@ -127,7 +127,7 @@ class SectionPagesTest : public ::testing::Test {
 TEST_F(SectionPagesTest, OpensOnItsLinkAndRelaysOnlyWhileCurrent) {
   CQV_SectionPages* s = Open(0);
   ASSERT_EQ(s->PageTabCount(), 1);
-  EXPECT_EQ(s->PageTabs()[0]->Title(), LoadString(IDS_DEFAULT));
+  EXPECT_EQ(s->PageTabs()[0]->Title(), "Default");
   EXPECT_TRUE(s->PageTabs()[0]->locked);
   ASSERT_TRUE(s->LoadSectionLink());
   ASSERT_NE(s->CurrentView(), nullptr);
@@ -300,7 +300,7 @@ TEST_F(SectionPagesTest, NewPageTabOnALocalFileIsNamedAfterIt) {
 TEST_F(SectionPagesTest, PageTabZeroOfAPageWithoutATitleIsLabelledByItsAddress) {
   server_.AddPage("/untitled", "<html><body>no title</body></html>");
   CQV_SectionPages* s = Open(0);
-  ASSERT_EQ(s->PageTabs()[0]->Title(), LoadString(IDS_DEFAULT));
+  ASSERT_EQ(s->PageTabs()[0]->Title(), "Default");
   CQV_WEBView* view = s->ViewAt(0);
   ASSERT_NE(view, nullptr);
   view->Navigate2(server_.Url("/untitled"));
@@ -341,7 +341,7 @@ TEST_F(SectionPagesTest, LockingLowersTheLimitUntilNewPageTabsAreRefused) {
   EXPECT_EQ(s->PageQueue().GetLimit(), 0);
   EXPECT_EQ(AddBlank(s), -1);
   ASSERT_EQ(owner_.warnings.size(), 1u);
-  EXPECT_EQ(owner_.warnings[0], LoadString(IDS_TOO_MANY_LOCKED_PAGETABS));
+  EXPECT_EQ(owner_.warnings[0], cabinet_test::kTooManyLockedPageTabsText);
   EXPECT_EQ(s->PageTabCount(), 3);
 
   // Page-Tab 0 cannot be unlocked; unlocking another raises the limit again.

@@ -37,6 +37,9 @@ using brenvo_test::LibraryWriteOptions;
 using brenvo_test::MakeLibraryImage;
 using brenvo_test::WriteLibraryBytes;
 
+// What the loader reports for every damaged file.
+constexpr const char* kCorruptedText = "Library File is corrupted and unusable";
+
 const std::string kXml =
     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<LIBRARY><BOOK name=\"Work\"><CHAPTER "
     "name=\"Daily\"><PAGE name=\"News\"><LINK><PAGEURL>https://example.org/</PAGEURL></LINK>"
@@ -262,7 +265,7 @@ TEST_F(LibraryFileTest, SumCheckCoversEveryPayloadByteWhereverTheTrailerFalls) {
     for (const Bytes& bad : {changedPayload, changedTrailer}) {
       CQV_LibraryFile library;
       EXPECT_EQ(Load(library, bad, prompts), kLibraryLoadBadChecksum);
-      EXPECT_EQ(library.ErrorText(), LoadString(44161));
+      EXPECT_EQ(library.ErrorText(), kCorruptedText);
     }
   }
 }
@@ -275,8 +278,7 @@ struct FailureCase {
 };
 
 TEST_F(LibraryFileTest, EveryBrokenFieldGivesItsResultAndText) {
-  const std::string corrupted = LoadString(44161);
-  ASSERT_EQ(corrupted, "Library File is corrupted and unusable");
+  const std::string corrupted = kCorruptedText;
   const LibraryImage good = MakeLibraryImage(kXml);
   auto changed = [&](auto change) {
     LibraryImage image = good;
@@ -572,7 +574,7 @@ TEST_F(LibraryFileTest, ImpossibleSizesAreRefusedBeforeAnyQuestion) {
     ScriptedPrompts prompts({"pw"});
     CQV_LibraryFile library;
     EXPECT_EQ(Load(library, image.Serialize(), prompts), kLibraryLoadBadContent);
-    EXPECT_EQ(library.ErrorText(), LoadString(44161));
+    EXPECT_EQ(library.ErrorText(), kCorruptedText);
     EXPECT_TRUE(prompts.asked.empty());
   }
 }
@@ -743,7 +745,7 @@ TEST_F(LibraryFileTest, WithoutPromptsTheProgramsDialogsAskForThePassword) {
     Gtk::Dialog* dialog = nullptr;
     std::string title;
     if (!brenvo_test::WaitUntil([&] {
-          for (const std::string& t : {std::string("Library Password"), LoadString(43901)}) {
+          for (const char* t : {"Library Password", "Brenvo Error"}) {
             if ((dialog = FindDialog(t))) {
               title = t;
               return true;

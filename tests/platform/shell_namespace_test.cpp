@@ -306,8 +306,24 @@ TEST(ShellSpecialFolders, FavoritesFollowTheUserShellFolderSetting) {
   EXPECT_EQ(SHGetSpecialFolderLocation(CSIDL_FAVORITES), nullptr);
 }
 
-TEST(ShellShortPath, IsTheIdentity) {
-  EXPECT_EQ(ExpandShortPath("/home/u/PROGRA~1/x"), "/home/u/PROGRA~1/x");
+// A path has no short form to expand on this system: an existing path with a '~' comes back as
+// its long form, which is the path itself, and every other path comes back as given. A leading
+// '~' is not the home folder.
+TEST(ShellShortPath, ComesBackAsGiven) {
+  const std::string home = std::getenv("HOME");
+  const std::string folder = home + "/PROGRA~1";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  std::ofstream(folder + "/NOTES~1.TXT") << "x";
+  const std::string cases[] = {
+      folder,
+      folder + "/NOTES~1.TXT",
+      home + "/GONE~1/x",
+      home + "/plain",
+      "~/PROGRA~1",
+      "~",
+      "",
+  };
+  for (const std::string& path : cases) EXPECT_EQ(ExpandShortPath(path.c_str()), path);
   EXPECT_EQ(ExpandShortPath(nullptr), "");
 }
 

@@ -47,13 +47,29 @@ std::vector<uint8_t> AppearanceBlock(const CCtrlTab2DSettings& settings) {
   return writer.Take();
 }
 
+// The main tab control's appearance of a fresh program, archived: the flag byte 1 and the
+// 268-byte record, field by field: the control's own starting values and those of a new tab
+// window's appearance for each row, with no font set (60 zero bytes).
+Layout DefaultAppearanceBlock() {
+  const std::vector<uint8_t> no_font(60, 0);
+  Layout block;
+  block.Byte(1).Ints({5, 5, 0, -1, 0});               // frame margins, colour mode, colour, option
+  block.Ints({-1, -1, -1, -1, -1, -1});               // Drawer row, tab, text, selected, fly-by
+  block.Ints({0, 1, 4, 1, 1, 2, 1, 1}).Raw(no_font);  // Drawer gradients .. underline, font
+  block.Ints({0, 1});                                 // Drawer image mode and position
+  block.Ints({-1, -1, -1, -1, -1, -1});               // the Section row's colours
+  block.Ints({0, 1, 4, 1, 1, 2, 1, 1}).Raw(no_font);  // Section gradients .. underline, font
+  block.Ints({0, 1});                                 // Section image mode and position
+  return block;
+}
+
 // A whole version-3 value as a fresh program writes it, laid out field by field.
 Layout DefaultValue() {
   Layout value;
   value.Byte(3).Raw(DefaultOptionsBlock().bytes);
   value.Byte(1).Ints({1, 1, -1, -1, -1, 1, 1, 6, 0, 1, 1, 1, 1});  // the cabinet view
   value.Ints({10, 100, 0, 1, 0});  // queue size, zoom, previous zoom, tree mode, library open
-  value.Raw(AppearanceBlock(CCtrlTab2DSettings{}));
+  value.Raw(DefaultAppearanceBlock().bytes);
   value.Ints({0, 0});        // script-error notice, new popup content
   value.Byte(0).Ints({-1});  // empty stored text, active side-bar page
   return value;

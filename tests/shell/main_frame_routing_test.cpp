@@ -3,17 +3,28 @@
 // full screen.
 #include <gdk/gdkkeysyms.h>
 
-#include "app_test_fixture.h"
+#include <glibmm/main.h>
+#include <gtkmm/button.h>
+#include <gtkmm/filechooserdialog.h>
+
+#include <functional>
+#include <map>
+#include <ostream>
+
+#include "browser/open_url_dialog.h"
 #include "cabinet/cabinet_controller.h"
+#include "cabinet/tab_bar.h"
+#include "main_road_fixture.h"
 #include "platform/command_bars.h"
 #include "platform/drawing.h"
 #include "res/command_ids.h"
 #include "support/key_events.h"
+#include "support/window_driver.h"
 
 namespace brenvo_test {
 namespace {
 
-class MainFrameRoutingTest : public AppTest {
+class MainFrameRoutingTest : public MainRoadTest {
  protected:
   // Starts on a Library whose one Section shows a blank page in its view.
   void StartShowingASection() {
@@ -132,39 +143,172 @@ TEST_F(MainFrameRoutingTest, UpdateUiReachesTheOwnerOfEachRange) {
   EXPECT_TRUE(Frame().OnShowPopupMenu(&menu, ID_RECENT_LIBRARIES_PLACEHOLDER));
 }
 
+// What the desktop's keys change, as the user sees it.
+struct KeyEffects {
+  bool address_bar, web_toolbar, side_bar, drawer_row, section_row, page_tab_bar;
+  int page_tabs, zoom, library_choosers, open_dialogs, save_choosers;
+  bool operator==(const KeyEffects&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const KeyEffects& e) {
+  return out << "bars: address " << e.address_bar << ", web " << e.web_toolbar << ", side "
+             << e.side_bar << "; rows: Drawer " << e.drawer_row << ", Section " << e.section_row
+             << ", Page-Tabs " << e.page_tab_bar << "; " << e.page_tabs << " Page-Tabs, zoom "
+             << e.zoom << "; dialogs: Library " << e.library_choosers << ", Open "
+             << e.open_dialogs << ", Save " << e.save_choosers;
+}
+
+// Cancels the Open dialog and the Save Web Page chooser whenever one is up, counting them, and
+// answers Yes to the question before a Page-Tab closes.
+class DialogCanceller {
+ public:
+  DialogCanceller() {
+    timer_ = Glib::signal_timeout().connect(
+        [this] {
+          if (auto* open = ShownWindow<CQV_OpenURLDlg>("Open"); open && open->get_mapped()) {
+            ++open_dialogs;
+            open->response(Gtk::RESPONSE_CANCEL);
+          }
+          auto* save = ShownWindow<Gtk::FileChooserDialog>("Save Web Page");
+          if (save && save->get_mapped() && FolderListed(*save)) {
+            ++save_choosers;
+            save->response(Gtk::RESPONSE_CANCEL);
+          }
+          for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+            if (window->get_name() != "warning-dialog" || !window->get_mapped()) continue;
+            if (auto* yes = dynamic_cast<Gtk::Button*>(FindNamed(*window, "yes"))) yes->clicked();
+          }
+          return true;
+        },
+        20);
+  }
+  ~DialogCanceller() { timer_.disconnect(); }
+  int open_dialogs = 0;
+  int save_choosers = 0;
+
+ private:
+  sigc::connection timer_;
+};
+
 TEST_F(MainFrameRoutingTest, DesktopKeysSendTheirCommandsAsKeys) {
+  ASSERT_TRUE(Start({WriteLibrary("Keys.bvl", RoadLibraryXml(server_, 1, 1, 1))}));
+  ASSERT_TRUE(WaitUntil([&] { return Frame().get_mapped(); }));
+  const std::string url = server_.Url(RoadPath(0, 0, 0));
+  auto view = [&]() -> CQV_WEBView* {
+    CQV_SectionPages* pages = Controller().CurrentSectionPages();
+    return pages ? pages->CurrentView() : nullptr;
+  };
+  ASSERT_TRUE(WaitUntil([&] {
+    CQV_WEBView* v = view();
+    return v && v->browser() && v->browser()->LocationURL() == url && !v->browser()->IsLoading();
+  }));
+  DialogCanceller dialogs;
+  auto effects = [&] {
+    CCtrlTab2DSettings rows;
+    Tabs().GetSettings(rows);
+    CQV_SectionPages* pages = Controller().CurrentSectionPages();
+    CQV_WEBView* v = view();
+    return KeyEffects{Frame().IsControlBarVisible(kAddressBarId),
+                      Frame().IsControlBarVisible(kWebToolbarId),
+                      Frame().IsControlBarVisible(kSideBarId),
+                      rows.bDrawerVisible != 0,
+                      rows.bSectionVisible != 0,
+                      Controller().Bar() && Controller().Bar()->IsVisible(),
+                      pages ? pages->PageTabCount() : -1,
+                      v ? (v->GetZoom() > 0 ? v->GetZoom() : 100) : -1,
+                      dialogs_.choose_calls,
+                      dialogs.open_dialogs,
+                      dialogs.save_choosers};
+  };
+  // What each command of the table does.
+  const std::map<unsigned, std::function<void(KeyEffects&)>> command_effects = {
+      {32832, [](KeyEffects& e) { e.address_bar = !e.address_bar; }},
+      {34586, [](KeyEffects& e) { e.drawer_row = !e.drawer_row; }},
+      {34587, [](KeyEffects& e) { e.section_row = !e.section_row; }},
+      {34588, [](KeyEffects& e) { e.section_row = e.drawer_row = !e.drawer_row; }},
+      {32804, [](KeyEffects& e) { ++e.library_choosers; }},
+      {34647, [](KeyEffects& e) { ++e.page_tabs; }},
+      {34747, [](KeyEffects& e) { ++e.open_dialogs; }},
+      {34646, [](KeyEffects& e) { e.page_tab_bar = !e.page_tab_bar; }},
+      {32841, [](KeyEffects& e) { e.side_bar = !e.side_bar; }},
+      {34722, [](KeyEffects& e) { ++e.save_choosers; }},
+      {32838, [](KeyEffects& e) { e.web_toolbar = !e.web_toolbar; }},
+      {34654, [](KeyEffects& e) { --e.page_tabs; }},
+      {34753, [](KeyEffects& e) { e.zoom = 100; }},
+      {34756, [](KeyEffects& e) { e.zoom += 10; }},
+      {34757, [](KeyEffects& e) { e.zoom -= 10; }},
+  };
+  struct Row {
+    const char* key;
+    guint keyval;
+    GdkModifierType state;
+    unsigned command;
+  };
+  const auto ctrl = GDK_CONTROL_MASK;
+  const auto ctrl_shift = GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK);
+  // The desktop's key table. Zoom in comes before 100 % here, so that 100 % changes the zoom;
+  // Ctrl+N comes before Ctrl+W, which closes the Page-Tab it opened.
+  const Row table[] = {
+      {"Ctrl+Shift+A", GDK_KEY_A, ctrl_shift, 32832},
+      {"Ctrl+Shift+D", GDK_KEY_D, ctrl_shift, 34586},
+      {"Ctrl+Shift+F", GDK_KEY_F, ctrl_shift, 34587},
+      {"Ctrl+Shift+H", GDK_KEY_H, ctrl_shift, 34588},
+      {"Ctrl+L", GDK_KEY_l, ctrl, 32804},
+      {"Ctrl+N", GDK_KEY_n, ctrl, 34647},
+      {"Ctrl+O", GDK_KEY_o, ctrl, 34747},
+      {"Ctrl+Shift+P", GDK_KEY_P, ctrl_shift, 34646},
+      {"Ctrl+Shift+S", GDK_KEY_S, ctrl_shift, 32841},
+      {"Ctrl+S", GDK_KEY_s, ctrl, 34722},
+      {"Ctrl+Shift+T", GDK_KEY_T, ctrl_shift, 32838},
+      {"Ctrl+W", GDK_KEY_w, ctrl, 34654},
+      {"Ctrl+keypad +", GDK_KEY_KP_Add, ctrl, 34756},
+      {"Ctrl+keypad *", GDK_KEY_KP_Multiply, ctrl, 34753},
+      {"Ctrl+keypad -", GDK_KEY_KP_Subtract, ctrl, 34757},
+  };
+  for (const Row& row : table) {
+    SCOPED_TRACE(row.key);
+    if (row.command == 34654) {
+      // Close Page-Tab acts on the current Page-Tab, and the first one never closes.
+      ASSERT_GE(Controller().CurrentSectionPages()->PageTabCount(), 2);
+      Controller().CurrentSectionPages()->SelectPageTab(1);
+    }
+    KeyEffects expected = effects();
+    command_effects.at(row.command)(expected);
+    PutKeyPress(Frame().get_window()->gobj(), row.keyval, row.state);
+    EXPECT_TRUE(WaitUntil([&] { return effects() == expected; }))
+        << "expected " << expected << "\nbut have " << effects();
+    // Nothing else follows a moment later.
+    DrainEvents();
+    EXPECT_EQ(effects(), expected);
+  }
+  // Pressed again, a switch goes back.
+  KeyEffects expected = effects();
+  expected.web_toolbar = !expected.web_toolbar;
+  PutKeyPress(Frame().get_window()->gobj(), GDK_KEY_T, ctrl_shift);
+  EXPECT_TRUE(WaitUntil([&] { return effects() == expected; })) << effects();
+}
+
+// The keys that the desktop leaves to the page: keys outside the table, a key whose command is
+// not offered, and every key while a menu is open.
+TEST_F(MainFrameRoutingTest, OtherKeysGoOnToThePage) {
   ASSERT_TRUE(Start());
   struct Case {
     const char* what;
     unsigned keyval;
     unsigned state;
-    unsigned command;  // 0: not a key of the table
   };
-  // A key of the table is taken exactly when its command is offered (a handler takes it); the
-  // others go on to the page.
   const Case cases[] = {
-      {"Ctrl+N", GDK_KEY_n, GDK_CONTROL_MASK, ID_NEW_TAB_BLANK},
-      {"Ctrl+W", GDK_KEY_w, GDK_CONTROL_MASK, ID_TAB_CLOSE},
-      {"Ctrl+S", GDK_KEY_s, GDK_CONTROL_MASK, ID_WEB_SAVE_AS},
-      {"Ctrl+Shift+D", GDK_KEY_D, GDK_CONTROL_MASK | GDK_SHIFT_MASK, ID_TOGGLE_DRAWER_TABS},
-      {"Ctrl+keypad +", GDK_KEY_KP_Add, GDK_CONTROL_MASK, ID_WEB_ZOOM_IN},
-      {"Ctrl+Shift+T", GDK_KEY_T, GDK_CONTROL_MASK | GDK_SHIFT_MASK, ID_VIEW_WEB_TOOLBAR},
-      {"Ctrl+Shift+T again", GDK_KEY_T, GDK_CONTROL_MASK | GDK_SHIFT_MASK, ID_VIEW_WEB_TOOLBAR},
-      {"Ctrl+Alt+N is not in the table", GDK_KEY_n, GDK_CONTROL_MASK | GDK_MOD1_MASK, 0},
-      {"N alone", GDK_KEY_n, 0, 0},
-      {"Shift+Ctrl+N is not Ctrl+N", GDK_KEY_N, GDK_CONTROL_MASK | GDK_SHIFT_MASK, 0},
+      {"Ctrl+Alt+N is not in the table", GDK_KEY_n, GDK_CONTROL_MASK | GDK_MOD1_MASK},
+      {"N alone", GDK_KEY_n, 0},
+      {"Shift+Ctrl+N is not Ctrl+N", GDK_KEY_N, GDK_CONTROL_MASK | GDK_SHIFT_MASK},
+      {"Ctrl+N without a Section to open a Page-Tab in", GDK_KEY_n, GDK_CONTROL_MASK},
+      {"Ctrl+keypad + without a page to zoom", GDK_KEY_KP_Add, GDK_CONTROL_MASK},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const bool offered = c.command != 0 && IsCommandEnabled(c.command);
-    EXPECT_EQ(PressKey(c.keyval, c.state), offered);
+    EXPECT_FALSE(PressKey(c.keyval, c.state));
   }
-  // The commands go down the chain as keys: the frame's bar switches act on them, and the
-  // application, which takes commands from menus and keys only, opens its Library dialog.
-  EXPECT_TRUE(PressKey(GDK_KEY_S, GDK_CONTROL_MASK | GDK_SHIFT_MASK));
-  EXPECT_TRUE(Frame().IsControlBarVisible(kSideBarId));
-  EXPECT_TRUE(PressKey(GDK_KEY_a, GDK_CONTROL_MASK | GDK_SHIFT_MASK));
-  EXPECT_FALSE(Frame().IsControlBarVisible(kAddressBarId));
+  // A key whose command is offered is taken.
   EXPECT_TRUE(PressKey(GDK_KEY_l, GDK_CONTROL_MASK));
   EXPECT_EQ(dialogs_.choose_calls, 1);
 
