@@ -10,8 +10,10 @@
 #include <gtkmm/clipboard.h>
 #include <gtkmm/window.h>
 
+#include <chrono>
 #include <functional>
 #include <set>
+#include <thread>
 
 #include "platform/app_services.h"
 #include "platform/auto_complete.h"
@@ -384,7 +386,13 @@ TEST_F(SlowCompletionTest, AnOlderTextsAnswerNeverReplacesTheNewerOne) {
         &idle_ran);
     ASSERT_TRUE(WaitUntil([&] { return idle_ran; }));
   }
+  // The answer for a text comes while the entry already holds a newer one: the loop is held
+  // until something (most likely that answer) is ready, then the text changes.
   entry_.set_text("olde");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!g_main_context_pending(nullptr) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
   entry_.set_text("older");
   ASSERT_TRUE(WaitUntil(
       [&] { return Rows(entry_) == std::vector<std::string>{"http://older.example/other"}; }));
