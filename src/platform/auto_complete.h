@@ -29,8 +29,10 @@ constexpr std::size_t kMaxCompletions = 50;
 
 // Turns on completion for `entry` with the switches in `flags`: automatic appending of the
 // first completion (the append switch) and a list of completions (every other non-zero flag
-// set). `typed_addresses` supplies the typed-address history when SHACF_URLMRU is set. No
-// flags: nothing happens. False when nothing was attached.
+// set). `typed_addresses` supplies the typed-address history when SHACF_URLMRU is set; it is
+// called on the user-interface thread. The visited pages and the file system are read beside
+// that thread, and the list is filled when they have been, provided the entry still holds the
+// text they were read for. No flags: nothing happens. False when nothing was attached.
 bool SHAutoComplete(Gtk::Entry& entry, unsigned flags, CompletionSource typed_addresses = {});
 
 // The completions for `text` under `flags`, in the order shown: typed addresses, visited

@@ -10,8 +10,10 @@
 #include <gtkmm/clipboard.h>
 #include <gtkmm/window.h>
 
+#include <chrono>
 #include <functional>
 #include <set>
+#include <thread>
 
 #include "platform/app_services.h"
 #include "platform/auto_complete.h"
@@ -313,7 +315,91 @@ TEST(AutoCompleteTest, CompletionsComeFromTypedVisitedAndFiles) {
   ASSERT_TRUE(entry.get_completion());
   EXPECT_TRUE(entry.get_completion()->get_inline_completion());
   entry.set_text("http://t");
-  EXPECT_EQ(entry.get_completion()->get_model()->children().size(), 1u);
+  EXPECT_TRUE(WaitUntil([&] { return entry.get_completion()->get_model()->children().size() == 1; }));
+}
+
+// The rows of an entry's completion list.
+std::vector<std::string> Rows(Gtk::Entry& entry) {
+  std::vector<std::string> rows;
+  for (const Gtk::TreeRow& row : entry.get_completion()->get_model()->children()) {
+    Glib::ustring text;
+    row.get_value(0, text);
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+// A history of many pages, the one sought visited first, so that finding it reads them all.
+class SlowCompletionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HistoryStore& history = TheHistoryStore();
+    history.Clear();
+    history.RecordVisit("http://oldest.example/sought", 1'700'000'000);
+    history.RecordVisit("http://older.example/other", 1'700'000'001);
+    for (int i = 0; i < 3000; ++i) {
+      history.RecordVisit("http://filler" + std::to_string(i) + ".example/", 1'800'000'000 + i);
+    }
+    ASSERT_TRUE(SHAutoComplete(entry_, SHACF_URLHISTORY | SHACF_AUTOSUGGEST_FORCE_ON));
+  }
+  void TearDown() override { TheHistoryStore().Clear(); }
+
+  Gtk::Entry entry_;
+};
+
+// The history is read beside the user-interface thread: a key press returns at once, the main
+// loop goes on, and the list is filled when the reading is over.
+TEST_F(SlowCompletionTest, TheUiThreadAnswersWhileTheHistoryIsRead) {
+  entry_.set_text("oldest");
+  EXPECT_TRUE(Rows(entry_).empty());
+  bool idle_ran = false;
+  g_idle_add(
+      [](gpointer ran) {
+        *static_cast<bool*>(ran) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &idle_ran);
+  EXPECT_TRUE(WaitUntil([&] { return idle_ran; }));
+  EXPECT_TRUE(WaitUntil(
+      [&] { return Rows(entry_) == std::vector<std::string>{"http://oldest.example/sought"}; }));
+}
+
+// Only the newest text is answered: every row ever put in the list completes the text the
+// entry held at that moment, however the answers for older texts fall.
+TEST_F(SlowCompletionTest, AnOlderTextsAnswerNeverReplacesTheNewerOne) {
+  std::vector<std::pair<std::string, std::string>> shown;  // (entry text, row)
+  Glib::RefPtr<Gtk::TreeModel> model = entry_.get_completion()->get_model();
+  sigc::connection changed = model->signal_row_changed().connect(
+      [&](const Gtk::TreeModel::Path&, const Gtk::TreeModel::iterator& row) {
+        Glib::ustring text;
+        row->get_value(0, text);
+        shown.emplace_back(entry_.get_text(), text);
+      });
+  for (const char* text : {"oldest", "http://oldest.example/s", "olde", "older"}) {
+    entry_.set_text(text);
+    bool idle_ran = false;
+    g_idle_add(
+        [](gpointer ran) {
+          *static_cast<bool*>(ran) = true;
+          return G_SOURCE_REMOVE;
+        },
+        &idle_ran);
+    ASSERT_TRUE(WaitUntil([&] { return idle_ran; }));
+  }
+  // The answer for a text comes while the entry already holds a newer one: the loop is held
+  // until something (most likely that answer) is ready, then the text changes.
+  entry_.set_text("olde");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!g_main_context_pending(nullptr) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  entry_.set_text("older");
+  ASSERT_TRUE(WaitUntil(
+      [&] { return Rows(entry_) == std::vector<std::string>{"http://older.example/other"}; }));
+  changed.disconnect();
+  for (const auto& [text, row] : shown) {
+    EXPECT_NE(row.find(text), std::string::npos) << row << " shown for " << text;
+  }
 }
 
 }  // namespace
