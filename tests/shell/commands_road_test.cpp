@@ -529,7 +529,9 @@ TEST_F(CommandsRoadTest, CabinetCommandsWaitWhileALibraryLoads) {
   ASSERT_TRUE(Start({WriteLibrary("First.bvl", RoadLibraryXml(server_, 2, 1, 2))}));
   ASSERT_TRUE(WaitUntil([&] { return Frame().get_mapped(); }));
   ASSERT_TRUE(Shows(RoadPath(0, 0, 0), RoadTitle(0, 0, 0))) << Shown();
-  EXPECT_TRUE(IsCommandEnabled(ID_CLOSE_ALL_SECTIONS_IN_CABINET));
+  // A second Page-Tab gives Close All Sections something to close, so that it is offered.
+  ASSERT_EQ(Pages()->NewPageTab(-1, NewPageTabKind::kBlank, ""), 1);
+  ASSERT_TRUE(WaitUntil([&] { return IsCommandEnabled(ID_CLOSE_ALL_SECTIONS_IN_CABINET); }));
 
   struct Seen {
     bool ran = false;
@@ -557,8 +559,10 @@ TEST_F(CommandsRoadTest, CabinetCommandsWaitWhileALibraryLoads) {
   ASSERT_TRUE(Shows(RoadPath(0, 0, 0), RoadTitle(0, 0, 0))) << Shown();
   EXPECT_FALSE(answerer.done()) << "a question came up during the load: " << answerer.text;
   EXPECT_EQ(Controller().ShownCabinet(), Desktop().GetLibrary()->GetChildAt(0));
-  // Once the load is over they are offered again.
-  EXPECT_TRUE(IsCommandEnabled(ID_CLOSE_ALL_SECTIONS_IN_CABINET));
+  // Once the load is over they are offered again, where there is something to close.
+  EXPECT_TRUE(IsCommandEnabled(ID_CABINET_FIRST + 1));
+  if (Pages()->PageTabCount() < 2) Pages()->NewPageTab(-1, NewPageTabKind::kBlank, "");
+  EXPECT_TRUE(WaitUntil([&] { return IsCommandEnabled(ID_CLOSE_ALL_SECTIONS_IN_CABINET); }));
 }
 
 }  // namespace

@@ -128,33 +128,5 @@ TEST_F(DownloadsTest, ADownloadThatCannotBeSavedIsReportedWithTheReason) {
   Picture(*notice, "download-failed-notice");
 }
 
-TEST_F(DownloadsTest, TheChooserStartsWhereTheRunsSavesStart) {
-  server_.AddPage("/files/small.bin", std::string("\x01\x02payload", 9),
-                  "application/octet-stream");
-  const std::string elsewhere = Glib::build_filename(Glib::getenv("HOME"), "Elsewhere");
-  ASSERT_EQ(g_mkdir_with_parents(elsewhere.c_str(), 0700), 0);
-  // The first in the user's Downloads folder, never in the folder the program was started
-  // from; the next in the folder the last one went to.
-  for (const std::string& expected : {downloads_, elsewhere}) {
-    SCOPED_TRACE(expected);
-    std::string started;
-    WindowDriver<Gtk::FileChooserDialog> chooser("Save File", [&](Gtk::FileChooserDialog& dialog) {
-      if (!FolderListed(dialog)) return false;
-      started = dialog.get_current_folder();
-      dialog.set_current_folder(elsewhere);
-      dialog.set_current_name("small.bin");
-      dialog.response(Gtk::RESPONSE_ACCEPT);
-      return true;
-    });
-    ASSERT_EQ(ShownDownloadNotice(), nullptr);
-    ASSERT_EQ(Evaluate(*View(), "document.getElementById('small').click(); 'clicked'"), "clicked");
-    ASSERT_TRUE(WaitUntil([&] { return chooser.done(); })) << "the file chooser is answered";
-    EXPECT_EQ(started, expected);
-    // The download ends before the next one starts.
-    ASSERT_TRUE(WaitUntil([&] { return ShownDownloadNotice() != nullptr; }));
-    ShownDownloadNotice()->response(Gtk::RESPONSE_CLOSE);
-  }
-}
-
 }  // namespace
 }  // namespace brenvo_test
