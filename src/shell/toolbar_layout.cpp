@@ -151,6 +151,15 @@ void ToolbarLayout::Write(ArchiveWriter& ar) const {
 }
 
 bool ToolbarLayout::Read(ArchiveReader& ar) {
+  // What was read before any damage is kept, so the user toolbars are put in the order of their
+  // indexes however the reading ends, as the menus and the writer expect them.
+  struct SortOnExit {
+    std::vector<UserToolbar>& toolbars;
+    ~SortOnExit() {
+      std::sort(toolbars.begin(), toolbars.end(),
+                [](const UserToolbar& a, const UserToolbar& b) { return a.index < b.index; });
+    }
+  } sort_on_exit{userToolbars};
   try {
     if (ar.ReadByte() != kVersion) return false;
     const std::uint8_t customized = ar.ReadByte();
@@ -173,8 +182,6 @@ bool ToolbarLayout::Read(ArchiveReader& ar) {
       if (toolbar.name.empty()) toolbar.name = NewUserToolbarName(*this);
       userToolbars.push_back(std::move(toolbar));
     }
-    std::sort(userToolbars.begin(), userToolbars.end(),
-              [](const UserToolbar& a, const UserToolbar& b) { return a.index < b.index; });
     return true;
   } catch (const ArchiveShortReadError&) {
     return false;
@@ -198,8 +205,10 @@ std::string CleanToolbarName(const std::string& name) {
   for (char& c : text) {
     if (c == '\n' || c == '\r' || c == '\t') c = ' ';
   }
+  // Cut to the limit before the blanks are trimmed, so that a cut never leaves a blank at the
+  // end and a cleaned name comes back unchanged when it is cleaned again.
+  text = std::string(CutUtf8(text, kMaxToolbarNameBytes));
   const auto first = text.find_first_not_of(' ');
   if (first == std::string::npos) return {};
-  text = text.substr(first, text.find_last_not_of(' ') - first + 1);
-  return std::string(CutUtf8(text, kMaxToolbarNameBytes));
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
