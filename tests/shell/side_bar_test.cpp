@@ -568,6 +568,10 @@ TEST_F(SideBarTest, OnlyTheSectionTheUserChoosesInTheCabinetsTreeShows) {
   ASSERT_NE(tree, nullptr);
   Glib::RefPtr<Gtk::TreeModel> model = tree->get_model();
   const auto& text = GetCabinetsTreeColumns().text;
+  // The shown Section's own page is asked for as the program starts; on a slow machine that
+  // comes after the tree is up, and it is not the user's doing.
+  ASSERT_TRUE(WaitUntil([&] { return !PagesAskedFor().empty(); }));
+  DrainEvents();
   const std::vector<std::string> asked = PagesAskedFor();
   const std::string title = Title();
   auto unchanged = [&] {
