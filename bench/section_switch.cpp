@@ -111,7 +111,7 @@ int WebProcessCount() {
 // and a window with the two-row control and the controller.
 struct Workspace {
   explicit Workspace(int sections, int queue_size) {
-    options.Init(nullptr);
+    options.Init();
     SetWebOptionsInstance(&options);
     SetLinkManager(&links);
     library = std::make_unique<CQVO_Library>(&root);

@@ -50,15 +50,16 @@ std::string TravelTitle(std::string title, const std::string& address) {
 // The status bar's pictures are the same for every popup window: they are decoded, and the
 // busy strip cut into its frames, once.
 struct StatusPictures {
-  Glib::RefPtr<Gdk::Pixbuf> idle = LoadBitmapResource(158);
-  Glib::RefPtr<Gdk::Pixbuf> lock = LoadBitmapResource(178);
-  Glib::RefPtr<Gdk::Pixbuf> unknown_zone = LoadBitmapResource(175);
+  Glib::RefPtr<Gdk::Pixbuf> idle = LoadBitmapResource(IDB_STATUS_IDLE);
+  Glib::RefPtr<Gdk::Pixbuf> lock = LoadBitmapResource(IDB_STATUS_LOCK);
+  Glib::RefPtr<Gdk::Pixbuf> unknown_zone = LoadBitmapResource(IDB_STATUS_ZONE_UNKNOWN);
   std::vector<Glib::RefPtr<Gdk::Pixbuf>> zones;
   std::vector<Glib::RefPtr<Gdk::Pixbuf>> busy_frames;
 
   StatusPictures() {
-    for (unsigned id : {180u, 174u, 176u, 173u, 177u}) zones.push_back(LoadBitmapResource(id));
-    if (auto strip = LoadBitmapResource(157)) {
+    for (int zone = 0; zone < 5; ++zone)
+      zones.push_back(LoadBitmapResource(StatusZoneBitmap(zone)));
+    if (auto strip = LoadBitmapResource(IDB_BUSY_ANIMATION)) {
       for (int x = 0; x + 16 <= strip->get_width(); x += 16)
         busy_frames.push_back(Gdk::Pixbuf::create_subpixbuf(strip, x, 0, 16, strip->get_height()));
     }
@@ -385,7 +386,8 @@ void CQVPB_View::ShowZone(int zone) {
   const bool known = zone >= 0 && zone <= 4;
   status_bar_->SetPaneIcon(kPaneZone, known ? Pictures().zones[static_cast<std::size_t>(zone)]
                                             : Pictures().unknown_zone);
-  status_bar_->SetPaneText(kPaneZone, LoadString(known ? 44010 + zone : 44015));
+  status_bar_->SetPaneText(kPaneZone,
+                           LoadString(known ? IDS_ZONE_MY_COMPUTER + zone : IDS_ZONE_UNKNOWN));
 }
 
 void CQVPB_View::ShowSecure(int secure) {

@@ -34,10 +34,10 @@ void ForEachStored(Options& o, Visit&& visit) {
 
 }  // namespace
 
-bool CQV_WebOptions::Init(CQVO_Desktop* desktopObject) {
-  desktop = desktopObject;
-  if (globalPageQueue.Create(nullptr)) globalPageQueue.SetLimit(100);
-  return desktop != nullptr;
+bool CQV_WebOptions::Init() {
+  if (!globalPageQueue.Create(nullptr)) return false;
+  globalPageQueue.SetLimit(100);
+  return true;
 }
 
 void CQV_WebOptions::Serialize(ArchiveWriter& ar) const {

@@ -7,8 +7,6 @@
 #include "cabinet/page_queue.h"
 #include "platform/byte_archive.h"
 
-class CQVO_Desktop;
-
 class CQV_WebOptions {
  public:
   // The new-tab switches, in stored order; bit 1 << i of a new-page cause selects switch i.
@@ -34,9 +32,8 @@ class CQV_WebOptions {
   CQV_WebOptions(const CQV_WebOptions&) = delete;
   CQV_WebOptions& operator=(const CQV_WebOptions&) = delete;
 
-  // Keeps the desktop and starts the global page queue with a limit of 100. Returns whether a
-  // desktop was given.
-  bool Init(CQVO_Desktop* desktop);
+  // Starts the global page queue with a limit of 100. Returns whether the queue started.
+  bool Init();
 
   // Stores the record: a byte 1, then the 26 values.
   virtual void Serialize(ArchiveWriter& ar) const;
@@ -46,7 +43,6 @@ class CQV_WebOptions {
   // so far, so the caller can stop reading the rest of its own record.
   virtual void Serialize(ArchiveReader& ar);
 
-  CQVO_Desktop* desktop = nullptr;
   CQV_PageQueue globalPageQueue;
 
   int reservedSwitchA = 1;  // Stored; nothing reads it.

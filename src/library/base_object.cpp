@@ -12,6 +12,7 @@
 #include "library/images.h"
 #include "platform/image_lists.h"
 #include "platform/text_codec.h"
+#include "res/resource_ids.h"
 
 namespace {
 
@@ -447,7 +448,7 @@ bool LoadObjectTypeImages() {
   auto list = std::make_unique<CImageList>();
   list->Create(16, 18, ILC_COLOR24 | ILC_MASK, 7, 1);
   // Without the bitmap the list stays empty and trees show no pictures.
-  if (const Glib::RefPtr<Gdk::Pixbuf> strip = LoadBitmapResource(161)) {
+  if (const Glib::RefPtr<Gdk::Pixbuf> strip = LoadBitmapResource(IDB_OBJECT_TYPES)) {
     list->AddMasked(strip, kMaskMagenta);
   }
   g_objectTypeImages = std::move(list);

@@ -286,8 +286,6 @@ void PumpPendingMessages(int count) {
   }
 }
 
-void Sleep(unsigned milliseconds) { g_usleep(static_cast<gulong>(milliseconds) * 1000); }
-
 namespace {
 
 struct UiCall {

@@ -74,9 +74,6 @@ std::size_t PendingPostedCalls();
 // 0 counts as 0). A quit request is never consumed here.
 void PumpPendingMessages(int count);
 
-// Blocks the calling thread for the given time without running the loop.
-void Sleep(unsigned milliseconds);
-
 // Runs `call` on the user-interface thread during a later iteration of the main loop, unless
 // `receiver` has expired by then. Safe from any thread; the call is never run on the calling
 // thread, not even when the caller is the user-interface thread itself.

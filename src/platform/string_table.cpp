@@ -33,7 +33,7 @@ std::string LoadCommandField(unsigned id, CommandField field) {
 
 namespace {
 
-// A width larger than this is no width a text of the program uses; such a specification is
+// A width larger than this is no width a text of the program uses; such a conversion is
 // copied literally rather than allowed to make a huge text.
 constexpr int kMaxWidth = 1024;
 

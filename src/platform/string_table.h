@@ -83,7 +83,7 @@ class FormatArg {
 // Fills a format text from typed arguments, in order. Understood are %s, %d, %i, %u, %x and %X
 // with the flags '-' (left-justify) and '0' (zero fill) and a width (as in "%5d" and "%08X"),
 // an ignored length modifier (h, l, ll), and %% for a percent sign. Anything else, and every
-// specification whose argument is missing, is copied literally, so a table text is never
+// conversion whose argument is missing, is copied literally, so a table text is never
 // trusted as a printf format and no argument can be misread. Inserted texts are not scanned
 // again. An argument of the "wrong" kind is shown as what it is: a number given for %s is
 // written in decimal, a text given for a number conversion is inserted as it stands, and %x,

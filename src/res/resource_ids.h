@@ -72,6 +72,13 @@ constexpr unsigned IDB_HISTORY_TREE = 163;
 constexpr unsigned IDB_SIDE_BAR_NAVIGATION = 164;
 constexpr unsigned IDB_WEB_TOOLBAR = 165;
 constexpr unsigned IDB_STATUS_ZONE_FIRST = 173;  // Status pictures 173-180.
+constexpr unsigned IDB_STATUS_ZONE_INTERNET = 173;
+constexpr unsigned IDB_STATUS_ZONE_INTRANET = 174;
+constexpr unsigned IDB_STATUS_ZONE_UNKNOWN = 175;
+constexpr unsigned IDB_STATUS_ZONE_TRUSTED = 176;
+constexpr unsigned IDB_STATUS_ZONE_RESTRICTED = 177;
+constexpr unsigned IDB_STATUS_LOCK = 178;
+constexpr unsigned IDB_STATUS_ZONE_MY_COMPUTER = 180;
 constexpr unsigned IDB_STATUS_ZONE_LAST = 180;
 constexpr unsigned IDB_SPLASH = 181;
 constexpr unsigned IDB_WEB_TOOLBAR_MENU_IMAGES = 184;
@@ -81,3 +88,12 @@ constexpr unsigned IDB_SETTINGS_PAGE_ICONS = 194;
 constexpr unsigned IDB_ABOUT_BANNER = 198;
 constexpr unsigned IDB_CHECK_LIST_STATES = 617;
 constexpr unsigned IDB_TAB_GLYPHS = 16000;
+
+// The status bar's picture of a security zone (0 this computer to 4 restricted); any other zone
+// has the unknown zone's picture.
+constexpr unsigned StatusZoneBitmap(int zone) {
+  constexpr unsigned kByZone[] = {IDB_STATUS_ZONE_MY_COMPUTER, IDB_STATUS_ZONE_INTRANET,
+                                  IDB_STATUS_ZONE_TRUSTED, IDB_STATUS_ZONE_INTERNET,
+                                  IDB_STATUS_ZONE_RESTRICTED};
+  return zone >= 0 && zone < 5 ? kByZone[zone] : IDB_STATUS_ZONE_UNKNOWN;
+}

@@ -39,6 +39,7 @@
 #include "platform/window_helpers.h"
 #include "res/command_ids.h"
 #include "res/menus.h"
+#include "res/resource_ids.h"
 #include "res/string_ids.h"
 #include "shell/about_dialog.h"
 #include "shell/app.h"
@@ -54,10 +55,6 @@ CQVO_Desktop* TheDesktop = nullptr;
 
 int ScriptErrorNoticeSwitch() { return TheDesktop ? TheDesktop->State().scriptErrorNotice : 0; }
 int NewPopupContentSwitch() { return TheDesktop ? TheDesktop->State().newPopupContent : 0; }
-
-CQVO_SkinManager* GetSkinManager() {
-  return TheDesktop ? TheDesktop->m_pSkinManager.get() : nullptr;
-}
 
 namespace {
 
@@ -292,7 +289,7 @@ bool CQVO_Desktop::CreateSystemImageLists() {
 }
 
 void CQVO_Desktop::SetupStatusBar() {
-  if (m_pStatusBar) SetUpMainFramePanes(*m_pStatusBar, StatusPicture(158));
+  if (m_pStatusBar) SetUpMainFramePanes(*m_pStatusBar, StatusPicture(IDB_STATUS_IDLE));
 }
 
 bool CQVO_Desktop::CreateTabControl() {
@@ -328,8 +325,8 @@ bool CQVO_Desktop::AddBuiltInImages() {
   static constexpr int kIds[] = {-20, -19, -18, -1, -2, -3, -4, -5, -6, -7, -8};
   ObjectUid ids[std::size(kIds)];
   for (std::size_t i = 0; i < std::size(kIds); ++i) ids[i] = ReservedImageId(-kIds[i]);
-  auto large = LoadBitmapResource(155);
-  auto small = LoadBitmapResource(156);
+  auto large = LoadBitmapResource(IDB_BUILTIN_IMAGES_LARGE);
+  auto small = LoadBitmapResource(IDB_BUILTIN_IMAGES_SMALL);
   if (!large || !small) {
     large = DrawImageStrip(static_cast<int>(std::size(kIds)), 32);
     small = DrawImageStrip(static_cast<int>(std::size(kIds)), 16);
@@ -371,13 +368,13 @@ bool CQVO_Desktop::CreateDesktopObjects(CQV_ProgressSink* sink) {
   m_pCommandManager = std::make_unique<CQV_CommandManager>();
   if (!m_pCommandManager->Init(this)) return fail(0);
   if (m_pMainFrame) {
-    m_pCommandManager->ResetWebToolbar(128, m_pMainFrame->GetWebToolbar());
-    m_pCommandManager->ResetAddressBar(169, m_pMainFrame->GetAddressBar());
+    m_pCommandManager->ResetWebToolbar(IDR_TOOLBAR_WEB, m_pMainFrame->GetWebToolbar());
+    m_pCommandManager->ResetAddressBar(IDR_TOOLBAR_ADDRESS, m_pMainFrame->GetAddressBar());
     // The user's own toolbar buttons, kept from the last run, in place of the default ones.
     m_pMainFrame->ApplyToolbarLayout();
   }
   m_pOptions = std::make_unique<CQV_WebOptions>();
-  m_pOptions->Init(this);
+  m_pOptions->Init();
   SetWebOptionsInstance(m_pOptions.get());
   BindStateRecords();
   m_pLibrary = std::make_unique<CQVO_Library>(nullptr);
@@ -918,7 +915,7 @@ void CQVO_Desktop::SetSecureIcon(bool on) {
   if (!m_pStatusBar) return;
   m_pStatusBar->SetPaneText(kStatusPaneSecure, "");
   m_pStatusBar->SetPaneIcon(kStatusPaneSecure,
-                            on ? StatusPicture(178) : Glib::RefPtr<Gdk::Pixbuf>());
+                            on ? StatusPicture(IDB_STATUS_LOCK) : Glib::RefPtr<Gdk::Pixbuf>());
   m_pStatusBar->SetPaneWidth(kStatusPaneSecure, on ? 0 : 20);
 }
 
@@ -926,7 +923,7 @@ void CQVO_Desktop::SetBusyAnimation(bool on) {
   if (!m_pStatusBar) return;
   if (on) {
     std::vector<Glib::RefPtr<Gdk::Pixbuf>> frames;
-    if (auto strip = LoadBitmapResource(157)) {
+    if (auto strip = LoadBitmapResource(IDB_BUSY_ANIMATION)) {
       for (int x = 0; x + 16 <= strip->get_width(); x += 16) {
         frames.push_back(Gdk::Pixbuf::create_subpixbuf(strip, x, 0, 16, strip->get_height()));
       }
@@ -934,7 +931,7 @@ void CQVO_Desktop::SetBusyAnimation(bool on) {
     m_pStatusBar->SetPaneAnimation(kStatusPaneBusy, std::move(frames), 500);
   } else {
     m_pStatusBar->SetPaneAnimation(kStatusPaneBusy, {});
-    m_pStatusBar->SetPaneIcon(kStatusPaneBusy, StatusPicture(158));
+    m_pStatusBar->SetPaneIcon(kStatusPaneBusy, StatusPicture(IDB_STATUS_IDLE));
   }
 }
 
@@ -942,10 +939,10 @@ void CQVO_Desktop::SetSecurityZone(int zone) {
   if (zone == m_nSecurityZone) return;
   m_nSecurityZone = zone;
   if (!m_pStatusBar) return;
-  static constexpr unsigned kZonePictures[] = {180, 174, 176, 173, 177};
   const bool known = zone >= 0 && zone <= 4;
-  m_pStatusBar->SetPaneIcon(kStatusPaneZone, StatusPicture(known ? kZonePictures[zone] : 175));
-  m_pStatusBar->SetPaneText(kStatusPaneZone, LoadString(known ? 44010 + zone : 44015));
+  m_pStatusBar->SetPaneIcon(kStatusPaneZone, StatusPicture(StatusZoneBitmap(zone)));
+  m_pStatusBar->SetPaneText(kStatusPaneZone,
+                            LoadString(known ? IDS_ZONE_MY_COMPUTER + zone : IDS_ZONE_UNKNOWN));
 }
 
 void CQVO_Desktop::ToggleFullScreen() {

@@ -177,9 +177,6 @@ class CQVO_Desktop : public CQVO_BaseObject, public CabinetHost {
   void ShowSettings();
 
  private:
-  // The program-wide accessor of the skin manager reads the member directly.
-  friend CQVO_SkinManager* GetSkinManager();
-
   CQV_App* m_pApp = nullptr;
   CQV_MainFrame* m_pMainFrame = nullptr;
   CWnd_DesktopChildFrame* m_pChildFrame = nullptr;
@@ -267,9 +264,6 @@ extern CQVO_Desktop* TheDesktop;
 // The commands of the desktop's own keys (Ctrl or Ctrl+Shift with a letter, the keypad's zoom
 // keys), in the order of its key table.
 std::vector<unsigned> DesktopKeyCommands();
-
-// The desktop's skin manager, or null.
-CQVO_SkinManager* GetSkinManager();
 
 // Program-wide switches kept in the desktop state (0 while there is no desktop): every web view
 // reports script errors, and what a new popup window shows first (1 the home page, anything

@@ -561,8 +561,8 @@ void CQV_MainFrame::SetToolbarButtons(int toolbar, std::vector<unsigned> buttons
 void CQV_MainFrame::ResetWebToolbarButtons() {
   m_toolbarLayout.webCustomized = false;
   m_toolbarLayout.webButtons.clear();
-  // As the toolkit's reset of toolbar 128 does.
-  if (TheCommandManager) TheCommandManager->ResetWebToolbar(128, m_wndToolBar);
+  // As the toolkit's reset of the web toolbar does.
+  if (TheCommandManager) TheCommandManager->ResetWebToolbar(IDR_TOOLBAR_WEB, m_wndToolBar);
   EnableAltDragCustomizing(m_wndToolBar, [this](int from, int to) {
     OnToolbarItemDragged(kWebToolbarIndex, from, to);
   });

@@ -136,7 +136,7 @@ TEST(WebOptions, ValuesOutsideTheirRangeGoBackToTheirDefaults) {
 TEST(WebOptions, InitStartsTheGlobalPageQueueAtOneHundred) {
   CQV_WebOptions o;
   EXPECT_EQ(o.globalPageQueue.GetLimit(), 0);
-  EXPECT_FALSE(o.Init(nullptr));
+  EXPECT_TRUE(o.Init());
   EXPECT_EQ(o.globalPageQueue.GetLimit(), 100);
 }
 

@@ -63,7 +63,6 @@ TEST_F(DesktopOptionsTest, TheCabinetLayerReadsTheRunningDesktopsOptions) {
   CQVO_Desktop& desktop = *app_->m_pDesktop;
   ASSERT_NE(desktop.GetOptions(), nullptr);
   EXPECT_EQ(GetWebOptions(), desktop.GetOptions());
-  EXPECT_EQ(desktop.GetOptions()->desktop, &desktop);
   EXPECT_EQ(desktop.GetOptions()->globalPageQueue.GetLimit(), 100);
   TearDown();
   EXPECT_EQ(GetWebOptions(), nullptr);
