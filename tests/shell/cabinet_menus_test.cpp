@@ -93,8 +93,7 @@ class CabinetMenusTest : public MainRoadTest {
       auto* item = dynamic_cast<Gtk::MenuItem*>(child);
       Gtk::Menu* sub = item ? item->get_submenu() : nullptr;
       if (!sub || MenuPlaceholder(*sub) != ID_CABINETS_MENU_PLACEHOLDER) continue;
-      gtk_menu_shell_select_item(GTK_MENU_SHELL(row_menu->gobj()), GTK_WIDGET(item->gobj()));
-      if (!WaitUntil([&] { return sub->get_mapped(); })) {
+      if (PointAt(*row_menu, *item) != sub) {
         ADD_FAILURE() << "\"Select Cabinet >\" did not open";
         return nullptr;
       }
@@ -105,10 +104,9 @@ class CabinetMenusTest : public MainRoadTest {
   }
 
   // Opens the submenu of `item` (of the open `menu`) by pointing at it, as the pointer does.
-  static Gtk::Menu* PointAt(Gtk::Menu& menu, Gtk::MenuItem& item) {
-    gtk_menu_shell_select_item(GTK_MENU_SHELL(menu.gobj()), GTK_WIDGET(item.gobj()));
+  Gtk::Menu* PointAt(Gtk::Menu& menu, Gtk::MenuItem& item) {
     Gtk::Menu* sub = item.get_submenu();
-    if (!sub || !WaitUntil([&] { return sub->get_mapped(); })) return nullptr;
+    if (!sub || !MenuDriver(*Frame().GetMenuBar()).PointAt(menu, item)) return nullptr;
     return sub;
   }
 
@@ -216,8 +214,7 @@ TEST_F(CabinetMenusTest, EnterChoosesTheSelectedCabinet) {
   Gtk::Menu& cabinets = OpenCabinetsMenu(driver);
   Gtk::MenuItem* hollow = MenuDriver::ShownItem(cabinets, ID_CABINET_FIRST + 2);
   ASSERT_NE(hollow, nullptr);
-  gtk_menu_shell_select_item(GTK_MENU_SHELL(cabinets.gobj()), GTK_WIDGET(hollow->gobj()));
-  ASSERT_TRUE(WaitUntil([&] { return hollow->get_submenu()->get_mapped(); }));
+  ASSERT_NE(PointAt(cabinets, *hollow), nullptr) << "the Drawers of \"Hollow\" did not open";
   PutKeyPress(cabinets.get_window()->gobj(), GDK_KEY_Return);
   EXPECT_TRUE(WaitUntil([&] { return Shown() == "Hollow" && !cabinets.get_mapped(); }))
       << Shown();

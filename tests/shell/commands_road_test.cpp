@@ -14,6 +14,7 @@
 #include <gtkmm/toolbar.h>
 #include <gtkmm/toolitem.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -33,6 +34,7 @@
 #include "res/command_ids.h"
 #include "res/string_ids.h"
 #include "shell/command_manager.h"
+#include "shell/desktop.h"
 #include "support/key_events.h"
 #include "support/window_driver.h"
 
@@ -436,6 +438,15 @@ TEST_F(CommandsRoadTest, CtrlTabSwitchesPageTabsWhileTheKeyboardIsInTheAddressBa
   ASSERT_TRUE(WaitUntil([&] { return Pages()->PageTabCount() == 2; })) << "Ctrl+N";
   Pages()->SelectPageTab(1);
   ASSERT_TRUE(WaitUntil([&] { return Pages()->CurrentIndex() == 1; }));
+  // The user types once the new Page-Tab shows its empty page and the address bar has caught up
+  // with it: the bar's refresh, which follows every change of the current page, would otherwise
+  // put the page's address over the typed one.
+  ASSERT_TRUE(WaitUntil([&] {
+    WebBrowser* web = Browser();
+    return web && web->LocationURL() == "about:blank" && !web->IsLoading();
+  })) << Shown();
+  ASSERT_TRUE(
+      WaitForTimerTicks(std::chrono::milliseconds(CQVO_Desktop::kAddressSyncMs), 1));
   CQV_AddressEdit& edit = Frame().GetAddressCombo()->GetEditCtrl();
   edit.grab_focus();
   edit.set_text(server_.Url("/two"));

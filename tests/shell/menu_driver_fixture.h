@@ -24,31 +24,12 @@ class MenuDriver {
 
   // Rests the pointer on `item` of `shell`: the item is selected and its submenu, if it has
   // one, opens. Returns whether the submenu is on the screen (true for an item without one).
+  // Each step ends when the toolkit has done its idle work for it, as it has before a user's
+  // next move: the toolkit's accessibility layer reports the selected item from an idle call and
+  // aborts the program when items three menus deep are selected before it has (which a slow,
+  // busy machine's test reaches, with its selections made one right after the other).
   bool PointAt(Gtk::MenuShell& shell, Gtk::MenuItem& item) {
-    auto select = [&] { gtk_menu_shell_select_item(shell.gobj(), GTK_WIDGET(item.gobj())); };
-    Gtk::Menu* submenu = item.get_submenu();
-    if (!submenu) {
-      select();
-      return true;
-    }
-    auto shown = [&] { return submenu->get_mapped(); };
-    // A menu under another one shares its grab, and opens after the toolkit's delay. Pointing
-    // at its item again while that delay runs would cancel the toolkit's timer without freeing
-    // what the timer holds, so it is pointed at once.
-    if (&shell != static_cast<Gtk::MenuShell*>(&bar_)) {
-      select();
-      return WaitUntil(shown, kMenuDeadline);
-    }
-    // A menu of the menu bar opens at once, but only when it takes the display's grab, which
-    // another client of the display may hold at that moment; the toolkit then never shows it,
-    // and selecting the selected title opens nothing again. So the pointer leaves the title
-    // and comes back, as its user would, until the menu shows.
-    return OpenUntilShown(
-        [&] {
-          gtk_menu_shell_deselect(shell.gobj());
-          select();
-        },
-        shown, kMenuDeadline);
+    return Select(shell, item) && WaitForIdle();
   }
 
   // Opens every menu down to `menu`, `menu` included. Returns whether it is on the screen.
@@ -133,6 +114,33 @@ class MenuDriver {
   }
 
  private:
+  bool Select(Gtk::MenuShell& shell, Gtk::MenuItem& item) {
+    auto select = [&] { gtk_menu_shell_select_item(shell.gobj(), GTK_WIDGET(item.gobj())); };
+    Gtk::Menu* submenu = item.get_submenu();
+    if (!submenu) {
+      select();
+      return true;
+    }
+    auto shown = [&] { return submenu->get_mapped(); };
+    // A menu under another one shares its grab, and opens after the toolkit's delay. Pointing
+    // at its item again while that delay runs would cancel the toolkit's timer without freeing
+    // what the timer holds, so it is pointed at once.
+    if (&shell != static_cast<Gtk::MenuShell*>(&bar_)) {
+      select();
+      return WaitUntil(shown, kMenuDeadline);
+    }
+    // A menu of the menu bar opens at once, but only when it takes the display's grab, which
+    // another client of the display may hold at that moment; the toolkit then never shows it,
+    // and selecting the selected title opens nothing again. So the pointer leaves the title
+    // and comes back, as its user would, until the menu shows.
+    return OpenUntilShown(
+        [&] {
+          gtk_menu_shell_deselect(shell.gobj());
+          select();
+        },
+        shown, kMenuDeadline);
+  }
+
   CCommandMenuBar& bar_;
 };
 

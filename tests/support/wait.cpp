@@ -48,6 +48,23 @@ void DrainEvents() {
   }
 }
 
+bool WaitForIdle(std::chrono::milliseconds deadline) {
+  // The loop dispatches a source only when none of a higher priority is ready, and an idle call
+  // is ready as long as it is there: this one runs once every idle call of the default idle
+  // priority, and every one those calls added in turn, has run.
+  bool ran = false;
+  const guint witness = g_idle_add_full(
+      G_PRIORITY_LOW,
+      [](gpointer flag) -> gboolean {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &ran, nullptr);
+  const bool passed = WaitUntil([&] { return ran; }, deadline);
+  if (!passed) g_source_remove(witness);
+  return passed;
+}
+
 bool WaitForTimerTicks(std::chrono::milliseconds period, int ticks) {
   int fired = 0;
   // The same priority as the program's timers, so that both are dispatched in the same turns.

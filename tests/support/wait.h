@@ -25,6 +25,11 @@ inline constexpr std::chrono::milliseconds kWaitDeadline = std::chrono::seconds(
 // Lets the main context handle what is pending now, without waiting for more.
 void DrainEvents();
 
+// Runs the main loop until it has done everything due at the toolkit's idle priority or above
+// (the toolkit's own idle calls included), as it has between two moves of a user. False when
+// the loop stayed busy until the deadline.
+[[nodiscard]] bool WaitForIdle(std::chrono::milliseconds deadline = kWaitDeadline);
+
 // Opens a popup (a menu, a drop-down list) with `open` until `shown` returns true or the
 // deadline passes, and returns the last answer of `shown`. The toolkit refuses to show a popup
 // while another client of the display holds the pointer grab, and the tests share one display,
