@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/file_dialog.h"
 #include "platform/file_io.h"
 #include "platform/text_helpers.h"
 #include "platform/web_engine.h"
@@ -18,12 +19,16 @@ DownloadProgressListener& ProgressListener() {
 }
 
 // Where a download the user started goes: the path the user chose in a file chooser, which
-// suggests the file's own name, or empty to cancel it. Nothing is saved without the choice.
+// suggests the file's own name and starts in the folder every save starts in, or empty to
+// cancel it. Nothing is saved without the choice.
 std::string AskDownloadDestination(const std::string& suggested, GtkWindow* parent) {
   GtkWidget* chooser =
       gtk_file_chooser_dialog_new("Save File", parent, GTK_FILE_CHOOSER_ACTION_SAVE, "_Cancel",
                                   GTK_RESPONSE_CANCEL, "_Save", GTK_RESPONSE_ACCEPT, nullptr);
   gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
+  if (const std::string folder = SaveStartFolder(); !folder.empty()) {
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), folder.c_str());
+  }
   gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser),
                                     suggested.empty() ? "download" : suggested.c_str());
   std::string path;
@@ -33,6 +38,7 @@ std::string AskDownloadDestination(const std::string& suggested, GtkWindow* pare
     g_free(chosen);
   }
   gtk_widget_destroy(chooser);
+  if (!path.empty()) RememberSaveFolder(path);
   return path;
 }
 

@@ -3,13 +3,18 @@
 // went or why it could not be saved.
 #include <gtkmm/messagedialog.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 
 #include "browser/page_tab_view.h"
 #include "cabinet/section_pages.h"
 #include "main_road_fixture.h"
+#include "platform/commands.h"
 #include "platform/status_bar.h"
+#include "res/command_ids.h"
 #include "support/window_driver.h"
 
 namespace brenvo_test {
@@ -52,19 +57,38 @@ class DownloadsTest : public MainRoadTest {
   }
   CXBCGPStatusBar& StatusBar() { return app_->m_pMainFrame->GetStatusBar(); }
 
-  // Clicks the page's link `id` and answers the file chooser that opens with `folder` and `name`.
-  void DownloadWithChooser(const std::string& id, const std::string& folder,
-                           const std::string& name) {
-    WindowDriver<Gtk::FileChooserDialog> chooser("Save File", [&](Gtk::FileChooserDialog& dialog) {
+  // The steps that answer a file chooser with `folder` and `name`, keeping in `started` the
+  // folder it started in. Each step waits until the chooser has listed the folder it shows.
+  static std::function<bool(Gtk::FileChooserDialog&)> Answer(const std::string& folder,
+                                                             const std::string& name,
+                                                             int response, std::string* started) {
+    auto moved = std::make_shared<bool>(false);
+    return [=](Gtk::FileChooserDialog& dialog) {
       if (!FolderListed(dialog)) return false;
-      dialog.set_current_folder(folder);
+      if (!*moved) {
+        *started = dialog.get_current_folder();
+        dialog.set_current_folder(folder);
+        *moved = true;
+        return false;
+      }
+      if (dialog.get_current_folder() != folder) return false;
       dialog.set_current_name(name);
-      dialog.response(Gtk::RESPONSE_ACCEPT);
+      dialog.response(response);
       return true;
-    });
-    ASSERT_EQ(Evaluate(*View(), "document.getElementById('" + id + "').click(); 'clicked'"),
+    };
+  }
+
+  // Clicks the page's link `id` and answers the file chooser that opens with `folder` and `name`;
+  // gives the folder the chooser started in.
+  std::string DownloadWithChooser(const std::string& id, const std::string& folder,
+                                  const std::string& name) {
+    std::string started;
+    WindowDriver<Gtk::FileChooserDialog> chooser(
+        "Save File", Answer(folder, name, Gtk::RESPONSE_ACCEPT, &started));
+    EXPECT_EQ(Evaluate(*View(), "document.getElementById('" + id + "').click(); 'clicked'"),
               "clicked");
-    ASSERT_TRUE(WaitUntil([&] { return chooser.done(); })) << "the file chooser is answered";
+    EXPECT_TRUE(WaitUntil([&] { return chooser.done(); })) << "the file chooser is answered";
+    return started;
   }
 
   // Draws the notice once it is on the screen and laid out.
@@ -108,24 +132,68 @@ TEST_F(DownloadsTest, TheProgressPaneFollowsADownloadAndTheUserIsToldWhereTheFil
 }
 
 TEST_F(DownloadsTest, ADownloadThatCannotBeSavedIsReportedWithTheReason) {
-  server_.AddPage("/files/small.bin", std::string("\x01\x02payload", 9),
-                  "application/octet-stream");
-  // The name chosen is that of a folder that holds a file, which no file can replace.
-  const std::string taken = Glib::build_filename(downloads_, "small.bin");
-  ASSERT_EQ(g_mkdir_with_parents(taken.c_str(), 0700), 0);
-  std::ofstream(Glib::build_filename(taken, "kept.txt")) << "kept";
-  DownloadWithChooser("small", downloads_, "small.bin");
+  // The server sends part of the file and waits; meanwhile the folder chosen is taken away, as
+  // when the user deletes it or the disk holding it goes, so the file has nowhere to be kept.
+  server_.AddHeldPage("/files/small.bin", std::string(50000, 'x'), 20000,
+                      "application/octet-stream");
+  const std::string folder = Glib::build_filename(Glib::getenv("HOME"), "Vanishing");
+  ASSERT_EQ(g_mkdir_with_parents(folder.c_str(), 0700), 0);
+  DownloadWithChooser("small", folder, "small.bin");
+  ASSERT_TRUE(WaitUntil([&] { return StatusBar().HasPaneProgressBar(kProgressPane); }));
+  std::error_code error;
+  std::filesystem::remove_all(folder, error);
+  ASSERT_FALSE(error) << error.message();
+  ASSERT_EQ(server_.ReleaseHeld("/files/small.bin"), 1);
   ASSERT_TRUE(WaitUntil([&] { return ShownDownloadNotice() != nullptr; }));
   Gtk::MessageDialog* notice = ShownDownloadNotice();
   EXPECT_EQ(std::string(notice->property_text().get_value()), "The download failed.");
   const std::string detail = notice->property_secondary_text().get_value();
   const std::string expected_start = "The file from " + server_.Url("/files/small.bin") +
-                                     " could not be saved as " + taken + ": ";
+                                     " could not be saved as " +
+                                     Glib::build_filename(folder, "small.bin") + ": ";
   EXPECT_EQ(detail.substr(0, expected_start.size()), expected_start) << detail;
   EXPECT_GT(detail.size(), expected_start.size() + 1) << "the reason is given: " << detail;
   EXPECT_FALSE(StatusBar().HasPaneProgressBar(kProgressPane));
-  EXPECT_TRUE(g_file_test(taken.c_str(), G_FILE_TEST_IS_DIR)) << "the folder is left as it was";
+  EXPECT_FALSE(g_file_test(folder.c_str(), G_FILE_TEST_EXISTS)) << "nothing was made up";
   Picture(*notice, "download-failed-notice");
+}
+
+// The chooser starts where saves start: at first in the user's Downloads folder, never in the
+// folder the program was started from, then where the last download or the last saved page of
+// the run went; a download's folder is where the next page is saved too.
+TEST_F(DownloadsTest, TheChooserStartsWhereTheLastDownloadOrSaveOfTheRunWent) {
+  server_.AddPage("/files/small.bin", std::string("\x01\x02payload", 9),
+                  "application/octet-stream");
+  const std::string home = Glib::getenv("HOME");
+  const std::string elsewhere = Glib::build_filename(home, "Elsewhere");
+  const std::string pages = Glib::build_filename(home, "Pages");
+  for (const std::string& folder : {elsewhere, pages})
+    ASSERT_EQ(g_mkdir_with_parents(folder.c_str(), 0700), 0);
+  // Ends the download the chooser was answered for, once its notice is up.
+  auto close_notice = [&] {
+    ASSERT_TRUE(WaitUntil([&] { return ShownDownloadNotice() != nullptr; }));
+    ShownDownloadNotice()->response(Gtk::RESPONSE_CLOSE);
+  };
+
+  EXPECT_EQ(DownloadWithChooser("small", elsewhere, "first.bin"), downloads_);
+  close_notice();
+  EXPECT_EQ(DownloadWithChooser("small", elsewhere, "second.bin"), elsewhere);
+  close_notice();
+
+  // Page > Save As... starts where the download went; the page saved elsewhere takes the next
+  // download there.
+  std::string save_started;
+  {
+    WindowDriver<Gtk::FileChooserDialog> chooser(
+        "Save Web Page", Answer(pages, "files.mht", Gtk::RESPONSE_OK, &save_started));
+    ASSERT_TRUE(Dispatch(ID_WEB_SAVE_AS, kCommandFromMenu));
+    ASSERT_TRUE(WaitUntil([&] { return chooser.done(); })) << "no Save Web Page chooser";
+  }
+  EXPECT_EQ(save_started, elsewhere);
+  const std::string saved = Glib::build_filename(pages, "files.mht");
+  ASSERT_TRUE(WaitUntil([&] { return g_file_test(saved.c_str(), G_FILE_TEST_EXISTS); }));
+  EXPECT_EQ(DownloadWithChooser("small", pages, "third.bin"), pages);
+  close_notice();
 }
 
 }  // namespace
