@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/auto_complete.h"
+#include "platform/command_bars.h"
 #include "platform/commands.h"
 #include "platform/main_loop.h"
 #include "platform/string_table.h"
@@ -217,7 +218,7 @@ bool CXBCGPToolbarComboBoxButton_Address::OnClick() {
   if (bar && bar->get_orientation() == Gtk::ORIENTATION_VERTICAL) return false;
   if (history_) history_->FillAddressCombo(this, true);
   edit_.grab_focus();
-  combo_.popup();
+  DropDownComboList(combo_);
   combo_.queue_draw();
   return true;
 }

@@ -716,18 +716,7 @@ void CQV_CabinetController::ShowPopup(std::unique_ptr<Gtk::Menu>& slot,
   shown.attach_to_widget(widget);
   // Targets that no command used go once the menu has closed.
   shown.signal_deactivate().connect([this] { ForgetTargetsLater(); });
-  Glib::RefPtr<Gdk::Window> window = widget.get_window();
-  if (!window) {
-    shown.popup_at_pointer(nullptr);
-    return;
-  }
-  if (!widget.get_has_window()) {
-    const Gtk::Allocation area = widget.get_allocation();
-    x += area.get_x();
-    y += area.get_y();
-  }
-  shown.popup_at_rect(window, Gdk::Rectangle(x, y, 1, 1), Gdk::GRAVITY_NORTH_WEST,
-                      Gdk::GRAVITY_NORTH_WEST, nullptr);
+  PopUpMenuAt(shown, widget, x, y);
 }
 
 bool CQV_CabinetController::OnTabContextMenu(CCtrlTab2DEx* control, int x, int y) {

@@ -5,6 +5,7 @@
 #include <gtkmm/menuitem.h>
 
 #include "cabinet/cabinet_controller.h"
+#include "platform/command_bars.h"
 #include "platform/icons.h"
 #include "platform/main_loop.h"
 #include "platform/string_table.h"
@@ -88,19 +89,7 @@ void CQV_CabinetController::ShowDropMenu(const DragInfo& info, int tab, uint64_t
   Gtk::Widget& widget = *bar_->widget();
   drop_menu_ = std::move(menu);
   drop_menu_->attach_to_widget(widget);
-  Glib::RefPtr<Gdk::Window> window = widget.get_window();
-  if (!window) {
-    drop_menu_->popup_at_pointer(nullptr);
-    return;
-  }
-  int x = info.x, y = info.y;
-  if (!widget.get_has_window()) {
-    const Gtk::Allocation area = widget.get_allocation();
-    x += area.get_x();
-    y += area.get_y();
-  }
-  drop_menu_->popup_at_rect(window, Gdk::Rectangle(x, y, 1, 1), Gdk::GRAVITY_NORTH_WEST,
-                            Gdk::GRAVITY_NORTH_WEST, nullptr);
+  PopUpMenuAt(*drop_menu_, widget, info.x, info.y);
 }
 
 void CQV_CabinetController::RunDrop(int effect, const std::weak_ptr<CQV_SectionPages>& section,

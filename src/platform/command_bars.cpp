@@ -371,3 +371,65 @@ void ShowCommandPrompt(CXBCGPStatusBar& bar, unsigned id, const char* text) {
   if (!bar.IsFullWidthMode()) bar.SetFullWidthMode(true);
   bar.SetWindowText(prompt.c_str());
 }
+
+namespace {
+
+// A press of the pointer's first button on `window`, made as the display makes one: with the
+// seat's pointer device, which the toolkit takes its grab with. The caller frees it.
+GdkEvent* NewPointerPress(GdkWindow* window) {
+  GdkEvent* event = gdk_event_new(GDK_BUTTON_PRESS);
+  event->button.window = GDK_WINDOW(g_object_ref(window));
+  event->button.send_event = TRUE;
+  event->button.time = gtk_get_current_event_time();
+  event->button.button = GDK_BUTTON_PRIMARY;
+  if (GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window)))
+    gdk_event_set_device(event, gdk_seat_get_pointer(seat));
+  return event;
+}
+
+}  // namespace
+
+void PopUpMenuAt(Gtk::Menu& menu, Gtk::Widget& widget, int x, int y) {
+  GdkWindow* window = widget.get_window() ? widget.get_window()->gobj() : nullptr;
+  GdkEvent* trigger = gtk_get_current_event();
+  if (!trigger) trigger = NewPointerPress(window ? window : gdk_get_default_root_window());
+  if (!window) {
+    // A widget not on the screen: the menu opens where the pointer is.
+    gtk_menu_popup_at_pointer(menu.gobj(), trigger);
+  } else {
+    if (!widget.get_has_window()) {
+      const Gtk::Allocation area = widget.get_allocation();
+      x += area.get_x();
+      y += area.get_y();
+    }
+    const GdkRectangle rect{x, y, 1, 1};
+    gtk_menu_popup_at_rect(menu.gobj(), window, &rect, GDK_GRAVITY_NORTH_WEST,
+                           GDK_GRAVITY_NORTH_WEST, trigger);
+  }
+  gdk_event_free(trigger);
+}
+
+void DropDownComboList(Gtk::ComboBox& combo) {
+  if (GdkEvent* current = gtk_get_current_event()) {
+    gdk_event_free(current);
+    combo.popup();
+    return;
+  }
+  // The list's arrow opens it on a press, which also tells the toolkit the device and window
+  // the list takes its grab with.
+  GtkWidget* arrow = nullptr;
+  gtk_container_forall(
+      GTK_CONTAINER(combo.gobj()),
+      [](GtkWidget* child, gpointer data) {
+        if (GTK_IS_TOGGLE_BUTTON(child)) *static_cast<GtkWidget**>(data) = child;
+      },
+      &arrow);
+  GdkWindow* window = arrow ? gtk_button_get_event_window(GTK_BUTTON(arrow)) : nullptr;
+  if (!window || !gtk_widget_get_realized(arrow)) {
+    combo.popup();
+    return;
+  }
+  GdkEvent* press = NewPointerPress(window);
+  gtk_widget_event(arrow, press);
+  gdk_event_free(press);
+}

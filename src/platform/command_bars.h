@@ -10,6 +10,7 @@
 // command enabled, as a disabled menu item's key does nothing.
 
 #include <gtkmm/accelgroup.h>
+#include <gtkmm/combobox.h>
 #include <gtkmm/menu.h>
 #include <gtkmm/menubar.h>
 #include <gtkmm/menuitem.h>
@@ -97,6 +98,15 @@ void HookMenuPrompts(Gtk::Menu& menu, std::function<void(unsigned)> prompt);
 std::unique_ptr<Gtk::Menu> BuildPopupMenu(std::span<const MenuEntry> entries,
                                           const CommandMenuHooks* hooks,
                                           std::span<const AccelEntry> keys = {});
+
+// Pops `menu` up with its top-left corner at (x, y) of `widget` (widget coordinates). A menu
+// opened outside any input event (from a posted call, after a drop) is given a pointer press of
+// its own, so that the toolkit knows the device and the window to take its grab on.
+void PopUpMenuAt(Gtk::Menu& menu, Gtk::Widget& widget, int x, int y);
+
+// Drops down the list of `combo`, as a press on its arrow does when no input event is being
+// handled.
+void DropDownComboList(Gtk::ComboBox& combo);
 
 // Adds a command item to `menu`: `label` in the '&' convention, bound to `id`. A check item can
 // show a check mark. Returns the item (owned by the menu).
