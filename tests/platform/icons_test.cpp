@@ -43,6 +43,11 @@ class IconsTest : public ::testing::Test {
                                     "[Icon Theme]\nName=brenvo-test\nDirectories=16x16/actions\n"
                                     "\n[16x16/actions]\nSize=16\nType=Fixed\n",
                                     -1, nullptr));
+    // Every theme falls back on "hicolor", which the toolkit expects to find on the theme's
+    // search path; here it holds no pictures.
+    ASSERT_EQ(g_mkdir_with_parents((root_ + "/hicolor").c_str(), 0700), 0);
+    ASSERT_TRUE(g_file_set_contents((root_ + "/hicolor/index.theme").c_str(),
+                                    "[Icon Theme]\nName=Hicolor\nDirectories=\n", -1, nullptr));
     WriteSquare(folder + "/go-home.png", 0x0000FFFF);  // Blue: the theme's own picture.
     // Symbolic only: a grey square in the symbolic drawing convention.
     ASSERT_TRUE(

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/command_bars.h"
+#include "support/key_events.h"
 #include "support/wait.h"
 
 namespace brenvo_test {
@@ -114,29 +115,26 @@ class MenuDriver {
   }
 
  private:
+  // Points at `item` as the pointer does: a title of the menu bar is pressed, an item of a menu
+  // is moved onto. Returns whether the item's submenu, if it has one, is on the screen.
   bool Select(Gtk::MenuShell& shell, Gtk::MenuItem& item) {
-    auto select = [&] { gtk_menu_shell_select_item(shell.gobj(), GTK_WIDGET(item.gobj())); };
     Gtk::Menu* submenu = item.get_submenu();
-    if (!submenu) {
-      select();
-      return true;
-    }
-    auto shown = [&] { return submenu->get_mapped(); };
+    auto shown = [&] { return !submenu || submenu->get_mapped(); };
     // A menu under another one shares its grab, and opens after the toolkit's delay. Pointing
     // at its item again while that delay runs would cancel the toolkit's timer without freeing
     // what the timer holds, so it is pointed at once.
     if (&shell != static_cast<Gtk::MenuShell*>(&bar_)) {
-      select();
+      PointAtMenuItem(item);
       return WaitUntil(shown, kMenuDeadline);
     }
-    // A menu of the menu bar opens at once, but only when it takes the display's grab, which
-    // another client of the display may hold at that moment; the toolkit then never shows it,
-    // and selecting the selected title opens nothing again. So the pointer leaves the title
-    // and comes back, as its user would, until the menu shows.
+    // A menu of the menu bar opens at once on a press of its title, but only when it takes the
+    // display's grab, which another client of the display may hold at that moment; the toolkit
+    // then never shows it. So the bar lets go and the title is pressed again, as its user
+    // would, until the menu shows.
     return OpenUntilShown(
         [&] {
-          gtk_menu_shell_deselect(shell.gobj());
-          select();
+          gtk_menu_shell_deactivate(shell.gobj());
+          PressMenuTitle(item);
         },
         shown, kMenuDeadline);
   }

@@ -124,6 +124,20 @@ void PressMenuTitle(Gtk::MenuItem& title) {
   gdk_event_free(event);
 }
 
+void PointAtMenuItem(Gtk::MenuItem& item) {
+  GdkWindow* window = MenuItemWindow(item);
+  ASSERT_NE(window, nullptr) << "the item has no input window";
+  const double x = gdk_window_get_width(window) / 2.0;
+  const double y = gdk_window_get_height(window) / 2.0;
+  // The pointer moves in the menu (a menu opened from another one heeds crossings only after
+  // that), then crosses into the item.
+  for (GdkEventType type : {GDK_MOTION_NOTIFY, GDK_ENTER_NOTIFY}) {
+    GdkEvent* event = NewPointerEvent(window, type, x, y);
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  }
+}
+
 Gtk::Dialog* FindDialog(const std::string& title) {
   Gtk::Dialog* found = nullptr;
   GList* tops = gtk_window_list_toplevels();

@@ -47,6 +47,11 @@ void PressMenuTitle(Gtk::MenuItem& title);
 // when the item has no input window.
 void PutMenuItemClick(Gtk::MenuItem& item);
 
+// Moves the pointer onto `item`, an item of a shown menu, through the item's own input window,
+// as the pointer arrives there: the menu selects the item and opens its submenu, if it has one.
+// Fails the test when the item has no input window.
+void PointAtMenuItem(Gtk::MenuItem& item);
+
 // The visible top-level dialog titled `title`, or null.
 Gtk::Dialog* FindDialog(const std::string& title);
 
