@@ -442,11 +442,8 @@ TEST_F(CommandManagerTest, PicturesOfTheToolbarAndTheRunTimeMenus) {
   const char* dir = g_getenv("BRENVO_SCREENSHOT_DIR");
   auto picture = [&](Gtk::Menu& menu, const std::string& name) {
     menu.show_all();
-    ASSERT_TRUE(OpenUntilShown(
-        [&] {
-          menu.popup_at_widget(&Frame(), Gdk::GRAVITY_NORTH_WEST, Gdk::GRAVITY_NORTH_WEST, nullptr);
-        },
-        [&] { return menu.get_mapped(); }))
+    ASSERT_TRUE(OpenUntilShown([&] { PopUpMenuAt(menu, Frame(), 0, 0); },
+                               [&] { return menu.get_mapped(); }))
         << name;
     DrainEvents();
     if (dir && *dir) {
