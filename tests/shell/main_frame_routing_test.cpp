@@ -315,6 +315,8 @@ TEST_F(MainFrameRoutingTest, OtherKeysGoOnToThePage) {
   // While a menu is open the keys are the menu's.
   {
     Gtk::Menu menu;
+    // A menu takes its grab once it is on the screen, with its window made.
+    gtk_widget_realize(GTK_WIDGET(menu.gobj()));
     gtk_grab_add(GTK_WIDGET(menu.gobj()));
     EXPECT_FALSE(PressKey(GDK_KEY_n, GDK_CONTROL_MASK));
     EXPECT_FALSE(PressKey(GDK_KEY_l, GDK_CONTROL_MASK));
