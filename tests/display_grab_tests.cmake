@@ -22,6 +22,7 @@ set(BRENVO_DISPLAY_GRAB_TESTS
     CommandManagerTest.PicturesOfTheToolbarAndTheRunTimeMenus
     CommandsRoadTest.MenusToolbarAndKeysDriveThePages
     CommandsRoadTest.MenuKeysOpenTheTabMenusOfTheActiveTab
+    MailMenuTest.PageLinkAndPageByEmailHandTheShownPageToTheMailProgram
     DesktopAddressTest.AddressListCommandOpensAndClosesTheList
     DesktopAddressTest.EnterLoadsTheTypedAddressAndRecordsIt
     PopupWindowsTest.EnterInAPopupsAddressBarLoadsTheTypedAddressThereAndRecordsIt

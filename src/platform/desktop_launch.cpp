@@ -7,29 +7,7 @@
 #include <glib.h>
 #include <unistd.h>
 
-#include <utility>
-
 namespace {
-
-struct ToolRun {
-  DesktopToolFinished finished;
-  bool succeeded = false;
-};
-
-gboolean ReportToolEnd(gpointer data) {
-  auto* run = static_cast<ToolRun*>(data);
-  if (run->finished) run->finished(run->succeeded);
-  return G_SOURCE_REMOVE;
-}
-
-void DeleteToolRun(gpointer data) { delete static_cast<ToolRun*>(data); }
-
-void ToolExited(GPid pid, gint wait_status, gpointer data) {
-  g_spawn_close_pid(pid);
-  auto* run = static_cast<ToolRun*>(data);
-  run->succeeded = g_spawn_check_wait_status(wait_status, nullptr);
-  ReportToolEnd(run);
-}
 
 void SetError(std::string* error, GError* reason, const char* otherwise) {
   if (error) *error = reason && reason->message ? reason->message : otherwise;
@@ -77,27 +55,4 @@ bool OpenWithDesktop(const std::string& uri, std::string* error) {
   if (context) g_object_unref(context);
   g_object_unref(handler);
   return started;
-}
-
-void RunDesktopTool(const std::vector<std::string>& argv, DesktopToolFinished finished) {
-  std::vector<std::string> args = argv;
-  std::vector<char*> pointers;
-  for (std::string& arg : args) pointers.push_back(arg.data());
-  pointers.push_back(nullptr);
-
-  auto* run = new ToolRun{std::move(finished)};
-  GPid pid = 0;
-  GError* error = nullptr;
-  if (args.empty() ||
-      !g_spawn_async(nullptr, pointers.data(), nullptr,
-                     GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
-                                 G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
-                     nullptr, nullptr, &pid, &error)) {
-    g_debug("A tool of the desktop could not be started: %s", error ? error->message : "?");
-    g_clear_error(&error);
-    // Reported from the loop like every other outcome, never from inside this call.
-    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, ReportToolEnd, run, DeleteToolRun);
-    return;
-  }
-  g_child_watch_add_full(G_PRIORITY_DEFAULT, pid, ToolExited, run, DeleteToolRun);
 }

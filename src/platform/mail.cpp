@@ -1,25 +1,31 @@
 #include "platform/mail.h"
 
-#include "platform/desktop_launch.h"
-#include "platform/dialogs.h"
-#include "platform/string_table.h"
-#include "res/string_ids.h"
+#include <glib.h>
 
 #include <string>
 #include <utility>
-#include <vector>
+
+#include "platform/desktop_launch.h"
+#include "platform/dialogs.h"
+#include "platform/main_loop.h"
+#include "platform/string_table.h"
+#include "platform/text_helpers.h"
+#include "res/string_ids.h"
 
 namespace {
 
-// The desktop is asked for its mail program first, as the mail tool asks it: when it names none,
-// the tool would hand the message to whatever opens addresses (a web browser, this program
-// among them), so nothing is started and the failure is reported. Otherwise the tool runs in
-// this shell's place with the arguments as they are; they are never read as shell text.
-constexpr const char* kMailScript =
-    "handler=$(xdg-mime query default x-scheme-handler/mailto 2>/dev/null) || exit 3\n"
-    "[ -n \"$handler\" ] || exit 3\n"
-    "exec xdg-email \"$@\"\n";
+// A text as the value of a field of a "mailto:" address: every byte but the unreserved
+// characters (letters, digits, '-', '.', '_', '~') is percent-encoded, so that no value can end
+// its field, add a field of its own or change the address the message goes to.
+std::string FieldValue(const std::string& text) {
+  gchar* escaped = g_uri_escape_string(text.c_str(), nullptr, FALSE);
+  std::string value = escaped ? escaped : "";
+  g_free(escaped);
+  return value;
+}
 
+// A page title is outside text: without line breaks it cannot add lines to the message header
+// that the client builds from it.
 std::string WithoutLineBreaks(const char* text) {
   std::string out;
   for (const char* p = text; *p; ++p) {
@@ -28,26 +34,57 @@ std::string WithoutLineBreaks(const char* text) {
   return out;
 }
 
+// Mail addresses write each line break of a body as CR LF, whichever form the text had.
+std::string WithMailLineBreaks(const char* text) {
+  std::string out;
+  for (const char* p = text; *p; ++p) {
+    if (*p == '\r' || *p == '\n') {
+      out += "\r\n";
+      if (*p == '\r' && p[1] == '\n') ++p;
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
+
+// The "file:" address of the attachment, which is what mail clients read from the field; a
+// relative path is taken from the current folder.
+std::string AttachmentUri(const char* path) {
+  gchar* absolute = g_canonicalize_filename(path, nullptr);
+  std::string uri = FileUriOfLocalPath(absolute);
+  g_free(absolute);
+  return uri;
+}
+
+// The message as a "mailto:" address without recipients; a null or empty value leaves its
+// field out.
+std::string MailtoUri(const char* subject, const char* note_text, const char* attachment_path) {
+  std::string fields;
+  auto add = [&fields](const char* name, const std::string& value) {
+    if (value.empty()) return;
+    fields += fields.empty() ? "?" : "&";
+    fields += name;
+    fields += '=';
+    fields += FieldValue(value);
+  };
+  if (subject && *subject) add("subject", WithoutLineBreaks(subject));
+  if (note_text && *note_text) add("body", WithMailLineBreaks(note_text));
+  if (attachment_path && *attachment_path) add("attach", AttachmentUri(attachment_path));
+  return "mailto:" + fields;
+}
+
 }  // namespace
 
 bool SendMailAsync(const char* subject, const char* note_text, const char* attachment_path,
                    MailFinishedHandler finished) {
-  std::vector<std::string> args{"/bin/sh", "-c", kMailScript, "brenvo-mail"};
-  if (subject && *subject) {
-    // A page title is outside text: without line breaks it cannot add lines to the message
-    // header that the client builds from it.
-    args.push_back("--subject");
-    args.push_back(WithoutLineBreaks(subject));
-  }
-  if (note_text && *note_text) {
-    args.push_back("--body");
-    args.push_back(note_text);
-  }
-  if (attachment_path && *attachment_path) {
-    args.push_back("--attach");
-    args.push_back(attachment_path);
-  }
-  RunDesktopTool(args, [finished = std::move(finished)](bool handed_over) {
+  std::string reason;
+  const bool handed_over =
+      OpenWithDesktop(MailtoUri(subject, note_text, attachment_path), &reason);
+  if (!handed_over) g_debug("The mail program could not be started: %s", reason.c_str());
+  // The outcome is reported from the loop, never from inside this call, so that a caller sees
+  // it in the same way whether or not the program could be started.
+  PostCall([handed_over, finished = std::move(finished)] {
     if (!handed_over) {
       // Owned by the main window but not modal, so that the program's windows stay usable
       // while it shows.

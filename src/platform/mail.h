@@ -2,20 +2,23 @@
 
 #include <functional>
 
-// Called on the user-interface thread when a hand-off has ended: true when the mail client took
-// the message, false when it could not be reached or reported an error.
+// Called on the user-interface thread once a hand-off has been tried: true when the desktop's
+// mail program was started with the message, false when no program of the desktop handles
+// "mailto:" addresses or it could not be started.
 using MailFinishedHandler = std::function<void(bool handed_over)>;
 
 // Hands a message to the user's mail client, which lets the user add recipients and send it.
-// When the desktop names a mail program for "mailto:" addresses (as "xdg-mime" answers), the
-// client is started as "xdg-email" found on PATH, with each value as its own argument (never
-// read as shell text): "--subject" with the subject's line breaks removed, "--body" with the
-// note text, "--attach" with the attachment path; a null or empty value leaves its option out.
-// Returns at once without waiting for the client. When the desktop names no mail program, the
-// tool cannot be started or it reports an error, the box of string 44018 (caption 43900,
-// warning icon, OK) shows, owned by the main window but not modal. `finished` (may be empty)
-// is called later on the user-interface thread, in every case. False only when the
-// request cannot be made at all. Call on the user-interface thread; several sends may run at
-// once.
+// The message goes as a "mailto:" address without recipients to the program the desktop names
+// for such addresses, started as every program of the desktop is (OpenWithDesktop: no shell,
+// /dev/null for its input and outputs): "mailto:?subject=...&body=...&attach=...", each value
+// percent-encoded except for the unreserved characters, so that no text can add a field or
+// change the address. The subject has its line breaks removed; the body's line breaks become
+// CR LF; "attach" carries the "file:" address of the attachment. A null or empty value leaves
+// its field out. Returns true at once without waiting for the client. When the desktop names no
+// program for "mailto:" addresses or it cannot be started, the box of string 44018 (caption
+// 43900, warning icon, OK) shows, owned by the main window but not modal. `finished` (may be
+// empty) is called later on the user-interface thread, in every case, never from inside this
+// call. Call on the user-interface thread;
+// several sends may run at once.
 bool SendMailAsync(const char* subject, const char* note_text, const char* attachment_path,
                    MailFinishedHandler finished = {});

@@ -33,6 +33,8 @@
 #include "res/command_ids.h"
 #include "support/key_events.h"
 #include "support/loopback_server.h"
+#include "support/own_process.h"
+#include "support/test_desktop.h"
 #include "support/test_profile.h"
 #include "support/wait.h"
 #include "support/window_driver.h"
@@ -718,58 +720,30 @@ TEST_F(WebViewCommandsTest, EncodingMenuIsNumberedFromTheBottomAndShowsTheEncodi
 
 namespace {
 
-// Puts a fake "xdg-email" first on PATH that writes its arguments, each ended by a NUL, and a
-// copy of the attached file to the test's home folder.
+// The mail program of the test desktop is its stand-in, which writes down the address it was
+// asked to open.
 class MailCommandsTest : public WebViewCommandsTest {
  protected:
-  void SetUp() override {
-    WebViewCommandsTest::SetUp();
-    const std::string bin = home_ + "/bin";
-    ASSERT_EQ(mkdir(bin.c_str(), 0700), 0);
-    std::ofstream(bin + "/xdg-email")
-        << "#!/bin/sh\n"
-           "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$HOME/argv.part\"\n"
-           "prev=''; for a in \"$@\"; do\n"
-           "  if [ \"$prev\" = --attach ]; then cp \"$a\" \"$HOME/attached\"; fi; prev=\"$a\"\n"
-           "done\n"
-           "mv \"$HOME/argv.part\" \"$HOME/argv\"\n";
-    ASSERT_EQ(chmod((bin + "/xdg-email").c_str(), 0755), 0);
-    old_path_ = std::getenv("PATH");
-    setenv("PATH", (bin + ":" + old_path_).c_str(), 1);
-    brenvo_test::NameMailProgram();
-  }
   void TearDown() override {
     if (Gtk::Window* box = ShownWindow<Gtk::Dialog>("Brenvo Warning")) delete box;
-    setenv("PATH", old_path_.c_str(), 1);
     WebViewCommandsTest::TearDown();
   }
-  std::vector<std::string> MailArguments() {
-    std::vector<std::string> args;
-    std::string current;
-    for (char c : ReadFile(home_ + "/argv")) {
-      if (c == '\0') {
-        args.push_back(current);
-        current.clear();
-      } else {
-        current += c;
-      }
-    }
-    return args;
+  // The one address the mail program was asked to open, once it has been started.
+  static std::string MailAddress() {
+    std::vector<brenvo_test::DesktopLaunch> launches = brenvo_test::WaitForDesktopLaunches(1);
+    EXPECT_EQ(launches.size(), 1u) << "the mail program was not started once";
+    return launches.size() == 1 && launches[0].args.size() == 1 ? launches[0].args[0] : "";
   }
-  bool MailSent() { return access((home_ + "/argv").c_str(), F_OK) == 0; }
-  std::string old_path_;
 };
 
 TEST_F(MailCommandsTest, SendLinkMailsTheAddressWithTheTitleAsSubject) {
-  server_.AddPage("/mail", "<title>A \"quoted\" $(title)</title><body>m</body>");
+  server_.AddPage("/mail", "<title>A \"quoted\" $(title) &amp; more</title><body>m</body>");
   Load("/mail");
-  ASSERT_TRUE(WaitUntil([&] { return view_->GetPageTitle() == "A \"quoted\" $(title)"; }));
+  ASSERT_TRUE(WaitUntil([&] { return view_->GetPageTitle() == "A \"quoted\" $(title) & more"; }));
   ASSERT_TRUE(Enabled(ID_WEB_SEND_LINK));
   EXPECT_TRUE(view_->OnViewCommand(ID_WEB_SEND_LINK));
-  ASSERT_TRUE(WaitUntil([&] { return MailSent(); }));
-  EXPECT_EQ(MailArguments(),
-            (std::vector<std::string>{"--subject", "A \"quoted\" $(title)", "--body",
-                                      "\n" + server_.Url("/mail") + "\n"}));
+  EXPECT_EQ(MailAddress(), "mailto:?subject=A%20%22quoted%22%20%24%28title%29%20%26%20more&body=%0D%0A" +
+                               brenvo_test::MailFieldOfPlainText(server_.Url("/mail")) + "%0D%0A");
 }
 
 TEST_F(MailCommandsTest, SendPageAttachesThePageSavedUnderItsTitle) {
@@ -777,26 +751,27 @@ TEST_F(MailCommandsTest, SendPageAttachesThePageSavedUnderItsTitle) {
   Load("/page");
   ASSERT_TRUE(WaitUntil([&] { return view_->GetPageTitle() == "What/is: this?"; }));
   EXPECT_TRUE(view_->OnViewCommand(ID_WEB_SEND_PAGE));
-  ASSERT_TRUE(WaitUntil([&] { return MailSent(); }));
-  std::vector<std::string> args = MailArguments();
-  ASSERT_EQ(args.size(), 4u);
-  EXPECT_EQ(args[0], "--subject");
-  EXPECT_EQ(args[1], "What/is: this?");
-  EXPECT_EQ(args[2], "--attach");
+  const std::string address = MailAddress();
   // The file name lacks the characters a file name may not hold elsewhere; it lives in the
   // program's private folder.
-  EXPECT_EQ(args[3].substr(args[3].rfind('/') + 1), "Whatis this.htm");
-  EXPECT_EQ(args[3].substr(0, args[3].rfind('/')), GetTempDirectory());
-  EXPECT_EQ(ReadFile(home_ + "/attached"),
-            "<BASE HREF=\"" + server_.Url("/page") + "\">\r\n" +
-                "<title>What/is: this?</title><body>page body</body>");
+  const std::string path = GetTempDirectory() + "/Whatis this.htm";
+  EXPECT_EQ(address, "mailto:?subject=What%2Fis%3A%20this%3F&attach=file%3A%2F%2F" +
+                         brenvo_test::MailFieldOfPlainText(GetTempDirectory()) +
+                         "%2FWhatis%2520this.htm");
+  EXPECT_EQ(brenvo_test::LocalPathOfArgument(brenvo_test::MailField(address, "attach")), path);
+  EXPECT_EQ(ReadFile(path), "<BASE HREF=\"" + server_.Url("/page") + "\">\r\n" +
+                                "<title>What/is: this?</title><body>page body</body>");
 }
 
-// With no mail program named by the desktop, Send Link starts no mail tool (which would hand
-// the message to whatever opens addresses) and says so in the warning box, which leaves the
-// windows usable.
+// On a desktop where nothing handles "mailto:" addresses, Send Link says so in the warning box,
+// which leaves the windows usable.
 TEST_F(MailCommandsTest, WithoutAMailProgramSendLinkSaysSo) {
-  brenvo_test::RemoveMailProgram();
+  if (brenvo_test::OwnProcessPart().empty()) {
+    // GIO reads the desktop's programs once per process.
+    brenvo_test::DesktopWithoutStandIn without_stand_in;
+    brenvo_test::RunPartInItsOwnProcess("no mail program");
+    return;
+  }
   server_.AddPage("/mail", "<title>Mail</title><body>m</body>");
   Load("/mail");
   ASSERT_TRUE(WaitUntil([&] { return view_->GetPageTitle() == "Mail"; }));
@@ -805,7 +780,7 @@ TEST_F(MailCommandsTest, WithoutAMailProgramSendLinkSaysSo) {
   ASSERT_TRUE(WaitUntil([&] { return (box = ShownWindow<Gtk::Dialog>("Brenvo Warning")); }));
   EXPECT_FALSE(box->get_modal());
   EXPECT_EQ(gtk_grab_get_current(), nullptr);
-  EXPECT_FALSE(MailSent());
+  EXPECT_TRUE(brenvo_test::TakeDesktopLaunches().empty());
   box->response(Gtk::RESPONSE_OK);
   EXPECT_TRUE(WaitUntil([&] { return !ShownWindow<Gtk::Dialog>("Brenvo Warning"); }));
 }

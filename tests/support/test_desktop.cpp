@@ -3,12 +3,16 @@
 #include <gio/gio.h>
 #include <glib.h>
 #include <glib/gstdio.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
+
+#include "support/wait.h"
 
 namespace brenvo_test {
 
@@ -32,7 +36,7 @@ constexpr const char* kStandInScript =
     "for a in \"$output\" \"$errors\" \"$@\"; do printf '%s\\0' \"$a\"; done > \"$record.part\" &&\n"
     "  mv \"$record.part\" \"$record\"\n";
 
-// The variables by which the desktop's tools (xdg-open, xdg-email) pick a desktop's own
+// The variables by which the desktop's tools (xdg-open, xdg-settings) pick a desktop's own
 // launcher, a browser or a mail program instead of the desktop entries.
 constexpr const char* kDesktopVariables[] = {
     "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP",     "DESKTOP_SESSION",
@@ -80,11 +84,13 @@ TestDesktop::TestDesktop() {
   WriteFile(program, kStandInScript, 0755);
   WriteFile(applications + "/" + kStandInProgramId,
             "[Desktop Entry]\nType=Application\nName=Stand-in\nNoDisplay=true\nExec=\"" +
-                program + "\" %U\nMimeType=inode/directory;application/pdf;\n",
+                program +
+                "\" %U\nMimeType=inode/directory;application/pdf;x-scheme-handler/mailto;\n",
             0644);
   WriteFile(applications + "/mimeapps.list",
             std::string("[Default Applications]\ninode/directory=") + kStandInProgramId +
-                "\napplication/pdf=" + kStandInProgramId + "\n",
+                "\napplication/pdf=" + kStandInProgramId +
+                "\nx-scheme-handler/mailto=" + kStandInProgramId + "\n",
             0644);
 
   // Each system data folder is seen through a folder of links to all it holds but its desktop
@@ -143,6 +149,41 @@ std::string LocalPathOfArgument(const std::string& argument) {
   return local;
 }
 
+std::string MailFieldOfPlainText(const std::string& text) {
+  std::string encoded;
+  for (char c : text) {
+    if (c == '/') {
+      encoded += "%2F";
+    } else if (c == ':') {
+      encoded += "%3A";
+    } else {
+      EXPECT_TRUE(g_ascii_isalnum(c) || std::string_view("-._~").find(c) != std::string::npos)
+          << "'" << c << "' of " << text << " is not a plain character";
+      encoded += c;
+    }
+  }
+  return encoded;
+}
+
+std::string MailField(const std::string& address, const std::string& name) {
+  const std::size_t query = address.find('?');
+  if (query == std::string::npos) return {};
+  std::size_t start = query + 1;
+  while (start <= address.size()) {
+    std::size_t end = address.find('&', start);
+    if (end == std::string::npos) end = address.size();
+    const std::string field = address.substr(start, end - start);
+    if (field.compare(0, name.size() + 1, name + "=") == 0) {
+      gchar* value = g_uri_unescape_string(field.c_str() + name.size() + 1, nullptr);
+      const std::string decoded = value ? value : "";
+      g_free(value);
+      return decoded;
+    }
+    start = end + 1;
+  }
+  return {};
+}
+
 std::vector<DesktopLaunch> TakeDesktopLaunches() {
   std::vector<DesktopLaunch> launches;
   const char* folder = std::getenv(kLaunchesVariable);
@@ -179,6 +220,16 @@ std::vector<DesktopLaunch> TakeDesktopLaunches() {
     }
     launches.push_back(std::move(launch));
   }
+  return launches;
+}
+
+std::vector<DesktopLaunch> WaitForDesktopLaunches(std::size_t count) {
+  std::vector<DesktopLaunch> launches;
+  // Whether all came shows in how many the caller gets.
+  static_cast<void>(WaitUntil([&] {
+    for (DesktopLaunch& launch : TakeDesktopLaunches()) launches.push_back(std::move(launch));
+    return launches.size() >= count;
+  }));
   return launches;
 }
 

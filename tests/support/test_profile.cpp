@@ -1,7 +1,6 @@
 #include "support/test_profile.h"
 
 #include <glib.h>
-#include <glib/gstdio.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -52,33 +51,6 @@ TestProfile::~TestProfile() {
   }
   std::error_code ignored;
   std::filesystem::remove_all(root_, ignored);
-}
-
-namespace {
-
-std::string MailEntryPath() {
-  return std::string(std::getenv("XDG_DATA_HOME")) + "/applications/fake-mail.desktop";
-}
-std::string MimeAppsPath() { return std::string(std::getenv("XDG_CONFIG_HOME")) + "/mimeapps.list"; }
-
-}  // namespace
-
-void NameMailProgram() {
-  const std::string entry = MailEntryPath();
-  std::filesystem::create_directories(std::filesystem::path(entry).parent_path());
-  const char kEntry[] =
-      "[Desktop Entry]\nType=Application\nName=Fake Mail\nExec=true %u\n"
-      "MimeType=x-scheme-handler/mailto;\n";
-  const char kDefault[] = "[Default Applications]\nx-scheme-handler/mailto=fake-mail.desktop\n";
-  if (!g_file_set_contents(entry.c_str(), kEntry, -1, nullptr) ||
-      !g_file_set_contents(MimeAppsPath().c_str(), kDefault, -1, nullptr)) {
-    throw std::runtime_error("cannot name a mail program in the test profile");
-  }
-}
-
-void RemoveMailProgram() {
-  g_unlink(MailEntryPath().c_str());
-  g_unlink(MimeAppsPath().c_str());
 }
 
 std::string ScreenshotPath(const std::string& name) {

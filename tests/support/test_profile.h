@@ -35,12 +35,6 @@ class TestProfile {
 // to look.
 std::string ScreenshotPath(const std::string& name);
 
-// Installs a mail program in the current profile (XDG_DATA_HOME) and names it the desktop's
-// program for "mailto:" addresses (in XDG_CONFIG_HOME's mimeapps.list); the mail tool itself is
-// whatever "xdg-email" is first on PATH. RemoveMailProgram takes both away again.
-void NameMailProgram();
-void RemoveMailProgram();
-
 // Whether GTK could open a display when the suite started. GUI tests call RequireDisplay().
 void SetDisplayAvailable(bool available);
 bool DisplayAvailable();
