@@ -64,10 +64,7 @@ CQV_CabinetController::~CQV_CabinetController() {
   DetachAll();
   // Whatever the tabs no longer named goes before the bar and the queue it may still refer to.
   sections_.clear();
-  if (control_ && control_->user_data == this) {
-    control_->callback = nullptr;
-    control_->user_data = nullptr;
-  }
+  if (control_ && control_->Owner() == this) control_->SetOwner(nullptr);
   if (bar_) bar_->Reparent(nullptr);
 }
 
@@ -77,8 +74,7 @@ bool CQV_CabinetController::Attach(CabinetHost* host, CCtrlTab2DEx* control,
   host_ = host ? host : &default_host_;
   control_ = control;
   main_frame_ = main_frame;
-  control_->callback = &CQV_CabinetController::OnTabEvent;
-  control_->user_data = this;
+  control_->SetOwner(this);
   queue_ = std::make_unique<CQV_ActiveSectionsQueue>(kInitialSectionQueueLimit);
   bar_ = std::make_unique<CCtrlWEBBar>();
   bool ok = queue_->Create();
@@ -88,15 +84,13 @@ bool CQV_CabinetController::Attach(CabinetHost* host, CCtrlTab2DEx* control,
   }
   if (!ok) {
     // Only what was made here goes; the control belongs to the caller.
-    control_->callback = nullptr;
-    control_->user_data = nullptr;
+    control_->SetOwner(nullptr);
     queue_.reset();
     bar_.reset();
     return false;
   }
   bar_->BuildTabs();
-  bar_->SetImageCallbacks(&CQV_CabinetController::GetPageTabImageSize,
-                          &CQV_CabinetController::DrawPageTabImage, this);
+  bar_->SetImageCallbacks(this);
   bar_->TabWindow().SetGradient(true, kDefaultColor);
   bar_->TabWindow().SetTabStyle(kTabStylePageTab);
   // The Page-Tab mouse shortcuts see the bar's clicks before the bar does.
@@ -360,23 +354,22 @@ void CQV_CabinetController::HoldSectionWindows(bool hold) {
 // ---------------------------------------------------------------------------------------------
 // Tab events
 
-int CQV_CabinetController::OnTabEvent(void* user, CCtrlTab2DEx* control, Tab2DEvent event,
-                                      int drawer, int section, Point point) {
-  auto* self = static_cast<CQV_CabinetController*>(user);
-  if (!self || control != self->control_) return 1;
+int CQV_CabinetController::OnTabEvent(CCtrlTab2DEx& control, Tab2DEvent event, int drawer,
+                                      int section, Point point) {
+  if (&control != control_) return 1;
   switch (event) {
     case kTab2DDrawerChanging:
-      return self->OnDrawerChanging(drawer);
+      return OnDrawerChanging(drawer);
     case kTab2DDrawerChanged:
-      self->OnDrawerChanged(drawer);
+      OnDrawerChanged(drawer);
       return 1;
     case kTab2DSectionChanging:
-      return self->OnSectionChanging(drawer, section);
+      return OnSectionChanging(drawer, section);
     case kTab2DSectionChanged:
-      self->OnSectionChanged(drawer, section);
+      OnSectionChanged(drawer, section);
       return 1;
     case kTab2DContextMenu:
-      return self->OnTabContextMenu(control, point.x, point.y) ? 1 : 0;
+      return OnTabContextMenu(&control, point.x, point.y) ? 1 : 0;
   }
   return 1;
 }
@@ -778,24 +771,22 @@ void CQV_CabinetController::ResetTabColors() {
 // ---------------------------------------------------------------------------------------------
 // Page-Tab images
 
-void CQV_CabinetController::GetPageTabImageSize(CCtrlTabEx* wnd, void* user, int key, int large,
+void CQV_CabinetController::GetPageTabImageSize(CCtrlTabEx& row, intptr_t key, bool large,
                                                 int* cx, int* cy) {
-  auto* self = static_cast<CQV_CabinetController*>(user);
   *cx = *cy = 0;
-  if (!self || !self->bar_ || wnd != &self->bar_->TabWindow()) return;
+  if (!bar_ || &row != &bar_->TabWindow()) return;
   bool answer = key == 0;
-  SectionRef holder = self->bar_holder_.lock();
+  SectionRef holder = bar_holder_.lock();
   if (!answer && holder)
     for (const auto& entry : holder->PageTabs())
       if (static_cast<intptr_t>(entry->id) == key && entry->small_icon) answer = true;
   if (answer) *cx = *cy = large ? 32 : 16;
 }
 
-void CQV_CabinetController::DrawPageTabImage(CCtrlTabEx* wnd, void* user, intptr_t key, Canvas& dc,
-                                             int x, int y, unsigned enabled, int large) {
-  auto* self = static_cast<CQV_CabinetController*>(user);
-  if (!self || !self->bar_ || wnd != &self->bar_->TabWindow()) return;
-  SectionRef holder = self->bar_holder_.lock();
+void CQV_CabinetController::DrawPageTabImage(CCtrlTabEx& row, intptr_t key, Canvas& dc, int x,
+                                             int y, unsigned enabled, int large) {
+  if (!bar_ || &row != &bar_->TabWindow()) return;
+  SectionRef holder = bar_holder_.lock();
   if (!holder) return;
   for (const auto& entry : holder->PageTabs()) {
     if (static_cast<intptr_t>(entry->id) != key) continue;

@@ -37,7 +37,9 @@ inline constexpr int kMaxSectionTabs = 30;
 
 class CQV_CabinetController : public CQV_SectionOwner,
                               public CommandTarget,
-                              public CQV_TabDropHandler {
+                              public CQV_TabDropHandler,
+                              public CCtrlTab2DOwner,
+                              public TabImagePainter {
  public:
   static constexpr std::array<COLORREF, 12> kColorCycle = {0xE6AF94, 0x75DBFF, 0x9FCDBD, 0x9F9EF0,
                                                            0xE1A6BA, 0xB4BF9A, 0x83B6F7, 0xBBA4D5,
@@ -246,14 +248,13 @@ class CQV_CabinetController : public CQV_SectionOwner,
   bool AskQuestion(const std::string& text, bool* dont_show) override;
   bool ChoosePageTabsToClose(CQV_SectionPages* section, const PageTabList& pages) override;
 
-  // The two-row control's owner callback.
-  static int OnTabEvent(void* user, CCtrlTab2DEx* control, Tab2DEvent event, int drawer,
-                        int section, Point point);
-  // The Page-Tab bar's image functions.
-  static void GetPageTabImageSize(CCtrlTabEx* wnd, void* user, int key, int large, int* cx,
-                                  int* cy);
-  static void DrawPageTabImage(CCtrlTabEx* wnd, void* user, intptr_t key, Canvas& dc, int x, int y,
-                               unsigned enabled, int large);
+  // The two-row control's events.
+  int OnTabEvent(CCtrlTab2DEx& control, Tab2DEvent event, int drawer, int section,
+                 Point point) override;
+  // The Page-Tab bar's images: each Page-Tab's page icon.
+  void GetPageTabImageSize(CCtrlTabEx& row, intptr_t key, bool large, int* cx, int* cy) override;
+  void DrawPageTabImage(CCtrlTabEx& row, intptr_t key, Canvas& dc, int x, int y, unsigned enabled,
+                        int large) override;
 
  private:
   // Fills a menu of the current page through `fill` with the current view, or shows it "Empty"

@@ -293,8 +293,8 @@ bool CCtrlTab2DEx::Create(const Rect& rect, int id, bool headless) {
     row->SetManagePageWindows(false);
   }
   store_.ShowWindow(false);
-  drawer_row_.SetCallbacks(&CCtrlTab2DEx::DrawerBefore, &CCtrlTab2DEx::DrawerAfter, this);
-  section_row_.SetCallbacks(&CCtrlTab2DEx::SectionBefore, &CCtrlTab2DEx::SectionAfter, this);
+  drawer_row_.SetCallbacks(this);
+  section_row_.SetCallbacks(this);
   drawer_row_.signal_context_menu().connect([this](int x, int y) {
     OnContextMenu(x + drawer_row_.WindowRect().left, y + drawer_row_.WindowRect().top);
   });
@@ -377,36 +377,33 @@ void CCtrlTab2DEx::SetRedraw(bool on) {
 }
 
 int CCtrlTab2DEx::Notify(Tab2DEvent event, int drawer, int section, Point point) {
-  if (!callback) return 1;
-  return callback(user_data, this, event, drawer, section, point);
+  if (!owner_) return 1;
+  return owner_->OnTabEvent(*this, event, drawer, section, point);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Routing of the rows' changes
 
-int CCtrlTab2DEx::DrawerBefore(void* user, CCtrlTabEx*, int index) {
-  return static_cast<CCtrlTab2DEx*>(user)->OnDrawerChanging(index);
+bool CCtrlTab2DEx::OnTabChanging(CCtrlTabEx& row, int index) {
+  if (&row == &drawer_row_) return OnDrawerChanging(index) != 0;
+  return OnSectionChanging(current_drawer_, index) != 0;
 }
-void CCtrlTab2DEx::DrawerAfter(void* user, CCtrlTabEx*, int index, int previous) {
-  static_cast<CCtrlTab2DEx*>(user)->OnDrawerChanged(index, previous);
-}
-int CCtrlTab2DEx::SectionBefore(void* user, CCtrlTabEx*, int index) {
-  auto* self = static_cast<CCtrlTab2DEx*>(user);
-  return self->OnSectionChanging(self->current_drawer_, index);
-}
-void CCtrlTab2DEx::SectionAfter(void* user, CCtrlTabEx*, int index, int) {
-  auto* self = static_cast<CCtrlTab2DEx*>(user);
-  self->OnSectionChanged(self->current_drawer_, index);
+
+void CCtrlTab2DEx::OnTabChanged(CCtrlTabEx& row, int index, int previous) {
+  if (&row == &drawer_row_)
+    OnDrawerChanged(index, previous);
+  else
+    OnSectionChanged(current_drawer_, index);
 }
 
 int CCtrlTab2DEx::OnDrawerChanging(int drawer) {
   if (drawers_.empty()) return 0;
-  if (!drawer_events_ || !callback) return 1;
+  if (!drawer_events_ || !owner_) return 1;
   return Notify(kTab2DDrawerChanging, drawer, -1);
 }
 
 int CCtrlTab2DEx::OnSectionChanging(int drawer, int section) {
-  if (!section_events_ || !callback) return 1;
+  if (!section_events_ || !owner_) return 1;
   return Notify(kTab2DSectionChanging, drawer, section);
 }
 
@@ -500,7 +497,7 @@ void CCtrlTab2DEx::OnDrawerChanged(int drawer, int old_drawer) {
     if (old_drawer < static_cast<int>(drawers_.size()))
       drawers_[old_drawer]->current_section = old_section;
   }
-  if (drawer_events_ && callback) {
+  if (drawer_events_ && owner_) {
     Notify(kTab2DDrawerChanged, drawer, -1);
     if (Notify(kTab2DSectionChanging, drawer, current_section_) != 0) {
       Notify(kTab2DSectionChanged, drawer, current_section_);
@@ -534,7 +531,7 @@ void CCtrlTab2DEx::OnSectionChanged(int drawer, int section) {
   }
   if (drawer >= 0 && drawer < static_cast<int>(drawers_.size())) {
     drawers_[drawer]->current_section = section;
-    if (callback) Notify(kTab2DSectionChanged, drawer, section);
+    if (owner_) Notify(kTab2DSectionChanged, drawer, section);
   }
 }
 
@@ -733,7 +730,7 @@ int CCtrlTab2DEx::SelectSection(int d, int s, bool keep_drawer) {
   if (d == -1 && s == -1) {
     if (current_drawer_ == -1) return 1;
     if (current_section_ != -1) {
-      if (callback && Notify(kTab2DSectionChanging, -1, -1) == 0) return 0;
+      if (owner_ && Notify(kTab2DSectionChanging, -1, -1) == 0) return 0;
       ShowPage(GetPageWindow(current_drawer_, current_section_), false);
       OnSectionChanged(-1, -1);
     }
@@ -1179,9 +1176,9 @@ void CCtrlTab2DEx::SetSettings(const CCtrlTab2DSettings& s, bool keep_styles,
   }
   section_row_.SetGradient(s.bSectionGradientBk != 0, kDefaultColor);
   if (s.bSectionGradientBk)
-    section_row_.SetBackgroundCallback(&CCtrlTab2DEx::PaintSectionRowBackground, this);
+    section_row_.SetBackgroundCallback(this);
   else
-    section_row_.SetBackgroundCallback(nullptr, nullptr);
+    section_row_.SetBackgroundCallback(nullptr);
   section_row_.SetTabGradient(s.bSectionGradientTabs != 0);
   SetSectionMargin(s.nSectionMargin);
   SetSectionBold(s.bSectionBold != 0);
@@ -1226,21 +1223,19 @@ void CCtrlTab2DEx::Paint(Canvas& dc) {
                                                               : (drawer_row_bk_ & 0xFFFFFF));
 }
 
-void CCtrlTab2DEx::PaintSectionRowBackground(CCtrlTabEx* row, Canvas& dc, const Rect& rect,
-                                             void* user) {
-  auto* self = static_cast<CCtrlTab2DEx*>(user);
+void CCtrlTab2DEx::PaintSectionRowBackground(CCtrlTabEx& row, Canvas& dc, const Rect& rect) {
   // Everything of the control beyond the Drawer row.
-  const TabRowAxes drawer_axes(self->drawer_position_);
-  Rect band = self->GetClientRect();
-  drawer_axes.OuterEdge(band) = drawer_axes.InnerEdge(self->drawer_rect_);
-  const Rect& origin = row->WindowRect();
+  const TabRowAxes drawer_axes(drawer_position_);
+  Rect band = GetClientRect();
+  drawer_axes.OuterEdge(band) = drawer_axes.InnerEdge(drawer_rect_);
+  const Rect& origin = row.WindowRect();
   band.Offset(-origin.left, -origin.top);
-  COLORREF c = self->DrawerTabColour();
+  COLORREF c = DrawerTabColour();
   dc.Save();
   dc.ClipRect(rect);
-  if (row->colours().bGradientBackground) {
+  if (row.colours().bGradientBackground) {
     COLORREF light = Lighten(c, 120);
-    int p = self->drawer_position_;
+    int p = drawer_position_;
     bool tab_first = p == 1 || p == 3 || p == 5;
     dc.FillGradient(band, tab_first ? c : light, tab_first ? light : c, p <= 1 ? 270 : 180);
   } else {

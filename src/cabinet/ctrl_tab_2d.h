@@ -103,9 +103,18 @@ enum Tab2DEvent : int {
   kTab2DContextMenu = 5,
 };
 
-// (user data, control, event, Drawer, Section, point of a context menu)
-using CCtrlTab2DCallback = int (*)(void* user, CCtrlTab2DEx* ctrl, Tab2DEvent event, int drawer,
-                                   int section, Point point);
+// The owner of the control (the cabinet controller) hears of its events through this: the
+// event, the Drawer, the Section and the point of a context menu. An answer of 0 to a "changing"
+// event refuses the change. The owner outlives the control's use, or takes itself off
+// (SetOwner(nullptr)) when it lets go of the control.
+class CCtrlTab2DOwner {
+ public:
+  virtual int OnTabEvent(CCtrlTab2DEx& control, Tab2DEvent event, int drawer, int section,
+                         Point point) = 0;
+
+ protected:
+  ~CCtrlTab2DOwner() = default;
+};
 
 // The second tab colour of the current visual style, or the button face.
 COLORREF GetVisualStyleTabColor(bool second);
@@ -130,7 +139,7 @@ struct Tab2DLayout {
 Tab2DLayout ComputeTab2DLayout(int drawer_position, int section_position, int w, int h, int d,
                                int s, int corner);
 
-class CCtrlTab2DEx {
+class CCtrlTab2DEx final : private TabRowOwner, private TabRowBackgroundPainter {
  public:
   explicit CCtrlTab2DEx(bool auto_delete = false);
   ~CCtrlTab2DEx();
@@ -210,8 +219,8 @@ class CCtrlTab2DEx {
 
   // Paints the control's own background, page frame and corner (client coordinates).
   void Paint(Canvas& dc);
-  // The painter the control installs into the Section row.
-  static void PaintSectionRowBackground(CCtrlTabEx* row, Canvas& dc, const Rect& rect, void* user);
+  // The painter the control installs into the Section row while its background gradient is on.
+  void PaintSectionRowBackground(CCtrlTabEx& row, Canvas& dc, const Rect& rect);
 
   CCtrlTabEx& DrawerRow() { return drawer_row_; }
   CCtrlTabEx& SectionRow() { return section_row_; }
@@ -220,9 +229,9 @@ class CCtrlTab2DEx {
   int FrameJoinsRow() const { return frame_joins_row_; }
   int FrameOption() const { return frame_option_; }
 
-  // Owner callback and data, set before use.
-  CCtrlTab2DCallback callback = nullptr;
-  void* user_data = nullptr;
+  // The owner, set before use; null for none.
+  void SetOwner(CCtrlTab2DOwner* owner) { owner_ = owner; }
+  CCtrlTab2DOwner* Owner() const { return owner_; }
   // Focus flags (low byte: a left click focuses the control; 0x10000000: a right click too),
   // the keep-focus switch and where vertical Section rows are measured.
   uint32_t focus_flags = 0;
@@ -230,10 +239,12 @@ class CCtrlTab2DEx {
   int measure_vertical_on_store = 1;
 
  private:
-  static int DrawerBefore(void* user, CCtrlTabEx*, int index);
-  static void DrawerAfter(void* user, CCtrlTabEx*, int index, int previous);
-  static int SectionBefore(void* user, CCtrlTabEx*, int index);
-  static void SectionAfter(void* user, CCtrlTabEx*, int index, int previous);
+  // The Drawer and Section rows' changes.
+  bool OnTabChanging(CCtrlTabEx& row, int index) override;
+  void OnTabChanged(CCtrlTabEx& row, int index, int previous) override;
+  void PaintRowBackground(CCtrlTabEx& row, Canvas& dc, const Rect& rect) override {
+    PaintSectionRowBackground(row, dc, rect);
+  }
   int OnDrawerChanging(int drawer);
   void OnDrawerChanged(int drawer, int old_drawer);
   int OnSectionChanging(int drawer, int section);
@@ -259,6 +270,7 @@ class CCtrlTab2DEx {
   int section_style_ = 4, section_position_ = 1, section_visible_ = 1;
   std::vector<std::unique_ptr<CCtrlTab2DItem>> drawers_;
   int default_thickness_ = 20;
+  CCtrlTab2DOwner* owner_ = nullptr;
   int current_drawer_ = -1;
   int current_section_ = -1;
   int frame_margin_h_ = 5, frame_margin_v_ = 5;

@@ -93,12 +93,6 @@ std::vector<Rect> CCtrlTabEx::TakeInvalidated() {
   return out;
 }
 
-void CCtrlTabEx::SetCallbacks(TabBeforeCallback before, TabAfterCallback after, void* user) {
-  before_ = before;
-  after_ = after;
-  callback_user_ = user;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Events
 

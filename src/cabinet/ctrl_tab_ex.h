@@ -25,13 +25,43 @@
 
 class CCtrlTabEx;
 
-using TabBeforeCallback = int (*)(void* user, CCtrlTabEx* wnd, int new_index);
-using TabAfterCallback = void (*)(void* user, CCtrlTabEx* wnd, int new_index, int previous);
-using TabImageMeasureCallback = void (*)(CCtrlTabEx* wnd, void* user, int, int, int* width,
-                                         int* height);
-using TabImageDrawCallback = void (*)(CCtrlTabEx* wnd, void* user, intptr_t image_id, Canvas& dc,
-                                      int left, int top, unsigned enabled, int image_mode);
-using TabBackgroundPainter = void (*)(CCtrlTabEx* wnd, Canvas& dc, const Rect& row, void* user);
+// The owner of a tab row hears of changes of the active tab: it may refuse a change before it
+// is made, and is told of it once it is made. An owner outlives the row it owns, or takes itself
+// off (SetCallbacks(nullptr)) before it goes.
+class TabRowOwner {
+ public:
+  // False refuses the change to `new_index`.
+  virtual bool OnTabChanging(CCtrlTabEx& row, int new_index) = 0;
+  virtual void OnTabChanged(CCtrlTabEx& row, int new_index, int previous) = 0;
+
+ protected:
+  ~TabRowOwner() = default;
+};
+
+// Measures and draws the images of the tabs whose image is drawn by someone else than the row
+// (kTabImageOwnerDrawn). It outlives the row, or is taken off before it goes.
+class TabImagePainter {
+ public:
+  // The size of the image of `image_id` (0: the size every such image is given room for);
+  // `large` asks for the large form.
+  virtual void GetPageTabImageSize(CCtrlTabEx& row, intptr_t image_id, bool large, int* width,
+                                   int* height) = 0;
+  virtual void DrawPageTabImage(CCtrlTabEx& row, intptr_t image_id, Canvas& dc, int left, int top,
+                                unsigned enabled, int image_mode) = 0;
+
+ protected:
+  ~TabImagePainter() = default;
+};
+
+// Paints the background of a tab row in place of the row's own. It outlives the row, or is
+// taken off before it goes.
+class TabRowBackgroundPainter {
+ public:
+  virtual void PaintRowBackground(CCtrlTabEx& row, Canvas& dc, const Rect& rect) = 0;
+
+ protected:
+  ~TabRowBackgroundPainter() = default;
+};
 
 class CCtrlTabEx : public TabRowHandler {
  public:
@@ -67,7 +97,7 @@ class CCtrlTabEx : public TabRowHandler {
   // The owner hears of changes of the active tab through these two functions: the first may
   // refuse a change (0) before it is made, the second is told of it once it is made. Every
   // owner of a tab row in the program installs both.
-  void SetCallbacks(TabBeforeCallback before, TabAfterCallback after, void* user);
+  void SetCallbacks(TabRowOwner* owner) { owner_ = owner; }
   sigc::signal<void(int, int)>& signal_context_menu() { return context_menu_; }
 
   // ---- tabs ----
@@ -100,8 +130,8 @@ class CCtrlTabEx : public TabRowHandler {
   COLORREF GetTabColor(int index, unsigned which, bool use_default) const;
   void SetImageList(std::shared_ptr<TabImageList> list);
   const std::shared_ptr<TabImageList>& GetImageList() const { return image_list_; }
-  void SetImageCallbacks(TabImageMeasureCallback measure, TabImageDrawCallback draw, void* user);
-  void SetBackgroundCallback(TabBackgroundPainter painter, void* user);
+  void SetImageCallbacks(TabImagePainter* painter);
+  void SetBackgroundCallback(TabRowBackgroundPainter* painter);
   bool HasBackgroundCallback() const { return background_painter_ != nullptr; }
   void SetManagePageWindows(bool on);
 
@@ -279,20 +309,15 @@ class CCtrlTabEx : public TabRowHandler {
   int scroll_offset_ = 0;  // along the row
   CCtrlTabExButton back_;
   CCtrlTabExButton forward_;
-  TabImageMeasureCallback image_measure_ = nullptr;
-  TabImageDrawCallback image_draw_ = nullptr;
-  TabBackgroundPainter background_painter_ = nullptr;
-  void* image_user_ = nullptr;
-  void* background_user_ = nullptr;
+  TabImagePainter* image_painter_ = nullptr;
+  TabRowBackgroundPainter* background_painter_ = nullptr;
   LOGFONT lf_font_{};
   std::optional<LOGFONT> font_normal_, font_bold_, font_underline_, font_bold_underline_;
   CtrlTabExSettings look_;  // the colours and gradient switches
   int image_position_ = 1;
   int style_ = kTabStyleOneNote;
   int location_ = kTabLocationBottom;
-  TabBeforeCallback before_ = nullptr;
-  TabAfterCallback after_ = nullptr;
-  void* callback_user_ = nullptr;
+  TabRowOwner* owner_ = nullptr;
   bool bold_selected_ = true;
   bool underline_flyby_ = true;
   bool manage_pages_ = true;

@@ -123,7 +123,7 @@ bool CCtrlTabEx::SetActiveTab(int index) {
   if (index < 0) index = -1;
   if (index >= GetTabsNum()) return false;
   if (index == active_) return true;
-  if (before_ && before_(callback_user_, this, index) == 0) return false;
+  if (owner_ && !owner_->OnTabChanging(*this, index)) return false;
   int previous = active_;
   if (index == -1) {
     active_ = -1;
@@ -144,7 +144,7 @@ bool CCtrlTabEx::SetActiveTab(int index) {
     EnsureVisible(index);
     InvalidateAll();
   }
-  if (after_) after_(callback_user_, this, active_, previous);
+  if (owner_) owner_->OnTabChanged(*this, active_, previous);
   return true;
 }
 
@@ -338,25 +338,15 @@ void CCtrlTabEx::SetImageList(std::shared_ptr<TabImageList> list) {
   InvalidateAll();
 }
 
-void CCtrlTabEx::SetImageCallbacks(TabImageMeasureCallback measure, TabImageDrawCallback draw,
-                                   void* user) {
-  if (!measure || !draw) {
-    image_measure_ = nullptr;
-    image_draw_ = nullptr;
-    image_user_ = nullptr;
-  } else {
-    image_measure_ = measure;
-    image_draw_ = draw;
-    image_user_ = user;
-  }
+void CCtrlTabEx::SetImageCallbacks(TabImagePainter* painter) {
+  image_painter_ = painter;
   RecomputeImageSize();
   UpdateTabsHeight();
   RecalcLayout();
 }
 
-void CCtrlTabEx::SetBackgroundCallback(TabBackgroundPainter painter, void* user) {
+void CCtrlTabEx::SetBackgroundCallback(TabRowBackgroundPainter* painter) {
   background_painter_ = painter;
-  background_user_ = user;
   InvalidateAll();
 }
 
@@ -690,7 +680,7 @@ void CCtrlTabEx::RecomputeImageSize() {
         if (image_list_) width = image_list_->width(), height = image_list_->height();
         break;
       case kTabImageOwnerDrawn:
-        if (image_measure_) image_measure_(this, image_user_, 0, 0, &width, &height);
+        if (image_painter_) image_painter_->GetPageTabImageSize(*this, 0, false, &width, &height);
         break;
       default:
         break;
@@ -717,7 +707,7 @@ Point CCtrlTabEx::GetTabImageSize(int index) const {
       drawable = tab->image_index != -1 && image_list_;
       break;
     case kTabImageOwnerDrawn:
-      drawable = image_measure_ && image_draw_;
+      drawable = image_painter_ != nullptr;
       break;
     default:
       break;

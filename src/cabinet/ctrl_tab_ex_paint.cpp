@@ -164,7 +164,7 @@ void CCtrlTabEx::FillFace(Canvas& dc, const Rect& face, COLORREF colour,
 
 void CCtrlTabEx::FillTabRowBackground(Canvas& dc, const Rect& rect) {
   if (background_painter_) {
-    background_painter_(this, dc, rect, background_user_);
+    background_painter_->PaintRowBackground(*this, dc, rect);
     return;
   }
   const VisualManager& vm = VisualManager::Current();
@@ -545,9 +545,9 @@ void CCtrlTabEx::DrawTabContent(Canvas& dc, const Rect& rect, int index, COLORRE
           dc.DrawImage(image_list_->Get(tab.image_index), image_x, image_y, !enabled);
         break;
       case kTabImageOwnerDrawn:
-        if (image_draw_)
-          image_draw_(this, image_user_, tab.owner_image_id, dc, image_x, image_y,
-                      tab.state & kTabStateImageEnabled, image_mode_);
+        if (image_painter_)
+          image_painter_->DrawPageTabImage(*this, tab.owner_image_id, dc, image_x, image_y,
+                                           tab.state & kTabStateImageEnabled, image_mode_);
         break;
       default:
         break;

@@ -218,8 +218,7 @@ void CQV_SectionPages::OnSectionQueueEvict() { ClosePages(); }
 void CQV_SectionPages::AttachBar(CCtrlWEBBar* bar, bool show) {
   bar_ = bar;
   if (!bar) return;
-  bar->callback = &CQV_SectionPages::OnBarEvent;
-  bar->user = this;
+  bar->SetOwner(this);
   if (current_ == -1) current_ = 0;
   ShowBar(show);
 }
@@ -244,8 +243,7 @@ void CQV_SectionPages::ShowBar(bool show) {
 void CQV_SectionPages::ReleaseBar() {
   CCtrlWEBBar* bar = bar_;
   if (!bar) return;
-  bar->callback = nullptr;
-  bar->user = nullptr;
+  if (bar->Owner() == this) bar->SetOwner(nullptr);
   if (host_ && host_->bar() == bar) host_->DropBar(false);
   bar->ClearItems();
   bar->Show(false);
@@ -264,14 +262,12 @@ void CQV_SectionPages::UpdateBarLabel(int index) {
   if (bar_) bar_->UpdateItemLabel(index);
 }
 
-void CQV_SectionPages::OnBarEvent(void* user, int code, int index, intptr_t, Point point) {
-  auto* self = static_cast<CQV_SectionPages*>(user);
-  if (!self) return;
+void CQV_SectionPages::OnBarEvent(CCtrlTabBar&, int code, int index, CQV_WEBView*, Point point) {
   if (code == kBarChanged) {
-    self->OnBarChanged(index);
-  } else if (code == kBarContextMenu && self->owner_) {
-    self->owner_->SetTargetedPageTab(self, index);
-    self->owner_->ShowPageTabMenu(self, index, point.x, point.y);
+    OnBarChanged(index);
+  } else if (code == kBarContextMenu && owner_) {
+    owner_->SetTargetedPageTab(this, index);
+    owner_->ShowPageTabMenu(this, index, point.x, point.y);
   }
 }
 

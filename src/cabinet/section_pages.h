@@ -22,6 +22,7 @@
 #include "cabinet/browser_frame.h"
 #include "cabinet/page_queue.h"
 #include "cabinet/section_pages_entry.h"
+#include "cabinet/tab_bar.h"
 #include "platform/weak_ref.h"
 
 class CCtrlWEBBar;
@@ -87,6 +88,7 @@ struct PageIconRequest {
 
 class CQV_SectionPages : public IQV_WEBViewOwner,
                          public CQV_QueuedSection,
+                         public CCtrlTabBarOwner,
                          public std::enable_shared_from_this<CQV_SectionPages> {
  public:
   // Made with std::make_shared: the Section keeps itself alive through its own calls that may
@@ -161,8 +163,8 @@ class CQV_SectionPages : public IQV_WEBViewOwner,
   // The Sections queue dropped this Section.
   void OnSectionQueueEvict() override;
 
-  // The bar's callback while this Section holds it.
-  static void OnBarEvent(void* user, int code, int index, intptr_t extra, Point point);
+  // What the user did with the bar, while this Section holds it.
+  void OnBarEvent(CCtrlTabBar& bar, int code, int index, CQV_WEBView* view, Point point) override;
   // The icon kind for a progress report (`value` of `maximum`).
   static int ProgressIconKind(long value, long maximum);
 
@@ -191,6 +193,10 @@ class CQV_SectionPages : public IQV_WEBViewOwner,
   std::unique_ptr<CWnd_BrowserFrame> host_;
   CQV_PageQueue page_queue_;
   PageTabList pages_;
+  // The Page-Tab bar while this Section holds it. The bar belongs to the cabinet controller,
+  // which lets go of its Sections before the bar; the Section takes itself off the bar and takes
+  // its Page-Tab list back (ReleaseBar) when it lets go of the bar or goes, so neither points to
+  // the other after that.
   CCtrlWEBBar* bar_ = nullptr;
   int current_ = -1;
   WeakRef<CQV_WEBView> current_view_;

@@ -258,15 +258,15 @@ void CCtrlTabBar::Reparent(Gtk::Container* container) {
   widget_->unreference();
 }
 
-void CCtrlTabBar::Report(int code, int index, intptr_t extra, Point point) {
-  if (callback) callback(user, code, index, extra, point);
+void CCtrlTabBar::Report(int code, int index, CQV_WEBView* view, Point point) {
+  if (owner_) owner_->OnBarEvent(*this, code, index, view, point);
 }
 
 void CCtrlTabBar::OnContextMenu(int x, int y, bool) {
   int index = -1;
   int hit = tab_.HitTest(x, y, &index);
   if (hit != 1 && hit != 2) index = -1;
-  Report(kBarContextMenu, index, 0, Point{x, y});
+  Report(kBarContextMenu, index, nullptr, Point{x, y});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -284,12 +284,12 @@ CCtrlWEBBar::CCtrlWEBBar() {
     settings_.clrSelectedTab = style_selected;
   // Shared pictures are made on the first bar of the process.
   GetPageStateIcon(kPageIconPage, false);
-  tab_.SetCallbacks(&CCtrlWEBBar::BeforeChange, &CCtrlWEBBar::AfterChange, this);
+  tab_.SetCallbacks(this);
 }
 
 CCtrlWEBBar::~CCtrlWEBBar() {
   drop_target_.Revoke();
-  callback = nullptr;
+  owner_ = nullptr;
   list_ = nullptr;
 }
 
@@ -309,12 +309,9 @@ void CCtrlWEBBar::EnableDrop(CQV_TabDropHandler* handler) {
   if (widget_ && handler) drop_target_.Register(widget_.get(), handler);
 }
 
-void CCtrlWEBBar::SetImageCallbacks(TabImageMeasureCallback measure, TabImageDrawCallback draw,
-                                    void* user_data) {
-  image_measure_ = measure;
-  image_draw_ = draw;
-  image_user_ = user_data;
-  if (tab_.HasWindow()) tab_.SetImageCallbacks(measure, draw, user_data);
+void CCtrlWEBBar::SetImageCallbacks(TabImagePainter* painter) {
+  image_painter_ = painter;
+  if (tab_.HasWindow()) tab_.SetImageCallbacks(painter);
 }
 
 bool CCtrlWEBBar::IconsInTabs() const {
@@ -328,7 +325,7 @@ bool CCtrlWEBBar::BuildTabs() {
     if (!tab_.Create(kTabStyleOneNote, Rect{0, 0, 100, 100}, kTabBarRowId, kTabLocationBottom))
       return false;
     tab_.SetTabSettings(&settings_);
-    tab_.SetImageCallbacks(image_measure_, image_draw_, image_user_);
+    tab_.SetImageCallbacks(image_painter_);
     if (widget_ && tab_.widget()) widget_->Place(*tab_.widget(), Rect{0, 0, 100, 100});
   }
   int remembered = current_;
@@ -511,15 +508,13 @@ void CCtrlWEBBar::OnContextMenu(int x, int y, bool from_tab_window) {
                              y + (from_tab_window ? 0 : -r.top), from_tab_window);
 }
 
-int CCtrlWEBBar::BeforeChange(void* user, CCtrlTabEx*, int index) {
-  auto* self = static_cast<CCtrlWEBBar*>(user);
-  if (self->syncing_ == 0 && index != self->current_) self->Report(kBarChanging, index, 0);
-  return 1;
+bool CCtrlWEBBar::OnTabChanging(CCtrlTabEx&, int index) {
+  if (syncing_ == 0 && index != current_) Report(kBarChanging, index, nullptr);
+  return true;
 }
 
-void CCtrlWEBBar::AfterChange(void* user, CCtrlTabEx*, int index, int) {
-  auto* self = static_cast<CCtrlWEBBar*>(user);
-  if (self->syncing_ == 0) self->OnTabChanged(index);
+void CCtrlWEBBar::OnTabChanged(CCtrlTabEx&, int index, int) {
+  if (syncing_ == 0) OnTabChanged(index);
 }
 
 void CCtrlWEBBar::OnTabChanged(int index) {
@@ -536,7 +531,7 @@ void CCtrlWEBBar::OnTabChanged(int index) {
   }
   PageTabRef next;
   if (index >= 0 && index < static_cast<int>(list_->size())) next = (*list_)[index];
-  Report(kBarChanged, index, reinterpret_cast<intptr_t>(next ? next->View() : nullptr));
+  Report(kBarChanged, index, next ? next->View() : nullptr);
   // The owner may have changed the list or let go of the bar meanwhile.
   if (!list_) return;
   current_ = index;

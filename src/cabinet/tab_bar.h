@@ -25,9 +25,20 @@ enum TabBarSide : int { kBarTop = 1, kBarRight = 2, kBarBottom = 3, kBarLeft = 4
 // Owner callback codes.
 enum TabBarCode : int { kBarContextMenu = 1, kBarChanging = 2, kBarChanged = 3 };
 
-// (user data, code, tab index, extra, point). After a change `extra` is the new Page-Tab's view
-// (or 0); `point` is the context menu's, in the tab row's coordinates.
-using CCtrlTabBarCallback = void (*)(void* user, int code, int index, intptr_t extra, Point point);
+class CCtrlTabBar;
+
+// The Section that holds a bar hears through this what the user does with it: the code, the tab
+// index, after a change the new Page-Tab's view (or null), and for the context menu its point in
+// the tab row's coordinates. A Section sets itself as the owner while it holds the bar and takes
+// itself off (SetOwner(nullptr)) when it lets go, before either goes.
+class CCtrlTabBarOwner {
+ public:
+  virtual void OnBarEvent(CCtrlTabBar& bar, int code, int index, CQV_WEBView* view,
+                          Point point) = 0;
+
+ protected:
+  ~CCtrlTabBarOwner() = default;
+};
 
 inline constexpr int kTabBarId = 102;
 inline constexpr int kTabBarRowId = 100;
@@ -73,17 +84,18 @@ class CCtrlTabBar {
   // The parked parent given to Create.
   Gtk::Container* Home() const { return home_; }
 
-  // Set by the Section holding the bar; cleared when it lets go.
-  CCtrlTabBarCallback callback = nullptr;
-  void* user = nullptr;
+  // The Section holding the bar, or null.
+  void SetOwner(CCtrlTabBarOwner* owner) { owner_ = owner; }
+  CCtrlTabBarOwner* Owner() const { return owner_; }
   // Set by the host window holding the bar: lays the host out again.
   std::function<void()> relayout_parent;
 
  protected:
-  void Report(int code, int index, intptr_t extra, Point point = {});
+  void Report(int code, int index, CQV_WEBView* view, Point point = {});
   virtual void OnContextMenu(int x, int y, bool from_tab_window);
 
   CCtrlTabEx tab_;
+  CCtrlTabBarOwner* owner_ = nullptr;
   int side_ = kBarBottom;
   CtrlTabExSettings settings_;
   std::unique_ptr<PlacementContainer> widget_;
@@ -94,7 +106,7 @@ class CCtrlTabBar {
   int height_ = 10;
 };
 
-class CCtrlWEBBar : public CCtrlTabBar {
+class CCtrlWEBBar : public CCtrlTabBar, private TabRowOwner {
  public:
   CCtrlWEBBar();
   ~CCtrlWEBBar() override;
@@ -110,7 +122,7 @@ class CCtrlWEBBar : public CCtrlTabBar {
   void EnableDrop(CQV_TabDropHandler* handler);
   CQV_TabDropHandler* DropOwner() const { return drop_owner_; }
   CQV_DropTarget& DropTarget() { return drop_target_; }
-  void SetImageCallbacks(TabImageMeasureCallback measure, TabImageDrawCallback draw, void* user);
+  void SetImageCallbacks(TabImagePainter* painter);
   // Makes the tab row and fills it from the held list; true when there are Page-Tabs.
   bool BuildTabs();
   // Takes `list` and `current` and changes only the tabs that differ. Does nothing while
@@ -142,16 +154,14 @@ class CCtrlWEBBar : public CCtrlTabBar {
   void OnContextMenu(int x, int y, bool from_tab_window) override;
 
  private:
-  static int BeforeChange(void* user, CCtrlTabEx*, int index);
-  static void AfterChange(void* user, CCtrlTabEx*, int index, int previous);
+  bool OnTabChanging(CCtrlTabEx& row, int index) override;
+  void OnTabChanged(CCtrlTabEx& row, int index, int previous) override;
   void OnTabChanged(int index);
   int InsertEntryTab(int position, const PageTabEntry& entry);
   bool TabMatches(int tab, const PageTabEntry& entry) const;
   bool IconsInTabs() const;
 
-  TabImageMeasureCallback image_measure_ = nullptr;
-  TabImageDrawCallback image_draw_ = nullptr;
-  void* image_user_ = nullptr;
+  TabImagePainter* image_painter_ = nullptr;
   const PageTabList* list_ = nullptr;
   int current_ = -1;
   int suspended_ = 0;

@@ -294,11 +294,11 @@ TEST_F(CabinetControllerTest, SwitchingSectionsMovesTheBarAndTheRelays) {
   // Changes asked for while tab events are off are refused; the current one is allowed.
   controller_.EnableTabEvents(false);
   EXPECT_EQ(
-      CQV_CabinetController::OnTabEvent(&controller_, &control_, kTab2DSectionChanging, 1, 0, {}),
+      controller_.OnTabEvent(control_, kTab2DSectionChanging, 1, 0, {}),
       0);
   controller_.EnableTabEvents(true);
   EXPECT_EQ(
-      CQV_CabinetController::OnTabEvent(&controller_, &control_, kTab2DSectionChanging, 0, 0, {}),
+      controller_.OnTabEvent(control_, kTab2DSectionChanging, 0, 0, {}),
       1);
 }
 
@@ -361,7 +361,7 @@ TEST_F(CabinetControllerTest, CabinetsWithoutDrawersOrSectionsShowNothingAndSurv
   EXPECT_EQ(controller_.CurrentSectionIndex(), -1);
   EXPECT_EQ(controller_.BarHolder(), nullptr);
   EXPECT_EQ(
-      CQV_CabinetController::OnTabEvent(&controller_, &control_, kTab2DDrawerChanging, 0, -1, {}),
+      controller_.OnTabEvent(control_, kTab2DDrawerChanging, 0, -1, {}),
       1);
   ASSERT_TRUE(controller_.SelectTab(1, 0, false));
   ASSERT_TRUE(TitleShown("P"));
@@ -387,7 +387,7 @@ TEST_F(CabinetControllerTest, SectionWithoutLinkIsRefusedAndTheBarStaysWithTheCu
   ASSERT_NE(current, nullptr);
 
   EXPECT_EQ(
-      CQV_CabinetController::OnTabEvent(&controller_, &control_, kTab2DSectionChanging, 0, 1, {}),
+      controller_.OnTabEvent(control_, kTab2DSectionChanging, 0, 1, {}),
       0);
   EXPECT_EQ(controller_.BarHolder(), current);
   EXPECT_EQ(controller_.Bar()->widget()->get_parent(), current->Host());

@@ -26,23 +26,20 @@ std::ostream& operator<<(std::ostream& os, const Call& c) {
   return os << "{" << c.code << "," << c.drawer << "," << c.section << "}";
 }
 
-class TwoRowTest : public ::testing::Test {
+class TwoRowTest : public ::testing::Test, public CCtrlTab2DOwner {
  protected:
   void SetUp() override {
     Gtk::Main::init_gtkmm_internals();
     ctrl.SetTextMetrics(&metrics);
     ASSERT_TRUE(ctrl.Create({0, 0, 402, 302}, 1, /*headless=*/true));
-    ctrl.callback = &TwoRowTest::Callback;
-    ctrl.user_data = this;
+    ctrl.SetOwner(this);
   }
 
-  static int Callback(void* user, CCtrlTab2DEx*, Tab2DEvent code, int drawer, int section,
-                      Point point) {
-    auto* self = static_cast<TwoRowTest*>(user);
-    self->calls.push_back({code, drawer, section});
-    self->points.push_back(point);
-    if (code == kTab2DDrawerChanging) return self->allow_drawer;
-    if (code == kTab2DSectionChanging) return self->allow_section;
+  int OnTabEvent(CCtrlTab2DEx&, Tab2DEvent code, int drawer, int section, Point point) override {
+    calls.push_back({code, drawer, section});
+    points.push_back(point);
+    if (code == kTab2DDrawerChanging) return allow_drawer;
+    if (code == kTab2DSectionChanging) return allow_section;
     return 0;
   }
 
@@ -531,7 +528,15 @@ TEST_F(TwoRowTest, SectionRowPainterContinuesTheBackground) {
   ctrl.GetSettings(s);
   s.bSectionGradientBk = 0;
   ctrl.SetSettings(s);
-  ctrl.SectionRow().SetBackgroundCallback(&CCtrlTab2DEx::PaintSectionRowBackground, &ctrl);
+  // The control's painter, put by hand into the row whose own gradient is off.
+  struct ControlPainter : TabRowBackgroundPainter {
+    explicit ControlPainter(CCtrlTab2DEx& c) : control(c) {}
+    void PaintRowBackground(CCtrlTabEx& row, Canvas& dc, const Rect& rect) override {
+      control.PaintSectionRowBackground(row, dc, rect);
+    }
+    CCtrlTab2DEx& control;
+  } painter(ctrl);
+  ctrl.SectionRow().SetBackgroundCallback(&painter);
   Rect r = ctrl.SectionRow().GetClientRect();
   auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, r.Width(), r.Height());
   CairoCanvas dc(Cairo::Context::create(surface), metrics);

@@ -309,23 +309,22 @@ TEST_F(TabRowTest, SlantedHeadAtRightVerticalRowUsesTheMirroredCorner) {
 
 // ---- activation and notifications ----
 
-struct Recorder {
+struct Recorder : TabRowOwner {
   std::vector<std::vector<intptr_t>> calls;
   int before_answer = 1;
-  static int Before(void* user, CCtrlTabEx*, int index) {
-    auto* r = static_cast<Recorder*>(user);
-    r->calls.push_back({1, index});
-    return r->before_answer;
+  bool OnTabChanging(CCtrlTabEx&, int index) override {
+    calls.push_back({1, index});
+    return before_answer != 0;
   }
-  static void After(void* user, CCtrlTabEx*, int index, int previous) {
-    static_cast<Recorder*>(user)->calls.push_back({2, index, previous});
+  void OnTabChanged(CCtrlTabEx&, int index, int previous) override {
+    calls.push_back({2, index, previous});
   }
 };
 
 TEST_F(TabRowTest, BeforeCallbackVetoesAndAfterCallbackReports) {
   Make(4, kTabLocationTop, {0, 0, 300, 100}, {"A", "B", "C"});
   Recorder rec;
-  tabs.SetCallbacks(&Recorder::Before, &Recorder::After, &rec);
+  tabs.SetCallbacks(&rec);
   EXPECT_TRUE(tabs.SetActiveTab(0));
   EXPECT_TRUE(rec.calls.empty()) << "the active tab is activated without any notification";
 
@@ -349,7 +348,7 @@ TEST_F(TabRowTest, BeforeCallbackVetoesAndAfterCallbackReports) {
 TEST_F(TabRowTest, RemovingTabsPicksTheCandidateAndTellsTheOwner) {
   Make(4, kTabLocationTop, {0, 0, 400, 100}, {"A", "B", "C", "D", "E"});
   Recorder rec;
-  tabs.SetCallbacks(&Recorder::Before, &Recorder::After, &rec);
+  tabs.SetCallbacks(&rec);
   tabs.SetActiveTab(3);
   rec.calls.clear();
   // The lowest visible tab at or after the removed position becomes active.
@@ -702,7 +701,7 @@ namespace {
 TEST_F(TabRowTest, DragReorderingSwapsWithTheActiveTabWhenEnabled) {
   Make(5, kTabLocationTop, {0, 0, 300, 40}, {"A", "B", "C"});
   Recorder rec;
-  tabs.SetCallbacks(&Recorder::Before, &Recorder::After, &rec);
+  tabs.SetCallbacks(&rec);
   Rect a = tabs.GetTabRect(0), c = tabs.GetTabRect(2);
   // Off by default: dragging only activates.
   tabs.OnLeftButtonDown(a.left + 3, a.top + 3);

@@ -125,7 +125,7 @@ TEST(PageStateIcons, KindsShareTheirPictures) {
 }
 
 // A bar in a window with a list of Page-Tabs that have no views.
-class WebBarTest : public ::testing::Test {
+class WebBarTest : public ::testing::Test, public CCtrlTabBarOwner {
  protected:
   void SetUp() override {
     BRENVO_REQUIRE_DISPLAY();
@@ -135,13 +135,12 @@ class WebBarTest : public ::testing::Test {
     window_->set_default_size(600, 300);
     window_->add(host_);
     ASSERT_TRUE(bar_.Create(&home_, kTabBarId));
-    bar_.callback = &WebBarTest::Record;
-    bar_.user = this;
+    bar_.SetOwner(this);
     for (int i = 0; i < 5; ++i) Append("Page " + std::to_string(i));
     window_->show_all();
   }
   void TearDown() override {
-    bar_.callback = nullptr;
+    bar_.SetOwner(nullptr);
     // The bar belongs to the test, not to the window that is about to go.
     host_.DropBar(false);
     bar_.Reparent(nullptr);
@@ -167,9 +166,9 @@ class WebBarTest : public ::testing::Test {
     for (auto& e : list_) ids.push_back(e->id);
     return ids;
   }
-  static void Record(void* user, int code, int index, intptr_t, Point point) {
-    static_cast<WebBarTest*>(user)->events_.push_back({code, index});
-    static_cast<WebBarTest*>(user)->points_.push_back(point);
+  void OnBarEvent(CCtrlTabBar&, int code, int index, CQV_WEBView*, Point point) override {
+    events_.push_back({code, index});
+    points_.push_back(point);
   }
 
   CQV_WebOptions options_;
