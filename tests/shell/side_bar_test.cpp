@@ -184,9 +184,22 @@ class SideBarTest : public MainRoadTest {
   }
 
   // A key pressed while the tree has the keyboard.
+  // A tree moves its cursor only while its window is the active one, and on the display the
+  // tests share another test's window may be active at that moment. The key comes to the main
+  // window as the window the user types in, which the display has given the keyboard to.
   void PressKeyIn(Gtk::TreeView& tree, guint keyval) {
     ASSERT_TRUE(tree.is_focus());
-    GdkEvent* event = NewKeyEvent(Frame().get_window()->gobj(), GDK_KEY_PRESS, keyval);
+    GdkWindow* window = Frame().get_window()->gobj();
+    if (!tree.has_focus()) {
+      GdkEvent* focus = gdk_event_new(GDK_FOCUS_CHANGE);
+      focus->focus_change.window = GDK_WINDOW(g_object_ref(window));
+      focus->focus_change.send_event = TRUE;
+      focus->focus_change.in = TRUE;
+      gtk_main_do_event(focus);
+      gdk_event_free(focus);
+    }
+    ASSERT_TRUE(tree.has_focus()) << "the main window did not take the keyboard";
+    GdkEvent* event = NewKeyEvent(window, GDK_KEY_PRESS, keyval);
     gtk_main_do_event(event);
     gdk_event_free(event);
   }
