@@ -49,32 +49,6 @@ std::string AddressExtension(const std::string& address) {
   return path.substr(dot);
 }
 
-// The most bytes of a shortcut file that are read, as the program's shortcut reader allows.
-constexpr std::size_t kMaxShortcutBytes = 1024 * 1024;
-
-// The address of the shortcut file `name` in the folder `folder_fd`, read by the program's one
-// reader of shortcuts. The file is opened by its folder, which spares a look-up of the whole
-// path for each of thousands of files, and is never waited for (a pipe gives nothing).
-std::string ReadShortcutAt(int folder_fd, const std::string& name) {
-  const int fd = openat(folder_fd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return {};
-  std::string bytes;
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
-      static_cast<std::size_t>(st.st_size) <= kMaxShortcutBytes) {
-    bytes.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
-      if (got <= 0) break;
-      done += static_cast<std::size_t>(got);
-    }
-    bytes.resize(done);
-  }
-  close(fd);
-  return ParseInternetShortcutUrl(bytes);
-}
-
 struct Entry {
   std::string file;  // the name on disk
   std::string name;  // the name shown
@@ -201,7 +175,9 @@ void CQV_FavoritesFolder::ScanFolder(
       children.insert(after == children.rend() ? children.end() : after.base(), std::move(node));
       continue;
     }
-    std::string address = ReadShortcutAt(fd, entry.file);
+    // The file is read by its folder, which spares a look-up of the whole path for each of
+    // thousands of files, and is never waited for (a pipe gives nothing).
+    std::string address = ReadInternetShortcutUrlAt(fd, entry.file);
     const int icon = IconForAddress(address);
     unsigned id = 0;
     if (next_command_ <= kLastCommand) id = next_command_++;

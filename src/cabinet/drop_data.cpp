@@ -7,16 +7,12 @@
 
 #include "platform/favorites.h"
 #include "platform/file_io.h"
+#include "platform/text_helpers.h"
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
+// The blanks around a dropped line: every ASCII white space but the vertical tab.
+constexpr std::string_view kDropBlanks = " \t\r\n\f";
 
 // The text up to the first line end.
 std::string_view FirstLine(std::string_view text) {
@@ -43,10 +39,7 @@ bool ReadDroppedFile(const std::string& path, DropData* out) {
   if (!g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) return false;
   const std::size_t dot = path.rfind('.');
   if (dot != std::string::npos && g_ascii_strcasecmp(path.c_str() + dot, ".url") == 0) {
-    std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(path, kMaxDroppedShortcutFile, bytes)) return false;
-    const std::string address = ParseInternetShortcutUrl(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    const std::string address = ReadInternetShortcutUrl(path, kMaxDroppedShortcutFile);
     // A file on disk is never the page a drag started in, so it brings no script.
     return AcceptDroppedAddress(address, std::string(), out);
   }
@@ -57,7 +50,7 @@ bool ReadDroppedFile(const std::string& path, DropData* out) {
 bool ReadUriList(std::string_view bytes, const std::string& source_address, DropData* out) {
   while (!bytes.empty()) {
     const std::size_t end = bytes.find('\n');
-    std::string_view line = Trim(bytes.substr(0, end));
+    std::string_view line = Trim(bytes.substr(0, end), kDropBlanks);
     bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(end + 1);
     if (line.empty() || line.front() == '#') continue;
     // Only the first item counts.
@@ -115,7 +108,7 @@ DropFormat DropFormatOfTarget(std::string_view target) {
 }
 
 bool AcceptDroppedAddress(std::string_view text, const std::string& source_address, DropData* out) {
-  text = Trim(text);
+  text = Trim(text, kDropBlanks);
   if (text.empty() || text.size() > kMaxDroppedAddress) return false;
   for (char c : text)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;

@@ -12,19 +12,10 @@
 #include "library/images.h"
 #include "platform/image_lists.h"
 #include "platform/text_codec.h"
+#include "platform/text_helpers.h"
 #include "res/resource_ids.h"
 
 namespace {
-
-bool IsTrimmedSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsTrimmedSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsTrimmedSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 ObjectUid MakeInterfaceId() {
   ObjectUid id;

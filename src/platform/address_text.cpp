@@ -42,11 +42,7 @@ std::string OptionText(const char* name, const char* fallback) {
 
 // The text without the blanks around it, which come from pasting and never belong to an
 // address.
-std::string_view TrimAddressBlanks(std::string_view text) {
-  while (!text.empty() && g_ascii_isspace(text.back())) text.remove_suffix(1);
-  while (!text.empty() && g_ascii_isspace(text.front())) text.remove_prefix(1);
-  return text;
-}
+std::string_view TrimAddressBlanks(std::string_view text) { return Trim(text); }
 
 }  // namespace
 

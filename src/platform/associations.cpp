@@ -16,6 +16,7 @@
 
 #include "platform/app_services.h"
 #include "platform/file_io.h"
+#include "platform/text_helpers.h"
 
 namespace {
 
@@ -76,8 +77,8 @@ std::string JoinList(const std::vector<std::string>& items) {
   return value;
 }
 
-std::string Trim(std::string_view text);
-
+// The parts of a list are read as the desktop reads a key file: every ASCII white-space
+// character around a part counts as a blank (Trim's default set).
 bool HasItem(const std::vector<std::string>& items, const std::string& id) {
   for (const std::string& item : items) {
     if (Trim(item) == id) return true;
@@ -90,15 +91,6 @@ bool AllEmpty(const std::vector<std::string>& items) {
     if (!Trim(item).empty()) return false;
   }
   return true;
-}
-
-std::string Trim(std::string_view text) {
-  // As the desktop reads a key file: every ASCII white-space character around a part counts.
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && g_ascii_isspace(text[begin])) ++begin;
-  while (end > begin && g_ascii_isspace(text[end - 1])) --end;
-  return std::string(text.substr(begin, end - begin));
 }
 
 // The user's list of default programs as the lines of its text. It is edited line by line, so
@@ -199,22 +191,22 @@ class ListText {
 
  private:
   static bool IsBlankOrComment(const std::string& line) {
-    const std::string trimmed = Trim(line);
+    const std::string trimmed(Trim(line));
     return trimmed.empty() || trimmed[0] == '#';
   }
   static bool IsGroupLine(const std::string& line, std::string* name) {
-    const std::string trimmed = Trim(line);
+    const std::string trimmed(Trim(line));
     if (trimmed.size() < 2 || trimmed.front() != '[' || trimmed.back() != ']') return false;
     *name = trimmed.substr(1, trimmed.size() - 2);
     return true;
   }
   static std::string KeyOf(const std::string& line) {
     const std::size_t equals = line.find('=');
-    return equals == std::string::npos ? std::string() : Trim(line.substr(0, equals));
+    return equals == std::string::npos ? std::string() : std::string(Trim(line.substr(0, equals)));
   }
   static std::string ValueOf(const std::string& line) {
     const std::size_t equals = line.find('=');
-    return equals == std::string::npos ? std::string() : Trim(line.substr(equals + 1));
+    return equals == std::string::npos ? std::string() : std::string(Trim(line.substr(equals + 1)));
   }
   template <typename Visit>
   void ForEachKeyLine(const std::string& group, const std::string& key, Visit visit) const {

@@ -1,5 +1,6 @@
 #include "platform/favorites.h"
 
+#include <fcntl.h>
 #include <glib.h>
 #include <unistd.h>
 
@@ -125,24 +126,32 @@ std::string DefaultFavoritesFolder() {
 
 namespace {
 
-constexpr std::size_t kMaxShortcutFileBytes = 1024 * 1024;
 constexpr std::size_t kMaxShortcutUrlBytes = 2047;
 
+// Blanks and tabs around a name or value; a line's end may also hold the CR of a CRLF.
 std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
-    text.remove_suffix(1);
-  }
-  return text;
+  return TrimEnd(TrimStart(text, " \t"), " \t\r");
 }
 
 }  // namespace
 
-std::string ReadInternetShortcutUrl(const std::string& path) {
+namespace {
+
+std::string ReadShortcut(int folder_fd, const std::string& name, std::size_t max_bytes) {
   std::vector<std::uint8_t> bytes;
-  if (!ReadWholeFile(path, kMaxShortcutFileBytes, bytes)) return {};
+  if (!ReadWholeFileAt(folder_fd, name, max_bytes, bytes)) return {};
   return ParseInternetShortcutUrl(
       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+}  // namespace
+
+std::string ReadInternetShortcutUrl(const std::string& path, std::size_t max_bytes) {
+  return ReadShortcut(AT_FDCWD, path, max_bytes);
+}
+
+std::string ReadInternetShortcutUrlAt(int folder_fd, const std::string& name) {
+  return ReadShortcut(folder_fd, name, kMaxInternetShortcutBytes);
 }
 
 std::string ParseInternetShortcutUrl(std::string_view text) {

@@ -2,6 +2,7 @@
 
 // The user's Favorites folder.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -32,7 +33,12 @@ bool OrganizeFavorites();
 // value is cut to 2047 bytes. Empty when the file cannot be read, is larger than 1 MiB, or has
 // no such value. This is the program's one reader of the format: the command line, dropped
 // files and the Favorites all go through it.
-std::string ReadInternetShortcutUrl(const std::string& path);
+// A reader of shortcuts from elsewhere may allow fewer bytes with `max_bytes`.
+inline constexpr std::size_t kMaxInternetShortcutBytes = 1024 * 1024;
+std::string ReadInternetShortcutUrl(const std::string& path,
+                                    std::size_t max_bytes = kMaxInternetShortcutBytes);
+// The same for the shortcut file `name` of the open folder `folder_fd`.
+std::string ReadInternetShortcutUrlAt(int folder_fd, const std::string& name);
 // The same reading of a shortcut file's bytes.
 std::string ParseInternetShortcutUrl(std::string_view bytes);
 

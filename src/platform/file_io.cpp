@@ -26,10 +26,15 @@ void CloseKeepingErrno(int fd) {
 
 bool ReadWholeFile(const std::string& path, std::size_t max_size,
                    std::vector<std::uint8_t>& contents) {
+  return ReadWholeFileAt(AT_FDCWD, path, max_size, contents);
+}
+
+bool ReadWholeFileAt(int folder_fd, const std::string& name, std::size_t max_size,
+                     std::vector<std::uint8_t>& contents) {
   contents.clear();
   // Opened without blocking, so that a named pipe in the file's place cannot stall the open;
   // only a regular file is read, in blocking mode again.
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int fd = openat(folder_fd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
   struct stat st;
   if (fstat(fd, &st) != 0) {

@@ -16,6 +16,10 @@
 // empty.
 bool ReadWholeFile(const std::string& path, std::size_t max_size,
                    std::vector<std::uint8_t>& contents);
+// The same for the file `name` of the open folder `folder_fd` (AT_FDCWD: `name` is a path), so
+// that a reader of many files of one folder spares the look-up of the whole path for each.
+bool ReadWholeFileAt(int folder_fd, const std::string& name, std::size_t max_size,
+                     std::vector<std::uint8_t>& contents);
 
 // The folder part of a path: everything before its last '/' (without the separators that end
 // it), "/" for an item of the root, and an empty text when the path holds no '/'.

@@ -2,6 +2,20 @@
 
 #include <glib.h>
 
+std::string_view TrimStart(std::string_view text, std::string_view blanks) {
+  const std::size_t begin = text.find_first_not_of(blanks);
+  return text.substr(begin == std::string_view::npos ? text.size() : begin);
+}
+
+std::string_view TrimEnd(std::string_view text, std::string_view blanks) {
+  const std::size_t last = text.find_last_not_of(blanks);
+  return text.substr(0, last == std::string_view::npos ? 0 : last + 1);
+}
+
+std::string_view Trim(std::string_view text, std::string_view blanks) {
+  return TrimEnd(TrimStart(text, blanks), blanks);
+}
+
 std::string EscapeMenuAmpersands(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 4);

@@ -5,6 +5,16 @@
 
 // Small text helpers for names and addresses shown in menus and fields.
 
+// Every ASCII white-space character: blank, tab, line feed, vertical tab, form feed and
+// carriage return (the set g_ascii_isspace takes).
+inline constexpr std::string_view kAsciiBlanks = " \t\n\v\f\r";
+
+// `text` without the characters of `blanks` at its start, at its end, or at both. The result
+// views `text`'s bytes. Each reader names the blanks its format allows around a value.
+std::string_view TrimStart(std::string_view text, std::string_view blanks = kAsciiBlanks);
+std::string_view TrimEnd(std::string_view text, std::string_view blanks = kAsciiBlanks);
+std::string_view Trim(std::string_view text, std::string_view blanks = kAsciiBlanks);
+
 // The text with every '&' doubled, so that a menu shows it literally instead of taking the
 // character after it as a mnemonic (names of Cabinets, Drawers, Sections and Page-Tabs).
 std::string EscapeMenuAmpersands(std::string_view text);

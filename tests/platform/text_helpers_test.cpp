@@ -1,4 +1,5 @@
-// The file-URI helpers that every conversion between "file:" addresses and local paths uses.
+// The file-URI helpers that every conversion between "file:" addresses and local paths uses,
+// and the one trimming of blanks that every reader of names, lines and values uses.
 
 #include "platform/text_helpers.h"
 
@@ -7,6 +8,43 @@
 #include <string>
 
 namespace {
+
+TEST(TrimTest, CutsOnlyTheNamedBlanksAtEachEnd) {
+  using namespace std::string_literals;
+  const struct {
+    const char* what;
+    std::string text;
+    std::string_view blanks;
+    std::string start, end, both;
+  } cases[] = {
+      {"empty", "", kAsciiBlanks, "", "", ""},
+      {"blanks only", " \t\n\v\f\r", kAsciiBlanks, "", "", ""},
+      {"no blanks", "a b", kAsciiBlanks, "a b", "a b", "a b"},
+      {"inner blanks stay", "\v a \t b\f", kAsciiBlanks, "a \t b\f", "\v a \t b",
+       "a \t b"},
+      {"a NUL is no blank", "\0x\0"s, kAsciiBlanks, "\0x\0"s, "\0x\0"s, "\0x\0"s},
+      {"a set of its own", "\v\r x \r\v", " \r", "\v\r x \r\v", "\v\r x \r\v",
+       "\v\r x \r\v"},
+      {"a set of its own, cut", "\r x \r\v", "\r\v ", "x \r\v", "\r x", "x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(TrimStart(c.text, c.blanks), c.start);
+    EXPECT_EQ(TrimEnd(c.text, c.blanks), c.end);
+    EXPECT_EQ(Trim(c.text, c.blanks), c.both);
+  }
+}
+
+TEST(TrimTest, TheResultViewsTheTextsOwnBytes) {
+  const std::string text = "  name\t";
+  const std::string_view trimmed = Trim(text);
+  EXPECT_EQ(trimmed, "name");
+  EXPECT_EQ(trimmed.data(), text.data() + 2);
+  // Nothing left is still a place in the text, never a null view.
+  const std::string blanks = "   ";
+  EXPECT_EQ(TrimStart(blanks).data(), blanks.data() + 3);
+  EXPECT_EQ(TrimEnd(blanks).data(), blanks.data());
+}
 
 TEST(FileUriTest, LocalPathsOfFileAddresses) {
   const struct {
