@@ -15,6 +15,7 @@
 #include "support/key_events.h"
 #include "support/test_profile.h"
 #include "support/wait.h"
+#include "support/window_driver.h"
 
 namespace {
 
@@ -36,15 +37,7 @@ GtkWidget* FindWidget(GtkWidget* widget, const std::function<bool(GtkWidget*)>& 
 }
 
 // The visible, mapped top-level dialog whose widget name is `name`, or null.
-Gtk::Dialog* FindShownDialog(const char* name) {
-  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-    auto* dialog = dynamic_cast<Gtk::Dialog*>(window);
-    if (dialog && dialog->get_mapped() && dialog->get_name() == name) {
-      return dialog;
-    }
-  }
-  return nullptr;
-}
+Gtk::Dialog* FindShownDialog(const char* name) { return brenvo_test::ShownNamed(name); }
 
 // Runs `act` on the dialog named `name` as soon as it shows, from inside its modal loop. A dialog
 // that never shows fails the test at the deadline of every wait.

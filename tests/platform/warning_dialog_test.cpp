@@ -16,6 +16,7 @@
 #include "support/key_events.h"
 #include "support/test_profile.h"
 #include "support/wait.h"
+#include "support/window_driver.h"
 
 namespace {
 
@@ -51,15 +52,7 @@ GtkWidget* FindImage(GtkWidget* widget) {
   return nullptr;
 }
 
-Gtk::Dialog* FindShownWarning() {
-  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-    auto* dialog = dynamic_cast<Gtk::Dialog*>(window);
-    if (dialog && dialog->get_mapped() && dialog->get_name() == "warning-dialog") {
-      return dialog;
-    }
-  }
-  return nullptr;
-}
+Gtk::Dialog* FindShownWarning() { return brenvo_test::ShownNamed("warning-dialog"); }
 
 // Runs `act` on the warning dialog once it has shown and been drawn (so that its parts have
 // their sizes), from inside its modal loop. A dialog that never shows fails the test at the

@@ -25,6 +25,7 @@
 namespace {
 
 using brenvo_test::LoopbackServer;
+using brenvo_test::EvaluateScript;
 using brenvo_test::WaitUntil;
 
 // The rounds of a test that repeats itself to meet a behaviour the engine shows now and then. In
@@ -119,17 +120,6 @@ class WebBrowserTest : public ::testing::Test {
     return WaitUntil([&] { return events_.completes > before; });
   }
 
-  std::string Eval(WebBrowser& browser, const std::string& script) {
-    bool done = false;
-    std::string value;
-    browser.RunScript(script, [&](bool, const std::string& result) {
-      value = result;
-      done = true;
-    });
-    EXPECT_TRUE(WaitUntil([&] { return done; }));
-    return value;
-  }
-
   LoopbackServer server_;
   Recorder events_;
   GtkWidget* window_ = nullptr;
@@ -186,12 +176,12 @@ TEST_F(WebBrowserTest, ZoomAndFindAreReadBackFromThePage) {
                   "<body style='margin:0'><div id='box' style='width:100px'>"
                   "apple Apple banana APPLE</div></body>");
   ASSERT_TRUE(Load("/find"));
-  double width_before = std::stod(Eval(*browser_, "window.innerWidth"));
+  double width_before = std::stod(EvaluateScript(*browser_, "window.innerWidth"));
   browser_->SetZoomLevel(2.0);
   EXPECT_DOUBLE_EQ(browser_->ZoomLevel(), 2.0);
   // At 200 % the same window holds half as many CSS pixels.
   ASSERT_TRUE(WaitUntil([&] {
-    return std::abs(std::stod(Eval(*browser_, "window.innerWidth")) - width_before / 2) <= 1;
+    return std::abs(std::stod(EvaluateScript(*browser_, "window.innerWidth")) - width_before / 2) <= 1;
   }));
 
   unsigned count = 99;
@@ -264,12 +254,12 @@ TEST_F(WebBrowserTest, EncodingOverrideShowsALatin1PageRight) {
   // Latin-1 bytes served under a wrong charset.
   server_.AddPage("/latin1", "<body>caf\xE9</body>", "text/html; charset=utf-8");
   ASSERT_TRUE(Load("/latin1"));
-  EXPECT_NE(Eval(*browser_, "document.body.textContent"), "caf\xC3\xA9");
+  EXPECT_NE(EvaluateScript(*browser_, "document.body.textContent"), "caf\xC3\xA9");
   int before = events_.completes;
   ExecuteEncoding(*browser_, 37482);  // Western European (ISO).
   ASSERT_TRUE(WaitUntil([&] { return events_.completes > before; }));
   EXPECT_EQ(browser_->CustomCharset(), "ISO-8859-1");
-  EXPECT_EQ(Eval(*browser_, "document.body.textContent"), "caf\xC3\xA9");
+  EXPECT_EQ(EvaluateScript(*browser_, "document.body.textContent"), "caf\xC3\xA9");
   // The menu marks the override in force.
   bool checked = false;
   for (const EncodingMenuItem& item : BuildEncodingMenu(*browser_)) {
@@ -365,7 +355,7 @@ TEST_F(WebBrowserTest, WindowOpenGivesARelatedBrowserWithFeaturesAndCloseIsRepor
   server_.AddPage("/opener", "<body>opener</body>");
   server_.AddPage("/popup", "<title>Popup</title><body>popup</body>");
   ASSERT_TRUE(Load("/opener"));
-  Eval(*browser_, "window.open('/popup', 'pop', 'width=300,height=200,menubar=no,toolbar=no')");
+  EvaluateScript(*browser_, "window.open('/popup', 'pop', 'width=300,height=200,menubar=no,toolbar=no')");
   ASSERT_TRUE(WaitUntil([&] { return !events_.opened.empty(); }));
   Recorder& popup_events = *events_.opened_events[0];
   WebBrowser& popup = *events_.opened[0];
@@ -381,7 +371,7 @@ TEST_F(WebBrowserTest, WindowOpenGivesARelatedBrowserWithFeaturesAndCloseIsRepor
   ASSERT_TRUE(WaitUntil([&] { return popup_events.completes > 0; }));
   EXPECT_EQ(popup.LocationURL(), server_.Url("/popup"));
   // The page opened it, so it may close it.
-  Eval(popup, "window.close()");
+  EvaluateScript(popup, "window.close()");
   ASSERT_TRUE(WaitUntil([&] { return popup_events.closing > 0; }));
   events_.opened.clear();
   gtk_widget_destroy(popup_window);
@@ -399,9 +389,9 @@ TEST_F(WebBrowserTest, AFirstPageCountsAsLoadingUntilItHasLoadedSoItsWindowsShow
   EXPECT_NE(browser_->ReadyState(), kReadyStateComplete);
   ASSERT_TRUE(WaitUntil(
       [&] { return browser_->ReadyState() == kReadyStateComplete && !browser_->IsLoading(); }));
-  EXPECT_EQ(Eval(*browser_, "location.href"), server_.Url("/opener"));
+  EXPECT_EQ(EvaluateScript(*browser_, "location.href"), server_.Url("/opener"));
 
-  Eval(*browser_, "window.open('/popup', 'first', 'width=300,height=200'); 1");
+  EvaluateScript(*browser_, "window.open('/popup', 'first', 'width=300,height=200'); 1");
   ASSERT_TRUE(WaitUntil([&] { return !events_.opened.empty(); }));
   WebBrowser& popup = *events_.opened[0];
   GtkWidget* popup_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -451,7 +441,7 @@ TEST_F(WebBrowserTest, RefusedNewWindowOpensNothing) {
   server_.AddPage("/opener", "<body>opener</body>");
   ASSERT_TRUE(Load("/opener"));
   events_.refuse_new_windows = true;
-  EXPECT_EQ(Eval(*browser_, "String(window.open('about:blank', 'x'))"), "null");
+  EXPECT_EQ(EvaluateScript(*browser_, "String(window.open('about:blank', 'x'))"), "null");
   EXPECT_TRUE(events_.opened.empty());
 }
 
@@ -462,7 +452,7 @@ TEST_F(WebBrowserTest, KilledWebProcessIsReportedAndTheViewLoadsAgain) {
   ASSERT_TRUE(WaitUntil([&] { return events_.terminated > 0; }));
   EXPECT_EQ(browser_->ReadyState(), kReadyStateComplete);
   ASSERT_TRUE(Load("/live"));
-  EXPECT_EQ(Eval(*browser_, "document.title"), "Live");
+  EXPECT_EQ(EvaluateScript(*browser_, "document.title"), "Live");
 }
 
 // A navigation asked for right after another one lands, however the two meet in the engine.
@@ -563,7 +553,7 @@ TEST_F(WebBrowserTest, ARefusedPortEndsOnAnErrorPageThatSaysWhy) {
     EXPECT_EQ(events_.completes, before + 1);
     EXPECT_EQ(browser_->LocationURL(), closed);
     EXPECT_TRUE(browser_->ShowsErrorPage());
-    EXPECT_EQ(Eval(*browser_, "document.body.textContent"), LoadTracker::kRefusedPortReason);
+    EXPECT_EQ(EvaluateScript(*browser_, "document.body.textContent"), LoadTracker::kRefusedPortReason);
     ASSERT_FALSE(browser_->BackTitles().empty());
     EXPECT_EQ(browser_->BackTitles().front(), "Start");
     EXPECT_EQ(browser_->HistoryLength(), entries + 1);

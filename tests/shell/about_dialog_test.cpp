@@ -18,28 +18,12 @@
 #include "res/resources.h"
 #include "res/string_ids.h"
 #include "support/loopback_server.h"
+#include "support/window_driver.h"
 
 namespace brenvo_test {
 namespace {
 
-template <typename T>
-T* FindNamed(Gtk::Widget& widget, const std::string& name) {
-  if (widget.get_name() == name) return dynamic_cast<T*>(&widget);
-  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
-    for (Gtk::Widget* child : container->get_children()) {
-      if (T* found = FindNamed<T>(*child, name)) return found;
-    }
-  }
-  return nullptr;
-}
-
-Gtk::Dialog* ShownAbout() {
-  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-    auto* dialog = dynamic_cast<Gtk::Dialog*>(window);
-    if (dialog && dialog->get_mapped() && dialog->get_name() == "about-dialog") return dialog;
-  }
-  return nullptr;
-}
+Gtk::Dialog* ShownAbout() { return ShownNamed("about-dialog"); }
 
 // Runs `act` on the About box once it shows and its banner has been drawn.
 void WhenAboutDrawn(std::function<void(Gtk::Dialog&)> act) {

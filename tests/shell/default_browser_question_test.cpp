@@ -13,28 +13,12 @@
 #include "app_test_fixture.h"
 #include "platform/associations.h"
 #include "support/tool_run.h"
+#include "support/window_driver.h"
 
 namespace brenvo_test {
 namespace {
 
-template <typename T>
-T* FindNamed(Gtk::Widget& widget, const std::string& name) {
-  if (widget.get_name() == name) return dynamic_cast<T*>(&widget);
-  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
-    for (Gtk::Widget* child : container->get_children()) {
-      if (T* found = FindNamed<T>(*child, name)) return found;
-    }
-  }
-  return nullptr;
-}
-
-Gtk::Dialog* ShownDialog(const std::string& name) {
-  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-    auto* dialog = dynamic_cast<Gtk::Dialog*>(window);
-    if (dialog && dialog->get_mapped() && dialog->get_name() == name) return dialog;
-  }
-  return nullptr;
-}
+Gtk::Dialog* ShownDialog(const std::string& name) { return ShownNamed(name); }
 
 void SaveShot(Gtk::Window& window, const std::string& name) {
   GdkWindow* gdk = window.get_window()->gobj();

@@ -151,12 +151,7 @@ class MainRoadTest : public AppTest {
 
   // Runs `script` in the page of `view` and returns its result as text ("" when it failed).
   static std::string Evaluate(CQV_WEBView& view, const std::string& script) {
-    auto answer = std::make_shared<std::pair<bool, std::string>>(false, "");
-    view.browser()->RunScript(script, [answer](bool, const std::string& result) {
-      *answer = {true, result};
-    });
-    EXPECT_TRUE(WaitUntil([&] { return answer->first; })) << "the page answers " << script;
-    return answer->second;
+    return EvaluateScript(*view.browser(), script);
   }
 
   // Presses F5 in the main window, as its user does, and waits until the current page has been

@@ -25,6 +25,7 @@
 #include "shell/settings_pages.h"
 #include "support/own_process.h"
 #include "support/tool_run.h"
+#include "support/window_driver.h"
 
 namespace brenvo_test {
 namespace {
@@ -115,14 +116,7 @@ class SettingsSheetTest : public MainRoadTest {
   // which keeps the switch as it is.
   void Restart() {
     ASSERT_NO_FATAL_FAILURE(CloseAsTheUserDoes());
-    auto question = []() -> Gtk::Dialog* {
-      for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-        auto* dialog = dynamic_cast<Gtk::Dialog*>(window);
-        if (dialog && dialog->get_mapped() && dialog->get_name() == "default-browser-dialog")
-          return dialog;
-      }
-      return nullptr;
-    };
+    auto question = [] { return ShownNamed("default-browser-dialog"); };
     sigc::connection answer =
         CallWhenReady([question] { return question() != nullptr; },
                       [question] { question()->response(CQV_DefaultBrowserDlg::kNo); },

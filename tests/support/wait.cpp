@@ -116,4 +116,14 @@ bool WaitForPageFrame(WebBrowser& browser) {
   return done;
 }
 
+std::string EvaluateScript(WebBrowser& browser, const std::string& script) {
+  // The answer is shared with the callback, which may come after this call has given up.
+  auto answer = std::make_shared<std::pair<bool, std::string>>(false, "");
+  browser.RunScript(script, [answer](bool, const std::string& result) {
+    *answer = {true, result};
+  });
+  EXPECT_TRUE(WaitUntil([&] { return answer->first; })) << "the page answers " << script;
+  return answer->second;
+}
+
 }  // namespace brenvo_test

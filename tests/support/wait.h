@@ -61,4 +61,9 @@ sigc::connection CallWhenReady(std::function<bool()> ready, std::function<void()
 // page has loaded. Returns false when the page did not answer before the deadline.
 [[nodiscard]] bool WaitForPageFrame(WebBrowser& browser);
 
+// Runs `script` in the page of `browser` and returns its result as text: "" when it failed, and
+// "" with a failure of the current test when the page did not answer before the deadline (an
+// answer that comes later is dropped).
+std::string EvaluateScript(WebBrowser& browser, const std::string& script);
+
 }  // namespace brenvo_test

@@ -26,6 +26,23 @@ inline Gtk::Widget* FindNamed(Gtk::Widget& root, const std::string& name) {
   return found;
 }
 
+// The widget named `name` inside `root` when it is a T, else null.
+template <typename T>
+T* FindNamed(Gtk::Widget& root, const std::string& name) {
+  return dynamic_cast<T*>(FindNamed(root, name));
+}
+
+// The mapped top-level window of type T (a dialog unless named otherwise) whose widget name is
+// `name`, or null.
+template <typename T = Gtk::Dialog>
+T* ShownNamed(const std::string& name) {
+  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+    auto* found = dynamic_cast<T*>(window);
+    if (found && found->get_mapped() && found->get_name() == name) return found;
+  }
+  return nullptr;
+}
+
 // The first visible top-level window of type T whose title is `title` (any title when empty).
 template <typename T>
 T* ShownWindow(const std::string& title = {}) {
