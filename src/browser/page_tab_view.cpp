@@ -4,6 +4,7 @@
 #include <gtkmm/container.h>
 #include <gtkmm/main.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "browser/find_bar.h"
@@ -83,19 +84,17 @@ return 'set';
 }  // namespace
 
 std::string AddressOrigin(const std::string& url) {
-  GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
+  // The scheme's normalisation gives the scheme in small letters and a port that was left out
+  // as the scheme's own, so that "http://a/" and "http://a:80/" are one origin.
+  GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_SCHEME_NORMALIZE, nullptr);
   if (!uri) return {};
   std::string origin;
   const char* scheme = g_uri_get_scheme(uri);
   const char* host = g_uri_get_host(uri);
   if (scheme && host && *host) {
-    origin = CaseFold(scheme) + "://" + CaseFold(host);
-    int port = g_uri_get_port(uri);
-    if (port < 0)
-      port = g_uri_get_scheme(uri) && g_ascii_strcasecmp(scheme, "https") == 0 ? 443
-             : g_ascii_strcasecmp(scheme, "http") == 0                         ? 80
-                                                                               : 0;
-    origin += ":" + std::to_string(port);
+    // A scheme without a port of its own has port 0.
+    origin = std::string(scheme) + "://" + CaseFold(host) + ":" +
+             std::to_string(std::max(g_uri_get_port(uri), 0));
   } else if (scheme && g_ascii_strcasecmp(scheme, "file") == 0) {
     origin = "file://";
   }

@@ -460,15 +460,13 @@ void CQV_WEBView::SavePageWithBase(const std::string& path, std::function<void(b
     return;
   }
   std::string url = web->LocationURL();
-  // A quotation mark would end the attribute; the address is otherwise written as it is.
-  std::string base;
-  for (char c : url) {
-    if (c == '"') {
-      base += "%22";
-    } else if (c != '\r' && c != '\n') {
-      base += c;
-    }
-  }
+  url.erase(std::remove_if(url.begin(), url.end(), [](char c) { return c == '\r' || c == '\n'; }),
+            url.end());
+  // The address is written as the attribute's text: a quotation mark would end it, and an
+  // ampersand would start a character reference that changes the address read back.
+  gchar* escaped = g_markup_escape_text(url.c_str(), static_cast<gssize>(url.size()));
+  const std::string base = escaped;
+  g_free(escaped);
   unlink(path.c_str());
   bool started = web->GetSource([path, base, done](bool ok, std::string bytes) {
     if (ok) {

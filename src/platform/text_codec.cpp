@@ -22,71 +22,32 @@ constexpr std::array<char32_t, 32> kHighControls = {
 constexpr char32_t kReplacement = 0xFFFD;
 
 void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// Reads one well-formed UTF-8 character at `pos` and advances past it; false (and `pos`
-// unchanged) when the bytes there are not one.
-bool ReadUtf8(std::string_view s, std::size_t& pos, char32_t& out) {
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
-  const std::uint8_t b0 = byte(pos);
-  if (b0 < 0x80) {
-    out = b0;
-    ++pos;
-    return true;
-  }
-  std::size_t length;
-  char32_t c;
-  char32_t min;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    length = 2, c = b0 & 0x1F, min = 0x80;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3, c = b0 & 0x0F, min = 0x800;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    length = 4, c = b0 & 0x07, min = 0x10000;
-  } else {
-    return false;
-  }
-  if (s.size() - pos < length) return false;
-  for (std::size_t i = 1; i < length; ++i) {
-    const std::uint8_t b = byte(pos + i);
-    if ((b & 0xC0) != 0x80) return false;
-    c = (c << 6) | (b & 0x3F);
-  }
-  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-  out = c;
-  pos += length;
-  return true;
+  char bytes[6];
+  out.append(bytes, static_cast<std::size_t>(g_unichar_to_utf8(c, bytes)));
 }
 
 }  // namespace
 
 std::string_view CutUtf8(std::string_view text, std::size_t max_bytes) {
   if (text.size() <= max_bytes) return text;
-  std::size_t end = max_bytes;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return text.substr(0, end);
+  const char* cut = text.data() + max_bytes;
+  // The byte after the cut starts a character unless it continues one.
+  if ((static_cast<unsigned char>(*cut) & 0xC0) == 0x80) {
+    cut = g_utf8_find_prev_char(text.data(), cut);
+    if (!cut) return text.substr(0, 0);
+  }
+  return text.substr(0, static_cast<std::size_t>(cut - text.data()));
 }
 
 bool IsValidUtf8(std::string_view bytes) {
-  std::size_t pos = 0;
-  char32_t c;
-  while (pos < bytes.size()) {
-    if (!ReadUtf8(bytes, pos, c)) return false;
+  // GLib's validator stops at a zero byte, which is a valid character here: each run between
+  // zero bytes is validated on its own.
+  while (!bytes.empty()) {
+    const std::size_t zero = bytes.find('\0');
+    const std::string_view run = bytes.substr(0, zero);
+    if (!g_utf8_validate_len(run.data(), run.size(), nullptr)) return false;
+    if (zero == std::string_view::npos) break;
+    bytes.remove_prefix(zero + 1);
   }
   return true;
 }
@@ -139,12 +100,11 @@ std::string DecodeText(std::string_view bytes) {
 }
 
 std::optional<std::string> Utf8ToWindows1252(std::string_view utf8) {
+  if (!IsValidUtf8(utf8)) return std::nullopt;
   std::string out;
   out.reserve(utf8.size());
-  std::size_t pos = 0;
-  while (pos < utf8.size()) {
-    char32_t c;
-    if (!ReadUtf8(utf8, pos, c)) return std::nullopt;
+  for (const char* p = utf8.data(); p < utf8.data() + utf8.size(); p = g_utf8_next_char(p)) {
+    const char32_t c = g_utf8_get_char(p);
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
       out += static_cast<char>(c);
       continue;

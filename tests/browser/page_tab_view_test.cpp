@@ -16,6 +16,7 @@
 namespace {
 
 using brenvo_test::LoopbackServer;
+using brenvo_test::EvaluateScript;
 using brenvo_test::WaitUntil;
 
 struct StateCall {
@@ -84,16 +85,7 @@ class WEBViewTest : public ::testing::Test {
     return WaitUntil([&] { return owner_.completes > before; });
   }
 
-  std::string Eval(const std::string& script) {
-    bool done = false;
-    std::string value;
-    view_->browser()->RunScript(script, [&](bool, const std::string& result) {
-      value = result;
-      done = true;
-    });
-    EXPECT_TRUE(WaitUntil([&] { return done; }));
-    return value;
-  }
+  std::string Eval(const std::string& script) { return EvaluateScript(*view_->browser(), script); }
 
   LoopbackServer server_;
   RecordingOwner owner_;
@@ -225,6 +217,31 @@ TEST_F(WEBViewTest, JavascriptAddressRunsOnlyOnItsOwnSite) {
   EXPECT_EQ(AddressOrigin("HTTP://Example.COM/a"), "http://example.com:80");
   EXPECT_EQ(AddressOrigin("https://example.com:8443/"), "https://example.com:8443");
   EXPECT_EQ(AddressOrigin("not an address"), "");
+}
+
+// An origin is the scheme, the host and the port, each written one way only, so that two
+// spellings of one place are one origin.
+TEST(AddressOriginTest, EachPlaceHasOneOrigin) {
+  const struct {
+    const char* address;
+    const char* origin;
+  } cases[] = {
+      {"HTTP://Example.COM/a", "http://example.com:80"},
+      {"http://example.com:80/b?c", "http://example.com:80"},
+      {"https://example.com", "https://example.com:443"},
+      {"https://example.com:443/", "https://example.com:443"},
+      {"http://example.com:443/", "http://example.com:443"},
+      {"https://example.com:8443/", "https://example.com:8443"},
+      {"ftp://example.com/", "ftp://example.com:21"},
+      {"ftp://example.com:21/", "ftp://example.com:21"},
+      {"gopher://example.com/", "gopher://example.com:0"},
+      {"http://example.com:0/", "http://example.com:0"},
+      {"FILE:///tmp/x.html", "file://"},
+      {"about:blank", ""},
+      {"not an address", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AddressOrigin(c.address), c.origin) << c.address;
 }
 
 TEST_F(WEBViewTest, FramesAreRestoredOnlyWhenTheCountMatches) {

@@ -43,6 +43,7 @@ namespace {
 
 using brenvo_test::LoopbackServer;
 using brenvo_test::ShownWindow;
+using brenvo_test::EvaluateScript;
 using brenvo_test::WaitUntil;
 using brenvo_test::FolderListed;
 using brenvo_test::WindowDriver;
@@ -115,16 +116,7 @@ class WebViewCommandsTest : public ::testing::Test {
     view_->Navigate2(server_.Url(path));
     ASSERT_TRUE(WaitUntil([&] { return owner_.completes > before; })) << path;
   }
-  std::string Eval(const std::string& script) {
-    bool done = false;
-    std::string value;
-    view_->browser()->RunScript(script, [&](bool, const std::string& result) {
-      value = result;
-      done = true;
-    });
-    EXPECT_TRUE(WaitUntil([&] { return done; }));
-    return value;
-  }
+  std::string Eval(const std::string& script) { return EvaluateScript(*view_->browser(), script); }
   std::string Address() { return view_->browser()->LocationURL(); }
 
   // The state the view gives a menu item of the command.
@@ -513,6 +505,22 @@ TEST_F(WebViewCommandsTest, SavePageWithBasePutsTheAddressInFront) {
   EXPECT_TRUE(ok);
   EXPECT_EQ(ReadFile(path), "<BASE HREF=\"" + server_.Url("/base") +
                                 "\">\r\n<body><a href=rel.html>rel</a></body>");
+
+  // The address is the attribute's text: a character reference in the address stays as it is
+  // when the saved page is read again, and a quotation mark does not end the attribute.
+  Load("/base?x=1&amp;y=\"2\"");
+  const std::string address = view_->browser()->LocationURL();
+  ASSERT_NE(address.find("&amp;"), std::string::npos) << address;
+  done = false;
+  view_->SavePageWithBase(path, [&](bool result) {
+    ok = result;
+    done = true;
+  });
+  ASSERT_TRUE(WaitUntil([&] { return done; }));
+  EXPECT_TRUE(ok);
+  const std::string saved = ReadFile(path);
+  const std::string head = saved.substr(0, saved.find('\n'));
+  EXPECT_EQ(head, "<BASE HREF=\"" + server_.Url("/base") + "?x=1&amp;amp;y=%222%22\">\r") << address;
 
   // A path that cannot be written reports failure and leaves nothing behind.
   done = false;

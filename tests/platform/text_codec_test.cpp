@@ -9,6 +9,7 @@
 namespace {
 
 using namespace std::string_literals;
+using namespace std::string_view_literals;
 
 struct ByteCase {
   std::string bytes;
@@ -55,6 +56,41 @@ TEST(Windows1252, CharactersWithoutAByteAreRefused) {
   }
 }
 
+// What counts as UTF-8 at the edges of the encoding: zero bytes are characters, and so are the
+// noncharacters and the last code point; anything longer or beyond is not.
+TEST(Utf8, ValidityAtTheEdges) {
+  const struct {
+    std::string bytes;
+    bool valid;
+  } cases[] = {
+      {""s, true},
+      {"\0"s, true},
+      {"a\0\0b\0"s, true},
+      {"\0\xC3\xA9\0\xE2\x82\xAC"s, true},
+      {"\0\xC3"s, false},                // a character cut short after a zero byte
+      {"\xC3\0\xA9"s, false},           // a zero byte inside a character
+      {"\x7F\xC2\x80"s, true},          // the last one-byte and the first two-byte character
+      {"\xEF\xBF\xBE\xEF\xBF\xBF"s, true},  // U+FFFE and U+FFFF
+      {"\xF4\x8F\xBF\xBF"s, true},        // U+10FFFF
+      {"\xF4\x90\x80\x80"s, false},       // U+110000
+      {"\xED\x9F\xBF"s, true},            // U+D7FF, just below the surrogates
+      {"\xED\xA0\x80"s, false},           // U+D800
+      {"\xEE\x80\x80"s, true},            // U+E000, just above them
+      {"\xE0\x9F\xBF"s, false},           // overlong three-byte form
+      {"\xF8\x88\x80\x80\x80"s, false},  // five-byte form
+      {"\x80"s, false},
+      {"\xFE\xFF"s, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << testing::PrintToString(c.bytes);
+    // Text that is not UTF-8 has no Windows-1252 form either.
+    if (!c.valid) {
+      EXPECT_FALSE(Utf8ToWindows1252(c.bytes)) << testing::PrintToString(c.bytes);
+    }
+  }
+  EXPECT_EQ(Utf8ToWindows1252("a\0\xE2\x82\xAC\0"s), "a\0\x80\0"s);
+}
+
 TEST(LibraryText, ValidUtf8IsKeptElseWindows1252) {
   const ByteCase cases[] = {
       {"plain", "plain"},
@@ -85,6 +121,10 @@ TEST(CutUtf8, StopsOnACharacterBoundary) {
       {"\xE2\x82\xAC\xE2\x82\xAC", 5, "\xE2\x82\xAC"},
       {"\xF0\x9F\x98\x80", 3, ""},
       {"abc", 0, ""},
+      {"\xA9" "abc", 0, ""},             // a text that starts inside a character
+      {"\xA9\xA9\xA9\xA9", 2, ""},
+      {"a\0\xC3\xA9"sv, 3, "a\0"sv},
+      {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 7, "\xF0\x9F\x98\x80"},
   };
   for (const Case& c : cases) EXPECT_EQ(CutUtf8(c.text, c.max_bytes), c.cut) << c.max_bytes;
 }
