@@ -73,18 +73,7 @@ class CabinetMenusTest : public MainRoadTest {
   // The tab rows' menu, opened with the right button over the first Drawer tab, and its
   // "Select Cabinet >" menu, open and filled.
   Gtk::Menu* OpenSelectCabinetMenu() {
-    CCtrlTabEx& row = Tabs().DrawerRow();
-    const Rect r = row.GetTabRect(0);
-    GtkWidget* widget = GTK_WIDGET(row.widget()->gobj());
-    const bool shown = OpenUntilShown(
-        [&] {
-          SendPointerEvent(widget, GDK_BUTTON_PRESS, (r.left + r.right) / 2.0,
-                           (r.top + r.bottom) / 2.0, 3);
-          SendPointerEvent(widget, GDK_BUTTON_RELEASE, (r.left + r.right) / 2.0,
-                           (r.top + r.bottom) / 2.0, 3);
-        },
-        [&] { return Controller().TabRowMenu() && Controller().TabRowMenu()->get_mapped(); });
-    if (!shown) {
+    if (!OpenDrawerMenu(0)) {
       ADD_FAILURE() << "the tab rows' menu did not open";
       return nullptr;
     }

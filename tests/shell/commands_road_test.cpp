@@ -155,20 +155,6 @@ class CommandsRoadTest : public MainRoadTest {
     return count;
   }
 
-  // Opens the tab-row menu over the Drawer tab `index` with the right mouse button.
-  bool OpenDrawerMenu(int index) {
-    CCtrlTabEx& row = Tabs().DrawerRow();
-    const Rect r = row.GetTabRect(index);
-    GtkWidget* widget = GTK_WIDGET(row.widget()->gobj());
-    return OpenUntilShown(
-        [&] {
-          SendPointerEvent(widget, GDK_BUTTON_PRESS, (r.left + r.right) / 2.0,
-                           (r.top + r.bottom) / 2.0, 3);
-          SendPointerEvent(widget, GDK_BUTTON_RELEASE, (r.left + r.right) / 2.0,
-                           (r.top + r.bottom) / 2.0, 3);
-        },
-        [&] { return Controller().TabRowMenu() && Controller().TabRowMenu()->get_mapped(); });
-  }
   // Chooses the item of `id` in the open tab-row menu.
   void ChooseInTabRowMenu(unsigned id) {
     Gtk::Menu* menu = Controller().TabRowMenu();

@@ -142,6 +142,22 @@ class MainRoadTest : public AppTest {
                                     (r.top + r.bottom) / 2.0);
   }
 
+  // Opens the tab-row menu over the Drawer tab `index` with the right mouse button.
+  // The menu is opened again while another client of the display holds the pointer.
+  bool OpenDrawerMenu(int index) {
+    CCtrlTabEx& row = Tabs().DrawerRow();
+    const Rect r = row.GetTabRect(index);
+    GtkWidget* widget = GTK_WIDGET(row.widget()->gobj());
+    return brenvo_test::OpenUntilShown(
+        [&] {
+          brenvo_test::SendPointerEvent(widget, GDK_BUTTON_PRESS, (r.left + r.right) / 2.0,
+                                        (r.top + r.bottom) / 2.0, 3);
+          brenvo_test::SendPointerEvent(widget, GDK_BUTTON_RELEASE, (r.left + r.right) / 2.0,
+                                        (r.top + r.bottom) / 2.0, 3);
+        },
+        [&] { return Controller().TabRowMenu() && Controller().TabRowMenu()->get_mapped(); });
+  }
+
   // The labels of a tab row, in order.
   static std::vector<std::string> Labels(const CCtrlTabEx& row) {
     std::vector<std::string> labels;
