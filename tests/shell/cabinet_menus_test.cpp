@@ -99,10 +99,16 @@ class CabinetMenusTest : public MainRoadTest {
     return sub;
   }
 
-  // Clicks `item`, the way the pointer does, and waits until every menu has closed.
+  // Clicks `item`, the way the pointer does, and waits until every menu has closed. The pointer
+  // comes onto the item before it presses; an item with a submenu then opens it after the
+  // toolkit's popup delay. A press during that delay has the toolkit cancel its own timer
+  // without freeing what the timer holds (a leak of the toolkit's, whatever the program does),
+  // so the click comes once the submenu shows, as it does under a user's hand.
   void Click(Gtk::MenuItem& item, Gtk::Menu& root) {
     ASSERT_TRUE(WaitUntil([&] { return item.get_mapped(); })) << "the item is not shown";
     ASSERT_TRUE(item.is_sensitive()) << "the item is greyed";
+    if (auto* menu = dynamic_cast<Gtk::Menu*>(item.get_parent()); menu && item.get_submenu())
+      ASSERT_NE(PointAt(*menu, item), nullptr) << "the item's submenu did not open";
     ASSERT_NO_FATAL_FAILURE(PutMenuItemClick(item));
     EXPECT_TRUE(WaitUntil([&] { return !root.get_mapped(); })) << "the menus stayed open";
   }
