@@ -107,8 +107,9 @@ class CabinetMenusTest : public MainRoadTest {
   void Click(Gtk::MenuItem& item, Gtk::Menu& root) {
     ASSERT_TRUE(WaitUntil([&] { return item.get_mapped(); })) << "the item is not shown";
     ASSERT_TRUE(item.is_sensitive()) << "the item is greyed";
-    if (auto* menu = dynamic_cast<Gtk::Menu*>(item.get_parent()); menu && item.get_submenu())
+    if (auto* menu = dynamic_cast<Gtk::Menu*>(item.get_parent()); menu && item.get_submenu()) {
       ASSERT_NE(PointAt(*menu, item), nullptr) << "the item's submenu did not open";
+    }
     ASSERT_NO_FATAL_FAILURE(PutMenuItemClick(item));
     EXPECT_TRUE(WaitUntil([&] { return !root.get_mapped(); })) << "the menus stayed open";
   }
