@@ -20,6 +20,11 @@ set(BRENVO_LONG_TEST_TIMEOUTS
     MainRoadTest.LibraryTabsSectionsPageTabsQueueAndTeardown 660
     ProgramStart.TheMainWindowComesUpWhileTheToolkitLoadsAModuleBesideTheEngine 480)
 
+# The suites that run in shards read the list to pass it to their processes, whose own time limit
+# per test (support/test_time_limit.h) applies it; CTest's processes of one test each get it here.
+if(BRENVO_LONG_TEST_TIMEOUTS_ONLY)
+  return()
+endif()
 list(LENGTH BRENVO_LONG_TEST_TIMEOUTS length)
 math(EXPR last "${length} - 1")
 foreach(index RANGE 0 ${last} 2)

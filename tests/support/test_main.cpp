@@ -13,6 +13,7 @@
 #include "support/own_process.h"
 #include "support/test_desktop.h"
 #include "support/test_profile.h"
+#include "support/test_time_limit.h"
 #include "support/wait.h"
 
 namespace {
@@ -124,5 +125,6 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::AddGlobalTestEnvironment(new GtkEnvironment);
   ::testing::UnitTest::GetInstance()->listeners().Append(new ProfileListener);
+  brenvo_test::InstallTestTimeLimit(::testing::UnitTest::GetInstance()->listeners());
   return RUN_ALL_TESTS();
 }
