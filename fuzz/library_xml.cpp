@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <set>
 
 #include "library/book.h"
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SetLinkManager(&links);
   {
     CQVO_BaseObject root;
-    auto* library = new CQVO_Library(&root);
+    auto library = std::make_unique<CQVO_Library>(&root);
     library->LoadFromText(reinterpret_cast<const char*>(data), size, nullptr, "/fuzz.bvl");
     if (library->GetChildCount() > CQVO_Library::kMaxCabinets) std::abort();
     // Every link a Section shows is listed, and every listed link is shown by a Section.

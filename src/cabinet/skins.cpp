@@ -98,6 +98,7 @@ CQVO_BaseObject* CQVO_Skin::Clone() const {
 }
 
 CQVO_SkinManager::CQVO_SkinManager(CQVO_BaseObject* parent) : CQVO_BaseObject(parent) {
+  SetOwnedByMaker();
   SetTypeCode(QVO_TYPE_BASE);
 }
 

@@ -26,6 +26,8 @@ class CQVO_Skin : public CQVO_BaseObject {
   static CtrlTabExSettings DefaultPageTabSettings();
 };
 
+// The skins. It hangs in the object tree under the desktop root, which only lists it: its maker
+// owns it.
 class CQVO_SkinManager : public CQVO_BaseObject {
  public:
   explicit CQVO_SkinManager(CQVO_BaseObject* parent = nullptr);

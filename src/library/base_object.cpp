@@ -118,7 +118,7 @@ void CQVO_BaseObject::DeleteChildren() {
     CQVO_BaseObject* child = m_children.front();
     m_children.erase(m_children.begin());
     child->m_pParent = nullptr;
-    delete child;
+    if (child->m_bOwnedByParent) delete child;
   }
 }
 

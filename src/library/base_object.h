@@ -127,7 +127,10 @@ enum QvoTypeCode {
 
 // The base of every object of the Library tree and of the long-lived owner objects that hang in
 // the same tree. It owns its children: deleting an object deletes its subtree and takes it out
-// of its parent's array.
+// of its parent's array. The one exception are the objects that their maker owns (the Library,
+// the link manager and the skin manager, which the desktop owns and deletes in an order of its
+// own): the tree only lists them, and a parent that goes first lets them go without deleting
+// them.
 class CQVO_BaseObject : public IQVO_TreeNode, public IQVO_ItemDisplay {
  public:
   // Appended to the parent's children when a parent is given.
@@ -168,6 +171,8 @@ class CQVO_BaseObject : public IQVO_TreeNode, public IQVO_ItemDisplay {
   int IndexOfChild(const CQVO_BaseObject* child) const;
   CQVO_BaseObject* GetChildAt(int index) const;
   const std::vector<CQVO_BaseObject*>& GetChildren() const { return m_children; }
+  // Whether the parent deletes this object with itself (false for an object its maker owns).
+  bool IsOwnedByParent() const { return m_bOwnedByParent; }
   CQVO_BaseObject* GetParentObject() const { return m_pParent; }
   CQVO_BaseObject* GetRoot();
   // Makes room for `count` children in all, so that adding them does not grow the array step by
@@ -226,7 +231,10 @@ class CQVO_BaseObject : public IQVO_TreeNode, public IQVO_ItemDisplay {
 
  protected:
   void SetTypeCode(int code) { m_nTypeCode = code; }
-  // Deletes the children one by one, always the first remaining.
+  // Marks an object whose maker owns it: its parent only lists it (see the class).
+  void SetOwnedByMaker() { m_bOwnedByParent = false; }
+  // Deletes the children one by one, always the first remaining; a child its maker owns is only
+  // let go.
   void DeleteChildren();
   // Makes the clone of a class: the fields copied, a new uid when this object has none, and,
   // when `with_children` is set, a clone of every child that the clone accepts. Throws
@@ -255,6 +263,7 @@ class CQVO_BaseObject : public IQVO_TreeNode, public IQVO_ItemDisplay {
   bool m_bCaptionFollowsName = true;
   bool m_bTooltipFollowsName = true;
   bool m_bModified = false;
+  bool m_bOwnedByParent = true;
   std::uint32_t m_nRefCount = 1;
   int m_nTypeCode = QVO_TYPE_BASE;
   // A hash of the case-folded name, set with the name: siblings whose hashes differ cannot have

@@ -182,6 +182,7 @@ int ParseImagePos(std::string_view text) {
 }
 
 CQVO_Library::CQVO_Library(CQVO_BaseObject* parent) : CQVO_BaseObject(parent) {
+  SetOwnedByMaker();
   SetTypeCode(QVO_TYPE_LIBRARY);
   Rename(LoadString(kLibraryName), false);
 }

@@ -13,7 +13,8 @@ class CQVO_Book;
 class CXmlDocument;
 
 // The Library: the root of the tree Library > Cabinet > Drawer > Section, built from the XML
-// text of a Library file. Every load replaces all Cabinets; the tree is never written back.
+// text of a Library file. Every load replaces all Cabinets; the tree is never written back. Its
+// maker owns it; a parent only lists it.
 class CQVO_Library : public CQVO_BaseObject {
  public:
   static constexpr int kMaxCabinets = 1024;

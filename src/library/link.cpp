@@ -168,6 +168,7 @@ void CQVO_LinkList::Remove(CQVO_Link* link) {
 // ---- CQVO_LinkManager ----
 
 CQVO_LinkManager::CQVO_LinkManager() {
+  SetOwnedByMaker();
   SetTypeCode(QVO_TYPE_LINK_MANAGER);
   Rename(LoadString(kLinkManagerName), false);
   m_nHashSeed = static_cast<std::size_t>(0xCBF29CE484222325ull ^

@@ -161,7 +161,8 @@ struct CQVO_LinkLookup {
 };
 
 // The one link manager: lists the file-system links and the address links without owning them,
-// and hands out shared address links. It hangs in the object tree under the desktop root.
+// and hands out shared address links. It hangs in the object tree under the desktop root, which
+// only lists it: its maker owns it.
 class CQVO_LinkManager : public CQVO_BaseObject {
  public:
   CQVO_LinkManager();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cstdint>
 #include <cstring>
 
@@ -25,7 +27,7 @@ bool SameFont(const LOGFONT& a, const LOGFONT& b) { return std::memcmp(&a, &b, s
 
 TEST(Skins, DefaultSkinCarriesTheBuiltInAppearance) {
   CQVO_BaseObject root;
-  auto* manager = new CQVO_SkinManager();
+  auto manager = std::make_unique<CQVO_SkinManager>();
   ASSERT_TRUE(manager->CreateDefaultSkin(&root));
   ASSERT_EQ(root.GetChildCount(), 1);
   ASSERT_EQ(manager->GetChildCount(), 1);

@@ -299,7 +299,7 @@ TEST_F(LibraryTest, TheEmptyLibrary) {
 
 TEST_F(LibraryTest, AttachingToTheRootAddsTheDefaultCabinetOnce) {
   CQVO_BaseObject desktop;
-  auto* fresh = new CQVO_Library();
+  auto fresh = std::make_unique<CQVO_Library>();
   EXPECT_EQ(fresh->GetName(), "Library");
   EXPECT_EQ(fresh->GetTypeCode(), QVO_TYPE_LIBRARY);
   ASSERT_TRUE(fresh->AttachToRoot(&desktop));

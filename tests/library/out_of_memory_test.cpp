@@ -207,7 +207,7 @@ TEST(TreeOutOfMemory, InsertingACloneGivesTheWholeCloneOrNothingAndLeaksNothing)
       for (long n = 0;; ++n) {
         SCOPED_TRACE(std::string(ModeName(mode)) + ", allocation " + std::to_string(n));
         CQVO_BaseObject root;
-        auto* library = new CQVO_Library(&root);
+        auto library = std::make_unique<CQVO_Library>(&root);
         ASSERT_NE(library->AddCabinet(InsertPos::Tail(), &templ), nullptr);
         const PoolCounts with_one;
 
@@ -218,7 +218,7 @@ TEST(TreeOutOfMemory, InsertingACloneGivesTheWholeCloneOrNothingAndLeaksNothing)
         if (clone) {
           ASSERT_EQ(library->GetChildCount(), 2);
           EXPECT_EQ(library->GetChildAt(1), clone);
-          EXPECT_EQ(clone->GetParentObject(), library);
+          EXPECT_EQ(clone->GetParentObject(), library.get());
           EXPECT_EQ(clone->GetName(), "Box(1)");
           // Every object of the clone names its parent, and none is missing.
           std::vector<const CQVO_Page*> sections;
