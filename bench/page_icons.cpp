@@ -6,7 +6,7 @@
 // The server runs on a thread of its own, so that its work does not count as the program's.
 // Run under a display: xvfb-run -a build/bench/bench_page_icons
 
-#include "platform/page_icons.h"
+#include "engine/page_icons.h"
 
 #include <benchmark/benchmark.h>
 #include <glib/gstdio.h>

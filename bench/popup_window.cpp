@@ -32,7 +32,7 @@
 #include "browser/new_window_policy.h"
 #include "browser/page_tab_view.h"
 #include "browser/popup_view.h"
-#include "platform/web_engine.h"
+#include "engine/web_engine.h"
 #include "shell/command_manager.h"
 #include "shell/popup_frame.h"
 #include "shell/popup_manager.h"

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/web_browser.h"
 #include "platform/app_services.h"
 #include "platform/file_io.h"
-#include "platform/web_browser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Each argument is its own NUL-terminated copy, so that the last one ends with the input.

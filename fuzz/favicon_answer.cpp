@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/page_icons.h"
+#include "engine/page_icons.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view all(reinterpret_cast<const char*>(data), size);

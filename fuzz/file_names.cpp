@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/web_browser.h"
 #include "platform/file_io.h"
-#include "platform/web_browser.h"
 
 namespace {
 

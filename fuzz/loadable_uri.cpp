@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/web_browser.h"
+#include "engine/web_browser.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   static char* home = g_dir_make_tmp("brenvo-fuzz-XXXXXX", nullptr);

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/page_icons.h"
+#include "engine/page_icons.h"
 
 // The program hands the pictures on as the toolkit's own objects, which the toolkit can make
 // once its wrappers are set up, as they are when the program starts.

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/web_browser.h"
+#include "engine/web_browser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view lines(reinterpret_cast<const char*>(data), size);

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/web_browser.h"
-#include "platform/web_engine.h"
+#include "engine/web_browser.h"
+#include "engine/web_engine.h"
 
 namespace {
 // The program reads every message in the script context the message came in, which lives

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/web_browser.h"
 #include "platform/desktop_session.h"
 #include "platform/frame_window.h"
 #include "platform/main_loop.h"
-#include "platform/web_browser.h"
 #include "shell/app.h"
 #include "shell/main_frame.h"
 

@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "engine/web_browser.h"
 #include "platform/auto_complete.h"
 #include "platform/command_bars.h"
 #include "platform/commands.h"
 #include "platform/main_loop.h"
 #include "platform/string_table.h"
 #include "platform/tab_window.h"
-#include "platform/web_browser.h"
 #include "res/command_ids.h"
 
 namespace {

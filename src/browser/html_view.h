@@ -15,8 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/web_browser.h"
-#include "platform/web_commands.h"
+#include "engine/web_browser.h"
+#include "engine/web_commands.h"
 
 class CQVH_HTMLView;
 

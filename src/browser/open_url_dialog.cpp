@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "engine/web_browser.h"
 #include "platform/auto_complete.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialog.h"
@@ -14,7 +15,6 @@
 #include "platform/settings_store.h"
 #include "platform/string_table.h"
 #include "platform/text_codec.h"
-#include "platform/web_browser.h"
 #include "res/string_ids.h"
 
 CQV_OpenURLDlg::CQV_OpenURLDlg(Gtk::Window* parent) {

@@ -4,11 +4,11 @@
 
 #include <new>
 
+#include "engine/web_browser.h"
 #include "platform/app_services.h"
 #include "platform/icons.h"
 #include "platform/string_table.h"
 #include "platform/text_codec.h"
-#include "platform/web_browser.h"
 
 namespace {
 

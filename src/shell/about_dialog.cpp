@@ -13,13 +13,13 @@
 
 #include <algorithm>
 
+#include "engine/version_info.h"
+#include "engine/web_browser.h"
 #include "platform/dialogs.h"
 #include "platform/file_io.h"
 #include "platform/icons.h"
 #include "platform/image_lists.h"
 #include "platform/string_table.h"
-#include "platform/version_info.h"
-#include "platform/web_browser.h"
 #include "res/resource_ids.h"
 #include "res/string_ids.h"
 #include "shell/desktop.h"

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "engine/page_icons.h"
+#include "engine/web_browser.h"
 #include "library/library.h"
 #include "platform/address_text.h"
 #include "platform/associations.h"
@@ -16,14 +18,12 @@
 #include "platform/file_io.h"
 #include "platform/history_store.h"
 #include "platform/main_loop.h"
-#include "platform/page_icons.h"
 #include "platform/registry.h"
 #include "platform/settings_store.h"
 #include "platform/store_file.h"
 #include "platform/string_table.h"
 #include "platform/text_codec.h"
 #include "platform/warning_dialog.h"
-#include "platform/web_browser.h"
 #include "res/command_ids.h"
 #include "res/string_ids.h"
 #include "shell/command_manager.h"

@@ -5,8 +5,8 @@
 
 #include "browser/url_history.h"
 #include "cabinet/web_options.h"
+#include "engine/page_icons.h"
 #include "platform/icons.h"
-#include "platform/page_icons.h"
 #include "platform/registry.h"
 #include "platform/settings_store.h"
 #include "platform/string_table.h"

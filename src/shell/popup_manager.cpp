@@ -7,8 +7,8 @@
 #include "browser/new_window_policy.h"
 #include "browser/popup_view.h"
 #include "cabinet/web_options.h"
+#include "engine/web_browser.h"
 #include "platform/main_loop.h"
-#include "platform/web_browser.h"
 #include "shell/desktop.h"
 #include "shell/popup_frame.h"
 

@@ -4,12 +4,12 @@
 
 #include "cabinet/cabinet_controller.h"
 #include "cabinet/web_options.h"
+#include "engine/web_browser.h"
 #include "platform/app_services.h"
 #include "platform/associations.h"
 #include "platform/dialogs.h"
 #include "platform/registry.h"
 #include "platform/string_table.h"
-#include "platform/web_browser.h"
 #include "res/string_ids.h"
 #include "shell/app.h"
 #include "shell/desktop.h"

@@ -7,8 +7,8 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/window.h>
 
+#include "engine/web_engine.h"
 #include "platform/history_store.h"
-#include "platform/web_engine.h"
 #include "support/loopback_server.h"
 #include "support/test_profile.h"
 #include "support/wait.h"

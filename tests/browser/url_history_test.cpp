@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <map>
 
+#include "engine/web_browser.h"
 #include "platform/app_services.h"
 #include "platform/icons.h"
 #include "platform/text_helpers.h"
-#include "platform/web_browser.h"
 #include "support/pictures.h"
 
 namespace {

@@ -9,11 +9,11 @@
 
 #include <set>
 
+#include "engine/web_browser.h"
 #include "library/book.h"
 #include "library/page.h"
 #include "platform/commands.h"
 #include "platform/string_table.h"
-#include "platform/web_browser.h"
 #include "res/command_ids.h"
 #include "res/string_ids.h"
 #include "support/key_events.h"

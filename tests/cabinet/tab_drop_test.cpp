@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "cabinet/drop_data.h"
-#include "platform/web_browser.h"
+#include "engine/web_browser.h"
 #include "support/wait.h"
 #include "workspace_fixture.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/web_browser.h"
 #include "platform/registry.h"
 #include "platform/text_helpers.h"
-#include "platform/web_browser.h"
 #include "support/dialog_driver.h"
 #include "support/own_process.h"
 #include "support/test_desktop.h"

@@ -2,7 +2,7 @@
 // case is a sequence of the engine's events (with where the view stood at each) and the lines
 // the tracker gives for it, the program's events and what it asks of the engine, in order.
 
-#include "platform/load_tracker.h"
+#include "engine/load_tracker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Page icons: the icon address rules, and fetches from the loopback server through the real
 // worker, the real cache folder and the real hand-over to the user-interface thread.
 
-#include "platform/page_icons.h"
+#include "engine/page_icons.h"
 
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 
 #include <map>
 
-#include "platform/web_browser.h"
+#include "engine/web_browser.h"
 #include "support/loopback_server.h"
 #include "support/test_profile.h"
 #include "support/wait.h"

@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
+#include "engine/version_info.h"
 #include "platform/file_io.h"
-#include "platform/version_info.h"
 
 namespace {
 

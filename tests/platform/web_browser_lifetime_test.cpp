@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/web_browser.h"
+#include "engine/web_browser.h"
 #include "support/loopback_server.h"
 #include "support/test_profile.h"
 #include "support/wait.h"

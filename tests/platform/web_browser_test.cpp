@@ -1,6 +1,6 @@
 // The engine adapter against real WebKitGTK views and pages of the loopback server.
 
-#include "platform/web_browser.h"
+#include "engine/web_browser.h"
 
 #include <algorithm>
 #include <glib/gstdio.h>
@@ -12,11 +12,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/load_tracker.h"
+#include "engine/web_commands.h"
+#include "engine/web_engine.h"
 #include "platform/history_store.h"
-#include "platform/load_tracker.h"
 #include "platform/registry.h"
-#include "platform/web_commands.h"
-#include "platform/web_engine.h"
 #include "support/loopback_server.h"
 #include "support/test_profile.h"
 #include "support/wait.h"

@@ -8,7 +8,7 @@
 #include "browser/page_tab_view.h"
 #include "cabinet/cabinet_controller.h"
 #include "cabinet/section_pages.h"
-#include "platform/web_browser.h"
+#include "engine/web_browser.h"
 #include "platform/file_io.h"
 #include "platform/history_store.h"
 #include "support/test_profile.h"

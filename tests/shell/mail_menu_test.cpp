@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/web_browser.h"
 #include "main_road_fixture.h"
 #include "menu_driver_fixture.h"
 #include "platform/file_io.h"
-#include "platform/web_browser.h"
 #include "res/command_ids.h"
 #include "support/test_desktop.h"
 #include "support/window_driver.h"

@@ -5,8 +5,8 @@
 #include "browser/address_bar.h"
 #include "browser/page_tab_view.h"
 #include "cabinet/section_pages.h"
+#include "engine/page_icons.h"
 #include "main_road_fixture.h"
-#include "platform/page_icons.h"
 
 namespace brenvo_test {
 namespace {

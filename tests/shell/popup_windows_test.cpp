@@ -27,7 +27,7 @@
 #include "platform/registry.h"
 #include "platform/settings_store.h"
 #include "platform/string_table.h"
-#include "platform/web_engine.h"
+#include "engine/web_engine.h"
 #include "res/command_ids.h"
 #include "shell/command_manager.h"
 #include "shell/popup_frame.h"

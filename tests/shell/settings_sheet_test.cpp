@@ -16,7 +16,7 @@
 #include "cabinet/web_options.h"
 #include "main_road_fixture.h"
 #include "platform/command_bars.h"
-#include "platform/web_browser.h"
+#include "engine/web_browser.h"
 #include "res/command_ids.h"
 #include "platform/associations.h"
 #include "shell/default_browser_dialog.h"

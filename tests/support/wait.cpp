@@ -7,7 +7,7 @@
 #include <memory>
 #include <utility>
 
-#include "platform/web_browser.h"
+#include "engine/web_browser.h"
 
 namespace brenvo_test {
 

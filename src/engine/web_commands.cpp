@@ -1,4 +1,4 @@
-#include "platform/web_commands.h"
+#include "engine/web_commands.h"
 
 #include <gtk/gtk.h>
 #include <gtkmm/window.h>
@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/web_browser.h"
+#include "engine/web_engine.h"
 #include "platform/desktop_launch.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialog.h"
@@ -13,8 +15,6 @@
 #include "platform/registry.h"
 #include "platform/text_codec.h"
 #include "platform/text_helpers.h"
-#include "platform/web_browser.h"
-#include "platform/web_engine.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <utility>
 
+#include "engine/web_browser.h"
+#include "engine/web_engine.h"
 #include "platform/text_helpers.h"
-#include "platform/web_browser.h"
-#include "platform/web_engine.h"
 
 namespace {
 struct BytesCall {

@@ -1,4 +1,4 @@
-#include "platform/web_engine.h"
+#include "engine/web_engine.h"
 
 #include <dlfcn.h>
 

@@ -26,7 +26,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/web_browser.h"
+#include "engine/web_browser.h"
 
 class LoadTracker {
  public:

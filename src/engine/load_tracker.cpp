@@ -1,4 +1,4 @@
-#include "platform/load_tracker.h"
+#include "engine/load_tracker.h"
 
 #include <glib.h>
 

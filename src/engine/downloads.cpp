@@ -1,4 +1,4 @@
-#include "platform/downloads.h"
+#include "engine/downloads.h"
 
 #include <glib.h>
 #include <gtk/gtk.h>
@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/web_engine.h"
 #include "platform/file_dialog.h"
 #include "platform/file_io.h"
 #include "platform/text_helpers.h"
-#include "platform/web_engine.h"
 
 namespace {
 

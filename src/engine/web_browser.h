@@ -29,11 +29,11 @@
 // The adapter's other parts, each in a file of its own, come with it: typed text to addresses and
 // the home and search pages, downloads, the early web process, and the pages' script errors. The
 // load tracking is LoadTracker (load_tracker.h).
+#include "engine/downloads.h"
+#include "engine/early_web_process.h"
+#include "engine/script_errors.h"
 #include "platform/address_text.h"
-#include "platform/downloads.h"
-#include "platform/early_web_process.h"
 #include "platform/main_loop.h"
-#include "platform/script_errors.h"
 
 typedef struct _GtkWidget GtkWidget;
 

@@ -1,4 +1,4 @@
-#include "platform/script_errors.h"
+#include "engine/script_errors.h"
 
 #include <glib.h>
 
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/web_engine.h"
+#include "engine/web_engine.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "platform/early_web_process.h"
+#include "engine/early_web_process.h"
 
 #include <glib.h>
 #include <gtk/gtk.h>
 
 #include <utility>
 
-#include "platform/web_engine.h"
+#include "engine/web_engine.h"
 
 namespace {
 

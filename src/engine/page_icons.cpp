@@ -1,4 +1,4 @@
-#include "platform/page_icons.h"
+#include "engine/page_icons.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib/gstdio.h>
@@ -18,10 +18,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/web_browser.h"
+#include "engine/web_engine.h"
 #include "platform/file_io.h"
 #include "platform/main_loop.h"
-#include "platform/web_browser.h"
-#include "platform/web_engine.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/version_info.h"
+#include "engine/version_info.h"
 
 #include <glib.h>
 
@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "engine/web_browser.h"
 #include "platform/file_io.h"
-#include "platform/web_browser.h"
 
 namespace {
 

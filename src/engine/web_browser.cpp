@@ -1,4 +1,4 @@
-#include "platform/web_browser.h"
+#include "engine/web_browser.h"
 
 #include <glib.h>
 #include <gtk/gtk.h>
@@ -8,10 +8,10 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/load_tracker.h"
+#include "engine/web_engine.h"
 #include "platform/file_io.h"
-#include "platform/load_tracker.h"
 #include "platform/weak_ref.h"
-#include "platform/web_engine.h"
 
 namespace {
 

@@ -53,7 +53,7 @@ ScriptErrorInfo ScriptErrorOfMessage(WebKitJavascriptResult* result);
 // of its own takes most of a millisecond.
 ScriptErrorInfo ParseScriptErrorMessage(JSCContext* context, std::string_view json);
 
-// The engine's view under a browser. Only the platform layer (and tests that drive the engine
+// The engine's view under a browser. Only the engine layer (and tests that drive the engine
 // directly) may reach the engine: every other layer speaks to it through WebBrowser.
 WebKitWebView* EngineViewOf(const WebBrowser& browser);
 
