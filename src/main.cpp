@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
                    static_cast<long long>(
                        std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
       std::fflush(stderr);
-      if (app.m_pMainFrame) app.m_pMainFrame->PostSysCommand(SC_CLOSE);
+      if (app.GetMainFrame()) app.GetMainFrame()->PostSysCommand(SC_CLOSE);
     });
   }
   bool started_ok = false;

@@ -95,19 +95,23 @@ class CQV_App : public CommandTarget {
   // be written is shown to the user.
   void AskDefaultBrowser();
 
-  // ---- state ----
-  bool m_bFirstRun = false;
-  // The Library of this start was named on the command line (not taken from the recent list).
-  bool m_bLibraryFromCommandLine = false;
-  std::unique_ptr<CQVO_Desktop> m_pDesktop;
-  std::unique_ptr<CQV_MainFrame> m_pMainFrame;
-  bool m_bClosing = false;
-  // Exists while a Library loads at start-up or from a command.
-  std::unique_ptr<CQV_ProgressMonitorDlg> m_pProgressMonitor;
-  std::string m_strLibraryPath;
-  bool m_bCloseConfirmed = false;
-  int m_nOpenWindows = 0;
-  CommandLineInfo m_cmdInfo;
+  // ---- state (the application's own; read here, changed only by the application) ----
+  // The settings key was missing at start-up: this is the program's first run.
+  bool IsFirstRun() const { return m_bFirstRun; }
+  // The desktop and the main frame, which the application owns for the whole run; null before
+  // start-up made them and after shut-down let them go.
+  CQVO_Desktop* GetDesktop() const { return m_pDesktop.get(); }
+  CQV_MainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
+  // Shut-down has begun.
+  bool IsClosing() const { return m_bClosing; }
+  // The progress monitor while a Library loads, else null.
+  CQV_ProgressMonitorDlg* GetProgressMonitor() const { return m_pProgressMonitor.get(); }
+  // The full path of the open Library file; empty when none is open.
+  const std::string& GetLibraryPath() const { return m_strLibraryPath; }
+  // The close question was answered Yes or was not needed: later closes ask nothing.
+  bool IsCloseConfirmed() const { return m_bCloseConfirmed; }
+  // The command line of this start, as read.
+  const CommandLineInfo& GetCommandLineInfo() const { return m_cmdInfo; }
 
   // While a Library loads or unloads the Library commands and the close are refused.
   bool IsLoading() const { return loading_ > 0; }
@@ -139,6 +143,20 @@ class CQV_App : public CommandTarget {
   // Tells the user, in one message box, what the settings store and the history found when
   // they opened: a damaged file kept aside, a folder or file that cannot be used.
   void ShowStoreFileNotices();
+
+  bool m_bFirstRun = false;
+  // The Library of this start was named on the command line (not taken from the recent list).
+  bool m_bLibraryFromCommandLine = false;
+  std::unique_ptr<CQVO_Desktop> m_pDesktop;
+  std::unique_ptr<CQV_MainFrame> m_pMainFrame;
+  bool m_bClosing = false;
+  // Exists while a Library loads at start-up or from a command.
+  std::unique_ptr<CQV_ProgressMonitorDlg> m_pProgressMonitor;
+  std::string m_strLibraryPath;
+  bool m_bCloseConfirmed = false;
+  // The close query's count of the program's open windows.
+  int m_nOpenWindows = 0;
+  CommandLineInfo m_cmdInfo;
 
   int loading_ = 0;
   // A close was asked for while a Library loaded.

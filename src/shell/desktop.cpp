@@ -481,7 +481,7 @@ void CQVO_Desktop::ReleaseDesktopObjects() {
   m_pCommandManager.reset();
 }
 
-bool CQVO_Desktop::IsClosing() const { return m_pApp && m_pApp->m_bClosing; }
+bool CQVO_Desktop::IsClosing() const { return m_pApp && m_pApp->IsClosing(); }
 
 bool CQVO_Desktop::IsLoadingLibrary() const { return m_pApp && m_pApp->IsLoading(); }
 
@@ -520,6 +520,16 @@ void CQVO_Desktop::SetSectionsQueueSize(int size) {
   if (m_pCabinetController && m_pCabinetController->SectionQueue()) {
     m_pCabinetController->SectionQueue()->SetLimit(m_state.sectionsQueueSize);
   }
+}
+
+void CQVO_Desktop::SetPageSwitches(int32_t script_error_notice, int32_t new_popup_content) {
+  m_state.scriptErrorNotice = script_error_notice;
+  m_state.newPopupContent = new_popup_content;
+}
+
+void CQVO_Desktop::SetZoomDefaults(int32_t zoom_factor, int32_t use_previous_zoom) {
+  m_state.zoomFactor = CheckedZoomFactor(zoom_factor);
+  m_state.usePreviousZoom = use_previous_zoom;
 }
 
 void CQVO_Desktop::ShowSettings() {

@@ -171,8 +171,12 @@ class CQVO_Desktop : public CQVO_BaseObject, public CabinetHost {
   // What the desktop keeps between runs: the values of the "Desktop" value that are the
   // desktop's own (library open, Sections-queue size, zoom, ...) live here and nowhere else.
   const CQV_DesktopState& State() const { return m_state; }
-  // The settings sheet changes the desktop's own values in place; they are saved after it.
-  CQV_DesktopState& EditState() { return m_state; }
+  // What the settings sheet writes of the desktop's own values (they are saved after it): the
+  // library-tree navigation mode, the script-error notice switch and the content of new popup
+  // windows, and the zoom defaults of new views (the factor brought into range).
+  void SetTreeNavigationMode(int32_t mode) { m_state.treeNavigationMode = mode; }
+  void SetPageSwitches(int32_t script_error_notice, int32_t new_popup_content);
+  void SetZoomDefaults(int32_t zoom_factor, int32_t use_previous_zoom);
   // Runs the settings sheet, then saves the desktop state.
   void ShowSettings();
 

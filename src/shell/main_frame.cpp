@@ -298,7 +298,7 @@ bool CQV_MainFrame::OnCommand(unsigned id, int source) {
       VisualManager::Current().SetStyle(m_nVisualStyle ? VisualManager::Style::kOffice2003
                                                        : VisualManager::Style::kXP);
       queue_draw();
-      if (TheDesktop && !m_pApp->m_bClosing) TheDesktop->ApplyVisualStyle();
+      if (TheDesktop && !m_pApp->IsClosing()) TheDesktop->ApplyVisualStyle();
       break;  // The command goes on down the chain.
     case ID_VIEW_CUSTOMIZE:
       OpenCustomizeSheet();

@@ -130,7 +130,7 @@ bool CQV_SettingsHost::ApplyPage(CXBCGPPropertyPage& page) {
       start_page_read_ = p.m_strStartPage;
     if (p.m_strSearchPage != search_page_read_ && SetSearchPage(p.m_strSearchPage))
       search_page_read_ = p.m_strSearchPage;
-    if (desktop_) desktop_->EditState().treeNavigationMode = p.m_nTreeNavigation;
+    if (desktop_) desktop_->SetTreeNavigationMode(p.m_nTreeNavigation);
   } else if (&page == &m_pageQueue) {
     if (desktop_) desktop_->SetSectionsQueueSize(m_pageQueue.m_nQueueSize);
   } else if (&page == &m_pageOptions) {
@@ -165,14 +165,11 @@ bool CQV_SettingsHost::ApplyPage(CXBCGPPropertyPage& page) {
     }
   } else if (&page == &m_pageMiscellaneous) {
     if (desktop_) {
-      desktop_->EditState().scriptErrorNotice = m_pageMiscellaneous.m_nScriptErrors;
-      desktop_->EditState().newPopupContent = m_pageMiscellaneous.m_nPopupContent;
+      desktop_->SetPageSwitches(m_pageMiscellaneous.m_nScriptErrors,
+                                m_pageMiscellaneous.m_nPopupContent);
     }
   } else if (&page == &m_pageZoom) {
-    if (desktop_) {
-      desktop_->EditState().usePreviousZoom = m_pageZoom.m_nUsePrevious;
-      desktop_->EditState().zoomFactor = CheckedZoomFactor(m_pageZoom.m_nZoom);
-    }
+    if (desktop_) desktop_->SetZoomDefaults(m_pageZoom.m_nZoom, m_pageZoom.m_nUsePrevious);
   } else if (&page == &m_pagePageTabs) {
     const CPP_PageTabsSettings& p = m_pagePageTabs;
     // Turning Page-Tabs off may ask first; the other values are stored whatever the answer.

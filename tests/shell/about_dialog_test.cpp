@@ -64,7 +64,7 @@ class AboutDialogTest : public AppTest {
     server_.AddPage("/home.html", "<html><head><title>Home</title></head><body>home</body></html>");
   }
   CQV_SectionPages* Section() {
-    return app_->m_pDesktop->GetCabinetController()->CurrentSectionPages();
+    return app_->GetDesktop()->GetCabinetController()->CurrentSectionPages();
   }
   std::string AddressAt(int index) {
     CQV_WEBView* view = Section() ? Section()->ViewAt(index) : nullptr;
@@ -85,7 +85,7 @@ TEST_F(AboutDialogTest, ShowsTheVersionAndItsLinkOpensAPageTab) {
                           "<PAGE name=\"s\"><LINK><PAGEURL>" +
                               home + "</PAGEURL></LINK></PAGE></CHAPTER></BOOK></LIBRARY>")}));
   ASSERT_TRUE(WaitUntil([&] { return Section() && AddressAt(0) == home; })) << AddressAt(0);
-  app_->m_pDesktop->GetOptions()->switchToNewTab = 0;
+  app_->GetDesktop()->GetOptions()->switchToNewTab = 0;
   ASSERT_TRUE(IsCommandEnabled(ID_APP_ABOUT));
 
   std::string line1, line2, engine;
@@ -95,7 +95,7 @@ TEST_F(AboutDialogTest, ShowsTheVersionAndItsLinkOpensAPageTab) {
     line1 = banner->GetLineText(0);
     line2 = banner->GetLineText(1);
     engine = FindNamed<Gtk::Label>(dialog, "engine-version")->get_text();
-    owned_by_main_window = dialog.get_transient_for() == app_->m_pMainFrame.get();
+    owned_by_main_window = dialog.get_transient_for() == app_->GetMainFrame();
     SaveShot(dialog, "about_box.png");
     FindNamed<Gtk::LinkButton>(dialog, "maker-link")->clicked();
   });
@@ -111,7 +111,7 @@ TEST_F(AboutDialogTest, ShowsTheVersionAndItsLinkOpensAPageTab) {
   EXPECT_TRUE(WaitUntil([&] { return AddressAt(1) == maker; })) << AddressAt(1);
   EXPECT_EQ(AddressAt(0), home);
   // The front switch was only lent to the link.
-  EXPECT_EQ(app_->m_pDesktop->GetOptions()->switchToNewTab, 0);
+  EXPECT_EQ(app_->GetDesktop()->GetOptions()->switchToNewTab, 0);
 }
 
 // OK and the close box end the box with 1 and open nothing; the link ends it with 9.

@@ -98,8 +98,8 @@ TEST_F(AppCloseTest, QuestionsAndAnswers) {
     dialogs_.shown.clear();
     dialogs_.question_answer = c.answer;
 
-    app_->m_pMainFrame->SendSysCommand(SC_CLOSE);
-    EXPECT_EQ(app_->m_pMainFrame->IsWindowDestroyed(), c.closes);
+    app_->GetMainFrame()->SendSysCommand(SC_CLOSE);
+    EXPECT_EQ(app_->GetMainFrame()->IsWindowDestroyed(), c.closes);
     if (c.question.empty()) {
       EXPECT_TRUE(dialogs_.shown.empty());
     } else {
@@ -107,7 +107,7 @@ TEST_F(AppCloseTest, QuestionsAndAnswers) {
       EXPECT_EQ(dialogs_.shown[0].text, c.question);
     }
     EXPECT_EQ(app_->StateSaveCount(), c.closes ? 1 : 0);
-    EXPECT_EQ(app_->m_pMainFrame->IsCloseRetryTimerSet(), c.retry);
+    EXPECT_EQ(app_->GetMainFrame()->IsCloseRetryTimerSet(), c.retry);
     TearDown();
   }
 }
@@ -119,20 +119,20 @@ TEST_F(AppCloseTest, CloseIsRetriedUntilThePopupsAreGone) {
   popups_.popups = 2;
   popups_.close_succeeds = false;
   OpenWindows(2);
-  app_->m_pMainFrame->SendSysCommand(SC_CLOSE);
-  EXPECT_FALSE(app_->m_pMainFrame->IsWindowDestroyed());
+  app_->GetMainFrame()->SendSysCommand(SC_CLOSE);
+  EXPECT_FALSE(app_->GetMainFrame()->IsWindowDestroyed());
   EXPECT_EQ(dialogs_.shown.size(), 1u);
-  EXPECT_TRUE(app_->m_bCloseConfirmed);
-  EXPECT_TRUE(app_->m_pMainFrame->IsCloseRetryTimerSet());
+  EXPECT_TRUE(app_->IsCloseConfirmed());
+  EXPECT_TRUE(app_->GetMainFrame()->IsCloseRetryTimerSet());
 
   // A retry that still finds popups asks nothing and tries again later.
-  ASSERT_TRUE(WaitUntil([&] { return !app_->m_pMainFrame->IsCloseRetryTimerSet(); }));
-  ASSERT_TRUE(WaitUntil([&] { return app_->m_pMainFrame->IsCloseRetryTimerSet(); }));
+  ASSERT_TRUE(WaitUntil([&] { return !app_->GetMainFrame()->IsCloseRetryTimerSet(); }));
+  ASSERT_TRUE(WaitUntil([&] { return app_->GetMainFrame()->IsCloseRetryTimerSet(); }));
   EXPECT_EQ(dialogs_.shown.size(), 1u);
-  EXPECT_FALSE(app_->m_pMainFrame->IsWindowDestroyed());
+  EXPECT_FALSE(app_->GetMainFrame()->IsWindowDestroyed());
 
   popups_.popups = 0;
-  ASSERT_TRUE(WaitUntil([&] { return app_->m_pMainFrame->IsWindowDestroyed(); }));
+  ASSERT_TRUE(WaitUntil([&] { return app_->GetMainFrame()->IsWindowDestroyed(); }));
   EXPECT_EQ(dialogs_.shown.size(), 1u);
   EXPECT_EQ(app_->StateSaveCount(), 1);
 }
@@ -142,16 +142,16 @@ TEST_F(AppCloseTest, WindowManagerCloseIsAskedToo) {
   StartWithPopups();
   popups_.popups = 1;
   popups_.busy = 1;
-  app_->m_pMainFrame->close();  // a delete event, as the close button sends
+  app_->GetMainFrame()->close();  // a delete event, as the close button sends
   ASSERT_TRUE(WaitUntil([&] { return !dialogs_.shown.empty(); }));
   EXPECT_EQ(dialogs_.shown[0].text, kBusyPopupQuestion);
-  EXPECT_FALSE(app_->m_pMainFrame->IsWindowDestroyed());
-  EXPECT_TRUE(app_->m_pMainFrame->get_visible());
+  EXPECT_FALSE(app_->GetMainFrame()->IsWindowDestroyed());
+  EXPECT_TRUE(app_->GetMainFrame()->get_visible());
 
   popups_.busy = 0;
   popups_.popups = 0;
-  app_->m_pMainFrame->close();
-  ASSERT_TRUE(WaitUntil([&] { return app_->m_pMainFrame->IsWindowDestroyed(); }));
+  app_->GetMainFrame()->close();
+  ASSERT_TRUE(WaitUntil([&] { return app_->GetMainFrame()->IsWindowDestroyed(); }));
   EXPECT_TRUE(IsQuitRequested());
 }
 
@@ -162,11 +162,11 @@ TEST_F(AppCloseTest, ExitCommandClosesThroughTheSameQuestions) {
   EXPECT_TRUE(Dispatch(ID_APP_EXIT, kCommandFromMenu));
   ASSERT_TRUE(WaitUntil([&] { return !dialogs_.shown.empty(); }));
   EXPECT_EQ(dialogs_.shown[0].text, kOneDialogQuestion);
-  EXPECT_FALSE(app_->m_pMainFrame->IsWindowDestroyed());
+  EXPECT_FALSE(app_->GetMainFrame()->IsWindowDestroyed());
 
   dialogs_.question_answer = IDOK;
   Dispatch(ID_APP_EXIT, kCommandFromAccelerator);
-  ASSERT_TRUE(WaitUntil([&] { return app_->m_pMainFrame->IsWindowDestroyed(); }));
+  ASSERT_TRUE(WaitUntil([&] { return app_->GetMainFrame()->IsWindowDestroyed(); }));
 }
 
 }  // namespace

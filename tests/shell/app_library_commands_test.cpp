@@ -18,11 +18,11 @@ TEST_F(AppLibraryCommandsTest, OpenLibraryLoadsTheChosenFile) {
   dialogs_.chosen_file = WriteLibrary("Chosen.bvl");
   EXPECT_TRUE(Dispatch(ID_LIBRARY_OPEN, kCommandFromMenu));
   EXPECT_EQ(dialogs_.choose_calls, 1);
-  EXPECT_EQ(app_->m_strLibraryPath, dialogs_.chosen_file);
+  EXPECT_EQ(app_->GetLibraryPath(), dialogs_.chosen_file);
   EXPECT_EQ(FirstCabinetName(), "Cab");
   EXPECT_TRUE(TitleBecomes("Brenvo - Chosen - Shelf - about:blank")) << Title();
   EXPECT_EQ(RecentEntry(0), dialogs_.chosen_file);
-  EXPECT_EQ(app_->m_pProgressMonitor, nullptr);
+  EXPECT_EQ(app_->GetProgressMonitor(), nullptr);
 }
 
 // A file that cannot be read, and a name typed into the dialog that names no file, are each
@@ -48,7 +48,7 @@ TEST_F(AppLibraryCommandsTest, FailedOpenKeepsTheOpenLibraryAndItsName) {
     ASSERT_EQ(dialogs_.shown.size(), 1u);
     EXPECT_EQ(dialogs_.shown[0].text.rfind(c.message_start, 0), 0u) << dialogs_.shown[0].text;
     EXPECT_NE(dialogs_.shown[0].text.find(c.reason), std::string::npos) << dialogs_.shown[0].text;
-    EXPECT_EQ(app_->m_strLibraryPath, first);
+    EXPECT_EQ(app_->GetLibraryPath(), first);
     EXPECT_EQ(FirstCabinetName(), "Cab");
     EXPECT_TRUE(TitleBecomes("Brenvo - First - Shelf - about:blank")) << Title();
     EXPECT_EQ(RecentEntry(0), first);
@@ -62,13 +62,13 @@ TEST_F(AppLibraryCommandsTest, RecentLibraryIsLoadedAndMovesToTheTop) {
   StoreRecent({a, b});
   ASSERT_TRUE(Start({a}));
   EXPECT_TRUE(Dispatch(ID_RECENT_LIBRARY_FIRST + 1, kCommandFromMenu));
-  EXPECT_EQ(app_->m_strLibraryPath, b);
+  EXPECT_EQ(app_->GetLibraryPath(), b);
   EXPECT_EQ(FirstCabinetName(), "Bee");
   EXPECT_EQ(RecentEntry(0), b);
   EXPECT_EQ(RecentEntry(1), a);
   // The open Library chosen again is read again.
   EXPECT_TRUE(Dispatch(ID_RECENT_LIBRARY_FIRST, kCommandFromAccelerator));
-  EXPECT_EQ(app_->m_strLibraryPath, b);
+  EXPECT_EQ(app_->GetLibraryPath(), b);
   EXPECT_TRUE(dialogs_.shown.empty());
 }
 
@@ -84,7 +84,7 @@ TEST_F(AppLibraryCommandsTest, MissingRecentLibraryIsOfferedForRemoval) {
     Dispatch(ID_RECENT_LIBRARY_FIRST + 1, kCommandFromMenu);
     ASSERT_EQ(dialogs_.shown.size(), 1u);
     EXPECT_EQ(dialogs_.shown[0].text, FormatText(44123, gone, LoadString(44118)));
-    EXPECT_EQ(app_->m_strLibraryPath, a);
+    EXPECT_EQ(app_->GetLibraryPath(), a);
     EXPECT_EQ(RecentEntry(1), answer == IDYES ? "" : gone);
     TearDown();
   }
@@ -97,15 +97,15 @@ TEST_F(AppLibraryCommandsTest, RecentIdsBeyondTheListDoNothing) {
        {ID_RECENT_LIBRARY_FIRST + 1, ID_RECENT_LIBRARY_FIRST + 4, ID_RECENT_LIBRARY_LAST}) {
     EXPECT_TRUE(Dispatch(id, kCommandFromMenu));
   }
-  EXPECT_EQ(app_->m_strLibraryPath, a);
+  EXPECT_EQ(app_->GetLibraryPath(), a);
   EXPECT_TRUE(dialogs_.shown.empty());
 }
 
 TEST_F(AppLibraryCommandsTest, CloseLibraryReturnsToTheBuiltInLibrary) {
   ASSERT_TRUE(Start({WriteLibrary("Open.bvl")}));
   EXPECT_TRUE(Dispatch(ID_LIBRARY_CLOSE, kCommandFromMenu));
-  EXPECT_TRUE(app_->m_strLibraryPath.empty());
-  EXPECT_FALSE(app_->m_pDesktop->IsLibraryLoaded());
+  EXPECT_TRUE(app_->GetLibraryPath().empty());
+  EXPECT_FALSE(app_->GetDesktop()->IsLibraryLoaded());
   EXPECT_EQ(FirstCabinetName(), "Empty");
   EXPECT_TRUE(TitleBecomes("Brenvo - about:blank")) << Title();
   // Without a Library file there is nothing to close.
@@ -165,7 +165,7 @@ TEST_F(AppLibraryCommandsTest, NothingStartsInsideALoad) {
       Dispatch(ID_LIBRARY_CLOSE, kCommandFromMenu);
       Dispatch(ID_APP_EXIT, kCommandFromMenu);
       close_allowed = app_->CanClose(false);
-      app_->m_pMainFrame->SendSysCommand(SC_CLOSE);
+      app_->GetMainFrame()->SendSysCommand(SC_CLOSE);
     });
   };
   Dispatch(ID_LIBRARY_OPEN, kCommandFromMenu);
@@ -173,11 +173,11 @@ TEST_F(AppLibraryCommandsTest, NothingStartsInsideALoad) {
   EXPECT_TRUE(loading_seen);
   EXPECT_FALSE(close_allowed);
   EXPECT_EQ(dialogs_.choose_calls, 1);
-  EXPECT_EQ(app_->m_strLibraryPath, dialogs_.chosen_file);
+  EXPECT_EQ(app_->GetLibraryPath(), dialogs_.chosen_file);
   EXPECT_TRUE(TitleBecomes("Brenvo - Chosen - Shelf - about:blank")) << Title();
-  EXPECT_FALSE(app_->m_pMainFrame->IsWindowDestroyed());
+  EXPECT_FALSE(app_->GetMainFrame()->IsWindowDestroyed());
   EXPECT_FALSE(app_->IsLoading());
-  EXPECT_TRUE(WaitUntil([&] { return app_->m_pMainFrame->IsWindowDestroyed(); }));
+  EXPECT_TRUE(WaitUntil([&] { return app_->GetMainFrame()->IsWindowDestroyed(); }));
 }
 
 }  // namespace

@@ -22,14 +22,14 @@ TEST_F(AppStartupTest, CommandLineLibraryOpensAndHeadsTheRecentList) {
   const std::string path = WriteLibrary("Travel.bvl");
   ASSERT_TRUE(Start({path}));
   EXPECT_TRUE(dialogs_.shown.empty());
-  EXPECT_EQ(app_->m_strLibraryPath, path);
-  EXPECT_TRUE(app_->m_pDesktop->IsLibraryLoaded());
+  EXPECT_EQ(app_->GetLibraryPath(), path);
+  EXPECT_TRUE(app_->GetDesktop()->IsLibraryLoaded());
   EXPECT_EQ(FirstCabinetName(), "Cab");
   EXPECT_TRUE(TitleBecomes("Brenvo - Travel - Shelf - about:blank")) << Title();
   EXPECT_EQ(RecentEntry(0), path);
-  EXPECT_TRUE(app_->m_pMainFrame->get_visible());
+  EXPECT_TRUE(app_->GetMainFrame()->get_visible());
   EXPECT_EQ(TheSplash, nullptr);
-  EXPECT_EQ(app_->m_pProgressMonitor, nullptr);
+  EXPECT_EQ(app_->GetProgressMonitor(), nullptr);
 }
 
 // The window comes up before the first Section's web view is made; the view follows once the
@@ -52,7 +52,7 @@ TEST_F(AppStartupTest, FirstSectionViewFollowsTheWindowsFirstDrawing) {
     for (const std::string& argument : arguments) argv.push_back(argument.c_str());
     ASSERT_TRUE(app_->InitInstance(static_cast<int>(argv.size()), argv.data()));
 
-    CQV_CabinetController& controller = *app_->m_pDesktop->GetCabinetController();
+    CQV_CabinetController& controller = *app_->GetDesktop()->GetCabinetController();
     CQV_SectionPages* section = controller.SectionAt(0, 0);
     ASSERT_NE(section, nullptr);
     EXPECT_EQ(controller.CurrentSectionPages(), section);
@@ -73,10 +73,10 @@ TEST_F(AppStartupTest, FirstSectionViewFollowsTheWindowsFirstDrawing) {
 
 TEST_F(AppStartupTest, FirstRunWithoutLibraryShowsTheBuiltInLibrary) {
   ASSERT_TRUE(Start());
-  EXPECT_TRUE(app_->m_bFirstRun);
+  EXPECT_TRUE(app_->IsFirstRun());
   EXPECT_TRUE(dialogs_.shown.empty());
-  EXPECT_TRUE(app_->m_strLibraryPath.empty());
-  EXPECT_FALSE(app_->m_pDesktop->IsLibraryLoaded());
+  EXPECT_TRUE(app_->GetLibraryPath().empty());
+  EXPECT_FALSE(app_->GetDesktop()->IsLibraryLoaded());
   EXPECT_EQ(FirstCabinetName(), "Empty");
   EXPECT_TRUE(TitleBecomes("Brenvo - about:blank")) << Title();
   EXPECT_EQ(app_->GetLibraryDisplayName(), "No Library");
@@ -137,8 +137,8 @@ TEST_F(AppStartupTest, StartupLibraryChoice) {
     if (!command_line.empty()) arguments.push_back(command_line);
 
     ASSERT_TRUE(Start(arguments));
-    EXPECT_EQ(app_->m_strLibraryPath, std::string(c.opened) == "good" ? good : "");
-    EXPECT_EQ(app_->m_pDesktop->IsLibraryLoaded(), std::string(c.opened) == "good");
+    EXPECT_EQ(app_->GetLibraryPath(), std::string(c.opened) == "good" ? good : "");
+    EXPECT_EQ(app_->GetDesktop()->IsLibraryLoaded(), std::string(c.opened) == "good");
     std::vector<std::string> notices;
     if (*c.not_found) notices.push_back(FormatText(44163, c.not_found, LoadString(44118)));
     if (*c.missing_notice) notices.push_back(FormatText(44113, c.missing_notice));
@@ -146,7 +146,7 @@ TEST_F(AppStartupTest, StartupLibraryChoice) {
     for (const ShownMessage& shown : dialogs_.shown) EXPECT_EQ(shown.kind, ShownMessage::kWarning);
     // Only a Library path is taken off the command line; anything else stays to be opened.
     const bool address = command_line.rfind("http", 0) == 0;
-    EXPECT_EQ(app_->m_cmdInfo.text, address ? command_line : "");
+    EXPECT_EQ(app_->GetCommandLineInfo().text, address ? command_line : "");
     TearDown();
   }
 }
@@ -167,7 +167,7 @@ TEST_F(AppStartupTest, TheCommandLineOpensNoSwitchAndNoScript) {
     SCOPED_TRACE(::testing::PrintToString(arguments));
     TestProfile profile;
     ASSERT_TRUE(Start(arguments));
-    CQV_CabinetController& controller = *app_->m_pDesktop->GetCabinetController();
+    CQV_CabinetController& controller = *app_->GetDesktop()->GetCabinetController();
     WebBrowser* browser = nullptr;
     ASSERT_TRUE(WaitUntil([&] {
       CQV_SectionPages* section = controller.CurrentSectionPages();
@@ -193,8 +193,8 @@ TEST_F(AppStartupTest, TheCommandLineOpensNoSwitchAndNoScript) {
 TEST_F(AppStartupTest, LibraryExtensionInCapitalsIsStillALibrary) {
   const std::string path = WriteLibrary("LOUD.BVL");
   ASSERT_TRUE(Start({path}));
-  EXPECT_TRUE(app_->m_cmdInfo.text.empty());
-  EXPECT_EQ(app_->m_strLibraryPath, path);
+  EXPECT_TRUE(app_->GetCommandLineInfo().text.empty());
+  EXPECT_EQ(app_->GetLibraryPath(), path);
   // The display name is only cut at the exact extension.
   EXPECT_EQ(app_->GetLibraryDisplayName(), "LOUD.BVL");
 }
@@ -210,7 +210,7 @@ TEST_F(AppStartupTest, UnreadableRememberedLibraryEndsTheStartAndIsNotTriedAgain
   EXPECT_EQ(dialogs_.shown[0].text.rfind("Library file\"Broken.bvl\" can not be loaded", 0), 0u)
       << dialogs_.shown[0].text;
   EXPECT_EQ(app_->StateSaveCount(), 1);
-  EXPECT_TRUE(app_->m_pMainFrame->IsWindowDestroyed());
+  EXPECT_TRUE(app_->GetMainFrame()->IsWindowDestroyed());
   // The state was saved with the flag cleared, so the next start opens no Library.
   EXPECT_EQ(StoredLibraryOpenFlag(), 0);
   app_->ExitInstance();
@@ -218,7 +218,7 @@ TEST_F(AppStartupTest, UnreadableRememberedLibraryEndsTheStartAndIsNotTriedAgain
   dialogs_.shown.clear();
   ASSERT_TRUE(Start());
   EXPECT_TRUE(dialogs_.shown.empty());
-  EXPECT_FALSE(app_->m_pDesktop->IsLibraryLoaded());
+  EXPECT_FALSE(app_->GetDesktop()->IsLibraryLoaded());
 }
 
 // A user who cancels the password of the start-up Library (one who forgot it, say) still gets
@@ -246,13 +246,13 @@ TEST_F(AppStartupTest, CancelledPasswordStartsWithTheBuiltInLibrary) {
                                         : std::vector<std::string>{}));
     EXPECT_EQ(dialogs_.password_questions, 1);
     EXPECT_TRUE(dialogs_.shown.empty()) << ::testing::PrintToString(ShownTexts());
-    EXPECT_TRUE(app_->m_pMainFrame->get_visible());
-    EXPECT_TRUE(app_->m_strLibraryPath.empty());
-    EXPECT_FALSE(app_->m_pDesktop->IsLibraryLoaded());
+    EXPECT_TRUE(app_->GetMainFrame()->get_visible());
+    EXPECT_TRUE(app_->GetLibraryPath().empty());
+    EXPECT_FALSE(app_->GetDesktop()->IsLibraryLoaded());
     EXPECT_EQ(FirstCabinetName(), "Empty");
     EXPECT_TRUE(TitleBecomes("Brenvo - about:blank")) << Title();
     EXPECT_EQ(TheSplash, nullptr);
-    EXPECT_EQ(app_->m_pProgressMonitor, nullptr);
+    EXPECT_EQ(app_->GetProgressMonitor(), nullptr);
     TearDown();
   }
 }
@@ -273,8 +273,8 @@ TEST_F(AppStartupTest, RightPasswordOpensAProtectedLibrary) {
 TEST_F(AppStartupTest, DesktopValueAfterShutdownIsLaidOutAsExpected) {
   const std::string path = WriteLibrary("State.bvl");
   ASSERT_TRUE(Start({path}));
-  app_->m_pMainFrame->SendSysCommand(SC_CLOSE);
-  ASSERT_TRUE(app_->m_pMainFrame->IsWindowDestroyed());
+  app_->GetMainFrame()->SendSysCommand(SC_CLOSE);
+  ASSERT_TRUE(app_->GetMainFrame()->IsWindowDestroyed());
   EXPECT_EQ(app_->StateSaveCount(), 1);
 
   std::vector<std::uint8_t> expected;
@@ -307,7 +307,7 @@ TEST_F(AppStartupTest, DesktopValueAfterShutdownIsLaidOutAsExpected) {
   appearance.nSectionMargin = 5;
   // The two fonts are what the rows use: the toolkit's default font, which differs between
   // systems.
-  CCtrlTab2DEx& tabs = *app_->m_pDesktop->GetTabControl();
+  CCtrlTab2DEx& tabs = *app_->GetDesktop()->GetTabControl();
   tabs.DrawerRow().GetTabFont(appearance.lfDrawerFont);
   tabs.SectionRow().GetTabFont(appearance.lfSectionFont);
   ArchiveWriter record;
@@ -378,7 +378,7 @@ TEST_F(AppStartupTest, WhatTheStoresFoundIsToldOnceTheWindowIsUp) {
     EXPECT_EQ(text.find("\"" + settings_folder + "\" cannot be used") != std::string::npos,
               c.file_for_settings_folder)
         << text;
-    EXPECT_TRUE(app_->m_pMainFrame->get_visible());
+    EXPECT_TRUE(app_->GetMainFrame()->get_visible());
     TearDown();
     EXPECT_EQ(dialogs_.shown.size(), 1u);
     if (c.file_for_settings_folder) {
@@ -417,7 +417,7 @@ TEST_F(AppStartupTest, AFailedStartKeepsTheLastGoodLibrary) {
     StoreRecent({c.last});
     dialogs_.Reset();
     EXPECT_EQ(Start(c.arguments), c.starts) << c.what;
-    if (c.starts && app_->m_pMainFrame && !app_->m_pMainFrame->IsWindowDestroyed()) {
+    if (c.starts && app_->GetMainFrame() && !app_->GetMainFrame()->IsWindowDestroyed()) {
       CloseAsTheUserDoes();
     } else {
       app_->ExitInstance();
@@ -430,9 +430,9 @@ TEST_F(AppStartupTest, AFailedStartKeepsTheLastGoodLibrary) {
     dialogs_.Reset();
     dialogs_.password = "secret";
     ASSERT_TRUE(Start()) << c.what;
-    EXPECT_EQ(app_->m_strLibraryPath, c.last) << c.what;
-    EXPECT_TRUE(app_->m_pDesktop->IsLibraryLoaded()) << c.what;
-    app_->m_pMainFrame->DestroyWindow();
+    EXPECT_EQ(app_->GetLibraryPath(), c.last) << c.what;
+    EXPECT_TRUE(app_->GetDesktop()->IsLibraryLoaded()) << c.what;
+    app_->GetMainFrame()->DestroyWindow();
     app_->ExitInstance();
     app_.reset();
   }
@@ -443,7 +443,7 @@ TEST_F(AppStartupTest, AFailedStartKeepsTheLastGoodLibrary) {
 // Drawer row's colour, and its gradient, which comes on again.
 TEST_F(AppStartupTest, ColoursFollowAThemeChangeButNotTheFocus) {
   ASSERT_TRUE(Start({WriteLibrary("Travel.bvl")}));
-  CCtrlTab2DEx& tabs = *app_->m_pDesktop->GetTabControl();
+  CCtrlTab2DEx& tabs = *app_->GetDesktop()->GetTabControl();
   auto drawer_row_colour = [&] {
     CCtrlTab2DSettings settings;
     tabs.GetSettings(settings);
@@ -464,10 +464,10 @@ TEST_F(AppStartupTest, ColoursFollowAThemeChangeButNotTheFocus) {
   ASSERT_EQ(drawer_gradient(), 0);
   tabs.SetDrawerRowBkColor(RGB(1, 2, 3));
   for (int i = 0; i < 3; ++i) {
-    app_->m_pMainFrame->set_state_flags(Gtk::STATE_FLAG_BACKDROP, false);
+    app_->GetMainFrame()->set_state_flags(Gtk::STATE_FLAG_BACKDROP, false);
     DrainEvents();
-    app_->m_pMainFrame->unset_state_flags(Gtk::STATE_FLAG_BACKDROP);
-    app_->m_pMainFrame->reset_style();
+    app_->GetMainFrame()->unset_state_flags(Gtk::STATE_FLAG_BACKDROP);
+    app_->GetMainFrame()->reset_style();
     DrainEvents();
   }
   EXPECT_EQ(drawer_row_colour(), RGB(1, 2, 3));

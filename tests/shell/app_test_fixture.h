@@ -76,8 +76,8 @@ class AppTest : public ::testing::Test {
   // lets go of what it holds, so that the next Start makes a new program on the same profile.
   void EndProgram() {
     if (app_) {
-      if (app_->m_pMainFrame && !app_->m_pMainFrame->IsWindowDestroyed()) {
-        app_->m_pMainFrame->DestroyWindow();
+      if (app_->GetMainFrame() && !app_->GetMainFrame()->IsWindowDestroyed()) {
+        app_->GetMainFrame()->DestroyWindow();
       }
       app_->ExitInstance();
       app_.reset();
@@ -88,9 +88,9 @@ class AppTest : public ::testing::Test {
   // Ends the program as the user does, with the main window's close box, so that it keeps what
   // it saves between runs.
   void CloseAsTheUserDoes() {
-    ASSERT_TRUE(app_ && app_->m_pMainFrame);
-    app_->m_pMainFrame->SendSysCommand(SC_CLOSE);
-    ASSERT_TRUE(app_->m_pMainFrame->IsWindowDestroyed());
+    ASSERT_TRUE(app_ && app_->GetMainFrame());
+    app_->GetMainFrame()->SendSysCommand(SC_CLOSE);
+    ASSERT_TRUE(app_->GetMainFrame()->IsWindowDestroyed());
     EndProgram();
   }
 
@@ -155,7 +155,7 @@ class AppTest : public ::testing::Test {
     return app_->InitInstance(static_cast<int>(argv.size()), argv.data());
   }
 
-  std::string Title() const { return app_->m_pMainFrame->get_title(); }
+  std::string Title() const { return app_->GetMainFrame()->get_title(); }
   // Waits until the window title is `title` (the page part arrives with the page).
   bool TitleBecomes(const std::string& title) {
     return WaitUntil([&] { return Title() == title; });
@@ -166,7 +166,7 @@ class AppTest : public ::testing::Test {
   }
   // The name of the Library's first Cabinet ("Empty" for the built-in Library).
   std::string FirstCabinetName() const {
-    CQVO_Library* library = app_->m_pDesktop ? app_->m_pDesktop->GetLibrary() : nullptr;
+    CQVO_Library* library = app_->GetDesktop() ? app_->GetDesktop()->GetLibrary() : nullptr;
     if (!library || library->GetChildCount() == 0) return {};
     return library->GetChildAt(0)->GetName();
   }

@@ -55,7 +55,7 @@ class CabinetMenusTest : public MainRoadTest {
     ASSERT_EQ(Shown(), "Full");
   }
 
-  CQV_MainFrame& Frame() { return *app_->m_pMainFrame; }
+  CQV_MainFrame& Frame() { return *app_->GetMainFrame(); }
   std::string Shown() const {
     const CQVO_Book* cabinet = Controller().ShownCabinet();
     return cabinet ? cabinet->GetName() : "";

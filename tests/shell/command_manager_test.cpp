@@ -92,7 +92,7 @@ class CommandManagerTest : public MainRoadTest {
       return pages && pages->CurrentView();
     }));
   }
-  CQV_MainFrame& Frame() { return *app_->m_pMainFrame; }
+  CQV_MainFrame& Frame() { return *app_->GetMainFrame(); }
   CQV_CommandManager& Manager() { return *Desktop().GetCommandManager(); }
 
   // Writes shortcuts into the user's Favorites folder before the program starts.
@@ -260,11 +260,11 @@ TEST_F(CommandManagerTest, AKeyWhoseCommandNobodyTakesReachesThePage) {
   EXPECT_TRUE(press(GDK_KEY_T, GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK)));
   EXPECT_FALSE(Frame().IsControlBarVisible(kWebToolbarId));
   // Alt and the address label's letter put the focus into the address with its text selected.
-  app_->m_pMainFrame->GetAddressCombo()->GetEditCtrl().set_text("http://typed.example/");
+  app_->GetMainFrame()->GetAddressCombo()->GetEditCtrl().set_text("http://typed.example/");
   EXPECT_EQ(Manager().AddressMnemonic(), 'D');
   EXPECT_TRUE(press(GDK_KEY_d, GDK_MOD1_MASK));
   int start = 0, end = 0;
-  CQV_AddressEdit& edit = app_->m_pMainFrame->GetAddressCombo()->GetEditCtrl();
+  CQV_AddressEdit& edit = app_->GetMainFrame()->GetAddressCombo()->GetEditCtrl();
   EXPECT_TRUE(edit.get_selection_bounds(start, end));
   EXPECT_EQ(end - start, static_cast<int>(edit.get_text().size()));
 }
@@ -292,7 +292,7 @@ TEST_F(CommandManagerTest, CtrlTabMovesBetweenPageTabs) {
 
 TEST_F(CommandManagerTest, TheGoButtonsTooltipNamesTheAddressAsTyped) {
   StartWith();
-  CQV_AddressEdit& edit = app_->m_pMainFrame->GetAddressCombo()->GetEditCtrl();
+  CQV_AddressEdit& edit = app_->GetMainFrame()->GetAddressCombo()->GetEditCtrl();
   std::string tip;
   edit.set_text("http://a.example/%s%n<b>");
   ASSERT_TRUE(Manager().GetGoToolTip(ID_GO, &tip));
@@ -306,7 +306,7 @@ TEST_F(CommandManagerTest, TheGoButtonsTooltipNamesTheAddressAsTyped) {
 // The address completion is switched on at every Library load, and stays one completion.
 TEST_F(CommandManagerTest, TheAddressCompletionIsOnAfterEveryLoad) {
   StartWith();
-  CQV_AddressEdit& edit = app_->m_pMainFrame->GetAddressCombo()->GetEditCtrl();
+  CQV_AddressEdit& edit = app_->GetMainFrame()->GetAddressCombo()->GetEditCtrl();
   ASSERT_TRUE(Manager().AddressCompletionAttached());
   Glib::RefPtr<Gtk::EntryCompletion> first = edit.get_completion();
   ASSERT_TRUE(first);

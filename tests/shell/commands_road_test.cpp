@@ -77,7 +77,7 @@ constexpr const char* kTwoPage =
 
 class CommandsRoadTest : public MainRoadTest {
  protected:
-  CQV_MainFrame& Frame() { return *app_->m_pMainFrame; }
+  CQV_MainFrame& Frame() { return *app_->GetMainFrame(); }
   CQV_SectionPages* Pages() const { return Controller().CurrentSectionPages(); }
   CQV_WEBView* View() const {
     CQV_SectionPages* pages = Pages();

@@ -150,7 +150,7 @@ class CustomizeToolbarsTest : public MainRoadTest {
     ASSERT_NO_FATAL_FAILURE(CloseAsTheUserDoes());
     ASSERT_NO_FATAL_FAILURE(StartWith(xml_));
   }
-  CQV_MainFrame& Frame() { return *app_->m_pMainFrame; }
+  CQV_MainFrame& Frame() { return *app_->GetMainFrame(); }
   Gtk::Toolbar& WebToolbar() { return Frame().GetWebToolbar(); }
 
   // Opens the sheet from View > Customize... and waits until it shows.

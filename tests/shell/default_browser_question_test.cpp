@@ -73,7 +73,7 @@ TEST_F(DefaultBrowserQuestionTest, EachAnswerWritesWhatItSays) {
     CallWhenReady([] { return ShownDialog("default-browser-dialog") != nullptr; },
                   [&] {
                     Gtk::Dialog& dialog = *ShownDialog("default-browser-dialog");
-                    library_was_read = app_->m_pDesktop != nullptr;
+                    library_was_read = app_->GetDesktop() != nullptr;
                     auto* box = FindNamed<Gtk::CheckButton>(dialog, "always-check");
                     ASSERT_NE(box, nullptr);
                     box_was_ticked = box->get_active();
@@ -105,7 +105,7 @@ TEST_F(DefaultBrowserQuestionTest, EachAnswerWritesWhatItSays) {
     EXPECT_FALSE(library_was_read);
     EXPECT_TRUE(box_was_ticked);
     EXPECT_TRUE(below_splash);
-    EXPECT_EQ(app_->m_strLibraryPath, Glib::build_filename(folder_, "Lib.bvl"));
+    EXPECT_EQ(app_->GetLibraryPath(), Glib::build_filename(folder_, "Lib.bvl"));
     EXPECT_EQ(StoredSwitch(), c.stored_switch);
     const std::string list = ReadText(MimeAppsListPath());
     for (const DefaultBrowserClass& kind : DefaultBrowserClassTable()) {

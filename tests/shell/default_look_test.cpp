@@ -13,7 +13,7 @@ class DefaultLookTest : public MainRoadTest {
  protected:
   // The main window as it draws itself, within the rectangle of `widget`.
   Cairo::RefPtr<Cairo::ImageSurface> Draw(Gtk::Widget& widget) {
-    Gtk::Window& window = *app_->m_pMainFrame;
+    Gtk::Window& window = *app_->GetMainFrame();
     window.check_resize();
     const Gtk::Allocation a = window.get_allocation();
     auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, a.get_width(), a.get_height());
@@ -79,8 +79,8 @@ TEST_F(DefaultLookTest, PageProgressShadesFromDarkBlueToBlue) {
   ASSERT_TRUE(TitleBecomes("Brenvo - Road - Cabinet 0 - " + RoadTitle(0, 0, 0))) << Title();
   // Drawn at once, before the page could report progress of its own.
   Desktop().SetProgress(100, 100);
-  ASSERT_TRUE(app_->m_pMainFrame->GetStatusBar().HasPaneProgressBar(2));
-  const auto status = Draw(app_->m_pMainFrame->GetStatusBar());
+  ASSERT_TRUE(app_->GetMainFrame()->GetStatusBar().HasPaneProgressBar(2));
+  const auto status = Draw(app_->GetMainFrame()->GetStatusBar());
   EXPECT_TRUE(HasColour(status, 0x800000, 8)) << "no dark blue at the start of the bar";
   EXPECT_TRUE(HasColour(status, 0xFF0000, 12)) << "no blue at the end of the bar";
   Snapshot("default-look-progress");

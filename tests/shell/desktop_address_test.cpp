@@ -23,10 +23,10 @@ namespace {
 
 class DesktopAddressTest : public AppTest {
  protected:
-  CXBCGPToolbarComboBoxButton_Address& Combo() { return *app_->m_pMainFrame->GetAddressCombo(); }
+  CXBCGPToolbarComboBoxButton_Address& Combo() { return *app_->GetMainFrame()->GetAddressCombo(); }
   // Types one character into the address edit, as the keyboard does.
   void TypeInto(Gtk::Entry& edit, unsigned keyval) {
-    GdkEvent* event = NewKeyEvent(app_->m_pMainFrame->get_window()->gobj(), GDK_KEY_PRESS, keyval);
+    GdkEvent* event = NewKeyEvent(app_->GetMainFrame()->get_window()->gobj(), GDK_KEY_PRESS, keyval);
     gtk_widget_event(GTK_WIDGET(edit.gobj()), event);
     gdk_event_free(event);
   }
@@ -34,8 +34,8 @@ class DesktopAddressTest : public AppTest {
 
 TEST_F(DesktopAddressTest, OnlyTypedAddressesAreRecorded) {
   ASSERT_TRUE(Start({WriteLibrary("Lib.bvl")}));
-  ASSERT_NE(app_->m_pMainFrame->GetAddressCombo(), nullptr);
-  ASSERT_EQ(Combo().GetHistory(), app_->m_pDesktop->GetUrlHistory());
+  ASSERT_NE(app_->GetMainFrame()->GetAddressCombo(), nullptr);
+  ASSERT_EQ(Combo().GetHistory(), app_->GetDesktop()->GetUrlHistory());
   CQV_AddressEdit& edit = Combo().GetEditCtrl();
 
   // Chosen, not typed: nothing is recorded.
@@ -49,8 +49,8 @@ TEST_F(DesktopAddressTest, OnlyTypedAddressesAreRecorded) {
   EXPECT_TRUE(Dispatch(ID_GO, kCommandFromMenu));
   EXPECT_FALSE(edit.IsTyped());
 
-  app_->m_pMainFrame->SendSysCommand(SC_CLOSE);
-  ASSERT_TRUE(app_->m_pMainFrame->IsWindowDestroyed());
+  app_->GetMainFrame()->SendSysCommand(SC_CLOSE);
+  ASSERT_TRUE(app_->GetMainFrame()->IsWindowDestroyed());
   EXPECT_EQ(GetProfileString("URL History", "URL1"), CQV_URLHistory::StoredForm(edit.get_text()));
   EXPECT_EQ(GetProfileString("URL History", "URL2"), "");
 }
@@ -62,7 +62,7 @@ TEST_F(DesktopAddressTest, EnterLoadsTheTypedAddressAndRecordsIt) {
   LoopbackServer server;
   server.AddPage("/typed", "<title>Typed</title><body>typed</body>");
   ASSERT_TRUE(Start({WriteLibrary("Lib.bvl")}));
-  CQV_CabinetController& controller = *app_->m_pDesktop->GetCabinetController();
+  CQV_CabinetController& controller = *app_->GetDesktop()->GetCabinetController();
   ASSERT_TRUE(WaitUntil([&] {
     CQV_SectionPages* section = controller.CurrentSectionPages();
     return section && section->CurrentView() && section->CurrentView()->browser();
@@ -84,8 +84,8 @@ TEST_F(DesktopAddressTest, EnterLoadsTheTypedAddressAndRecordsIt) {
   EXPECT_EQ(controller.CurrentSectionPages()->PageTabCount(), 1);
   EXPECT_FALSE(edit.IsTyped());
   // A host with a port has a ':' after its first character: stored as typed.
-  ASSERT_GT(app_->m_pDesktop->GetUrlHistory()->list()->GetSize(), 0);
-  EXPECT_EQ((*app_->m_pDesktop->GetUrlHistory()->list())[0], typed);
+  ASSERT_GT(app_->GetDesktop()->GetUrlHistory()->list()->GetSize(), 0);
+  EXPECT_EQ((*app_->GetDesktop()->GetUrlHistory()->list())[0], typed);
 }
 
 TEST_F(DesktopAddressTest, NothingIsRecordedWithoutALibrary) {
@@ -93,12 +93,12 @@ TEST_F(DesktopAddressTest, NothingIsRecordedWithoutALibrary) {
   Dispatch(ID_LIBRARY_CLOSE, kCommandFromMenu);
   // Closing a Library loads the built-in one, which records again; unloading in between does
   // not record.
-  app_->m_pDesktop->UnloadLibrary(nullptr);
+  app_->GetDesktop()->UnloadLibrary(nullptr);
   CQV_AddressEdit& edit = Combo().GetEditCtrl();
   edit.set_text("during.tes");
   TypeInto(edit, GDK_KEY_t);
   Dispatch(ID_GO, kCommandFromMenu);
-  app_->m_pMainFrame->SendSysCommand(SC_CLOSE);
+  app_->GetMainFrame()->SendSysCommand(SC_CLOSE);
   EXPECT_EQ(GetProfileString("URL History", "URL1"), "");
 }
 
@@ -134,7 +134,7 @@ TEST_F(DesktopAddressTest, CompletionFollowsTypingOnly) {
                                   "name=\"Sec\"><LINK><PAGEURL>" +
                                       Glib::filename_to_uri(start) +
                                       "</PAGEURL></LINK></PAGE></CHAPTER></BOOK></LIBRARY>")}));
-  Gtk::Window& frame = *app_->m_pMainFrame;
+  Gtk::Window& frame = *app_->GetMainFrame();
   ASSERT_TRUE(WaitUntil([&] { return frame.get_mapped(); }));
   frame.present();
   CQV_AddressEdit& edit = Combo().GetEditCtrl();

@@ -37,8 +37,8 @@ class DesktopGoTest : public AppTest {
                             "</CHAPTER></BOOK></LIBRARY>");
   }
 
-  CQV_CabinetController& Controller() { return *app_->m_pDesktop->GetCabinetController(); }
-  CQV_WebOptions& Options() { return *app_->m_pDesktop->GetOptions(); }
+  CQV_CabinetController& Controller() { return *app_->GetDesktop()->GetCabinetController(); }
+  CQV_WebOptions& Options() { return *app_->GetDesktop()->GetOptions(); }
   CQV_SectionPages* Section() { return Controller().CurrentSectionPages(); }
 
   static std::string AddressOf(CQV_WEBView* view) {
@@ -59,7 +59,7 @@ class DesktopGoTest : public AppTest {
 
   // Types `address` into the address bar and presses Go.
   void Go(const std::string& address) {
-    app_->m_pMainFrame->GetAddressCombo()->GetEditCtrl().set_text(address);
+    app_->GetMainFrame()->GetAddressCombo()->GetEditCtrl().set_text(address);
     EXPECT_TRUE(Dispatch(ID_GO, kCommandFromMenu));
   }
 
@@ -187,7 +187,7 @@ TEST_F(DesktopGoTest, OpenAddressFollowsTheSwitchOfItsCause) {
     Options().switchToNewTab = 0;
     if (c.switch_index >= 0) Options().newTabSwitches[c.switch_index] = 0;
     const std::string target = server_.Url("/go.html");
-    app_->m_pDesktop->OpenAddress(target, c.cause);
+    app_->GetDesktop()->OpenAddress(target, c.cause);
 
     if (c.new_page_tab) {
       ASSERT_EQ(Section()->PageTabCount(), 2);
@@ -226,7 +226,7 @@ TEST_F(DesktopGoTest, CommandLineAddressFollowsTheExternalShortcutSwitch) {
 
     const std::string target = server_.Url("/go.html");
     ASSERT_TRUE(Start({target}));
-    ASSERT_EQ(app_->m_strLibraryPath, library);
+    ASSERT_EQ(app_->GetLibraryPath(), library);
     ASSERT_NE(Section(), nullptr);
     if (switch_on) {
       ASSERT_EQ(Section()->PageTabCount(), 2);
@@ -278,7 +278,7 @@ TEST_F(DesktopGoTest, ARelativePathOnTheCommandLineOpensThatFile) {
     ASSERT_TRUE(g_file_set_contents((folder + "/sub/inner.html").c_str(), "<title>Inner</title>", -1, nullptr));
     WorkingFolder working(folder);
     ASSERT_TRUE(Start({c.argument}));
-    ASSERT_EQ(app_->m_strLibraryPath, library);
+    ASSERT_EQ(app_->GetLibraryPath(), library);
     ASSERT_TRUE(WaitUntil([&] { return Section() && Section()->CurrentView(); }));
     const std::string file = std::string(c.argument) == "notes.html" ? folder + "/notes.html"
                                                                      : folder + "/sub/inner.html";
@@ -297,8 +297,8 @@ TEST_F(DesktopGoTest, ARelativePathOnTheCommandLineOpensThatFile) {
   const std::string library = LibraryShowing("");
   WorkingFolder working(Glib::path_get_dirname(library));
   ASSERT_TRUE(Start({"Go.bvl"}));
-  EXPECT_EQ(app_->m_strLibraryPath, library);
-  EXPECT_TRUE(app_->m_pDesktop->IsLibraryLoaded());
+  EXPECT_EQ(app_->GetLibraryPath(), library);
+  EXPECT_TRUE(app_->GetDesktop()->IsLibraryLoaded());
   EXPECT_EQ(RecentEntry(0), library);
 }
 

@@ -26,9 +26,9 @@ class DesktopKeysTest : public AppTest {};
 // dialog; the toolkit hands them to the modal dialog.
 TEST_F(DesktopKeysTest, KeysTypedInTheOpenLibraryDialogReachThatDialogOnly) {
   ASSERT_TRUE(Start({WriteLibrary("Keys.bvl")}));
-  CQV_MainFrame& frame = *app_->m_pMainFrame;
+  CQV_MainFrame& frame = *app_->GetMainFrame();
   ASSERT_TRUE(WaitUntil([&] { return frame.get_mapped(); }));
-  CQVO_Desktop& desktop = *app_->m_pDesktop;
+  CQVO_Desktop& desktop = *app_->GetDesktop();
 
   struct Key {
     const char* what;

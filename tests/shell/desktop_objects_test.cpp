@@ -145,7 +145,7 @@ class DesktopOptionsTest : public brenvo_test::AppTest {};
 TEST_F(DesktopOptionsTest, TheCabinetLayerReadsTheRunningDesktopsOptions) {
   EXPECT_EQ(GetWebOptions(), nullptr);
   ASSERT_TRUE(Start({WriteLibrary("Lib.bvl")}));
-  CQVO_Desktop& desktop = *app_->m_pDesktop;
+  CQVO_Desktop& desktop = *app_->GetDesktop();
   ASSERT_NE(desktop.GetOptions(), nullptr);
   EXPECT_EQ(GetWebOptions(), desktop.GetOptions());
   EXPECT_EQ(desktop.GetOptions()->globalPageQueue.GetLimit(), 100);

@@ -23,7 +23,7 @@ TEST_F(DesktopPageTest, CurrentPageReachesTheAddressBarAndTheTitle) {
       uri + "</PAGEURL></LINK></PAGE></CHAPTER></BOOK></LIBRARY>";
   g_free(uri);
   ASSERT_TRUE(Start({WriteLibrary("Pages.bvl", xml)}));
-  CQV_AddressEdit& edit = app_->m_pMainFrame->GetAddressCombo()->GetEditCtrl();
+  CQV_AddressEdit& edit = app_->GetMainFrame()->GetAddressCombo()->GetEditCtrl();
   EXPECT_TRUE(WaitUntil([&] { return edit.get_text() == page; })) << edit.get_text();
   EXPECT_TRUE(WaitUntil([&] { return Title() == "Brenvo - Pages - Home - Hello There"; }))
       << Title();

@@ -15,7 +15,7 @@ TEST_F(DesktopTitleTest, TitleNamesWhatTheTabRowsDoNotShow) {
       "<LIBRARY><BOOK name=\"c\" caption=\"Europe\"><CHAPTER name=\"d\" caption=\"North\">"
       "<PAGE name=\"s\" caption=\"Oslo\"/></CHAPTER></BOOK></LIBRARY>");
   ASSERT_TRUE(Start({path}));
-  CQV_CabinetController& controller = *app_->m_pDesktop->GetCabinetController();
+  CQV_CabinetController& controller = *app_->GetDesktop()->GetCabinetController();
   struct Case {
     int drawer_row, section_row;
     const char* page_title;
@@ -34,7 +34,7 @@ TEST_F(DesktopTitleTest, TitleNamesWhatTheTabRowsDoNotShow) {
   for (const Case& c : cases) {
     controller.ViewState().drawerRowVisible = c.drawer_row;
     controller.ViewState().sectionRowVisible = c.section_row;
-    app_->m_pDesktop->UpdateTitle(c.page_title);
+    app_->GetDesktop()->UpdateTitle(c.page_title);
     EXPECT_EQ(Title(), c.title) << c.drawer_row << c.section_row;
   }
   // Without a Library file the title is the program's name alone.
@@ -45,7 +45,7 @@ TEST_F(DesktopTitleTest, TitleNamesWhatTheTabRowsDoNotShow) {
 TEST_F(DesktopTitleTest, LibraryWithoutCabinetsIsNamedAlone) {
   const std::string path = WriteLibrary("Plain.bvl", "this is not a Library text");
   ASSERT_TRUE(Start({path}));
-  EXPECT_TRUE(app_->m_pDesktop->IsLibraryLoaded());
+  EXPECT_TRUE(app_->GetDesktop()->IsLibraryLoaded());
   EXPECT_EQ(Title(), "Brenvo - Plain");
 }
 

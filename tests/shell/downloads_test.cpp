@@ -55,7 +55,7 @@ class DownloadsTest : public MainRoadTest {
     CQV_SectionPages* section = Controller().CurrentSectionPages();
     return section ? section->CurrentView() : nullptr;
   }
-  CXBCGPStatusBar& StatusBar() { return app_->m_pMainFrame->GetStatusBar(); }
+  CXBCGPStatusBar& StatusBar() { return app_->GetMainFrame()->GetStatusBar(); }
 
   // The steps that answer a file chooser with `folder` and `name`, keeping in `started` the
   // folder it started in. Each step waits until the chooser has listed the folder it shows.
@@ -121,7 +121,7 @@ TEST_F(DownloadsTest, TheProgressPaneFollowsADownloadAndTheUserIsToldWhereTheFil
   EXPECT_EQ(std::string(notice->property_text().get_value()), "The download is complete.");
   EXPECT_EQ(std::string(notice->property_secondary_text().get_value()),
             "The file was saved as " + path + ".");
-  EXPECT_EQ(notice->get_transient_for(), app_->m_pMainFrame.get());
+  EXPECT_EQ(notice->get_transient_for(), app_->GetMainFrame());
   EXPECT_FALSE(StatusBar().HasPaneProgressBar(kProgressPane)) << "the pane is free again";
   std::stringstream saved;
   saved << std::ifstream(path, std::ios::binary).rdbuf();

@@ -16,7 +16,7 @@ class EncodingMenuTest : public MainRoadTest {
     return section ? section->CurrentView() : nullptr;
   }
   Gtk::Menu& EncodingMenu() {
-    return *app_->m_pMainFrame->GetMenuBar()->FindPlaceholderMenu(ID_ENCODING_MENU_PLACEHOLDER);
+    return *app_->GetMainFrame()->GetMenuBar()->FindPlaceholderMenu(ID_ENCODING_MENU_PLACEHOLDER);
   }
 
   // The labels of the menu's items that show a check mark, submenus included.
@@ -37,7 +37,7 @@ class EncodingMenuTest : public MainRoadTest {
   // Opens the Encoding menu, reads its marks and chooses the item labelled `label` (when not
   // empty), as its user does.
   std::vector<std::string> OpenEncodingMenu(const std::string& label = {}) {
-    MenuDriver driver(*app_->m_pMainFrame->GetMenuBar());
+    MenuDriver driver(*app_->GetMainFrame()->GetMenuBar());
     Gtk::Menu& menu = EncodingMenu();
     EXPECT_TRUE(driver.Open(menu)) << "the Encoding menu opens";
     std::vector<std::string> ticked = TickedLabels(menu);

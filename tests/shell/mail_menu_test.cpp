@@ -32,7 +32,7 @@ class MailMenuTest : public MainRoadTest {
 
 TEST_F(MailMenuTest, PageLinkAndPageByEmailHandTheShownPageToTheMailProgram) {
   ASSERT_TRUE(Start({WriteLibrary("Mail.bvl", RoadLibraryXml(server_, 1, 1, 1))}));
-  CQV_MainFrame& frame = *app_->m_pMainFrame;
+  CQV_MainFrame& frame = *app_->GetMainFrame();
   ASSERT_TRUE(WaitUntil([&] { return frame.get_mapped(); }));
   const std::string url = server_.Url(RoadPath(0, 0, 0));
   ASSERT_TRUE(WaitUntil([&] {

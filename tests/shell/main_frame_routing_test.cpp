@@ -29,13 +29,13 @@ class MainFrameRoutingTest : public MainRoadTest {
   // Starts on a Library whose one Section shows a blank page in its view.
   void StartShowingASection() {
     ASSERT_TRUE(Start({WriteLibrary("Routing.bvl")}));
-    CQV_CabinetController& controller = *app_->m_pDesktop->GetCabinetController();
+    CQV_CabinetController& controller = *app_->GetDesktop()->GetCabinetController();
     ASSERT_TRUE(WaitUntil([&] {
       CQV_SectionPages* section = controller.CurrentSectionPages();
       return section && section->CurrentView();
     }));
   }
-  CQV_MainFrame& Frame() { return *app_->m_pMainFrame; }
+  CQV_MainFrame& Frame() { return *app_->GetMainFrame(); }
 
   // A key press on the main window as the pre-filter sees it.
   bool PressKey(unsigned keyval, unsigned state) {
@@ -51,7 +51,7 @@ TEST_F(MainFrameRoutingTest, CommandsStopAtTheFirstLinkThatTakesThem) {
   StartShowingASection();
   // The desktop passes what it does not take to the cabinet controller, which the program
   // linked when it made them; the controller passes it to the current view.
-  CQVO_Desktop& desktop = *app_->m_pDesktop;
+  CQVO_Desktop& desktop = *app_->GetDesktop();
   EXPECT_EQ(desktop.GetNextCommandTarget(),
             static_cast<CommandTarget*>(desktop.GetCabinetController()));
   struct Case {
@@ -324,18 +324,18 @@ TEST_F(MainFrameRoutingTest, OtherKeysGoOnToThePage) {
     gtk_grab_remove(GTK_WIDGET(menu.gobj()));
   }
   EXPECT_EQ(dialogs_.choose_calls, 1);
-  EXPECT_EQ(app_->m_pDesktop->IsFullScreen(), 0);
+  EXPECT_EQ(app_->GetDesktop()->IsFullScreen(), 0);
 
   // F4 with Ctrl held is still the address list, and it never reaches the accelerators.
   EXPECT_TRUE(PressKey(GDK_KEY_F4, GDK_CONTROL_MASK));
   // F11 switches full screen.
   EXPECT_TRUE(PressKey(GDK_KEY_F11, 0));
-  EXPECT_EQ(app_->m_pDesktop->IsFullScreen(), 1);
+  EXPECT_EQ(app_->GetDesktop()->IsFullScreen(), 1);
 }
 
 TEST_F(MainFrameRoutingTest, FullScreenHidesTheBarsAndBringsThemBack) {
   ASSERT_TRUE(Start());
-  CQVO_Desktop& desktop = *app_->m_pDesktop;
+  CQVO_Desktop& desktop = *app_->GetDesktop();
   Frame().ShowControlBar(kAddressBarId, false);
   desktop.ToggleFullScreen();
   EXPECT_EQ(Frame().IsFullScreen(), 1);
@@ -354,7 +354,7 @@ TEST_F(MainFrameRoutingTest, FullScreenHidesTheBarsAndBringsThemBack) {
   EXPECT_FALSE(Frame().IsControlBarVisible(kMenuBarId));
   EXPECT_TRUE(Frame().IsControlBarVisible(kStatusBarId));
   // Closing leaves full screen first.
-  app_->m_pMainFrame->SendSysCommand(SC_CLOSE);
+  app_->GetMainFrame()->SendSysCommand(SC_CLOSE);
   EXPECT_EQ(desktop.IsFullScreen(), 0);
   EXPECT_TRUE(Frame().HasCaption());
 }

@@ -32,11 +32,11 @@ class MainMenuTest : public MainRoadTest {
  protected:
   void StartWithLibrary(const std::string& xml = kSampleXml) {
     ASSERT_TRUE(Start({WriteLibrary("Menus.bvl", xml)}));
-    ASSERT_TRUE(WaitUntil([&] { return app_->m_pMainFrame->get_mapped(); }));
+    ASSERT_TRUE(WaitUntil([&] { return app_->GetMainFrame()->get_mapped(); }));
     // The first Section's view is made once the window has drawn.
     ASSERT_TRUE(WaitUntil([&] { return CurrentView() != nullptr; }));
   }
-  CQV_MainFrame& Frame() { return *app_->m_pMainFrame; }
+  CQV_MainFrame& Frame() { return *app_->GetMainFrame(); }
   CCommandMenuBar& Bar() { return *Frame().GetMenuBar(); }
   CQV_WEBView* CurrentView() const {
     CQV_SectionPages* pages = Controller().CurrentSectionPages();

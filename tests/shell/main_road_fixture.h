@@ -124,11 +124,11 @@ inline bool AllEnded(const std::set<int>& ids) {
 
 class MainRoadTest : public AppTest {
  protected:
-  CQVO_Desktop& Desktop() const { return *app_->m_pDesktop; }
+  CQVO_Desktop& Desktop() const { return *app_->GetDesktop(); }
   CQV_CabinetController& Controller() const { return *Desktop().GetCabinetController(); }
   CCtrlTab2DEx& Tabs() const { return *Desktop().GetTabControl(); }
   std::string AddressText() const {
-    return app_->m_pMainFrame->GetAddressCombo()->GetEditCtrl().get_text();
+    return app_->GetMainFrame()->GetAddressCombo()->GetEditCtrl().get_text();
   }
 
   // Clicks tab `index` of a tab row the way the pointer does: a press and a release of the
@@ -180,7 +180,7 @@ class MainRoadTest : public AppTest {
     // A mark in the page shows when a new document has replaced it; the view is busy from the
     // start of that load until it has ended.
     if (Evaluate(*view, "window.reloadMark = 'set'") != "set") return false;
-    PutKeyPress(*app_->m_pMainFrame, GDK_KEY_F5);
+    PutKeyPress(*app_->GetMainFrame(), GDK_KEY_F5);
     return WaitUntil([&] {
       return !alive.expired() && view->GetBusy() == 0 &&
              Evaluate(*view, "typeof window.reloadMark") == "undefined";
@@ -191,7 +191,7 @@ class MainRoadTest : public AppTest {
   // BRENVO_SCREENSHOT_DIR; does nothing when the variable is not set.
   void Snapshot(const std::string& name) {
     const char* dir = g_getenv("BRENVO_SCREENSHOT_DIR");
-    if (!dir || !*dir || !app_ || !app_->m_pMainFrame) return;
+    if (!dir || !*dir || !app_ || !app_->GetMainFrame()) return;
     // The engine paints what it has loaded a little after the load ends.
     if (CQV_SectionPages* pages = Controller().CurrentSectionPages()) {
       if (CQV_WEBView* view = pages->CurrentView(); view && view->browser()) {
@@ -199,7 +199,7 @@ class MainRoadTest : public AppTest {
             << "the page never rendered for the picture " << name;
       }
     }
-    SaveWindowPicture(GTK_WIDGET(app_->m_pMainFrame->gobj()), name);
+    SaveWindowPicture(GTK_WIDGET(app_->GetMainFrame()->gobj()), name);
   }
 
   // Draws a shown window into <name>.png in the folder named by BRENVO_SCREENSHOT_DIR.

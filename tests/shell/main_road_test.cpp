@@ -18,8 +18,8 @@ TEST_F(MainRoadTest, LibraryTabsSectionsPageTabsQueueAndTeardown) {
   const std::set<int> processes_at_start = WebProcessIds();
   const std::string library = WriteLibrary("Road.bvl", RoadLibraryXml(server_, 2, 3, 4));
   ASSERT_TRUE(Start({library}));
-  ASSERT_TRUE(app_->m_pDesktop && app_->m_pDesktop->GetCabinetController() &&
-              app_->m_pDesktop->GetTabControl());
+  ASSERT_TRUE(app_->GetDesktop() && app_->GetDesktop()->GetCabinetController() &&
+              app_->GetDesktop()->GetTabControl());
   auto title_of = [](int c, int d, int s) {
     return "Brenvo - Road - Cabinet " + std::to_string(c) + " - " + RoadTitle(c, d, s);
   };

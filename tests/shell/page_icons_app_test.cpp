@@ -79,7 +79,7 @@ class PageIconsAppTest : public MainRoadTest {
   }
 
   guint32 AddressIconColour() {
-    return MiddleColour(app_->m_pMainFrame->GetAddressCombo()->GetEditCtrl().get_icon_pixbuf(
+    return MiddleColour(app_->GetMainFrame()->GetAddressCombo()->GetEditCtrl().get_icon_pixbuf(
         Gtk::ENTRY_ICON_PRIMARY));
   }
 };

@@ -341,7 +341,7 @@ TEST_F(PopupWindowsTest, AWindowAskedForByAClosedPageTabOpensAsAPopupWindow) {
   server_.AddPage("/opener", "<title>Opener</title><body>opener</body>");
   server_.AddPage("/late", "<title>Late</title><body>late</body>");
   StartOn("/start");
-  RunSettingsSheet(*app_->m_pMainFrame, [](CXBCGPPropertySheet& sheet) {
+  RunSettingsSheet(*app_->GetMainFrame(), [](CXBCGPPropertySheet& sheet) {
     auto& page = ShowSettingsPage<CPP_Miscellaneous>(sheet, 1, 1);
     if (!page.scriptCheck->get_active()) page.scriptCheck->clicked();
     sheet.ok_button().clicked();
@@ -749,7 +749,7 @@ TEST_F(PopupWindowsTest, ExitWithTenPopupWindowsClosesThemAllAndEnds) {
   ASSERT_EQ(Popups().GetPopupCount(), 10);
   dialogs_.question_answer = IDOK;
   EXPECT_TRUE(Dispatch(ID_APP_EXIT, kCommandFromMenu));
-  ASSERT_TRUE(WaitUntil([&] { return app_->m_pMainFrame->IsWindowDestroyed(); }))
+  ASSERT_TRUE(WaitUntil([&] { return app_->GetMainFrame()->IsWindowDestroyed(); }))
       << Popups().GetPopupCount() << " popup windows left";
   EXPECT_TRUE(IsQuitRequested());
   ASSERT_EQ(dialogs_.shown.size(), 1u);
@@ -830,14 +830,14 @@ TEST_F(PopupWindowsTest, PopupWindowsWithDialogsThatStayOpenAreAskedThreeTimesEa
   EXPECT_TRUE(Dispatch(ID_APP_EXIT, kCommandFromMenu));
   ASSERT_TRUE(WaitUntil([&] { return !dialogs_.shown.empty(); }));
   EXPECT_EQ(dialogs_.shown[0].text, FormatText(44156, 2, 2));
-  EXPECT_FALSE(app_->m_pMainFrame->IsWindowDestroyed());
-  EXPECT_TRUE(app_->m_pMainFrame->IsCloseRetryTimerSet());
+  EXPECT_FALSE(app_->GetMainFrame()->IsWindowDestroyed());
+  EXPECT_TRUE(app_->GetMainFrame()->IsCloseRetryTimerSet());
 
   // A popup window opened meanwhile is closed as well: the user has agreed to close them all.
   ASSERT_NE(NewEmptyPopup(), nullptr);
   first_dialog.gives_in = true;
   second_dialog.gives_in = true;
-  ASSERT_TRUE(WaitUntil([&] { return app_->m_pMainFrame->IsWindowDestroyed(); }))
+  ASSERT_TRUE(WaitUntil([&] { return app_->GetMainFrame()->IsWindowDestroyed(); }))
       << Popups().GetPopupCount() << " popup windows left";
   EXPECT_FALSE(first_dialog.open());
   EXPECT_FALSE(second_dialog.open());
@@ -865,7 +865,7 @@ TEST_F(PopupWindowsTest, AboutIsOwnedByTheWindowThatAskedForIt) {
   };
   const Case cases[] = {
       {"from the popup window", &popup, &popup, true},
-      {"from the main window", app_->m_pMainFrame.get(), app_->m_pMainFrame.get(), false},
+      {"from the main window", app_->GetMainFrame(), app_->GetMainFrame(), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -63,7 +63,7 @@ class SettingsSheetTest : public MainRoadTest {
       return pages && pages->CurrentView();
     }));
   }
-  CQV_MainFrame& Frame() { return *app_->m_pMainFrame; }
+  CQV_MainFrame& Frame() { return *app_->GetMainFrame(); }
   CQV_WebOptions& Options() { return *Desktop().GetOptions(); }
 
   OwnerFields Owners() {

@@ -144,7 +144,7 @@ class SideBarTest : public MainRoadTest {
     ASSERT_NO_FATAL_FAILURE(CloseAsTheUserDoes());
     StartWith(xml_);
   }
-  CQV_MainFrame& Frame() { return *app_->m_pMainFrame; }
+  CQV_MainFrame& Frame() { return *app_->GetMainFrame(); }
   CQV_SideBar& Bar() { return Frame().GetSideBar(); }
 
   // Whether some Page-Tab of the current Section shows the page titled `title`.

@@ -58,7 +58,7 @@ class StatusPanesTest : public AppTest {
     ASSERT_NE(Desktop().GetStatusBar(), nullptr);
     ASSERT_NE(Controller().CurrentSectionPages(), nullptr);
   }
-  CQVO_Desktop& Desktop() { return *app_->m_pDesktop; }
+  CQVO_Desktop& Desktop() { return *app_->GetDesktop(); }
   CQV_CabinetController& Controller() { return *Desktop().GetCabinetController(); }
   CXBCGPStatusBar& Bar() { return *Desktop().GetStatusBar(); }
   std::string PanePicture(int pane) {

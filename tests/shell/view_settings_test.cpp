@@ -66,10 +66,10 @@ class ViewSettingsTest : public MainRoadTest {
     StartAndLoad();
   }
 
-  CQV_MainFrame& Frame() { return *app_->m_pMainFrame; }
+  CQV_MainFrame& Frame() { return *app_->GetMainFrame(); }
   CQV_SectionPages* Section() { return Controller().CurrentSectionPages(); }
   CQV_WEBView* View() {
-    CQV_SectionPages* section = app_ && app_->m_pDesktop ? Section() : nullptr;
+    CQV_SectionPages* section = app_ && app_->GetDesktop() ? Section() : nullptr;
     return section ? section->CurrentView() : nullptr;
   }
 

@@ -52,14 +52,14 @@ TEST_F(ViewStateTest, TheLastDrawerAndSectionComeBackWhenTheUserWantsTheLastPage
     ClickTab(Tabs().DrawerRow(), 1);
     ClickTab(Tabs().SectionRow(), 2);
     ASSERT_TRUE(ShowsSection(1, 2)) << Title();
-    app_->m_pMainFrame->SendSysCommand(SC_CLOSE);
-    ASSERT_TRUE(app_->m_pMainFrame->IsWindowDestroyed());
+    app_->GetMainFrame()->SendSysCommand(SC_CLOSE);
+    ASSERT_TRUE(app_->GetMainFrame()->IsWindowDestroyed());
     app_->ExitInstance();
     app_.reset();
 
     // A plain start opens the same Library.
     ASSERT_TRUE(Start());
-    ASSERT_EQ(app_->m_strLibraryPath, library);
+    ASSERT_EQ(app_->GetLibraryPath(), library);
     EXPECT_EQ(Tabs().GetCurrentDrawer(), c.drawer);
     EXPECT_EQ(Tabs().GetCurrentSection(), c.section);
     EXPECT_EQ(Controller().CurrentSectionPages(), Controller().SectionAt(c.drawer, c.section));
@@ -86,11 +86,11 @@ TEST_F(ViewStateTest, FullScreenHidesTheRowsAndThePageTabBarAndRetitles) {
   ASSERT_TRUE(tabs.SectionRow().widget()->get_visible());
   Snapshot("full-screen-0-before");
 
-  GdkWindow* window = app_->m_pMainFrame->get_window()->gobj();
+  GdkWindow* window = app_->GetMainFrame()->get_window()->gobj();
   PutKeyPress(window, GDK_KEY_F11);
   ASSERT_TRUE(WaitUntil([&] { return Desktop().IsFullScreen() == 1; }));
-  EXPECT_FALSE(app_->m_pMainFrame->IsControlBarVisible(kMenuBarId));
-  EXPECT_FALSE(app_->m_pMainFrame->IsControlBarVisible(kAddressBarId));
+  EXPECT_FALSE(app_->GetMainFrame()->IsControlBarVisible(kMenuBarId));
+  EXPECT_FALSE(app_->GetMainFrame()->IsControlBarVisible(kAddressBarId));
   EXPECT_FALSE(tabs.DrawerRow().widget()->get_visible());
   EXPECT_FALSE(tabs.SectionRow().widget()->get_visible());
   EXPECT_FALSE(Controller().ViewState().pageTabsShown);
@@ -103,7 +103,7 @@ TEST_F(ViewStateTest, FullScreenHidesTheRowsAndThePageTabBarAndRetitles) {
 
   PutKeyPress(window, GDK_KEY_F11);
   ASSERT_TRUE(WaitUntil([&] { return Desktop().IsFullScreen() == 0; }));
-  EXPECT_TRUE(app_->m_pMainFrame->IsControlBarVisible(kMenuBarId));
+  EXPECT_TRUE(app_->GetMainFrame()->IsControlBarVisible(kMenuBarId));
   EXPECT_TRUE(tabs.DrawerRow().widget()->get_visible());
   EXPECT_TRUE(tabs.SectionRow().widget()->get_visible());
   EXPECT_TRUE(Controller().ViewState().pageTabsShown);

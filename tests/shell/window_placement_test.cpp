@@ -60,7 +60,7 @@ class WindowPlacementTest : public AppTest {
     ASSERT_TRUE(Start({library_}));
     ASSERT_TRUE(WaitUntil([&] { return Frame().get_mapped(); }));
   }
-  CQV_MainFrame& Frame() { return *app_->m_pMainFrame; }
+  CQV_MainFrame& Frame() { return *app_->GetMainFrame(); }
   FramePlacement Shown() {
     FramePlacement shown;
     Frame().get_position(shown.x, shown.y);
