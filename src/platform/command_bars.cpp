@@ -387,6 +387,21 @@ GdkEvent* NewPointerPress(GdkWindow* window) {
   return event;
 }
 
+// The first toggle button among the widgets inside `widget`, the toolkit's own included, or
+// null.
+GtkWidget* FindToggleButton(GtkWidget* widget) {
+  if (!GTK_IS_CONTAINER(widget)) return nullptr;
+  GtkWidget* found = nullptr;
+  gtk_container_forall(
+      GTK_CONTAINER(widget),
+      [](GtkWidget* child, gpointer data) {
+        auto* found = static_cast<GtkWidget**>(data);
+        if (!*found) *found = GTK_IS_TOGGLE_BUTTON(child) ? child : FindToggleButton(child);
+      },
+      &found);
+  return found;
+}
+
 }  // namespace
 
 void PopUpMenuAt(Gtk::Menu& menu, Gtk::Widget& widget, int x, int y) {
@@ -416,14 +431,9 @@ void DropDownComboList(Gtk::ComboBox& combo) {
     return;
   }
   // The list's arrow opens it on a press, which also tells the toolkit the device and window
-  // the list takes its grab with.
-  GtkWidget* arrow = nullptr;
-  gtk_container_forall(
-      GTK_CONTAINER(combo.gobj()),
-      [](GtkWidget* child, gpointer data) {
-        if (GTK_IS_TOGGLE_BUTTON(child)) *static_cast<GtkWidget**>(data) = child;
-      },
-      &arrow);
+  // the list takes its grab with, and is the event the list opens with: opened without one,
+  // the toolkit warns. The arrow lies inside a box of the toolkit's own within the combo.
+  GtkWidget* arrow = FindToggleButton(GTK_WIDGET(combo.gobj()));
   GdkWindow* window = arrow ? gtk_button_get_event_window(GTK_BUTTON(arrow)) : nullptr;
   if (!window || !gtk_widget_get_realized(arrow)) {
     combo.popup();
