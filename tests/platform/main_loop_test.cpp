@@ -22,6 +22,7 @@
 namespace {
 
 using brenvo_test::DrainEvents;
+using brenvo_test::NewFocusEvent;
 using brenvo_test::WaitUntil;
 
 class MainLoopTest : public ::testing::Test {
@@ -394,13 +395,7 @@ TEST_F(MainLoopTest, WaitCursorCoversEveryTopLevelUntilTheOutermostGoes) {
 // Windows and the focus
 
 void SendFocus(Gtk::Window& window, bool in) {
-  GdkWindow* gdk_window = window.get_window()->gobj();
-  GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
-  event->focus_change.window = GDK_WINDOW(g_object_ref(gdk_window));
-  event->focus_change.send_event = TRUE;
-  event->focus_change.in = in;
-  GdkDisplay* display = gdk_window_get_display(gdk_window);
-  gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+  GdkEvent* event = NewFocusEvent(window.get_window()->gobj(), in);
   gdk_event_put(event);
   gdk_event_free(event);
   DrainEvents();

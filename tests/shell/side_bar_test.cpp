@@ -191,10 +191,7 @@ class SideBarTest : public MainRoadTest {
     ASSERT_TRUE(tree.is_focus());
     GdkWindow* window = Frame().get_window()->gobj();
     if (!tree.has_focus()) {
-      GdkEvent* focus = gdk_event_new(GDK_FOCUS_CHANGE);
-      focus->focus_change.window = GDK_WINDOW(g_object_ref(window));
-      focus->focus_change.send_event = TRUE;
-      focus->focus_change.in = TRUE;
+      GdkEvent* focus = NewFocusEvent(window, true);
       gtk_main_do_event(focus);
       gdk_event_free(focus);
     }

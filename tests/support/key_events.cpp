@@ -25,6 +25,16 @@ GdkEvent* NewKeyEvent(GdkWindow* window, GdkEventType type, guint keyval, GdkMod
   return event;
 }
 
+GdkEvent* NewFocusEvent(GdkWindow* window, bool in) {
+  GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
+  event->focus_change.window = GDK_WINDOW(g_object_ref(window));
+  event->focus_change.send_event = TRUE;
+  event->focus_change.in = in;
+  GdkDisplay* display = gdk_window_get_display(window);
+  gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+  return event;
+}
+
 void PutKeyPress(GdkWindow* window, guint keyval, GdkModifierType state) {
   GdkEvent* event = NewKeyEvent(window, GDK_KEY_PRESS, keyval, state);
   gdk_event_put(event);

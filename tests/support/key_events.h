@@ -18,6 +18,10 @@ namespace brenvo_test {
 GdkEvent* NewKeyEvent(GdkWindow* window, GdkEventType type, guint keyval,
                       GdkModifierType state = GdkModifierType(0));
 
+// A change of the keyboard focus to (`in`) or away from `window`, as the display would make it:
+// with the keyboard device. The caller frees it with gdk_event_free.
+GdkEvent* NewFocusEvent(GdkWindow* window, bool in);
+
 // Queues a key press for `window`, so that it travels through GTK's whole event path, modal
 // dialogs and accelerators included, when the main loop next runs.
 void PutKeyPress(GdkWindow* window, guint keyval, GdkModifierType state = GdkModifierType(0));
