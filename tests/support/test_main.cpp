@@ -1,14 +1,18 @@
 // The GoogleTest main of every test suite. GTK starts inside a test environment rather than in
 // main(), so that listing the tests (which CTest does before running them) needs no display.
+#include <execinfo.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <gtkmm/main.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/own_process.h"
 #include "support/test_desktop.h"
@@ -104,7 +108,70 @@ class ProcessFolders {
   std::string root_;
 };
 
+namespace {
+
+// Messages of the system's libraries that they print on their own, whatever the program does;
+// every other critical or warning fails the test that was running.
+struct ExpectedMessage {
+  const char* domain;
+  const char* text;  // a part of the message
+};
+const std::vector<ExpectedMessage> kSystemMessages = {
+    // The toolkit's printing (CUPS) back end looks for network printers on the system's message
+    // bus whenever a print dialog opens; a machine without that bus (a container, CI) has it
+    // say so.
+    {"", "Couldn't connect to D-Bus system bus"},
+};
+
+bool IsSystemMessage(const char* domain, const char* message) {
+  for (const ExpectedMessage& expected : kSystemMessages) {
+    if (std::strcmp(domain ? domain : "", expected.domain) == 0 &&
+        std::strstr(message ? message : "", expected.text)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A toolkit critical or warning is a fault, as under GLib's own test harness: it fails the test
+// that was running, with the calls that led to it, or ends the process outside any test.
+GLogWriterOutput FailOnCriticalsAndWarnings(GLogLevelFlags level, const GLogField* fields,
+                                            gsize count, gpointer data) {
+  if (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)) {
+    const char* domain = nullptr;
+    const char* message = nullptr;
+    for (gsize i = 0; i < count; ++i) {
+      if (std::strcmp(fields[i].key, "GLIB_DOMAIN") == 0) {
+        domain = static_cast<const char*>(fields[i].value);
+      } else if (std::strcmp(fields[i].key, "MESSAGE") == 0) {
+        message = static_cast<const char*>(fields[i].value);
+      }
+    }
+    if (!IsSystemMessage(domain, message)) {
+      std::string text = std::string(domain ? domain : "") +
+                         ((level & G_LOG_LEVEL_CRITICAL) ? "-CRITICAL: " : "-WARNING: ") +
+                         (message ? message : "");
+      void* frames[32];
+      const int depth = backtrace(frames, 32);
+      if (char** names = backtrace_symbols(frames, depth)) {
+        for (int i = 1; i < depth; ++i) text += std::string("\n    ") + names[i];
+        std::free(names);
+      }
+      if (::testing::UnitTest::GetInstance()->current_test_info()) {
+        ADD_FAILURE() << text;
+      } else {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        std::abort();
+      }
+    }
+  }
+  return g_log_writer_default(level, fields, count, data);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  g_log_set_writer_func(FailOnCriticalsAndWarnings, nullptr, nullptr);
   // A part of a test run in a process of its own keeps the folders of the test's profile, which
   // its environment names: those are the ones GIO and the toolkit are to read.
   std::optional<ProcessFolders> folders;
