@@ -1,6 +1,9 @@
 #include "shell/settings_host.h"
 
+#include <glib.h>
+
 #include <algorithm>
+#include <string_view>
 
 #include "cabinet/cabinet_controller.h"
 #include "cabinet/web_options.h"
@@ -26,6 +29,59 @@ class SystemDefaultBrowserAccess : public CQV_DefaultBrowserAccess {
   }
   bool CanChangeAssociations() const override { return true; }
 };
+
+// Where the sheet holds an option of the record: the page that shows it and the page's number
+// for it.
+struct OptionPlace {
+  CXBCGPPropertyPage* page;
+  int* value;
+};
+
+template <auto Page, auto Field>
+OptionPlace At(CQV_SettingsHost& host, int) {
+  auto& page = host.*Page;
+  return {&page, &(page.*Field)};
+}
+
+// An element of a page's array: the record's own index, or `Item` when the record names the
+// option alone.
+template <auto Page, auto Field, int Item = -1>
+OptionPlace AtIndex(CQV_SettingsHost& host, int index) {
+  auto& page = host.*Page;
+  return {&page, &(page.*Field)[Item >= 0 ? Item : index]};
+}
+
+using Host = CQV_SettingsHost;
+
+// Each option of the record that a settings page shows, by the name the record gives it, with
+// its place on the sheet. The sheet reads and stores the options through this one table.
+const struct {
+  std::string_view name;
+  OptionPlace (*place)(CQV_SettingsHost&, int index);
+} kOptionPlaces[] = {
+    {"insertNextToCurrent", At<&Host::m_pagePageTabs, &CPP_PageTabsSettings::m_nInsertNext>},
+    {"switchToNewTab", At<&Host::m_pagePageTabs, &CPP_PageTabsSettings::m_nSwitchToNew>},
+    {"showIconsInTabs", At<&Host::m_pagePageTabs, &CPP_PageTabsSettings::m_nShowIcons>},
+    {"showSiteIconsInTabs", At<&Host::m_pagePageTabs, &CPP_PageTabsSettings::m_nShowSiteIcons>},
+    {"closePageTabsOnHide", At<&Host::m_pagePageTabs, &CPP_PageTabsSettings::m_nCloseOnHide>},
+    {"maxPageTabs", At<&Host::m_pagePageTabs, &CPP_PageTabsSettings::m_nMaxPageTabs>},
+    {"tabTextLength", At<&Host::m_pagePageTabs, &CPP_PageTabsSettings::m_nTabTextLength>},
+    {"newTabSwitches", AtIndex<&Host::m_pageNewTab, &CPP_PageNewTab::m_nSwitches>},
+    {"leftDoubleClick", At<&Host::m_pageMouse, &CPP_PageTabsMouse::m_nLeftDouble>},
+    {"ctrlLeftClick", At<&Host::m_pageMouse, &CPP_PageTabsMouse::m_nCtrlLeft>},
+    {"middleClick", At<&Host::m_pageMouse, &CPP_PageTabsMouse::m_nMiddle>},
+    {"ctrlRightClick", At<&Host::m_pageMouse, &CPP_PageTabsMouse::m_nCtrlRight>},
+    {"confirmClosePageTab", AtIndex<&Host::m_pageOptions, &CPP_Options::m_nValues, 0>},
+    {"confirmCloseAllPageTabs", AtIndex<&Host::m_pageOptions, &CPP_Options::m_nValues, 1>},
+    {"confirmDisablePageTabs", AtIndex<&Host::m_pageOptions, &CPP_Options::m_nValues, 2>},
+};
+
+// The Options page's items after the record's three: the cabinet controller's switches.
+constexpr int kFirstViewStateConfirmation = 3;
+constexpr int kViewStateConfirmations = CPP_Options::kItemCount - kFirstViewStateConfirmation;
+constexpr int CQV_CabinetViewState::* kViewStateItems[kViewStateConfirmations] = {
+    &CQV_CabinetViewState::confirmCloseSection, &CQV_CabinetViewState::confirmCloseDrawerSections,
+    &CQV_CabinetViewState::confirmCloseCabinetSections, &CQV_CabinetViewState::confirmSectionList};
 
 }  // namespace
 
@@ -66,23 +122,49 @@ void CQV_SettingsHost::LoadValues() {
     m_pageZoom.m_nUsePrevious = state.usePreviousZoom ? 1 : 0;
     if (CQV_CabinetController* controller = desktop_->GetCabinetController())
       m_pagePageTabs.m_nEnabled = controller->PageTabsEnabled() ? 1 : 0;
-    if (const CQV_WebOptions* options = desktop_->GetOptions()) {
-      m_pagePageTabs.m_nInsertNext = options->insertNextToCurrent;
-      m_pagePageTabs.m_nSwitchToNew = options->switchToNewTab;
-      m_pagePageTabs.m_nShowIcons = options->showIconsInTabs;
-      m_pagePageTabs.m_nShowSiteIcons = options->showSiteIconsInTabs;
-      m_pagePageTabs.m_nCloseOnHide = options->closePageTabsOnHide;
-      m_pagePageTabs.m_nMaxPageTabs = options->maxPageTabs;
-      m_pagePageTabs.m_nTabTextLength = options->tabTextLength;
-      for (int i = 0; i < CPP_PageNewTab::kSwitchCount; ++i)
-        m_pageNewTab.m_nSwitches[i] = options->newTabSwitches[i];
-      m_pageMouse.m_nLeftDouble = options->leftDoubleClick;
-      m_pageMouse.m_nCtrlLeft = options->ctrlLeftClick;
-      m_pageMouse.m_nMiddle = options->middleClick;
-      m_pageMouse.m_nCtrlRight = options->ctrlRightClick;
-    }
-    m_pageOptions.SetOwners(desktop_->GetOptions(), desktop_->GetCabinetController());
+    // The Options page reads its switches when it is first shown.
+    ForEachPlacedOption([&](int& stored, const CQV_WebOptions::StoredField&,
+                            CXBCGPPropertyPage& page, int& shown) {
+      if (&page != &m_pageOptions) shown = stored;
+    });
   }
+  m_pageOptions.m_fnReadValues = [this] {
+    ForEachPlacedOption([&](int& stored, const CQV_WebOptions::StoredField&,
+                            CXBCGPPropertyPage& page, int& shown) {
+      if (&page == &m_pageOptions) shown = stored;
+    });
+    if (CQV_CabinetController* controller = desktop_ ? desktop_->GetCabinetController() : nullptr) {
+      const CQV_CabinetViewState& state = controller->ViewState();
+      for (int i = 0; i < kViewStateConfirmations; ++i)
+        m_pageOptions.m_nValues[kFirstViewStateConfirmation + i] = state.*kViewStateItems[i];
+    }
+  };
+}
+
+template <typename Visit>
+void CQV_SettingsHost::ForEachPlacedOption(Visit&& visit) {
+  CQV_WebOptions* options = desktop_ ? desktop_->GetOptions() : nullptr;
+  if (!options) return;
+  CQV_WebOptions::ForEachStored(
+      *options, [&](int& stored, const CQV_WebOptions::StoredField& field) {
+        if (!field.onSheet) return;
+        for (const auto& row : kOptionPlaces) {
+          if (row.name != field.name) continue;
+          const OptionPlace place = row.place(*this, field.index);
+          visit(stored, field, *place.page, *place.value);
+          return;
+        }
+        g_critical("The option %.*s has no place on the settings sheet",
+                   static_cast<int>(field.name.size()), field.name.data());
+      });
+}
+
+void CQV_SettingsHost::StoreOptions(const CXBCGPPropertyPage& applied) {
+  ForEachPlacedOption(
+      [&](int& stored, const CQV_WebOptions::StoredField& field, CXBCGPPropertyPage& page,
+          int& shown) {
+        if (&page == &applied) stored = std::clamp(shown, field.low, field.high);
+      });
 }
 
 void CQV_SettingsHost::RunSheet(CQVO_Desktop* desktop, Gtk::Window* owner) {
@@ -116,7 +198,6 @@ void CQV_SettingsHost::BuildCategories(CXBCGPPropertySheet& sheet) {
 }
 
 bool CQV_SettingsHost::ApplyPage(CXBCGPPropertyPage& page) {
-  CQV_WebOptions* options = desktop_ ? desktop_->GetOptions() : nullptr;
   CQV_CabinetController* controller = desktop_ ? desktop_->GetCabinetController() : nullptr;
 
   if (&page == &m_pageStartup) {
@@ -134,17 +215,11 @@ bool CQV_SettingsHost::ApplyPage(CXBCGPPropertyPage& page) {
   } else if (&page == &m_pageQueue) {
     if (desktop_) desktop_->SetSectionsQueueSize(m_pageQueue.m_nQueueSize);
   } else if (&page == &m_pageOptions) {
-    if (options) {
-      options->confirmClosePageTab = m_pageOptions.GetValue(0);
-      options->confirmCloseAllPageTabs = m_pageOptions.GetValue(1);
-      options->confirmDisablePageTabs = m_pageOptions.GetValue(2);
-    }
+    StoreOptions(page);
     if (controller) {
       CQV_CabinetViewState& state = controller->ViewState();
-      state.confirmCloseSection = m_pageOptions.GetValue(3);
-      state.confirmCloseDrawerSections = m_pageOptions.GetValue(4);
-      state.confirmCloseCabinetSections = m_pageOptions.GetValue(5);
-      state.confirmSectionList = m_pageOptions.GetValue(6);
+      for (int i = 0; i < kViewStateConfirmations; ++i)
+        state.*kViewStateItems[i] = m_pageOptions.m_nValues[kFirstViewStateConfirmation + i];
     }
   } else if (&page == &m_pageDefaultBrowser) {
     const uint32_t flags = m_pageDefaultBrowser.Flags();
@@ -174,30 +249,10 @@ bool CQV_SettingsHost::ApplyPage(CXBCGPPropertyPage& page) {
     const CPP_PageTabsSettings& p = m_pagePageTabs;
     // Turning Page-Tabs off may ask first; the other values are stored whatever the answer.
     if (controller) controller->EnablePageTabs(p.m_nEnabled != 0);
-    if (options) {
-      options->insertNextToCurrent = p.m_nInsertNext;
-      options->switchToNewTab = p.m_nSwitchToNew;
-      options->showIconsInTabs = p.m_nShowIcons;
-      options->showSiteIconsInTabs = p.m_nShowSiteIcons;
-      options->closePageTabsOnHide = p.m_nCloseOnHide;
-      options->maxPageTabs = std::clamp(p.m_nMaxPageTabs, int{CQV_WebOptions::kMinPageTabs},
-                                        int{CQV_WebOptions::kMaxPageTabs});
-      options->tabTextLength =
-          std::clamp(p.m_nTabTextLength, int{CQV_WebOptions::kMinTabTextLength},
-                     int{CQV_WebOptions::kMaxTabTextLength});
-    }
+    StoreOptions(page);
     if (controller) controller->ApplyPageTabOptions();
-  } else if (&page == &m_pageNewTab) {
-    if (options)
-      for (int i = 0; i < CPP_PageNewTab::kSwitchCount; ++i)
-        options->newTabSwitches[i] = m_pageNewTab.m_nSwitches[i];
-  } else if (&page == &m_pageMouse) {
-    if (options) {
-      options->leftDoubleClick = m_pageMouse.m_nLeftDouble;
-      options->ctrlLeftClick = m_pageMouse.m_nCtrlLeft;
-      options->middleClick = m_pageMouse.m_nMiddle;
-      options->ctrlRightClick = m_pageMouse.m_nCtrlRight;
-    }
+  } else {
+    StoreOptions(page);
   }
   return true;
 }

@@ -62,6 +62,12 @@ class CQV_SettingsHost : public ISettingsSheetHost {
 
  private:
   void LoadValues();
+  // Calls visit(value in the record, field, page, value on the page) for every option of the
+  // record that a page shows.
+  template <typename Visit>
+  void ForEachPlacedOption(Visit&& visit);
+  // Stores the options that `page` shows into the record, each kept within its range.
+  void StoreOptions(const CXBCGPPropertyPage& page);
 
   CQVO_Desktop* desktop_ = nullptr;
   CQV_DefaultBrowserAccess& access_;

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "cabinet/cabinet_controller.h"
 #include "cabinet/web_options.h"
 #include "platform/string_table.h"
 #include "res/string_ids.h"
@@ -613,20 +612,7 @@ void CPP_Options::OnInitDialog() {
   static const Item kItems[kItemCount] = {{44139, 44140}, {44141, 44142}, {44143, 44144},
                                           {44145, 44146}, {44147, 44148}, {44149, 44150},
                                           {44151, 44152}};
-  // The switches as they are now, in the order of the items.
-  int values[kItemCount] = {1, 1, 1, 1, 1, 1, 1};
-  if (options_) {
-    values[0] = options_->confirmClosePageTab;
-    values[1] = options_->confirmCloseAllPageTabs;
-    values[2] = options_->confirmDisablePageTabs;
-  }
-  if (controller_) {
-    const CQV_CabinetViewState& state = controller_->ViewState();
-    values[3] = state.confirmCloseSection;
-    values[4] = state.confirmCloseDrawerSections;
-    values[5] = state.confirmCloseCabinetSections;
-    values[6] = state.confirmSectionList;
-  }
+  if (m_fnReadValues) m_fnReadValues();
   const Glib::ustring yes = LoadString(IDS_YES), no = LoadString(IDS_NO);
 
   choices_ = Gtk::ListStore::create(choice_columns_);
@@ -642,7 +628,7 @@ void CPP_Options::OnInitDialog() {
     Gtk::TreeRow row = *store_->append(group.children());
     row[columns_.name] = LoadString(kItems[i].name);
     row[columns_.description] = LoadString(kItems[i].description);
-    row[columns_.value] = values[i] ? yes : no;
+    row[columns_.value] = m_nValues[i] ? yes : no;
     row[columns_.item] = i;
     row[columns_.editable] = true;
     items_[i] = Gtk::TreeRowReference(store_, store_->get_path(row));
@@ -698,6 +684,11 @@ int CPP_Options::GetValue(int index) const {
   Gtk::TreeIter it = store_->get_iter(items_[index].get_path());
   if (!it) return 0;
   return Glib::ustring((*it)[columns_.value]) == LoadString(IDS_YES) ? 1 : 0;
+}
+
+bool CPP_Options::OnKillActive() {
+  for (int i = 0; i < kItemCount; ++i) m_nValues[i] = GetValue(i);
+  return true;
 }
 
 void CPP_Options::OnItemChanged(int) { SetModified(); }

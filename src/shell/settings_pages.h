@@ -19,14 +19,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "shell/settings_sheet.h"
-
-class CQV_WebOptions;
-class CQV_CabinetController;
 
 // Reads the text of a number edit: optional blanks around an optional sign and at least one
 // decimal digit, nothing else, within the range of a 32-bit integer. `allow_sign` false refuses
@@ -223,17 +221,20 @@ class CPP_PageTabsMouse : public CQV_SettingsPage {
 };
 
 // The confirmation switches: a grid of seven Yes/No items under "Confirmation Dialogs",
-// showing the switches as they are when the page is first shown.
+// showing the switches as they are when the page is first shown. A question answered with
+// "don't show this dialog again" while the sheet is open, as turning Page-Tabs off may ask,
+// has changed its switch by then.
 class CPP_Options : public CQV_SettingsPage {
  public:
   static constexpr int kItemCount = 7;
   CPP_Options() : CQV_SettingsPage(27122, 44135) {}
+  bool OnKillActive() override;
 
-  // Where the page reads the switches when it is first shown; not owned.
-  void SetOwners(CQV_WebOptions* options, CQV_CabinetController* controller) {
-    options_ = options;
-    controller_ = controller;
-  }
+  // Called when the page is first shown, to fill m_nValues with the switches as they are then.
+  std::function<void()> m_fnReadValues;
+  // The switches in the order of the items, 1 for "Yes".
+  std::array<int, kItemCount> m_nValues{1, 1, 1, 1, 1, 1, 1};
+
   // 1 when item `index` shows "Yes", else 0.
   int GetValue(int index) const;
   // An item's choice was committed.
@@ -266,8 +267,6 @@ class CPP_Options : public CQV_SettingsPage {
     Gtk::TreeModelColumn<Glib::ustring> text;
   };
 
-  CQV_WebOptions* options_ = nullptr;
-  CQV_CabinetController* controller_ = nullptr;
   Columns columns_;
   ChoiceColumns choice_columns_;
   Glib::RefPtr<Gtk::TreeStore> store_;

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cabinet/web_options.h"
@@ -53,6 +54,13 @@ void CommitChoice(CPP_Options& page, int item, const char* choice) {
 // Every value the sheet can change, by the name of its owner and field.
 using OwnerFields = std::map<std::string, std::string>;
 
+// An option of the record by its member's name, with the index of a new-tab switch.
+std::string OptionName(const CQV_WebOptions::StoredField& field) {
+  std::string name(field.name);
+  if (field.index >= 0) name += "[" + std::to_string(field.index) + "]";
+  return name;
+}
+
 class SettingsSheetTest : public MainRoadTest {
  protected:
   void StartWith() {
@@ -91,23 +99,12 @@ class SettingsSheetTest : public MainRoadTest {
     f["controller confirmCloseDrawerSections"] = std::to_string(v.confirmCloseDrawerSections);
     f["controller confirmCloseCabinetSections"] = std::to_string(v.confirmCloseCabinetSections);
     f["controller confirmSectionList"] = std::to_string(v.confirmSectionList);
-    const CQV_WebOptions& o = Options();
-    f["options insertNextToCurrent"] = std::to_string(o.insertNextToCurrent);
-    f["options switchToNewTab"] = std::to_string(o.switchToNewTab);
-    f["options showIconsInTabs"] = std::to_string(o.showIconsInTabs);
-    f["options showSiteIconsInTabs"] = std::to_string(o.showSiteIconsInTabs);
-    f["options closePageTabsOnHide"] = std::to_string(o.closePageTabsOnHide);
-    f["options maxPageTabs"] = std::to_string(o.maxPageTabs);
-    f["options tabTextLength"] = std::to_string(o.tabTextLength);
-    for (int i = 0; i < CQV_WebOptions::kNewTabSwitchCount; ++i)
-      f["options newTabSwitches[" + std::to_string(i) + "]"] = std::to_string(o.newTabSwitches[i]);
-    f["options confirmClosePageTab"] = std::to_string(o.confirmClosePageTab);
-    f["options confirmCloseAllPageTabs"] = std::to_string(o.confirmCloseAllPageTabs);
-    f["options confirmDisablePageTabs"] = std::to_string(o.confirmDisablePageTabs);
-    f["options leftDoubleClick"] = std::to_string(o.leftDoubleClick);
-    f["options ctrlLeftClick"] = std::to_string(o.ctrlLeftClick);
-    f["options middleClick"] = std::to_string(o.middleClick);
-    f["options ctrlRightClick"] = std::to_string(o.ctrlRightClick);
+    // Every option of the record that a settings page shows, from the record's own list, so
+    // that an option added there and missing from the sheet fails the tests below.
+    CQV_WebOptions::ForEachStored(
+        std::as_const(Options()), [&](const int& value, const CQV_WebOptions::StoredField& field) {
+          if (field.onSheet) f["options " + OptionName(field)] = std::to_string(value);
+        });
     return f;
   }
 
@@ -532,6 +529,88 @@ TEST_F(SettingsSheetTest, CancelAndUntouchedOkChangeNothing) {
   OpenSettings([](CXBCGPPropertySheet& sheet) { sheet.ok_button().clicked(); });
   EXPECT_EQ(Differences(before, Owners()), std::vector<std::string>{});
   EXPECT_FALSE(StoredDesktopValue().empty()) << "the desktop state is saved after the sheet";
+}
+
+// Every option of the record that a page shows, from the record's own list, goes both ways
+// through the sheet. Each is set away from its default, the numbers each to a value of their
+// own, and the sheet opened on them shows every page; then the record goes back to its defaults
+// behind the sheet, and every page is applied. Each option must come back as it was set: one
+// the sheet does not read comes back as the page's default, and one it does not store stays at
+// the record's default.
+TEST_F(SettingsSheetTest, EveryOptionOfTheRecordIsReadAndStoredByTheSheet) {
+  StartWith();
+  std::map<std::string, int> set, defaults;
+  int distinct = 0;
+  CQV_WebOptions::ForEachStored(
+      Options(), [&](int& value, const CQV_WebOptions::StoredField& field) {
+        if (!field.onSheet) return;
+        const std::string name = OptionName(field);
+        ASSERT_EQ(value, field.fallback) << name << " starts at its default";
+        defaults[name] = value;
+        // A value within the range that is not the default; numbers that can differ, do.
+        int chosen = field.low + (++distinct % (field.high - field.low + 1));
+        if (chosen == field.fallback) chosen = chosen == field.high ? field.low : chosen + 1;
+        value = chosen;
+        set[name] = chosen;
+      });
+  ASSERT_FALSE(set.empty());
+  auto record = [&] {
+    std::map<std::string, int> now;
+    CQV_WebOptions::ForEachStored(std::as_const(Options()),
+                                  [&](const int& value, const CQV_WebOptions::StoredField& field) {
+                                    if (field.onSheet) now[OptionName(field)] = value;
+                                  });
+    return now;
+  };
+  ASSERT_EQ(record(), set);
+
+  OpenSettings([&](CXBCGPPropertySheet& sheet) {
+    std::vector<CXBCGPPropertyPage*> pages;
+    for (int category = 0; category < 3; ++category)
+      for (int button = 0; button < static_cast<int>(sheet.Category(category).pages().size());
+           ++button) {
+        ShowPage(sheet, category, button);
+        pages.push_back(sheet.GetActivePage());
+      }
+    CQV_WebOptions::ForEachStored(Options(),
+                                  [&](int& value, const CQV_WebOptions::StoredField& field) {
+                                    if (field.onSheet) value = defaults[OptionName(field)];
+                                  });
+    for (CXBCGPPropertyPage* page : pages) page->SetModified();
+    sheet.ok_button().clicked();
+  });
+  EXPECT_EQ(record(), set);
+}
+
+// The Page-Tab text length chosen on the sheet reaches the Page-Tab bar: a title cut at the
+// default length shows whole once the length allows it.
+TEST_F(SettingsSheetTest, TheTabTextLengthChosenOnTheSheetShowsOnThePageTabs) {
+  const std::string title = "A title longer than sixteen characters";
+  server_.AddPage("/long",
+                  "<html><head><title>" + title + "</title></head><body>long</body></html>");
+  StartWith();
+  CQV_SectionPages* section = Controller().CurrentSectionPages();
+  ASSERT_NE(section, nullptr);
+  auto label = [&] {
+    CtrlTabExItem item;
+    item.uMask = CTIF_TEXT;
+    if (!Controller().Bar() || !Controller().Bar()->TabWindow().GetItem(0, item))
+      return std::string();
+    return item.text;
+  };
+  Controller().NavigateCurrent(server_.Url("/long"));
+  ASSERT_TRUE(WaitUntil([&] { return section->PageTabs()[0]->Title() == title; }));
+  ASSERT_TRUE(WaitUntil([&] { return !label().empty() && label() != RoadTitle(0, 0, 0); }))
+      << label();
+  EXPECT_NE(label(), title) << "the default length cuts the title";
+
+  OpenSettings([&](CXBCGPPropertySheet& sheet) {
+    ShowPage(sheet, 2, 0);
+    PageAt<CPP_PageTabsSettings>(sheet, 2, 0).textEdit->entry().set_text("60");
+    sheet.ok_button().clicked();
+  });
+  EXPECT_EQ(Options().tabTextLength, 60);
+  EXPECT_TRUE(WaitUntil([&] { return label() == title; })) << label();
 }
 
 // Enter in an edit presses OK without the edit losing the focus: the numbers still reach their
