@@ -60,26 +60,18 @@ int SectionPlaceIndex(unsigned id) {
 
 bool InRange(unsigned id, unsigned first, unsigned last) { return id >= first && id <= last; }
 
-// The commands that show, close or switch the Library's Cabinets, Drawers, Sections and
-// Page-Tabs. While a Library loads or unloads, or a Cabinet is being shown, the objects they
-// would act on are about to go, so they are refused then and shown greyed.
-bool ActsOnLibrary(unsigned id) {
-  switch (id) {
-    case ID_CLOSE_ALL_SECTIONS_IN_CABINET:
-    case ID_CLOSE_ALL_SECTIONS_KEEP_CURRENT:
-    case ID_CLOSE_SECTIONS_SHOW_LIST:
-    case ID_CLOSE_SECTION:
-    case ID_CLOSE_SECTIONS_IN_DRAWER:
-    case ID_TOGGLE_DRAWER_TABS:
-    case ID_TOGGLE_SECTION_TABS:
-    case ID_TOGGLE_BOTH_TAB_ROWS:
-      return true;
-    default:
-      return InRange(id, ID_PAGETABS_ENABLE, ID_TAB_CLOSE_ALL_IN_CABINET) ||
-             InRange(id, ID_CABINET_FIRST, ID_SECTION_LAST) ||
-             InRange(id, ID_PAGETAB_ENTRY_FIRST, ID_PAGETAB_ENTRY_LAST) ||
-             InRange(id, ID_FAVORITE_FIRST, ID_FAVORITE_LAST);
-  }
+// Whether Page-Tabs are on and the current Section has its windows, where new Page-Tabs open and
+// the current Section's close.
+bool PageTabsOpenHere(const CQV_CabinetController& c) {
+  const CQV_SectionPages* current = c.CurrentSectionPages();
+  return c.PageTabsEnabled() && current && current->HasWindows();
+}
+
+// Whether the Drawers and Sections menus list the shown Cabinet's (no other Cabinet's Drawers
+// menu is open).
+bool MenuOnShownCabinet(const CQV_CabinetController& c) {
+  const CQVO_Book* cabinet = c.MenuCabinet();
+  return !cabinet || cabinet == c.ShownCabinet();
 }
 
 // A disabled item that only says something (no command).
@@ -232,151 +224,306 @@ void CQV_CabinetController::ForgetTargetsLater() {
 
 bool CQV_CabinetController::LibraryChanging() const { return busy_ || host_->IsLoadingLibrary(); }
 
+// A command of the controller, or a run of them: what it does, and whether it is enabled and
+// checked now. `acts_on_library` marks the commands that show, close or switch the Library's
+// Cabinets, Drawers, Sections and Page-Tabs: while a Library loads or unloads, or a Cabinet is
+// being shown, the objects they would act on are about to go, so they are refused then and
+// shown greyed.
+struct CQV_CabinetController::CommandRow {
+  struct State {
+    bool enabled;
+    int check;
+  };
+  unsigned first, last;
+  bool acts_on_library;
+  void (*run)(CQV_CabinetController& c, unsigned id, int source);
+  State (*state)(const CQV_CabinetController& c, unsigned id);
+};
+
+const CQV_CabinetController::CommandRow* CQV_CabinetController::FindCommand(unsigned id) {
+  using C = CQV_CabinetController;
+  using State = CommandRow::State;
+  // The Section row's placements lie in two runs of ids.
+  constexpr auto run_section_place = [](C& c, unsigned id, int) {
+    if (c.control_) c.control_->SetSectionPosition(kRowPlaces[SectionPlaceIndex(id)]);
+  };
+  constexpr auto section_place_state = [](const C& c, unsigned id) {
+    return State{
+        c.control_ != nullptr && c.LibraryLoaded(),
+        c.control_ && c.control_->GetSectionPosition() == kRowPlaces[SectionPlaceIndex(id)]};
+  };
+  // Greyed where they would close nothing, as Close Section is: closing every Section leaves
+  // the current one open with the Page-Tab of its link, and the list offers only the Sections
+  // that can close.
+  constexpr auto close_sections_state = [](const C& c, unsigned id) {
+    const CQV_SectionPages* current = c.CurrentSectionPages();
+    bool any = false;
+    const int drawers = c.control_ && c.shown_ ? c.control_->GetDrawerCount() : 0;
+    for (int d = 0; d < drawers && !any; ++d) {
+      for (int s = 0; s < c.SectionCountOf(d) && !any; ++s) {
+        CQV_SectionPages* pages = c.SectionAt(d, s);
+        if (id == ID_CLOSE_SECTIONS_SHOW_LIST)
+          any = c.CanCloseSection(pages);
+        else if (pages && pages->HasWindows())
+          any = pages != current ||
+                (id == ID_CLOSE_ALL_SECTIONS_IN_CABINET && pages->PageTabCount() > 1);
+      }
+    }
+    return State{any, 0};
+  };
+  // New Page-Tabs open where Page-Tabs are on and the current Section has its windows; a copy
+  // of the targeted Page-Tab only while that Page-Tab is still there.
+  constexpr auto new_tab_state = [](const C& c, unsigned id) {
+    return State{PageTabsOpenHere(c) && !(id == ID_NEW_TAB_CURRENT && c.PageTabTargetGone()), 0};
+  };
+  // The Page-Tab commands that act on the targeted (else current) Page-Tab forget the target
+  // once they have run; so do the tab-row commands with the tab-row target.
+  static const CommandRow kRows[] = {
+      {ID_CLOSE_ALL_SECTIONS_IN_CABINET, ID_CLOSE_ALL_SECTIONS_IN_CABINET, true,
+       [](C& c, unsigned, int) { c.CloseAllSectionsInCabinet(true, true); }, close_sections_state},
+      {ID_CLOSE_ALL_SECTIONS_KEEP_CURRENT, ID_CLOSE_ALL_SECTIONS_KEEP_CURRENT, true,
+       [](C& c, unsigned, int) { c.CloseOtherSections(true); }, close_sections_state},
+      {ID_CLOSE_SECTIONS_SHOW_LIST, ID_CLOSE_SECTIONS_SHOW_LIST, true,
+       [](C& c, unsigned, int) { c.ShowSectionTabsList(); }, close_sections_state},
+      {ID_TOGGLE_DRAWER_TABS, ID_TOGGLE_DRAWER_TABS, true,
+       [](C& c, unsigned, int) { c.ShowDrawerTabs(!c.view_state_.drawerRowVisible); },
+       [](const C& c, unsigned) {
+         const bool loaded = c.LibraryLoaded();
+         return State{loaded, loaded && c.view_state_.drawerRowVisible};
+       }},
+      {ID_TOGGLE_SECTION_TABS, ID_TOGGLE_SECTION_TABS, true,
+       [](C& c, unsigned, int) { c.ShowSectionTabs(!c.view_state_.sectionRowVisible); },
+       [](const C& c, unsigned) {
+         const bool loaded = c.LibraryLoaded();
+         return State{loaded, loaded && c.view_state_.sectionRowVisible};
+       }},
+      {ID_TOGGLE_BOTH_TAB_ROWS, ID_TOGGLE_BOTH_TAB_ROWS, true,
+       [](C& c, unsigned, int) {
+         c.ShowDrawerTabs(!c.view_state_.drawerRowVisible);
+         c.ShowSectionTabs(c.view_state_.drawerRowVisible != 0);
+       },
+       [](const C& c, unsigned) {
+         const bool loaded = c.LibraryLoaded();
+         return State{loaded,
+                      loaded && c.view_state_.drawerRowVisible && c.view_state_.sectionRowVisible};
+       }},
+      {ID_CLOSE_SECTION, ID_CLOSE_SECTION, true,
+       [](C& c, unsigned, int) {
+         int drawer = -1, section = -1;
+         if (c.ClickedSection(&drawer, &section) && drawer == c.current_drawer_)
+           c.CloseSections(c.current_drawer_, section);
+         c.ForgetTargets();
+       },
+       [](const C& c, unsigned) {
+         int drawer = -1, section = -1;
+         const bool found = c.ClickedSection(&drawer, &section) && drawer == c.current_drawer_;
+         // Greyed when it would close nothing, as for the current Section while it is the
+         // only one with windows and nothing could take its place.
+         return State{found && c.CanCloseSection(c.SectionAt(drawer, section)), 0};
+       }},
+      {ID_CLOSE_SECTIONS_IN_DRAWER, ID_CLOSE_SECTIONS_IN_DRAWER, true,
+       [](C& c, unsigned, int) {
+         int drawer = -1;
+         if (c.ClickedDrawer(&drawer)) c.CloseSections(drawer, -1);
+         c.ForgetTargets();
+       },
+       [](const C& c, unsigned) {
+         int drawer = -1;
+         bool any = false;
+         if (c.ClickedDrawer(&drawer))
+           for (int s = 0; s < c.SectionCountOf(drawer) && !any; ++s)
+             any = c.CanCloseSection(c.SectionAt(drawer, s));
+         return State{any, 0};
+       }},
+      {ID_PAGETABS_ENABLE, ID_PAGETABS_ENABLE, true,
+       [](C& c, unsigned, int) { c.EnablePageTabs(!c.PageTabsEnabled()); },
+       [](const C& c, unsigned) {
+         return State{true, c.PageTabsEnabled()};
+       }},
+      {ID_PAGETABS_SHOW, ID_PAGETABS_SHOW, true,
+       [](C& c, unsigned, int) { c.ShowPageTabs(!c.PageTabsShown(), true); },
+       [](const C& c, unsigned) {
+         const bool tabs_on = c.PageTabsEnabled();
+         return State{tabs_on, tabs_on && c.PageTabsShown()};
+       }},
+      {ID_NEW_TAB_BLANK, ID_NEW_TAB_BLANK, true,
+       [](C& c, unsigned, int) { c.NewPageTab(-1, NewPageTabKind::kBlank, {}); }, new_tab_state},
+      {ID_NEW_TAB_HOME, ID_NEW_TAB_HOME, true,
+       [](C& c, unsigned, int) { c.NewPageTab(-1, NewPageTabKind::kHome, {}); }, new_tab_state},
+      {ID_NEW_TAB_CURRENT, ID_NEW_TAB_CURRENT, true,
+       [](C& c, unsigned, int) {
+         if (!c.PageTabTargetGone()) c.NewPageTab(-1, NewPageTabKind::kCopyOfTargeted, {});
+         c.ForgetTargets();
+       },
+       new_tab_state},
+      {ID_TAB_LOCK, ID_TAB_LOCK, true,
+       [](C& c, unsigned, int) {
+         SectionRef current = c.current_pages_.lock();
+         if (current && c.PageTabsEnabled()) {
+           const int index = c.CommandPageTab();
+           if (index >= 1) current->SetLocked(index, -1);
+         }
+         c.ForgetTargets();
+       },
+       [](const C& c, unsigned) {
+         const int index = c.PageTabsEnabled() ? c.CommandPageTab() : -1;
+         return State{index >= 1, index >= 1 && c.CurrentSectionPages()->PageTabs()[index]->locked};
+       }},
+      {ID_TAB_ADD_FAVORITE, ID_TAB_ADD_FAVORITE, true,
+       [](C& c, unsigned, int source) {
+         if (SectionRef current = c.current_pages_.lock())
+           if (CQV_WEBView* view = current->ViewAt(c.CommandPageTab()))
+             view->OnCommand(ID_WEB_ADD_FAVORITE, source);
+         c.ForgetTargets();
+       },
+       [](const C& c, unsigned) {
+         // Enabled when the Page-Tab's view can add its page.
+         CQV_SectionPages* current = c.CurrentSectionPages();
+         CQV_WEBView* view = current ? current->ViewAt(c.CommandPageTab()) : nullptr;
+         return State{ViewEnables(view, ID_WEB_ADD_FAVORITE), 0};
+       }},
+      {ID_TAB_CLOSE, ID_TAB_CLOSE, true,
+       [](C& c, unsigned, int) {
+         c.CloseTargetedPageTab();
+         c.ForgetTargets();
+       },
+       [](const C& c, unsigned) {
+         const int index = c.PageTabsEnabled() ? c.CommandPageTab() : -1;
+         return State{index >= 1, 0};
+       }},
+      {ID_TAB_CLOSE_ALL, ID_TAB_CLOSE_SHOW_LIST, true,
+       [](C& c, unsigned id, int) {
+         SectionRef current = c.current_pages_.lock();
+         if (current && c.PageTabsEnabled())
+           current->CloseAll(id == ID_TAB_CLOSE_ALL_KEEP_CURRENT, id == ID_TAB_CLOSE_SHOW_LIST,
+                             id != ID_TAB_CLOSE_SHOW_LIST);
+         c.ForgetTargets();
+       },
+       [](const C& c, unsigned) {
+         return State{PageTabsOpenHere(c), 0};
+       }},
+      {ID_TAB_CLEAR, ID_TAB_CLEAR, true,
+       [](C& c, unsigned, int) {
+         SectionRef current = c.current_pages_.lock();
+         if (current && c.PageTabsEnabled()) {
+           const int index = c.CommandPageTab();
+           if (index >= 0) current->ClearPageTab(index);
+         }
+         c.ForgetTargets();
+       },
+       [](const C& c, unsigned) {
+         const int index = c.PageTabsEnabled() ? c.CommandPageTab() : -1;
+         return State{index >= 0 && c.CurrentSectionPages()->ViewAt(index) != nullptr, 0};
+       }},
+      {ID_TAB_CLOSE_ALL_IN_DRAWER, ID_TAB_CLOSE_ALL_IN_CABINET, true,
+       [](C& c, unsigned id, int) {
+         if (c.PageTabsEnabled()) c.CloseAllPageTabs(id == ID_TAB_CLOSE_ALL_IN_DRAWER, true);
+         c.ForgetTargets();
+       },
+       [](const C& c, unsigned) {
+         return State{c.PageTabsEnabled() && c.shown_ != nullptr, 0};
+       }},
+      // The placements of the two tab rows; the place a row lies in now is ticked.
+      {ID_DRAWER_TABS_TOP, ID_DRAWER_TABS_LEFT_VERTICAL, false,
+       [](C& c, unsigned id, int) {
+         if (c.control_) c.control_->SetDrawerPosition(kRowPlaces[DrawerPlaceIndex(id)]);
+       },
+       [](const C& c, unsigned id) {
+         return State{
+             c.control_ != nullptr && c.LibraryLoaded(),
+             c.control_ && c.control_->GetDrawerPosition() == kRowPlaces[DrawerPlaceIndex(id)]};
+       }},
+      {ID_SECTION_TABS_TOP, ID_SECTION_TABS_RIGHT_VERTICAL, false, run_section_place,
+       section_place_state},
+      {ID_SECTION_TABS_LEFT_VERTICAL, ID_SECTION_TABS_LEFT_VERTICAL, false, run_section_place,
+       section_place_state},
+      {ID_CABINET_FIRST, ID_CABINET_LAST, true,
+       [](C& c, unsigned id, int) {
+         // Only a Cabinet that is there: any other number leaves the shown Cabinet alone.
+         CQVO_Library* library = c.LibraryLoaded() ? c.Library() : nullptr;
+         const int n = static_cast<int>(id - ID_CABINET_FIRST);
+         if (library && n < library->GetChildCount())
+           if (auto* cabinet = dynamic_cast<CQVO_Book*>(library->GetChildAt(n)))
+             c.ShowCabinet(cabinet, -1, -1);
+       },
+       [](const C& c, unsigned id) {
+         const bool loaded = c.LibraryLoaded();
+         return State{loaded,
+                      loaded && c.shown_ &&
+                          static_cast<int>(id - ID_CABINET_FIRST) == c.CabinetIndexOf(c.shown_)};
+       }},
+      {ID_DRAWER_FIRST, ID_DRAWER_LAST, true,
+       [](C& c, unsigned id, int) {
+         const int n = static_cast<int>(id - ID_DRAWER_FIRST);
+         CQVO_Book* cabinet = c.MenuCabinet();
+         if (cabinet && cabinet != c.shown_) {
+           if (n < cabinet->GetChildCount()) c.ShowCabinet(cabinet, n, 0);
+         } else if (c.control_ && n < c.control_->GetDrawerCount()) {
+           c.control_->SelectDrawer(n);
+         }
+       },
+       [](const C& c, unsigned id) {
+         return State{true, MenuOnShownCabinet(c) &&
+                                static_cast<int>(id - ID_DRAWER_FIRST) == c.current_drawer_};
+       }},
+      {ID_SECTION_FIRST, ID_SECTION_LAST, true,
+       [](C& c, unsigned id, int) {
+         const int number = static_cast<int>(id);
+         CQVO_Book* cabinet = c.MenuCabinet();
+         int drawer = -1, section = -1;
+         if (cabinet && cabinet != c.shown_) {
+           if (cabinet->FindSectionByIndex(ID_SECTION_FIRST, number, &drawer, &section))
+             c.ShowCabinet(cabinet, drawer, section);
+         } else if (c.shown_ &&
+                    c.shown_->FindSectionByIndex(ID_SECTION_FIRST, number, &drawer, &section) &&
+                    !(drawer == c.current_drawer_ && section == c.current_section_)) {
+           c.SelectTab(drawer, section, false);
+         }
+       },
+       [](const C& c, unsigned id) {
+         int drawer = -1, section = -1;
+         const bool decoded =
+             c.shown_ && c.shown_->FindSectionByIndex(ID_SECTION_FIRST, static_cast<int>(id),
+                                                      &drawer, &section);
+         return State{true, MenuOnShownCabinet(c) && decoded && drawer == c.current_drawer_ &&
+                                section == c.current_section_};
+       }},
+      // A Favorites item of a menu: its address as the Favorites folder holds it now. Only an
+      // item that leads somewhere is offered, and only where it can open.
+      {ID_FAVORITE_FIRST, ID_FAVORITE_LAST, true,
+       [](C& c, unsigned id, int) { c.OpenFavorite(GetFavoriteUrlByCommand(id)); },
+       [](const C& c, unsigned id) {
+         return State{c.CurrentSectionPages() != nullptr && !GetFavoriteUrlByCommand(id).empty(),
+                      0};
+       }},
+      {ID_PAGETAB_ENTRY_FIRST, ID_PAGETAB_ENTRY_LAST, true,
+       [](C& c, unsigned id, int) {
+         if (SectionRef holder = c.bar_holder_.lock())
+           holder->SelectPageTab(static_cast<int>(id - ID_PAGETAB_ENTRY_FIRST));
+       },
+       [](const C& c, unsigned id) {
+         CQV_SectionPages* holder = c.BarHolder();
+         const int n = static_cast<int>(id - ID_PAGETAB_ENTRY_FIRST);
+         return State{holder && n < holder->PageTabCount(), holder && n == holder->CurrentIndex()};
+       }},
+  };
+  for (const CommandRow& row : kRows)
+    if (InRange(id, row.first, row.last)) return &row;
+  return nullptr;
+}
+
 bool CQV_CabinetController::OnCommand(unsigned id, int source) {
   id &= 0xFFFF;
+  const CommandRow* row = FindCommand(id);
   // Taken and refused: it may run again once the Library has settled.
-  if (ActsOnLibrary(id) && LibraryChanging()) return true;
+  if (row && row->acts_on_library && LibraryChanging()) return true;
+  // The current Section stays while any command runs, whatever the command closes.
   SectionRef current = current_pages_.lock();
-  switch (id) {
-    case ID_CLOSE_ALL_SECTIONS_IN_CABINET:
-      CloseAllSectionsInCabinet(true, true);
-      return true;
-    case ID_CLOSE_ALL_SECTIONS_KEEP_CURRENT:
-      CloseOtherSections(true);
-      return true;
-    case ID_CLOSE_SECTIONS_SHOW_LIST:
-      ShowSectionTabsList();
-      return true;
-    case ID_TOGGLE_DRAWER_TABS:
-      ShowDrawerTabs(!view_state_.drawerRowVisible);
-      return true;
-    case ID_TOGGLE_SECTION_TABS:
-      ShowSectionTabs(!view_state_.sectionRowVisible);
-      return true;
-    case ID_TOGGLE_BOTH_TAB_ROWS:
-      ShowDrawerTabs(!view_state_.drawerRowVisible);
-      ShowSectionTabs(view_state_.drawerRowVisible != 0);
-      return true;
-    case ID_CLOSE_SECTION: {
-      int drawer = -1, section = -1;
-      if (ClickedSection(&drawer, &section) && drawer == current_drawer_)
-        CloseSections(current_drawer_, section);
-      ForgetTargets();
-      return true;
-    }
-    case ID_CLOSE_SECTIONS_IN_DRAWER: {
-      int drawer = -1;
-      if (ClickedDrawer(&drawer)) CloseSections(drawer, -1);
-      ForgetTargets();
-      return true;
-    }
-    case ID_PAGETABS_ENABLE:
-      EnablePageTabs(!PageTabsEnabled());
-      return true;
-    case ID_PAGETABS_SHOW:
-      ShowPageTabs(!PageTabsShown(), true);
-      return true;
-    case ID_NEW_TAB_BLANK:
-      NewPageTab(-1, NewPageTabKind::kBlank, {});
-      return true;
-    case ID_NEW_TAB_HOME:
-      NewPageTab(-1, NewPageTabKind::kHome, {});
-      return true;
-    case ID_NEW_TAB_CURRENT:
-      if (!PageTabTargetGone()) NewPageTab(-1, NewPageTabKind::kCopyOfTargeted, {});
-      ForgetTargets();
-      return true;
-    case ID_TAB_LOCK:
-      if (current && PageTabsEnabled()) {
-        const int index = CommandPageTab();
-        if (index >= 1) current->SetLocked(index, -1);
-      }
-      ForgetTargets();
-      return true;
-    case ID_TAB_ADD_FAVORITE:
-      if (current)
-        if (CQV_WEBView* view = current->ViewAt(CommandPageTab()))
-          view->OnCommand(ID_WEB_ADD_FAVORITE, source);
-      ForgetTargets();
-      return true;
-    case ID_TAB_CLOSE:
-      CloseTargetedPageTab();
-      ForgetTargets();
-      return true;
-    case ID_TAB_CLOSE_ALL:
-    case ID_TAB_CLOSE_ALL_KEEP_CURRENT:
-    case ID_TAB_CLOSE_SHOW_LIST:
-      if (current && PageTabsEnabled())
-        current->CloseAll(id == ID_TAB_CLOSE_ALL_KEEP_CURRENT, id == ID_TAB_CLOSE_SHOW_LIST,
-                          id != ID_TAB_CLOSE_SHOW_LIST);
-      ForgetTargets();
-      return true;
-    case ID_TAB_CLEAR:
-      if (current && PageTabsEnabled()) {
-        const int index = CommandPageTab();
-        if (index >= 0) current->ClearPageTab(index);
-      }
-      ForgetTargets();
-      return true;
-    case ID_TAB_CLOSE_ALL_IN_DRAWER:
-    case ID_TAB_CLOSE_ALL_IN_CABINET:
-      if (PageTabsEnabled()) CloseAllPageTabs(id == ID_TAB_CLOSE_ALL_IN_DRAWER, true);
-      ForgetTargets();
-      return true;
-    default:
-      break;
-  }
-  if (int place = DrawerPlaceIndex(id); place >= 0) {
-    if (control_) control_->SetDrawerPosition(kRowPlaces[place]);
+  if (row) {
+    row->run(*this, id, source);
     return true;
   }
-  if (int place = SectionPlaceIndex(id); place >= 0) {
-    if (control_) control_->SetSectionPosition(kRowPlaces[place]);
-    return true;
-  }
-  if (InRange(id, ID_CABINET_FIRST, ID_CABINET_LAST)) {
-    // Only a Cabinet that is there: any other number leaves the shown Cabinet alone.
-    CQVO_Library* library = LibraryLoaded() ? Library() : nullptr;
-    const int n = static_cast<int>(id - ID_CABINET_FIRST);
-    if (library && n < library->GetChildCount())
-      if (auto* cabinet = dynamic_cast<CQVO_Book*>(library->GetChildAt(n)))
-        ShowCabinet(cabinet, -1, -1);
-    return true;
-  }
-  if (InRange(id, ID_DRAWER_FIRST, ID_DRAWER_LAST)) {
-    const int n = static_cast<int>(id - ID_DRAWER_FIRST);
-    CQVO_Book* cabinet = MenuCabinet();
-    if (cabinet && cabinet != shown_) {
-      if (n < cabinet->GetChildCount()) ShowCabinet(cabinet, n, 0);
-    } else if (control_ && n < control_->GetDrawerCount()) {
-      control_->SelectDrawer(n);
-    }
-    return true;
-  }
-  if (InRange(id, ID_SECTION_FIRST, ID_SECTION_LAST)) {
-    const int number = static_cast<int>(id);
-    CQVO_Book* cabinet = MenuCabinet();
-    int drawer = -1, section = -1;
-    if (cabinet && cabinet != shown_) {
-      if (cabinet->FindSectionByIndex(ID_SECTION_FIRST, number, &drawer, &section))
-        ShowCabinet(cabinet, drawer, section);
-    } else if (shown_ && shown_->FindSectionByIndex(ID_SECTION_FIRST, number, &drawer, &section) &&
-               !(drawer == current_drawer_ && section == current_section_)) {
-      SelectTab(drawer, section, false);
-    }
-    return true;
-  }
-  if (InRange(id, ID_FAVORITE_FIRST, ID_FAVORITE_LAST)) {
-    // A Favorites item of a menu: its address as the Favorites folder holds it now.
-    OpenFavorite(GetFavoriteUrlByCommand(id));
-    return true;
-  }
-  if (InRange(id, ID_PAGETAB_ENTRY_FIRST, ID_PAGETAB_ENTRY_LAST)) {
-    if (SectionRef holder = bar_holder_.lock())
-      holder->SelectPageTab(static_cast<int>(id - ID_PAGETAB_ENTRY_FIRST));
-    return true;
-  }
-  const bool browser_command = InRange(id, ID_CABINET_UPDATE_RANGE_FIRST, 34860) ||
+  const bool browser_command = InRange(id, ID_BROWSER_ROUTED_FIRST, ID_BROWSER_ROUTED_LAST) ||
                                InRange(id, ID_HISTORY_ENTRY_FIRST, ID_ENCODING_LAST);
   if (browser_command) {
     if (!current) return true;
@@ -398,166 +545,17 @@ bool CQV_CabinetController::OnCommand(unsigned id, int source) {
 
 bool CQV_CabinetController::OnUpdateCommandUI(CCmdUI& ui) {
   const unsigned id = ui.m_nID;
-  const bool loaded = LibraryLoaded();
-  const bool tabs_on = PageTabsEnabled();
-  CQV_SectionPages* current = CurrentSectionPages();
-  const bool has_windows = current && current->HasWindows();
-  if (ActsOnLibrary(id) && LibraryChanging()) {
-    ui.Enable(false);
-    ui.SetCheck(0);
+  if (const CommandRow* row = FindCommand(id)) {
+    const CommandRow::State state = row->acts_on_library && LibraryChanging()
+                                        ? CommandRow::State{false, 0}
+                                        : row->state(*this, id);
+    ui.Enable(state.enabled);
+    ui.SetCheck(state.check);
     return true;
   }
-  switch (id) {
-    case ID_CLOSE_ALL_SECTIONS_IN_CABINET:
-    case ID_CLOSE_ALL_SECTIONS_KEEP_CURRENT:
-    case ID_CLOSE_SECTIONS_SHOW_LIST: {
-      // Greyed where they would close nothing, as Close Section is: closing every Section
-      // leaves the current one open with the Page-Tab of its link, and the list offers only
-      // the Sections that can close.
-      bool any = false;
-      const int drawers = control_ && shown_ ? control_->GetDrawerCount() : 0;
-      for (int d = 0; d < drawers && !any; ++d) {
-        for (int s = 0; s < SectionCountOf(d) && !any; ++s) {
-          CQV_SectionPages* pages = SectionAt(d, s);
-          if (id == ID_CLOSE_SECTIONS_SHOW_LIST)
-            any = CanCloseSection(pages);
-          else if (pages && pages->HasWindows())
-            any = pages != current ||
-                  (id == ID_CLOSE_ALL_SECTIONS_IN_CABINET && pages->PageTabCount() > 1);
-        }
-      }
-      ui.Enable(any);
-      ui.SetCheck(0);
-      return true;
-    }
-    case ID_TOGGLE_DRAWER_TABS:
-      ui.Enable(loaded);
-      ui.SetCheck(loaded && view_state_.drawerRowVisible);
-      return true;
-    case ID_TOGGLE_SECTION_TABS:
-      ui.Enable(loaded);
-      ui.SetCheck(loaded && view_state_.sectionRowVisible);
-      return true;
-    case ID_TOGGLE_BOTH_TAB_ROWS:
-      ui.Enable(loaded);
-      ui.SetCheck(loaded && view_state_.drawerRowVisible && view_state_.sectionRowVisible);
-      return true;
-    case ID_CLOSE_SECTION: {
-      int drawer = -1, section = -1;
-      const bool found = ClickedSection(&drawer, &section) && drawer == current_drawer_;
-      // Greyed when it would close nothing, as for the current Section while it is the only
-      // one with windows and nothing could take its place.
-      ui.Enable(found && CanCloseSection(SectionAt(drawer, section)));
-      ui.SetCheck(0);
-      return true;
-    }
-    case ID_CLOSE_SECTIONS_IN_DRAWER: {
-      int drawer = -1;
-      bool any = false;
-      if (ClickedDrawer(&drawer))
-        for (int s = 0; s < SectionCountOf(drawer) && !any; ++s)
-          any = CanCloseSection(SectionAt(drawer, s));
-      ui.Enable(any);
-      ui.SetCheck(0);
-      return true;
-    }
-    case ID_PAGETABS_ENABLE:
-      ui.Enable(true);
-      ui.SetCheck(tabs_on);
-      return true;
-    case ID_PAGETABS_SHOW:
-      ui.Enable(tabs_on);
-      ui.SetCheck(tabs_on && PageTabsShown());
-      return true;
-    case ID_NEW_TAB_BLANK:
-    case ID_NEW_TAB_HOME:
-    case ID_NEW_TAB_CURRENT:
-    case ID_TAB_CLOSE_ALL:
-    case ID_TAB_CLOSE_ALL_KEEP_CURRENT:
-    case ID_TAB_CLOSE_SHOW_LIST:
-      ui.Enable(tabs_on && has_windows && !(id == ID_NEW_TAB_CURRENT && PageTabTargetGone()));
-      ui.SetCheck(0);
-      return true;
-    case ID_TAB_CLOSE_ALL_IN_DRAWER:
-    case ID_TAB_CLOSE_ALL_IN_CABINET:
-      ui.Enable(tabs_on && shown_ != nullptr);
-      ui.SetCheck(0);
-      return true;
-    case ID_TAB_LOCK: {
-      const int index = tabs_on ? CommandPageTab() : -1;
-      ui.Enable(index >= 1);
-      ui.SetCheck(index >= 1 && current->PageTabs()[index]->locked);
-      return true;
-    }
-    case ID_TAB_CLOSE: {
-      const int index = tabs_on ? CommandPageTab() : -1;
-      ui.Enable(index >= 1);
-      ui.SetCheck(0);
-      return true;
-    }
-    case ID_TAB_CLEAR: {
-      const int index = tabs_on ? CommandPageTab() : -1;
-      ui.Enable(index >= 0 && current->ViewAt(index) != nullptr);
-      ui.SetCheck(0);
-      return true;
-    }
-    case ID_TAB_ADD_FAVORITE: {
-      // Enabled when the Page-Tab's view can add its page.
-      CQV_WEBView* view = current ? current->ViewAt(CommandPageTab()) : nullptr;
-      ui.Enable(ViewEnables(view, ID_WEB_ADD_FAVORITE));
-      ui.SetCheck(0);
-      return true;
-    }
-    default:
-      break;
-  }
-  if (const int drawer_place = DrawerPlaceIndex(id), section_place = SectionPlaceIndex(id);
-      drawer_place >= 0 || section_place >= 0) {
-    ui.Enable(control_ != nullptr && loaded);
-    // The place the row lies in now is ticked.
-    const int position = !control_           ? -1
-                         : drawer_place >= 0 ? control_->GetDrawerPosition()
-                                             : control_->GetSectionPosition();
-    ui.SetCheck(position == kRowPlaces[drawer_place >= 0 ? drawer_place : section_place]);
-    return true;
-  }
-  if (InRange(id, ID_CABINET_FIRST, ID_CABINET_LAST)) {
-    ui.Enable(loaded);
-    ui.SetCheck(loaded && shown_ &&
-                static_cast<int>(id - ID_CABINET_FIRST) == CabinetIndexOf(shown_));
-    return true;
-  }
-  CQVO_Book* menu_cabinet = MenuCabinet();
-  const bool menu_on_shown = !menu_cabinet || menu_cabinet == shown_;
-  if (InRange(id, ID_DRAWER_FIRST, ID_DRAWER_LAST)) {
-    ui.Enable(true);
-    ui.SetCheck(menu_on_shown && static_cast<int>(id - ID_DRAWER_FIRST) == current_drawer_);
-    return true;
-  }
-  if (InRange(id, ID_SECTION_FIRST, ID_SECTION_LAST)) {
-    int drawer = -1, section = -1;
-    const bool decoded = shown_ && shown_->FindSectionByIndex(
-                                       ID_SECTION_FIRST, static_cast<int>(id), &drawer, &section);
-    ui.Enable(true);
-    ui.SetCheck(menu_on_shown && decoded && drawer == current_drawer_ &&
-                section == current_section_);
-    return true;
-  }
-  if (InRange(id, ID_FAVORITE_FIRST, ID_FAVORITE_LAST)) {
-    // Only a Favorites item that leads somewhere is offered, and only where it can open.
-    ui.Enable(current != nullptr && !GetFavoriteUrlByCommand(id).empty());
-    ui.SetCheck(0);
-    return true;
-  }
-  if (InRange(id, ID_PAGETAB_ENTRY_FIRST, ID_PAGETAB_ENTRY_LAST)) {
-    CQV_SectionPages* holder = BarHolder();
-    const int n = static_cast<int>(id - ID_PAGETAB_ENTRY_FIRST);
-    ui.Enable(holder && n < holder->PageTabCount());
-    ui.SetCheck(holder && n == holder->CurrentIndex());
-    return true;
-  }
-  if (InRange(id, ID_CABINET_UPDATE_RANGE_FIRST, 34860) ||
+  if (InRange(id, ID_BROWSER_ROUTED_FIRST, ID_BROWSER_ROUTED_LAST) ||
       InRange(id, ID_ENCODING_FIRST, ID_ENCODING_LAST)) {
+    CQV_SectionPages* current = CurrentSectionPages();
     CQV_WEBView* view = current ? current->CurrentView() : nullptr;
     return view ? view->OnUpdateCommandUI(ui) : false;
   }

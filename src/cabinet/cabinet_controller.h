@@ -257,6 +257,10 @@ class CQV_CabinetController : public CQV_SectionOwner,
                         int large) override;
 
  private:
+  // The controller's own commands: for each id, what it does and its state (one table, so a
+  // command's action and its state are written side by side). Null for any other id.
+  struct CommandRow;
+  static const CommandRow* FindCommand(unsigned id);
   // Fills a menu of the current page through `fill` with the current view, or shows it "Empty"
   // when no page is current.
   void FillFromCurrentView(Gtk::Menu& menu, const std::function<void(CQV_WEBView&)>& fill);
