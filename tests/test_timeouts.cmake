@@ -21,15 +21,20 @@ set(BRENVO_LONG_TEST_TIMEOUTS
     ProgramStart.TheMainWindowComesUpWhileTheToolkitLoadsAModuleBesideTheEngine 480)
 
 # The suites that run in shards read the list to pass it to their processes, whose own time limit
-# per test (support/test_time_limit.h) applies it; CTest's processes of one test each get it here.
-if(BRENVO_LONG_TEST_TIMEOUTS_ONLY)
-  return()
-endif()
+# per test (support/test_time_limit.h) applies it: with BRENVO_LONG_TEST_TIMEOUTS_ONLY set, the
+# limits, multiplied by BRENVO_TEST_SLOWDOWN, become the list BRENVO_LONG_TEST_LIMITS of
+# "name=seconds". CTest's processes of one test each get them here as their tests' limits.
+set(BRENVO_LONG_TEST_LIMITS "")
 list(LENGTH BRENVO_LONG_TEST_TIMEOUTS length)
 math(EXPR last "${length} - 1")
 foreach(index RANGE 0 ${last} 2)
   math(EXPR seconds_index "${index} + 1")
   list(GET BRENVO_LONG_TEST_TIMEOUTS ${index} test_name)
   list(GET BRENVO_LONG_TEST_TIMEOUTS ${seconds_index} seconds)
-  set_tests_properties(${test_name} PROPERTIES TIMEOUT ${seconds})
+  if(BRENVO_LONG_TEST_TIMEOUTS_ONLY)
+    math(EXPR seconds "${seconds} * ${BRENVO_TEST_SLOWDOWN}")
+    list(APPEND BRENVO_LONG_TEST_LIMITS "${test_name}=${seconds}")
+  else()
+    set_tests_properties(${test_name} PROPERTIES TIMEOUT ${seconds})
+  endif()
 endforeach()

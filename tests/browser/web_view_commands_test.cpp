@@ -85,12 +85,7 @@ void Snapshot(Gtk::Window& window, const std::string& name) {
     }
   }
   g_signal_handler_disconnect(clock, handler);
-  GdkPixbuf* shot =
-      gdk_pixbuf_get_from_window(gdk, 0, 0, gdk_window_get_width(gdk), gdk_window_get_height(gdk));
-  if (!shot) return;
-  gdk_pixbuf_save(shot, brenvo_test::ScreenshotPath(name + ".png").c_str(), "png", nullptr,
-                  nullptr);
-  g_object_unref(shot);
+  brenvo_test::SaveWindowShot(gdk, name + ".png");
 }
 
 class WebViewCommandsTest : public ::testing::Test {
@@ -412,13 +407,7 @@ TEST_F(WebViewCommandsTest, FindBarFindsAWordAndSaysWhenThereIsNone) {
     ASSERT_TRUE(WaitUntil([&] { return bar.LastResult() == 1; }));
     ASSERT_TRUE(brenvo_test::WaitForPageFrame(*view_->browser()));
     brenvo_test::DrainEvents();
-    GdkWindow* gdk = window_->get_window()->gobj();
-    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk, 0, 0, gdk_window_get_width(gdk),
-                                                 gdk_window_get_height(gdk));
-    ASSERT_NE(shot, nullptr);
-    gdk_pixbuf_save(shot, brenvo_test::ScreenshotPath("find_bar.png").c_str(), "png", nullptr,
-                    nullptr);
-    g_object_unref(shot);
+    EXPECT_TRUE(brenvo_test::SaveWindowShot(window_->get_window()->gobj(), "find_bar.png"));
   }
 
   // Esc, pressed in the window, closes the bar and takes the marks off the page.

@@ -83,13 +83,7 @@ class CabinetControllerTest : public cabinet_test::WorkspaceTest {
             << "the page never rendered for the picture " << name;
       }
     }
-    GdkWindow* gdk = window_->get_window()->gobj();
-    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk, 0, 0, gdk_window_get_width(gdk),
-                                                 gdk_window_get_height(gdk));
-    if (!shot) return;
-    std::string path = std::string(dir) + "/" + name + ".png";
-    gdk_pixbuf_save(shot, path.c_str(), "png", nullptr, nullptr);
-    g_object_unref(shot);
+    brenvo_test::SaveWindowShot(window_->get_window()->gobj(), name + ".png");
   }
   std::weak_ptr<const void> ViewToken(int d, int s) {
     CQV_SectionPages* pages = controller_.SectionAt(d, s);

@@ -21,6 +21,7 @@
 #include "platform/file_io.h"
 #include "platform/registry.h"
 #include "platform/string_table.h"
+#include "recording_sink.h"
 #include "support/key_events.h"
 #include "support/library_writer.h"
 #include "support/test_profile.h"
@@ -83,46 +84,6 @@ class ScriptedPrompts : public CQV_LibraryPrompts {
 
  private:
   std::deque<std::optional<std::string>> answers_;
-};
-
-// Records what a load reports; IsCancelled answers true once `cancelAtRead` calls have passed.
-class RecordingSink : public CQV_ProgressSink {
- public:
-  void EnableCancel(bool) override {}
-  void SetOwner(void*) override {}
-  int GetRangeMax() const override { return high; }
-  int GetPos() const override { return pos; }
-  std::string GetLoadCancelPrompt() const override { return "Stop loading?"; }
-  std::string GetSaveCancelPrompt() const override { return "Stop saving?"; }
-  bool IsCancelled(bool reset) override {
-    ++cancelPolls;
-    bool cancelled = cancelPolls == cancelAtPoll;
-    if (reset && cancelled) ++resets;
-    return cancelled;
-  }
-  void Cancel() override {}
-  void ResetBar(bool) override {}
-  void SetStatusText(const TextOrId&) override {}
-  void SetDetailText(const TextOrId& text) override { details.push_back(text.Text()); }
-  void SetCountFormat(const TextOrId&, int) override {}
-  void SetTitleText(const TextOrId&) override {}
-  void SetRange(int l, int h) override {
-    low = l;
-    high = h;
-    ranges.push_back(h);
-  }
-  bool SetPos(int p) override {
-    positions.push_back(p);
-    bool changed = p != pos;
-    pos = p;
-    return changed || positions.size() == 1;
-  }
-  void Show(bool) override {}
-
-  int low = 0, high = 0, pos = -1;
-  int cancelPolls = 0, cancelAtPoll = -1, resets = 0;
-  std::vector<int> ranges, positions;
-  std::vector<std::string> details;
 };
 
 LibraryWriteOptions Protected(const std::string& password) {
@@ -634,12 +595,12 @@ TEST_F(LibraryFileTest, CancelThroughTheSinkAsksAndStopsOnYes) {
     ScriptedPrompts prompts;
     prompts.confirmCancel = yes;
     RecordingSink sink;
-    sink.cancelAtPoll = 3;
+    sink.cancel_at_poll = 3;
     CQV_LibraryFile library;
     int result = Load(library, file, prompts, &sink);
     ASSERT_EQ(prompts.cancelPrompts.size(), 1u);
     EXPECT_EQ(prompts.cancelPrompts[0], "Stop loading?");
-    EXPECT_EQ(sink.resets, 1) << "the request is cleared when it is seen";
+    EXPECT_EQ(sink.cancel_resets, 1) << "the request is cleared when it is seen";
     if (yes) {
       EXPECT_EQ(result, kLibraryLoadReadFailed);
       EXPECT_EQ(library.ErrorText(), SystemText(ECANCELED));

@@ -13,49 +13,11 @@
 #include "library/link.h"
 #include "library/page.h"
 #include "library_fixture.h"
+#include "recording_sink.h"
 #include "platform/progress_sink.h"
 #include "support/test_profile.h"
 
 namespace {
-
-// Records what a load reports.
-class RecordingSink : public CQV_ProgressSink {
- public:
-  void EnableCancel(bool) override {}
-  void SetOwner(void*) override {}
-  int GetRangeMax() const override { return high; }
-  int GetPos() const override { return pos; }
-  std::string GetLoadCancelPrompt() const override { return {}; }
-  std::string GetSaveCancelPrompt() const override { return {}; }
-  bool IsCancelled(bool) override { return false; }
-  void Cancel() override {}
-  void ResetBar(bool show) override {
-    pos = low;
-    resets.push_back(show);
-  }
-  void SetStatusText(const TextOrId& text) override { status.push_back(text.Text()); }
-  void SetDetailText(const TextOrId&) override {}
-  void SetCountFormat(const TextOrId& format, int step) override {
-    formats.push_back(format.Text());
-    count_step = step;
-  }
-  void SetTitleText(const TextOrId& text) override { title = text.Text(); }
-  void SetRange(int l, int h) override {
-    low = l;
-    high = h;
-  }
-  bool SetPos(int p) override {
-    max_pos = std::max(max_pos, p);
-    pos = p;
-    return true;
-  }
-  void Show(bool) override {}
-
-  int low = 0, high = 0, pos = 0, max_pos = 0, count_step = 0;
-  std::string title;
-  std::vector<std::string> status, formats;
-  std::vector<bool> resets;
-};
 
 // A Library under a desktop root, with the link manager the Sections take their links from.
 class LibraryTest : public library_test::LibraryFixture {
@@ -332,7 +294,7 @@ TEST_F(LibraryTest, ProgressIsReportedWhileLoadingAndUnloading) {
   EXPECT_EQ(sink.formats[0], "Created %d objects from 7");
   EXPECT_EQ(sink.formats[1], "");
   EXPECT_EQ(sink.count_step, 10);
-  EXPECT_EQ(sink.resets, (std::vector<bool>{true, false}));
+  EXPECT_EQ(sink.bar_resets, (std::vector<bool>{true, false}));
   EXPECT_EQ(sink.status, (std::vector<std::string>{"Populating library"}));
 
   RecordingSink unload;

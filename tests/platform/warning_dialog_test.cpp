@@ -80,23 +80,6 @@ void WhenShown(std::function<void(Gtk::Dialog&)> act) {
 
 void SendKey(Gtk::Window& window, guint keyval) { brenvo_test::PutKeyPress(window, keyval); }
 
-// Saves a picture of the dialog when BRENVO_SHOT_DIR names a folder (for looking at the
-// dialogs by eye; the tests do not depend on it).
-void MaybeScreenshot(Gtk::Dialog& dialog, const std::string& name) {
-  const char* folder = std::getenv("BRENVO_SHOT_DIR");
-  if (!folder) {
-    return;
-  }
-  GdkWindow* window = dialog.get_window()->gobj();
-  GdkPixbuf* shot = gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window),
-                                               gdk_window_get_height(window));
-  if (shot) {
-    const std::string path = std::string(folder) + "/warning-" + name + ".png";
-    gdk_pixbuf_save(shot, path.c_str(), "png", nullptr, nullptr);
-    g_object_unref(shot);
-  }
-}
-
 struct Seen {
   std::string caption;
   std::string icon;
@@ -193,7 +176,8 @@ TEST_F(WarningDialogTest, EachModeShowsItsButtonsIconCaptionAndDefault) {
     Seen seen;
     WhenShown([&](Gtk::Dialog& shown) {
       seen = Inspect(shown, &owner);
-      MaybeScreenshot(shown, c.name);
+      brenvo_test::SaveWindowShot(shown.get_window()->gobj(),
+                                  std::string("warning-") + c.name + ".png");
       SendKey(shown, c.key);
     });
     EXPECT_EQ(dialog.DoModal(), c.expected);

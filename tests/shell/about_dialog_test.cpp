@@ -48,15 +48,6 @@ void WhenAboutDrawn(std::function<void(Gtk::Dialog&)> act) {
       [act] { act(*ShownAbout()); }, "the About box never showed");
 }
 
-void SaveShot(Gtk::Window& window, const std::string& name) {
-  GdkWindow* gdk = window.get_window()->gobj();
-  GdkPixbuf* shot =
-      gdk_pixbuf_get_from_window(gdk, 0, 0, gdk_window_get_width(gdk), gdk_window_get_height(gdk));
-  if (!shot) return;
-  gdk_pixbuf_save(shot, ScreenshotPath(name).c_str(), "png", nullptr, nullptr);
-  g_object_unref(shot);
-}
-
 class AboutDialogTest : public AppTest {
  protected:
   void SetUp() override {
@@ -96,7 +87,7 @@ TEST_F(AboutDialogTest, ShowsTheVersionAndItsLinkOpensAPageTab) {
     line2 = banner->GetLineText(1);
     engine = FindNamed<Gtk::Label>(dialog, "engine-version")->get_text();
     owned_by_main_window = dialog.get_transient_for() == app_->GetMainFrame();
-    SaveShot(dialog, "about_box.png");
+    SaveWindowShot(dialog.get_window()->gobj(), "about_box.png");
     FindNamed<Gtk::LinkButton>(dialog, "maker-link")->clicked();
   });
   EXPECT_TRUE(Dispatch(ID_APP_ABOUT, kCommandFromMenu));
@@ -163,7 +154,7 @@ TEST_F(AboutDialogTest, TheBannerShowsTheProgramsPictureAtItsRightEdge) {
         if (globe_blue(x, y)) (in_picture ? globe_pixels : stray_pixels)++;
       }
     }
-    SaveShot(dialog, "about_box_picture.png");
+    SaveWindowShot(dialog.get_window()->gobj(), "about_box_picture.png");
     FindNamed<Gtk::Button>(dialog, "ok")->clicked();
   });
   CQV_AboutDlg dialog(nullptr);

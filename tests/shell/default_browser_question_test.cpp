@@ -20,15 +20,6 @@ namespace {
 
 Gtk::Dialog* ShownDialog(const std::string& name) { return ShownNamed(name); }
 
-void SaveShot(Gtk::Window& window, const std::string& name) {
-  GdkWindow* gdk = window.get_window()->gobj();
-  GdkPixbuf* shot =
-      gdk_pixbuf_get_from_window(gdk, 0, 0, gdk_window_get_width(gdk), gdk_window_get_height(gdk));
-  if (!shot) return;
-  gdk_pixbuf_save(shot, ScreenshotPath(name).c_str(), "png", nullptr, nullptr);
-  g_object_unref(shot);
-}
-
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
@@ -89,7 +80,7 @@ TEST_F(DefaultBrowserQuestionTest, EachAnswerWritesWhatItSays) {
                                      std::abs((x + width / 2) - (splash_x + splash_width / 2)) <= 1;
                     }
                     if (c.answer == kYes && c.keep_asking) {
-                      SaveShot(dialog, "default_browser_question.png");
+                      SaveWindowShot(dialog.get_window()->gobj(), "default_browser_question.png");
                     }
                     box->set_active(c.keep_asking);
                     if (c.answer == kYes) {

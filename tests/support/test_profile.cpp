@@ -1,5 +1,6 @@
 #include "support/test_profile.h"
 
+#include <gdk/gdk.h>
 #include <glib.h>
 
 #include <cstdio>
@@ -51,6 +52,16 @@ TestProfile::~TestProfile() {
   }
   std::error_code ignored;
   std::filesystem::remove_all(root_, ignored);
+}
+
+bool SaveWindowShot(GdkWindow* window, const std::string& name) {
+  if (!window) return false;
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window),
+                                               gdk_window_get_height(window));
+  if (!shot) return false;
+  const bool saved = gdk_pixbuf_save(shot, ScreenshotPath(name).c_str(), "png", nullptr, nullptr);
+  g_object_unref(shot);
+  return saved;
 }
 
 std::string ScreenshotPath(const std::string& name) {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+typedef struct _GdkWindow GdkWindow;
+
 namespace brenvo_test {
 
 // A private profile for one test: a temporary folder holding config, data, cache and home
@@ -34,6 +36,10 @@ class TestProfile {
 // which goes with the test. The folder is made, and the path printed so that a run tells where
 // to look.
 std::string ScreenshotPath(const std::string& name);
+
+// Saves what a shown window holds on the screen as the picture `name` (a file name ending in
+// ".png"), where ScreenshotPath puts it. Returns whether the window could be read.
+bool SaveWindowShot(GdkWindow* window, const std::string& name);
 
 // Whether GTK could open a display when the suite started. GUI tests call RequireDisplay().
 void SetDisplayAvailable(bool available);
