@@ -38,6 +38,12 @@ class GtkEnvironment : public ::testing::Environment {
     // The program gets the gtkmm wrappers from its application object; tests that wrap GTK
     // objects in gtkmm need them registered too.
     if (available) Gtk::Main::init_gtkmm_internals();
+    // The toolkit's list of recently used files, which its file chooser adds to, is made once
+    // per process, in the data folder of the moment, and written out whenever it changes. It is
+    // made now, in the folders of this process, which last as long as it does: made during one
+    // test of a process that runs many, it would go on writing into that test's profile after
+    // the profile is gone, and the toolkit would warn at every write.
+    if (available) gtk_recent_manager_get_default();
   }
 };
 
