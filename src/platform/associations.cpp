@@ -77,18 +77,21 @@ std::string JoinList(const std::vector<std::string>& items) {
   return value;
 }
 
-// The parts of a list are read as the desktop reads a key file: every ASCII white-space
-// character around a part counts as a blank (Trim's default set).
+// The parts of a list are read as the desktop reads a key file: the blanks around a part are
+// GLib's ASCII white space, which leaves out the vertical tab (so a value that ends in one keeps
+// it, and a text taken out again after an edit comes back byte for byte).
+constexpr std::string_view kKeyFileBlanks = " \t\n\f\r";
+
 bool HasItem(const std::vector<std::string>& items, const std::string& id) {
   for (const std::string& item : items) {
-    if (Trim(item) == id) return true;
+    if (Trim(item, kKeyFileBlanks) == id) return true;
   }
   return false;
 }
 
 bool AllEmpty(const std::vector<std::string>& items) {
   for (const std::string& item : items) {
-    if (!Trim(item).empty()) return false;
+    if (!Trim(item, kKeyFileBlanks).empty()) return false;
   }
   return true;
 }
@@ -180,33 +183,36 @@ class ListText {
     --header;
     std::size_t end = header + 1;
     while (end < lines_.size() && !IsGroupLine(lines_[end], &name)) {
-      if (!Trim(lines_[end]).empty()) return;
+      if (!Trim(lines_[end], kKeyFileBlanks).empty()) return;
       ++end;
     }
     std::size_t begin = header;
-    if (end == lines_.size() && begin > 0 && Trim(lines_[begin - 1]).empty()) --begin;
+    if (end == lines_.size() && begin > 0 && Trim(lines_[begin - 1], kKeyFileBlanks).empty())
+      --begin;
     lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(begin),
                  lines_.begin() + static_cast<std::ptrdiff_t>(end));
   }
 
  private:
   static bool IsBlankOrComment(const std::string& line) {
-    const std::string trimmed(Trim(line));
+    const std::string trimmed(Trim(line, kKeyFileBlanks));
     return trimmed.empty() || trimmed[0] == '#';
   }
   static bool IsGroupLine(const std::string& line, std::string* name) {
-    const std::string trimmed(Trim(line));
+    const std::string trimmed(Trim(line, kKeyFileBlanks));
     if (trimmed.size() < 2 || trimmed.front() != '[' || trimmed.back() != ']') return false;
     *name = trimmed.substr(1, trimmed.size() - 2);
     return true;
   }
   static std::string KeyOf(const std::string& line) {
     const std::size_t equals = line.find('=');
-    return equals == std::string::npos ? std::string() : std::string(Trim(line.substr(0, equals)));
+    return equals == std::string::npos ? std::string()
+                                       : std::string(Trim(line.substr(0, equals), kKeyFileBlanks));
   }
   static std::string ValueOf(const std::string& line) {
     const std::size_t equals = line.find('=');
-    return equals == std::string::npos ? std::string() : std::string(Trim(line.substr(equals + 1)));
+    return equals == std::string::npos ? std::string()
+                                       : std::string(Trim(line.substr(equals + 1), kKeyFileBlanks));
   }
   template <typename Visit>
   void ForEachKeyLine(const std::string& group, const std::string& key, Visit visit) const {
@@ -298,7 +304,7 @@ void PutFirst(ListText& list, const char* group, const char* type, const std::st
   const std::string old_value = list.Value(group, type);
   std::vector<std::string> rest;
   for (const std::string& item : SplitList(old_value)) {
-    if (Trim(item) != id) rest.push_back(item);
+    if (Trim(item, kKeyFileBlanks) != id) rest.push_back(item);
   }
   std::string value = id + ";";
   if (!AllEmpty(rest)) value += JoinList(rest);
@@ -328,7 +334,7 @@ void TakeOut(ListText& list, const char* group, const char* type, const std::str
     if (!HasItem(items, id)) return;
     std::vector<std::string> kept;
     for (const std::string& item : items) {
-      if (Trim(item) != id) kept.push_back(item);
+      if (Trim(item, kKeyFileBlanks) != id) kept.push_back(item);
     }
     if (!AllEmpty(kept)) {
       list.SetValue(group, type, JoinList(kept));

@@ -173,6 +173,8 @@ TEST_F(AssociationsTest, ListsInEveryStyleComeBackAsTheyWere) {
       {"comments only", "# nothing chosen yet\n"},
       {"a blank line at the end", "[Other]\nk=v\n\n"},
       {"blanks after a value", "[Default Applications]\ntext/html=a.desktop; \t\r\n"},
+      // The desktop takes a vertical tab for part of the value, not for a blank.
+      {"a vertical tab after a value", "[Default Applications]\ntext/html =a.desktop;\v\n"},
       {"a part kept for notes", "[Default Applications]\n# mine\n[Other]\nk=v\n"},
       {"empty", ""},
   };
