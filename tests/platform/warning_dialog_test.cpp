@@ -6,7 +6,6 @@
 #include <gtkmm/main.h>
 #include <gtkmm/window.h>
 
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
