@@ -6,7 +6,7 @@ namespace {
 
 // The block's fields in stored order, each with the values the program can set.
 template <typename Visit>
-constexpr void ForEachStoredField(Visit&& visit) {
+constexpr void ForEachStoredViewField(Visit&& visit) {
   using V = CQV_CabinetViewState;
   // A Library shows at most 1024 Cabinets of 30 Drawers of 30 Sections.
   constexpr StoredRange kCabinet{-1, 1023};
@@ -29,7 +29,7 @@ constexpr void ForEachStoredField(Visit&& visit) {
 
 constexpr int StoredBlockBytes() {
   int bytes = 1;
-  ForEachStoredField([&](int32_t CQV_CabinetViewState::*, StoredRange) { bytes += 4; });
+  ForEachStoredViewField([&](int32_t CQV_CabinetViewState::*, StoredRange) { bytes += 4; });
   return bytes;
 }
 static_assert(StoredBlockBytes() == CQV_CabinetViewState::kArchiveSize);
@@ -38,7 +38,7 @@ static_assert(StoredBlockBytes() == CQV_CabinetViewState::kArchiveSize);
 
 void CQV_CabinetViewState::Write(ArchiveWriter& ar) const {
   ar.WriteByte(1);
-  ForEachStoredField(
+  ForEachStoredViewField(
       [&](int32_t CQV_CabinetViewState::*field, StoredRange) { ar.WriteInt32(this->*field); });
 }
 
@@ -56,7 +56,7 @@ void CQV_CabinetViewState::Read(ArchiveReader& ar) {
   const CQV_CabinetViewState defaults;
   try {
     if (ar.ReadByte() != 0) {
-      ForEachStoredField([&](int32_t CQV_CabinetViewState::*field, StoredRange range) {
+      ForEachStoredViewField([&](int32_t CQV_CabinetViewState::*field, StoredRange range) {
         const int32_t stored = ar.ReadInt32();
         this->*field = range.Holds(stored) ? stored : defaults.*field;
       });

@@ -30,8 +30,6 @@ Side SideOf(int position) {
   }
 }
 
-bool HasDisplay() { return gdk_display_get_default() != nullptr; }
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -43,7 +41,7 @@ namespace {
 // goes back to the default record's. Colours, the frame option and the image modes are taken as
 // stored: every value of them can be shown.
 template <typename Visit>
-constexpr void ForEachStoredField(Visit&& visit) {
+constexpr void ForEachStoredTabField(Visit&& visit) {
   using S = CCtrlTab2DSettings;
   constexpr StoredRange kAny = kAnyStoredValue;
   constexpr StoredRange kSwitch = kStoredSwitch;
@@ -95,7 +93,7 @@ constexpr void ForEachStoredField(Visit&& visit) {
 constexpr std::size_t StoredRecordBytes() {
   using S = CCtrlTab2DSettings;
   std::size_t bytes = 0;
-  ForEachStoredField(Overloaded{
+  ForEachStoredTabField(Overloaded{
       [&](int32_t S::*, StoredRange) { bytes += 4; },
       [&](COLORREF S::*) { bytes += 4; },
       [&](LOGFONT S::*) { bytes += kLogFontBytes; },
@@ -119,7 +117,7 @@ void SanitizeFont(LOGFONT& font) {
 
 void WriteTab2DSettingsRecord(ArchiveWriter& out, const CCtrlTab2DSettings& s) {
   using S = CCtrlTab2DSettings;
-  ForEachStoredField(Overloaded{
+  ForEachStoredTabField(Overloaded{
       [&](int32_t S::*field, StoredRange) { out.WriteInt32(s.*field); },
       [&](COLORREF S::*field) { out.WriteUInt32(s.*field); },
       [&](LOGFONT S::*field) { out.WriteLogFont(s.*field); },
@@ -132,7 +130,7 @@ CCtrlTab2DSettings ReadTab2DSettingsRecord(ArchiveReader& in) {
     throw ArchiveShortReadError(kTab2DSettingsBytes, in.remaining());
   using S = CCtrlTab2DSettings;
   S s;
-  ForEachStoredField(Overloaded{
+  ForEachStoredTabField(Overloaded{
       [&](int32_t S::*field, StoredRange) { s.*field = in.ReadInt32(); },
       [&](COLORREF S::*field) { s.*field = in.ReadUInt32(); },
       [&](LOGFONT S::*field) { s.*field = in.ReadLogFont(); },
@@ -156,7 +154,7 @@ bool UnarchiveTab2DSettings(ArchiveReader& in, CCtrlTab2DSettings& s) {
 void SanitizeTab2DSettings(CCtrlTab2DSettings& s) {
   using S = CCtrlTab2DSettings;
   const S defaults;
-  ForEachStoredField(Overloaded{
+  ForEachStoredTabField(Overloaded{
       [&](int32_t S::*field, StoredRange range) {
         if (!range.Holds(s.*field)) s.*field = defaults.*field;
       },
@@ -280,7 +278,7 @@ void CCtrlTab2DEx::SetTextMetrics(TextMetrics* metrics) {
 
 bool CCtrlTab2DEx::Create(const Rect& rect, int id, bool headless) {
   if (created_) return false;
-  headless = headless || !HasDisplay();
+  headless = headless || gdk_display_get_default() == nullptr;
   id_ = id;
   LOGFONT font = VisualManager::Current().RegularFont();
   if (!drawer_row_.Create(drawer_style_, Rect{}, kDrawerRowId, drawer_position_, headless) ||

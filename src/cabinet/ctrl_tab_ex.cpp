@@ -9,12 +9,6 @@
 // and the mouse and tooltip events. The tabs, their layout and hit testing live in
 // ctrl_tab_ex_layout.cpp; the painters in ctrl_tab_ex_paint.cpp.
 
-namespace {
-
-bool HasDisplay() { return gdk_display_get_default() != nullptr; }
-
-}  // namespace
-
 CCtrlTabEx::CCtrlTabEx(bool delete_on_destroy) : delete_on_destroy_(delete_on_destroy) {}
 
 CCtrlTabEx::~CCtrlTabEx() = default;
@@ -38,7 +32,7 @@ bool CCtrlTabEx::Create(int style, const Rect& rect, int id, int location, bool 
   id_ = id;
   location_ = location;
   created_ = true;
-  if (!headless && HasDisplay()) {
+  if (!headless && gdk_display_get_default() != nullptr) {
     Gtk::Main::init_gtkmm_internals();
     widget_ = std::make_unique<TabRowWidget>(*this);
     widget_->set_name("CCtrlTabEx");

@@ -23,10 +23,6 @@ bool IsBlankAddress(const std::string& address) {
   return g_ascii_strcasecmp(address.c_str(), "about:blank") == 0;
 }
 
-bool IsExistingFile(const std::string& path) {
-  return !path.empty() && g_file_test(path.c_str(), G_FILE_TEST_EXISTS);
-}
-
 // The text kept as the current address: a "file:" address becomes its local path.
 std::string StoredAddress(const std::string& address) {
   std::string path = LocalPathOfFileUri(address);

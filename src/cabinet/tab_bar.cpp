@@ -24,10 +24,6 @@ bool StartsWithNoCase(const std::string& text, const char* prefix) {
   return text.size() >= n && g_ascii_strncasecmp(text.c_str(), prefix, n) == 0;
 }
 
-bool IsExistingFile(const std::string& path) {
-  return !path.empty() && g_file_test(path.c_str(), G_FILE_TEST_EXISTS);
-}
-
 // The most characters of a Page-Tab's label or tooltip.
 constexpr std::size_t kMaxItemText = 259;
 

@@ -60,6 +60,10 @@ std::string LocalPathOfFileUri(std::string_view uri) {
   return result;
 }
 
+bool IsExistingFile(const std::string& path) {
+  return !path.empty() && g_file_test(path.c_str(), G_FILE_TEST_EXISTS);
+}
+
 std::string FileUriOfLocalPath(std::string_view path) {
   if (path.empty() || path.front() != '/') return {};
   std::string text(path);

@@ -31,6 +31,10 @@ bool IsFileUri(std::string_view text);
 // case), or when it is not a plain absolute path (a fragment, an invalid escape).
 std::string LocalPathOfFileUri(std::string_view uri);
 
+// Whether `path` is not empty and names a file or folder that exists: whether an address is a
+// local path rather than a web address.
+bool IsExistingFile(const std::string& path);
+
 // The "file://" URI of an absolute local path, with the bytes that need it percent-escaped;
 // empty for a relative path.
 std::string FileUriOfLocalPath(std::string_view path);

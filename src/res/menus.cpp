@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "res/command_ids.h"
+#include "res/key_names.h"
 
 namespace {
 
@@ -158,19 +159,6 @@ constexpr MenuEntry kMainMenu[] = {
     {1, ID_APP_ABOUT, "&About Brenvo..."},
 };
 
-// X keysym values of the named keys.
-constexpr unsigned kKeyF5 = 0xFFC2;
-constexpr unsigned kKeyEscape = 0xFF1B;
-constexpr unsigned kKeyTab = 0xFF09;
-constexpr unsigned kKeyLeftTab = 0xFE20;  // Tab with Shift held
-constexpr unsigned kKeyPlus = 0x2B;
-constexpr unsigned kKeyEqual = 0x3D;  // the plus key without Shift on most layouts
-constexpr unsigned kKeyMinus = 0x2D;
-constexpr unsigned kKeyZero = 0x30;
-constexpr unsigned kKeyLeft = 0xFF51;
-constexpr unsigned kKeyRight = 0xFF53;
-constexpr unsigned kKeyHome = 0xFF50;
-
 // Accelerator table 128: the editing keys, printing, find, refresh and history moves, and the
 // keys users of other browsers expect: Ctrl+R and F5 refresh, Esc stops, Ctrl+Tab and
 // Ctrl+Shift+Tab move between Page-Tabs, Ctrl with plus, minus and 0 on the main keyboard zoom.
@@ -198,11 +186,6 @@ constexpr AccelEntry kMainAccelerators[] = {
     {kKeyMinus, kAccelCtrl, ID_WEB_ZOOM_OUT},
     {kKeyZero, kAccelCtrl, ID_WEB_ZOOM_100},
 };
-
-constexpr unsigned kKeyF11 = 0xFFC8;
-constexpr unsigned kKeyPadMultiply = 0xFFAA;
-constexpr unsigned kKeyPadAdd = 0xFFAB;
-constexpr unsigned kKeyPadSubtract = 0xFFAD;
 
 constexpr AccelEntry kDesktopKeys[] = {
     {'A', kAccelCtrl | kAccelShift, ID_VIEW_ADDRESS_BAR},

@@ -1,6 +1,7 @@
 #include "res/popup_menus.h"
 
 #include "res/command_ids.h"
+#include "res/key_names.h"
 
 namespace {
 
@@ -82,15 +83,6 @@ constexpr MenuEntry kPopupMenu[] = {
     {1, ID_APP_ABOUT, "About Brenvo..."},
 };
 
-constexpr unsigned kKeyF4 = 0xFFC1;
-constexpr unsigned kKeyF5 = 0xFFC2;
-constexpr unsigned kKeyF11 = 0xFFC8;
-constexpr unsigned kKeyLeft = 0xFF51;
-constexpr unsigned kKeyRight = 0xFF53;
-constexpr unsigned kKeyPadPlus = 0xFFAB;
-constexpr unsigned kKeyPadMinus = 0xFFAD;
-constexpr unsigned kKeyPadTimes = 0xFFAA;
-
 // Accelerator table 714.
 constexpr AccelEntry kPopupAccelerators[] = {
     {'A', kAccelCtrl, ID_WEB_SELECT_ALL},
@@ -103,9 +95,9 @@ constexpr AccelEntry kPopupAccelerators[] = {
     {'X', kAccelCtrl, ID_WEB_CUT},
     {'Y', kAccelCtrl, ID_WEB_REDO},
     {'Z', kAccelCtrl, ID_WEB_UNDO},
-    {kKeyPadPlus, kAccelCtrl, ID_WEB_ZOOM_IN},
-    {kKeyPadMinus, kAccelCtrl, ID_WEB_ZOOM_OUT},
-    {kKeyPadTimes, kAccelCtrl, ID_WEB_ZOOM_100},
+    {kKeyPadAdd, kAccelCtrl, ID_WEB_ZOOM_IN},
+    {kKeyPadSubtract, kAccelCtrl, ID_WEB_ZOOM_OUT},
+    {kKeyPadMultiply, kAccelCtrl, ID_WEB_ZOOM_100},
     {kKeyF4, 0, ID_ADDRESS_DROP_DOWN},
     {kKeyF5, 0, ID_WEB_REFRESH},
     {kKeyF11, 0, ID_VIEW_FULL_SCREEN},

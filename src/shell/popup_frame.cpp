@@ -26,7 +26,7 @@ constexpr std::uint32_t kToolbarMinor = 71;
 
 std::string AppKey(const char* name) { return std::string(kAppKey) + "\\" + name; }
 
-unsigned BarOfCommand(unsigned id) {
+unsigned PopupBarOfCommand(unsigned id) {
   switch (id) {
     case ID_POPUP_VIEW_ADDRESS_BAR:
       return CQVPB_MainFrame::kAddressBarId;
@@ -405,7 +405,7 @@ bool CQVPB_MainFrame::OnCommand(unsigned id, int source) {
     case ID_POPUP_VIEW_ADDRESS_BAR:
     case ID_POPUP_VIEW_STATUS_BAR:
     case ID_POPUP_VIEW_TOOLBAR:
-      ToggleBar(BarOfCommand(id));
+      ToggleBar(PopupBarOfCommand(id));
       return true;
     case ID_POPUP_UNNAMED_51801:
       return true;
@@ -450,7 +450,7 @@ bool CQVPB_MainFrame::OnUpdateCommandUI(CCmdUI& ui) {
     case ID_POPUP_VIEW_ADDRESS_BAR:
     case ID_POPUP_VIEW_STATUS_BAR:
     case ID_POPUP_VIEW_TOOLBAR:
-      ui.SetCheck(IsControlBarVisible(BarOfCommand(id)) ? 1 : 0);
+      ui.SetCheck(IsControlBarVisible(PopupBarOfCommand(id)) ? 1 : 0);
       ui.Enable(true);
       return true;
     default:

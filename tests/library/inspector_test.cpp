@@ -98,13 +98,6 @@ class InspectorTest : public ::testing::Test {
     return path;
   }
 
-  static brenvo_test::LibraryWriteOptions Protected(const std::string& password) {
-    brenvo_test::LibraryWriteOptions options;
-    options.isProtected = true;
-    options.password = password;
-    return options;
-  }
-
   std::string dir_;
 };
 
@@ -123,8 +116,8 @@ TEST_F(InspectorTest, TreeRoundTripsForEveryTextEncodingWithAndWithoutProtection
       SCOPED_TRACE(std::string(encoding.name) + (isProtected ? ", protected" : ", unprotected"));
       std::vector<std::string> arguments;
       if (isProtected) {
-        arguments = {Write(encoding.text, Protected("Open \xC3\x9Csame")), "--password",
-                     "Open \xC3\x9Csame"};
+        arguments = {Write(encoding.text, brenvo_test::ProtectedBy("Open \xC3\x9Csame")),
+                     "--password", "Open \xC3\x9Csame"};
       } else {
         arguments = {Write(encoding.text, {})};
       }
@@ -146,7 +139,8 @@ TEST_F(InspectorTest, WriterToolFilesGiveTheSameTree) {
 }
 
 TEST_F(InspectorTest, FailedLoadsPrintResultAndErrorOnlyAndExitZero) {
-  const std::string locked = Write(WithLetter("e"), Protected("right"), "locked.bvl");
+  const std::string locked =
+      Write(WithLetter("e"), brenvo_test::ProtectedBy("right"), "locked.bvl");
   Bytes corrupt = brenvo_test::WriteLibraryBytes(WithLetter("e"));
   corrupt[corrupt.size() / 2] ^= 0x01;
   const std::string badSum = dir_ + "/bad_sum.bvl";
@@ -190,8 +184,8 @@ TEST_F(InspectorTest, LibrariesWithoutCabinetsPrintNoTree) {
 
 TEST_F(InspectorTest, HeaderOptionPrintsTheRecordBeforeTheTree) {
   const std::string text = WithLetter("e");
-  const ToolRun run =
-      RunTool("brenvo-libinspect", {Write(text, Protected("pw")), "--header", "--password", "pw"});
+  const ToolRun run = RunTool("brenvo-libinspect", {Write(text, brenvo_test::ProtectedBy("pw")),
+                                                    "--header", "--password", "pw"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output.substr(0, run.output.find("values")),
             "result 0\nerror\nmagic Brenvo Library\nversion 1 0\n"

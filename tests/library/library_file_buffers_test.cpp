@@ -19,6 +19,7 @@ namespace {
 
 using brenvo_test::Bytes;
 using brenvo_test::LibraryWriteOptions;
+using brenvo_test::ProtectedBy;
 
 class PasswordList : public CQV_LibraryPrompts {
  public:
@@ -40,13 +41,6 @@ class PasswordList : public CQV_LibraryPrompts {
   std::deque<std::optional<std::string>> answers_;
 };
 
-LibraryWriteOptions Protected(const std::string& password) {
-  LibraryWriteOptions options;
-  options.isProtected = true;
-  options.password = password;
-  return options;
-}
-
 // A Library text of about `size` bytes, varied enough that a misplaced byte shows.
 std::string LargeText(std::size_t size) {
   std::string text = "<LIBRARY>";
@@ -58,7 +52,7 @@ std::string LargeText(std::size_t size) {
 
 TEST(LibraryFileBuffers, DecryptingInPlaceGivesWhatACopyGivesAndAWrongKeyWritesNothing) {
   const Bytes lzss = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 255};
-  const Bytes stored = brenvo_test::EncryptStored(lzss, Protected("key"));
+  const Bytes stored = brenvo_test::EncryptStored(lzss, ProtectedBy("key"));
 
   Bytes in_place = stored;
   std::size_t length = in_place.size();
@@ -108,7 +102,7 @@ TEST(LibraryFileBuffers, LargeTextsSurviveEveryPathThroughTheLoader) {
   const std::string small = "<LIBRARY/>";
   CQV_LibraryFile library;
   PasswordList prompts({"wrong", "right", "right"});
-  LibraryWriteOptions literal = Protected("right");
+  LibraryWriteOptions literal = ProtectedBy("right");
   literal.mode = brenvo_test::LzssMode::kLiteralsOnly;
   ASSERT_EQ(library.LoadBytes("/big.bvl", brenvo_test::WriteLibraryBytes(large, literal), nullptr,
                               &prompts),

@@ -36,6 +36,7 @@ using brenvo_test::Bytes;
 using brenvo_test::LibraryImage;
 using brenvo_test::LibraryWriteOptions;
 using brenvo_test::MakeLibraryImage;
+using brenvo_test::ProtectedBy;
 using brenvo_test::WriteLibraryBytes;
 
 // What the loader reports for every damaged file.
@@ -85,13 +86,6 @@ class ScriptedPrompts : public CQV_LibraryPrompts {
  private:
   std::deque<std::optional<std::string>> answers_;
 };
-
-LibraryWriteOptions Protected(const std::string& password) {
-  LibraryWriteOptions options;
-  options.isProtected = true;
-  options.password = password;
-  return options;
-}
 
 Bytes WithTrailer(Bytes payload) {
   std::uint32_t sum = 0;
@@ -286,7 +280,7 @@ TEST_F(LibraryFileTest, EveryBrokenFieldGivesItsResultAndText) {
        -7, corrupted},
       {"encrypted with another password",
        [] {
-         LibraryImage image = MakeLibraryImage(kXml, Protected("secret"));
+         LibraryImage image = MakeLibraryImage(kXml, ProtectedBy("secret"));
          image.protectedFlag = 0;
          return image.Serialize();
        }(),
@@ -408,7 +402,7 @@ TEST_F(LibraryFileTest, ProgressFileHidesTheTrailerFromReadsAndLength) {
 }
 
 TEST_F(LibraryFileTest, PasswordLoopAsksUntilRightOrCancelled) {
-  const Bytes file = WriteLibraryBytes(kXml, Protected("Good Pass"));
+  const Bytes file = WriteLibraryBytes(kXml, ProtectedBy("Good Pass"));
   const struct {
     const char* name;
     std::deque<std::optional<std::string>> answers;
@@ -455,13 +449,14 @@ TEST_F(LibraryFileTest, PasswordsAreHashedAsTheirCodePageBytes) {
     SCOPED_TRACE(password);
     ScriptedPrompts prompts({password});
     CQV_LibraryFile library;
-    EXPECT_EQ(Load(library, WriteLibraryBytes(kXml, Protected(password)), prompts), kLibraryLoadOk);
+    EXPECT_EQ(Load(library, WriteLibraryBytes(kXml, ProtectedBy(password)), prompts),
+              kLibraryLoadOk);
     EXPECT_EQ(prompts.wrongNotices, 0);
   }
   // The Windows-1252 form really is what is hashed: a file keyed with the UTF-8 bytes C3 A9 of
   // "\u00e9" does not open with "\u00e9" (hashed as E9). The writer keys with those bytes when
   // given "\u00c3\u00a9", whose code-page bytes they are.
-  LibraryImage image = MakeLibraryImage(kXml, Protected("\xC3\x83\xC2\xA9"));
+  LibraryImage image = MakeLibraryImage(kXml, ProtectedBy("\xC3\x83\xC2\xA9"));
   ScriptedPrompts prompts({"\xC3\xA9", std::nullopt});
   CQV_LibraryFile library;
   EXPECT_EQ(Load(library, image.Serialize(), prompts), kLibraryLoadCancelled);
@@ -469,7 +464,7 @@ TEST_F(LibraryFileTest, PasswordsAreHashedAsTheirCodePageBytes) {
 }
 
 TEST_F(LibraryFileTest, PresetPasswordAndPasswordMemory) {
-  const Bytes file = WriteLibraryBytes(kXml, Protected("mine"));
+  const Bytes file = WriteLibraryBytes(kXml, ProtectedBy("mine"));
   {
     // A record that already holds the right password asks nothing.
     ScriptedPrompts prompts;
@@ -530,7 +525,7 @@ TEST_F(LibraryFileTest, ImpossibleSizesAreRefusedBeforeAnyQuestion) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    LibraryImage image = MakeLibraryImage(kXml, Protected("pw"));
+    LibraryImage image = MakeLibraryImage(kXml, ProtectedBy("pw"));
     c.change(image);
     ScriptedPrompts prompts({"pw"});
     CQV_LibraryFile library;
@@ -550,7 +545,7 @@ TEST_F(LibraryFileTest, DefaultPasswordComesFromTheSetting) {
   ScriptedPrompts prompts;
   CQV_LibraryFile builtIn;
   EXPECT_EQ(Load(builtIn, WriteLibraryBytes(kXml), prompts), kLibraryLoadBadContent);
-  LibraryImage image = MakeLibraryImage(kXml, Protected(custom));
+  LibraryImage image = MakeLibraryImage(kXml, ProtectedBy(custom));
   image.protectedFlag = 0;
   CQV_LibraryFile fromSetting;
   EXPECT_EQ(Load(fromSetting, image.Serialize(), prompts), kLibraryLoadOk);
@@ -614,7 +609,7 @@ TEST_F(LibraryFileTest, CancelThroughTheSinkAsksAndStopsOnYes) {
 
 TEST_F(LibraryFileTest, DecryptLibraryBlockChecksTheBlockAndSkipsIt) {
   const Bytes lzss = {1, 2, 3, 4, 5};
-  Bytes stored = brenvo_test::EncryptStored(lzss, Protected("k"));
+  Bytes stored = brenvo_test::EncryptStored(lzss, ProtectedBy("k"));
   Bytes out(stored.size(), 0xEE);
   std::size_t length = stored.size();
   EXPECT_EQ(DecryptLibraryBlock(stored.data(), out.data(), length, "k"), 0u);
@@ -699,7 +694,7 @@ TEST_F(LibraryFileTest, WriterToolRefusesATextTheLoaderCannotParseAndNamesItsLin
 
 TEST_F(LibraryFileTest, WithoutPromptsTheProgramsDialogsAskForThePassword) {
   BRENVO_REQUIRE_DISPLAY();
-  const std::string path = Write(WriteLibraryBytes(kXml, Protected("right")), "dialog.bvl");
+  const std::string path = Write(WriteLibraryBytes(kXml, ProtectedBy("right")), "dialog.bvl");
   std::vector<std::string> seen;
   // Answers each dialog as it comes: a wrong password, the notice, then the right password.
   std::function<void()> answer = [&] {

@@ -96,6 +96,13 @@ Bytes LzssCompress(std::string_view text, LzssMode mode, bool withEnd) {
 
 std::string PasswordBytesOf(std::string_view password) { return PasswordBytes(password); }
 
+LibraryWriteOptions ProtectedBy(const std::string& password) {
+  LibraryWriteOptions options;
+  options.isProtected = true;
+  options.password = password;
+  return options;
+}
+
 std::string DefaultLibraryPassword() { return kLibraryDefaultPassword; }
 
 namespace {

@@ -87,6 +87,9 @@ struct LibraryWriteOptions {
   std::string headerText2;
 };
 
+// The options of a Library protected by `password`, the others left as they are by default.
+LibraryWriteOptions ProtectedBy(const std::string& password);
+
 // The default password as the reader uses it when no setting overrides it.
 std::string DefaultLibraryPassword();
 
