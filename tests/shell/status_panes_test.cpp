@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app_test_fixture.h"
+#include "browser/page_tab_view.h"
 #include "cabinet/cabinet_controller.h"
 #include "platform/status_bar.h"
 
@@ -57,6 +58,13 @@ class StatusPanesTest : public AppTest {
     ASSERT_TRUE(Start({WriteLibrary("Panes.bvl")}));
     ASSERT_NE(Desktop().GetStatusBar(), nullptr);
     ASSERT_NE(Controller().CurrentSectionPages(), nullptr);
+    // The Section's own page loads as the program starts, and reports its busy state to the
+    // panes as it goes. The tests relay states of their own, so they begin once that load has
+    // ended: on a busy machine it can end well after the start.
+    ASSERT_TRUE(WaitUntil([&] {
+      CQV_WEBView* view = Controller().CurrentSectionPages()->CurrentView();
+      return view && Title().ends_with("about:blank") && view->GetBusy() == 0;
+    })) << Title();
   }
   CQVO_Desktop& Desktop() { return *app_->GetDesktop(); }
   CQV_CabinetController& Controller() { return *Desktop().GetCabinetController(); }
