@@ -46,12 +46,7 @@ class CabinetMenusTest : public MainRoadTest {
  protected:
   void SetUp() override {
     MainRoadTest::SetUp();
-    ASSERT_TRUE(Start({WriteLibrary("Cabinets.bvl", CabinetsXml(server_))}));
-    ASSERT_TRUE(WaitUntil([&] { return Frame().get_mapped(); }));
-    ASSERT_TRUE(WaitUntil([&] {
-      CQV_SectionPages* pages = Controller().CurrentSectionPages();
-      return pages && pages->CurrentView();
-    }));
+    ASSERT_NO_FATAL_FAILURE(StartOnLibrary(WriteLibrary("Cabinets.bvl", CabinetsXml(server_))));
     ASSERT_EQ(Shown(), "Full");
   }
 

@@ -85,12 +85,7 @@ class Refuser : public CommandTarget {
 class CommandManagerTest : public MainRoadTest {
  protected:
   void StartWith(const std::string& xml = kSampleXml) {
-    ASSERT_TRUE(Start({WriteLibrary("Commands.bvl", xml)}));
-    ASSERT_TRUE(WaitUntil([&] { return Frame().get_mapped(); }));
-    ASSERT_TRUE(WaitUntil([&] {
-      CQV_SectionPages* pages = Controller().CurrentSectionPages();
-      return pages && pages->CurrentView();
-    }));
+    StartOnLibrary(WriteLibrary("Commands.bvl", xml));
   }
   CQV_MainFrame& Frame() { return *app_->GetMainFrame(); }
   CQV_CommandManager& Manager() { return *Desktop().GetCommandManager(); }

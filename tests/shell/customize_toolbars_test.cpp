@@ -139,12 +139,7 @@ class CustomizeToolbarsTest : public MainRoadTest {
  protected:
   void StartWith(const std::string& xml = kSampleXml) {
     xml_ = xml;
-    ASSERT_TRUE(Start({WriteLibrary("Toolbars.bvl", xml)}));
-    ASSERT_TRUE(WaitUntil([&] { return Frame().get_mapped(); }));
-    ASSERT_TRUE(WaitUntil([&] {
-      CQV_SectionPages* pages = Controller().CurrentSectionPages();
-      return pages && pages->CurrentView();
-    }));
+    StartOnLibrary(WriteLibrary("Toolbars.bvl", xml));
   }
   void Restart() {
     ASSERT_NO_FATAL_FAILURE(CloseAsTheUserDoes());

@@ -31,10 +31,7 @@ namespace {
 class MainMenuTest : public MainRoadTest {
  protected:
   void StartWithLibrary(const std::string& xml = kSampleXml) {
-    ASSERT_TRUE(Start({WriteLibrary("Menus.bvl", xml)}));
-    ASSERT_TRUE(WaitUntil([&] { return app_->GetMainFrame()->get_mapped(); }));
-    // The first Section's view is made once the window has drawn.
-    ASSERT_TRUE(WaitUntil([&] { return CurrentView() != nullptr; }));
+    StartOnLibrary(WriteLibrary("Menus.bvl", xml));
   }
   CQV_MainFrame& Frame() { return *app_->GetMainFrame(); }
   CCommandMenuBar& Bar() { return *Frame().GetMenuBar(); }

@@ -131,6 +131,18 @@ class MainRoadTest : public AppTest {
     return app_->GetMainFrame()->GetAddressCombo()->GetEditCtrl().get_text();
   }
 
+  // Starts the program on the Library file `library` and waits until its main window is on the
+  // screen and the first Section's page view is made. Call it under ASSERT_NO_FATAL_FAILURE
+  // where the test goes on after it.
+  void StartOnLibrary(const std::string& library) {
+    ASSERT_TRUE(Start({library}));
+    ASSERT_TRUE(WaitUntil([&] { return app_->GetMainFrame()->get_mapped(); }));
+    ASSERT_TRUE(WaitUntil([&] {
+      CQV_SectionPages* pages = Controller().CurrentSectionPages();
+      return pages && pages->CurrentView();
+    }));
+  }
+
   // Clicks tab `index` of a tab row the way the pointer does: a press and a release of the
   // first button in the middle of the tab, delivered to the row's own window.
   static void ClickTab(CCtrlTabEx& row, int index) {

@@ -64,12 +64,7 @@ std::string OptionName(const CQV_WebOptions::StoredField& field) {
 class SettingsSheetTest : public MainRoadTest {
  protected:
   void StartWith() {
-    ASSERT_TRUE(Start({WriteLibrary("Settings.bvl", RoadLibraryXml(server_, 1, 1, 2))}));
-    ASSERT_TRUE(WaitUntil([&] { return Frame().get_mapped(); }));
-    ASSERT_TRUE(WaitUntil([&] {
-      CQV_SectionPages* pages = Controller().CurrentSectionPages();
-      return pages && pages->CurrentView();
-    }));
+    StartOnLibrary(WriteLibrary("Settings.bvl", RoadLibraryXml(server_, 1, 1, 2)));
   }
   CQV_MainFrame& Frame() { return *app_->GetMainFrame(); }
   CQV_WebOptions& Options() { return *Desktop().GetOptions(); }

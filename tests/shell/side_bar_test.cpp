@@ -133,12 +133,7 @@ TEST(SideBarPane, PageWindowsFollowThePaneHeightAndStopAtNothing) {
 class SideBarTest : public MainRoadTest {
  protected:
   void StartWith(const std::string& xml) {
-    ASSERT_TRUE(Start({library_ = WriteLibrary("Side.bvl", xml)}));
-    ASSERT_TRUE(WaitUntil([&] { return Frame().get_mapped(); }));
-    ASSERT_TRUE(WaitUntil([&] {
-      CQV_SectionPages* pages = Controller().CurrentSectionPages();
-      return pages && pages->CurrentView();
-    }));
+    StartOnLibrary(library_ = WriteLibrary("Side.bvl", xml));
   }
   void Restart() {
     ASSERT_NO_FATAL_FAILURE(CloseAsTheUserDoes());
