@@ -61,15 +61,44 @@ class PopupWindowsTest : public MainRoadTest {
     return section ? section->ViewAt(0) : nullptr;
   }
   CQV_PopupManager& Popups() { return *Desktop().GetPopupManager(); }
-  // New Popup as the menu sends it: the one window it opened, or null when it opened none.
+  // Closes `popup` with its close box, as the user does, and waits until no popup window is
+  // left.
+  bool ClosePopup(CQVPB_MainFrame& popup) {
+    popup.SendSysCommand(SC_CLOSE);
+    return WaitUntil([&] { return Popups().GetPopupCount() == 0; });
+  }
+  // Starts the program on a page of its own, "/start".
+  void StartOnStartPage() {
+    server_.AddPage("/start", "<title>Start</title><body>start</body>");
+    StartOn("/start");
+  }
   // Starts the program on a page of its own and opens an empty popup window from the menu; null
   // when none opened.
   CQVPB_MainFrame* StartAndOpenEmptyPopup() {
-    server_.AddPage("/start", "<title>Start</title><body>start</body>");
-    StartOn("/start");
-    return NewEmptyPopup();
+    StartOnStartPage();
+    return HasFatalFailure() ? nullptr : NewEmptyPopup();
   }
-
+  // Starts the program on the page "/opener", turns the site-popup switch off and clicks the
+  // page's element "open", which asks for a window of the page `path`; waits until that window
+  // opens as a popup window and shows its page. Null when it did not.
+  CQVPB_MainFrame* StartAndOpenPopupFromPage(const std::string& path) {
+    StartOn("/opener");
+    if (HasFatalFailure()) return nullptr;
+    Desktop().GetOptions()->newTabSwitches[3] = 0;
+    Click(*SectionView()->browser(), "open");
+    if (HasFatalFailure()) return nullptr;
+    if (!WaitUntil([&] { return Popups().GetPopupCount() == 1; })) {
+      ADD_FAILURE() << "the page's click opened " << Popups().GetPopupCount() << " popup windows";
+      return nullptr;
+    }
+    CQVPB_MainFrame* popup = Popups().Popups()[0].get();
+    if (!Shows(popup->GetView()->browser(), server_.Url(path))) {
+      ADD_FAILURE() << "the popup window never showed " << path;
+      return nullptr;
+    }
+    return popup;
+  }
+  // New Popup as the menu sends it: the one window it opened, or null when it opened none.
   CQVPB_MainFrame* NewEmptyPopup() {
     const int before = Popups().GetPopupCount();
     Dispatch(ID_NEW_POPUP_BROWSER, kCommandFromMenu);
@@ -319,12 +348,9 @@ TEST_F(PopupWindowsTest, APageThatClosesItsWindowClosesThePopupWindow) {
                   "<button id='open' onclick=\"window.open('/closing', 'c')\">o</button>"
                   "</body>");
   server_.AddPage("/closing", "<title>Closing</title><body>closing</body>");
-  StartOn("/opener");
-  Desktop().GetOptions()->newTabSwitches[3] = 0;
-  Click(*SectionView()->browser(), "open");
-  ASSERT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 1; }));
-  CQVPB_View* view = Popups().Popups()[0]->GetView();
-  ASSERT_TRUE(Shows(view->browser(), server_.Url("/closing")));
+  CQVPB_MainFrame* popup = StartAndOpenPopupFromPage("/closing");
+  ASSERT_NE(popup, nullptr);
+  CQVPB_View* view = popup->GetView();
   std::weak_ptr<const void> alive = view->Watch();
   Run(*view->browser(), "window.close(); 1");
   EXPECT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0 && alive.expired(); }));
@@ -337,10 +363,9 @@ TEST_F(PopupWindowsTest, APageThatClosesItsWindowClosesThePopupWindow) {
 // request reaches the program.
 TEST_F(PopupWindowsTest, AWindowAskedForByAClosedPageTabOpensAsAPopupWindow) {
   BRENVO_REQUIRE_DISPLAY();
-  server_.AddPage("/start", "<title>Start</title><body>start</body>");
   server_.AddPage("/opener", "<title>Opener</title><body>opener</body>");
   server_.AddPage("/late", "<title>Late</title><body>late</body>");
-  StartOn("/start");
+  StartOnStartPage();
   RunSettingsSheet(*app_->GetMainFrame(), [](CXBCGPPropertySheet& sheet) {
     auto& page = ShowSettingsPage<CPP_Miscellaneous>(sheet, 1, 1);
     if (!page.scriptCheck->get_active()) page.scriptCheck->clicked();
@@ -396,8 +421,7 @@ TEST_F(PopupWindowsTest, AnEmptyPopupWindowHasTheBarsTheLastOneClosedWith) {
   EXPECT_TRUE(first.IsControlBarVisible(kToolbar));
   EXPECT_TRUE(first.OnCommand(ID_POPUP_VIEW_TOOLBAR, kCommandFromMenu));
   EXPECT_FALSE(first.IsControlBarVisible(kToolbar));
-  first.SendSysCommand(SC_CLOSE);
-  ASSERT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0; }));
+  ASSERT_TRUE(ClosePopup(first));
 
   made = NewEmptyPopup();
   ASSERT_NE(made, nullptr);
@@ -427,16 +451,14 @@ TEST_F(PopupWindowsTest, AnEmptyPopupWindowHasTheBarsTheLastOneClosedWith) {
   EXPECT_TRUE(WaitUntil([&] { return toolbar_item->get_mapped(); }));
   EXPECT_FALSE(static_cast<Gtk::CheckMenuItem*>(toolbar_item)->get_active());
   second.GetMenuBar()->deactivate();
-  second.SendSysCommand(SC_CLOSE);
-  EXPECT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0; }));
+  EXPECT_TRUE(ClosePopup(second));
 }
 
 // Once a window has its page, the next one is made ahead, hidden and counted nowhere. The window
 // that uses it shows the bars as they are kept when it is used, and works as any other.
 TEST_F(PopupWindowsTest, AWindowMadeAheadShowsTheBarsAsKeptWhenItIsUsed) {
   BRENVO_REQUIRE_DISPLAY();
-  server_.AddPage("/start", "<title>Start</title><body>start</body>");
-  StartOn("/start");
+  StartOnStartPage();
   EXPECT_TRUE(HiddenPopupFrames().empty());
   CQVPB_MainFrame* made = NewEmptyPopup();
   ASSERT_NE(made, nullptr);
@@ -446,8 +468,7 @@ TEST_F(PopupWindowsTest, AWindowMadeAheadShowsTheBarsAsKeptWhenItIsUsed) {
   EXPECT_EQ(Popups().GetPopupCount(), 1);
   EXPECT_TRUE(first.OnCommand(ID_POPUP_VIEW_TOOLBAR, kCommandFromMenu));
   EXPECT_TRUE(first.OnCommand(ID_POPUP_VIEW_STATUS_BAR, kCommandFromMenu));
-  first.SendSysCommand(SC_CLOSE);
-  ASSERT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0; }));
+  ASSERT_TRUE(ClosePopup(first));
   // The closed window goes; the one made ahead stays.
   ASSERT_TRUE(WaitUntil([&] { return HiddenPopupFrames().size() == 1; }));
   EXPECT_EQ(HiddenPopupFrames()[0], ahead);
@@ -472,8 +493,7 @@ TEST_F(PopupWindowsTest, AWindowMadeAheadShowsTheBarsAsKeptWhenItIsUsed) {
   // The user shows the toolbar again: it comes with its buttons.
   EXPECT_TRUE(second.OnCommand(ID_POPUP_VIEW_TOOLBAR, kCommandFromMenu));
   EXPECT_GT(second.GetWebToolbar().get_n_items(), 0);
-  second.SendSysCommand(SC_CLOSE);
-  EXPECT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0; }));
+  EXPECT_TRUE(ClosePopup(second));
 }
 
 TEST_F(PopupWindowsTest, APopupRunningADialogKeepsTheProgramOpen) {
@@ -532,8 +552,7 @@ TEST_F(PopupWindowsTest, PagesThatOpenWindowsInALoopGetNoMoreThanTheOptionsAllow
 
 TEST_F(PopupWindowsTest, APopupWindowIsWholeWhenItMayShowEvenBeforeTheMainLoopRan) {
   BRENVO_REQUIRE_DISPLAY();
-  server_.AddPage("/start", "<title>Start</title><body>start</body>");
-  StartOn("/start");
+  StartOnStartPage();
   // A page's new window as the engine asks for it; the engine may say the window is ready
   // before the main loop has run again, and the window shows as soon as the engine's pending
   // messages are handled, so it must be whole from the start.
@@ -558,8 +577,7 @@ TEST_F(PopupWindowsTest, APopupWindowIsWholeWhenItMayShowEvenBeforeTheMainLoopRa
   const std::size_t buttons = popup.GetWebToolbar().get_children().size();
   PumpPendingMessages(20);
   EXPECT_EQ(popup.GetWebToolbar().get_children().size(), buttons);
-  popup.SendSysCommand(SC_CLOSE);
-  EXPECT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0; }));
+  EXPECT_TRUE(ClosePopup(popup));
 }
 
 // The engine says a page's window may show, and the window closes before the main loop runs
@@ -567,8 +585,7 @@ TEST_F(PopupWindowsTest, APopupWindowIsWholeWhenItMayShowEvenBeforeTheMainLoopRa
 // once, with the page's area.
 TEST_F(PopupWindowsTest, AWindowClosedAsItMayShowNeverShows) {
   BRENVO_REQUIRE_DISPLAY();
-  server_.AddPage("/start", "<title>Start</title><body>start</body>");
-  StartOn("/start");
+  StartOnStartPage();
   int maps = 0;
   auto open = [&]() -> CQVPB_MainFrame* {
     WebBrowser* made = nullptr;
@@ -591,8 +608,7 @@ TEST_F(PopupWindowsTest, AWindowClosedAsItMayShowNeverShows) {
   EXPECT_TRUE(kept->GetView()->FeaturesApplied());
   DrainEvents();
   EXPECT_EQ(maps, 1);
-  kept->SendSysCommand(SC_CLOSE);
-  EXPECT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0; }));
+  EXPECT_TRUE(ClosePopup(*kept));
 }
 
 // A page's window without the toolbar and the address bar: when the user shows them,
@@ -605,13 +621,10 @@ TEST_F(PopupWindowsTest, BarsThatAPageHidComeWholeWhenTheUserShowsThem) {
                   "'bare', 'width=300,height=200')\">open</button></body>");
   server_.AddPage("/one", "<title>One</title><body><a id='next' href='/two'>next</a></body>");
   server_.AddPage("/two", "<title>Two</title><body>two</body>");
-  StartOn("/opener");
-  Desktop().GetOptions()->newTabSwitches[3] = 0;
-  Click(*SectionView()->browser(), "open");
-  ASSERT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 1; }));
-  CQVPB_MainFrame& popup = *Popups().Popups()[0];
+  CQVPB_MainFrame* made = StartAndOpenPopupFromPage("/one");
+  ASSERT_NE(made, nullptr);
+  CQVPB_MainFrame& popup = *made;
   CQVPB_View& view = *popup.GetView();
-  ASSERT_TRUE(Shows(view.browser(), server_.Url("/one")));
   ASSERT_TRUE(WaitUntil([&] { return popup.get_visible(); }));
   // The engine gives a window with a size and nothing else no toolbar.
   ASSERT_FALSE(view.browser()->GetWindowFeatures().tool_bar);
@@ -657,18 +670,16 @@ TEST_F(PopupWindowsTest, BarsThatAPageHidComeWholeWhenTheUserShowsThem) {
   menu->show();
   EXPECT_EQ(menu->get_children().size(), 1u);
   menu->hide();
-  popup.SendSysCommand(SC_CLOSE);
-  EXPECT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0; }));
+  EXPECT_TRUE(ClosePopup(popup));
 }
 
 TEST_F(PopupWindowsTest, HistoryListsOfAPopupKeepEveryPage) {
   BRENVO_REQUIRE_DISPLAY();
   const std::string long_title(400, 'L');
-  server_.AddPage("/start", "<title>Start</title><body>start</body>");
   server_.AddPage("/long", "<title>" + long_title + "</title><body>long</body>");
   server_.AddPage("/untitled", "<body>no title</body>");
   server_.AddPage("/last", "<title>Last</title><body>last</body>");
-  StartOn("/start");
+  StartOnStartPage();
   CQVPB_MainFrame* popup = Popups().CreateEmptyPopup(true);
   ASSERT_NE(popup, nullptr);
   // The window is named after the program until its page has a title, and again when a page
@@ -703,9 +714,8 @@ TEST_F(PopupWindowsTest, HistoryListsOfAPopupKeepEveryPage) {
 // opens it there, records it with the typed addresses, and the text is no longer "typed".
 TEST_F(PopupWindowsTest, EnterInAPopupsAddressBarLoadsTheTypedAddressThereAndRecordsIt) {
   BRENVO_REQUIRE_DISPLAY();
-  server_.AddPage("/start", "<title>Start</title><body>start</body>");
   server_.AddPage("/typed", "<title>Typed</title><body>typed</body>");
-  StartOn("/start");
+  StartOnStartPage();
   CQVPB_MainFrame* popup = NewEmptyPopup();
   ASSERT_NE(popup, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return popup->get_mapped(); }));
@@ -738,8 +748,7 @@ TEST_F(PopupWindowsTest, EnterInAPopupsAddressBarLoadsTheTypedAddressThereAndRec
 // says Yes, every popup window closes and the program ends, at the first Exit.
 TEST_F(PopupWindowsTest, ExitWithTenPopupWindowsClosesThemAllAndEnds) {
   BRENVO_REQUIRE_DISPLAY();
-  server_.AddPage("/start", "<title>Start</title><body>start</body>");
-  StartOn("/start");
+  StartOnStartPage();
   std::vector<std::weak_ptr<const void>> views;
   for (int i = 0; i < 10; ++i) {
     CQVPB_MainFrame* popup = NewEmptyPopup();
@@ -794,9 +803,7 @@ class PopupDialog {
 // itself.
 TEST_F(PopupWindowsTest, PopupWindowsWithDialogsThatStayOpenAreAskedThreeTimesEach) {
   BRENVO_REQUIRE_DISPLAY();
-  server_.AddPage("/start", "<title>Start</title><body>start</body>");
-  StartOn("/start");
-  CQVPB_MainFrame* first = NewEmptyPopup();
+  CQVPB_MainFrame* first = StartAndOpenEmptyPopup();
   ASSERT_NE(first, nullptr);
   CQVPB_MainFrame* second = NewEmptyPopup();
   ASSERT_NE(second, nullptr);
@@ -896,13 +903,10 @@ TEST_F(PopupWindowsTest, APageSizesAndMovesItsPopupWindowByScript) {
                   "'sized', 'width=300,height=200,menubar=yes,toolbar=yes,status=yes')\">open"
                   "</button></body>");
   server_.AddPage("/one", "<title>One</title><body style='background:#ffe4c4'>one</body>");
-  StartOn("/opener");
-  Desktop().GetOptions()->newTabSwitches[3] = 0;
-  Click(*SectionView()->browser(), "open");
-  ASSERT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 1; }));
-  CQVPB_MainFrame& popup = *Popups().Popups()[0];
+  CQVPB_MainFrame* made = StartAndOpenPopupFromPage("/one");
+  ASSERT_NE(made, nullptr);
+  CQVPB_MainFrame& popup = *made;
   CQVPB_View& view = *popup.GetView();
-  ASSERT_TRUE(Shows(view.browser(), server_.Url("/one")));
   // The page's window features can reach the frame after its page has loaded, on a busy machine.
   const auto every_bar_shown = [&] {
     for (unsigned bar : {kMenuBar, kToolbar, kAddressBar, kStatusBar})
@@ -971,8 +975,7 @@ TEST_F(PopupWindowsTest, APageSizesAndMovesItsPopupWindowByScript) {
               " " + std::to_string(c.height));
   }
   SnapshotPopup(popup, "popup-window-sized-by-script");
-  popup.SendSysCommand(SC_CLOSE);
-  EXPECT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0; }));
+  EXPECT_TRUE(ClosePopup(popup));
 }
 
 // The popup window leaves the commands it does not answer itself to its view: they are not
@@ -981,11 +984,9 @@ TEST_F(PopupWindowsTest, APageSizesAndMovesItsPopupWindowByScript) {
 // the window.
 TEST_F(PopupWindowsTest, CommandsThePopupWindowLeavesToItsViewRunThere) {
   BRENVO_REQUIRE_DISPLAY();
-  server_.AddPage("/start", "<title>Start</title><body>start</body>");
-  StartOn("/start");
   const std::string file = Glib::build_filename(Glib::getenv("HOME"), "local page.html");
   Glib::file_set_contents(file, "<title>Local</title><body>local</body>");
-  CQVPB_MainFrame* made = NewEmptyPopup();
+  CQVPB_MainFrame* made = StartAndOpenEmptyPopup();
   ASSERT_NE(made, nullptr);
   CQVPB_MainFrame& popup = *made;
   ASSERT_TRUE(Shows(popup.GetView()->browser(), "about:blank"));
@@ -1012,17 +1013,14 @@ TEST_F(PopupWindowsTest, CommandsThePopupWindowLeavesToItsViewRunThere) {
                                              "XBM Files",  "All Files"};
   EXPECT_EQ(filters, expected);
   EXPECT_TRUE(Shows(popup.GetView()->browser(), Glib::filename_to_uri(file)));
-  popup.SendSysCommand(SC_CLOSE);
-  EXPECT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0; }));
+  EXPECT_TRUE(ClosePopup(popup));
 }
 
 // The popup window's Encoding menu is made with its two placeholders, and lists the page's
 // encodings when it opens.
 TEST_F(PopupWindowsTest, ThePopupEncodingMenuListsTheEncodingsInPlaceOfItsPlaceholders) {
   BRENVO_REQUIRE_DISPLAY();
-  server_.AddPage("/start", "<title>Start</title><body>start</body>");
-  StartOn("/start");
-  CQVPB_MainFrame* popup = NewEmptyPopup();
+  CQVPB_MainFrame* popup = StartAndOpenEmptyPopup();
   ASSERT_NE(popup, nullptr);
   ASSERT_TRUE(Shows(popup->GetView()->browser(), "about:blank"));
   CCommandMenuBar& bar = *popup->GetMenuBar();
@@ -1046,8 +1044,7 @@ TEST_F(PopupWindowsTest, ThePopupEncodingMenuListsTheEncodingsInPlaceOfItsPlaceh
     if (id == 0) continue;  // separators
     EXPECT_TRUE(id > ID_ENCODING_FIRST && id <= ID_ENCODING_LAST) << id;
   }
-  popup->SendSysCommand(SC_CLOSE);
-  EXPECT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0; }));
+  EXPECT_TRUE(ClosePopup(*popup));
 }
 
 // The popup window's address shows a picture as the main window's does: the icon of a web page
@@ -1063,11 +1060,10 @@ TEST_F(PopupWindowsTest, ThePopupAddressShowsThePageIcon) {
   server_.AddPage("/red.png", std::string(png, png_size), "image/png");
   g_free(png);
   server_.AddPageWithStatus("/favicon.ico", 404, "none", "text/plain");
-  server_.AddPage("/start", "<title>Start</title><body>start</body>");
   server_.AddPage("/iconless", "<title>No icon</title><body>no icon</body>");
   server_.AddPage("/red", "<html><head><title>Red</title><link rel='shortcut icon' href='" +
                               server_.Url("/red.png") + "'></head><body>red</body></html>");
-  StartOn("/start");
+  StartOnStartPage();
   CQVPB_MainFrame* made = NewEmptyPopup();
   ASSERT_NE(made, nullptr);
   CQVPB_MainFrame& popup = *made;
@@ -1107,8 +1103,7 @@ TEST_F(PopupWindowsTest, ThePopupAddressShowsThePageIcon) {
   ASSERT_TRUE(Shows(view.browser(), Glib::filename_to_uri(file)));
   EXPECT_TRUE(WaitUntil([&] { return edit.get_text() == file && shown_icon(); }));
   EXPECT_NE(middle(), 0xE02020u);
-  popup.SendSysCommand(SC_CLOSE);
-  EXPECT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0; }));
+  EXPECT_TRUE(ClosePopup(popup));
 }
 
 // Full screen keeps a record of the bars for each appearance: the first full screen shows no
@@ -1163,8 +1158,7 @@ TEST_F(PopupWindowsTest, FullScreenAndTheNormalWindowKeepTheirOwnBars) {
 // stored layout's version is the program's (1006 or 71), and not otherwise.
 TEST_F(PopupWindowsTest, TheStoredLayoutVersionDecidesWhetherTheToolbarLabelsComeBack) {
   BRENVO_REQUIRE_DISPLAY();
-  server_.AddPage("/start", "<title>Start</title><body>start</body>");
-  StartOn("/start");
+  StartOnStartPage();
   struct Case {
     std::uint32_t major, minor;
     bool labels;
@@ -1183,8 +1177,7 @@ TEST_F(PopupWindowsTest, TheStoredLayoutVersionDecidesWhetherTheToolbarLabelsCom
     CQVPB_MainFrame* popup = NewEmptyPopup();
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->GetWebToolbar().get_toolbar_style() == Gtk::TOOLBAR_BOTH, c.labels);
-    popup->SendSysCommand(SC_CLOSE);
-    ASSERT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0; }));
+    ASSERT_TRUE(ClosePopup(*popup));
     // The window that closed wrote the program's own version.
     EXPECT_EQ(RegReadDword(RegRoot::kCurrentUser, "Software\\Corvanta\\Brenvo\\Toolbar Version",
                            "Major", 0),
@@ -1209,16 +1202,14 @@ std::int64_t SettingsFileVersion(sqlite3* reader) {
 // bars as they were kept changes nothing in the settings file.
 TEST_F(PopupWindowsTest, ClosingPopupWindowsWritesTheirBarsOnlyWhenTheyChanged) {
   BRENVO_REQUIRE_DISPLAY();
-  server_.AddPage("/start", "<title>Start</title><body>start</body>");
-  StartOn("/start");
+  StartOnStartPage();
   auto open_and_close = [&](bool toggle_toolbar) {
     CQVPB_MainFrame* popup = NewEmptyPopup();
     ASSERT_NE(popup, nullptr);
     if (toggle_toolbar) {
       EXPECT_TRUE(popup->OnCommand(ID_POPUP_VIEW_TOOLBAR, kCommandFromMenu));
     }
-    popup->SendSysCommand(SC_CLOSE);
-    ASSERT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0; }));
+    ASSERT_TRUE(ClosePopup(*popup));
   };
   // The first window keeps the bars, the version and the labels for good.
   ASSERT_NO_FATAL_FAILURE(open_and_close(false));
