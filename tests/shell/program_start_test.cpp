@@ -35,29 +35,19 @@ TEST(ProgramStart, TheMainWindowComesUpWhileTheToolkitLoadsAModuleBesideTheEngin
     g_subprocess_launcher_setenv(launcher, "GTK_MODULES", BRENVO_TEST_TOOLKIT_MODULE, TRUE);
     // The program reports when its main window has been drawn, and closes itself then.
     g_subprocess_launcher_setenv(launcher, "BRENVO_REPORT_SHOWN", "1", TRUE);
-    GError* error = nullptr;
-    GSubprocess* process =
-        g_subprocess_launcher_spawn(launcher, &error, program.c_str(), nullptr);
+    brenvo_test::ProgramProcess process(launcher, {});
     g_object_unref(launcher);
-    ASSERT_NE(process, nullptr) << (error ? error->message : "");
+    ASSERT_TRUE(process.started()) << process.error();
 
-    bool ended = false;
-    g_subprocess_wait_async(
-        process, nullptr,
-        [](GObject*, GAsyncResult*, gpointer data) { *static_cast<bool*>(data) = true; }, &ended);
     // A start that hangs never ends: the wait gives it as long as the slowest start of the
     // program under the sanitizers on a busy machine could take.
-    if (!brenvo_test::WaitUntil([&] { return ended; }, std::chrono::minutes(4))) {
-      g_subprocess_force_exit(process);
-      EXPECT_TRUE(brenvo_test::WaitUntil([&] { return ended; })) << "the program outlived its kill";
-      g_object_unref(process);
+    if (!process.WaitForEnd(std::chrono::minutes(4))) {
+      EXPECT_TRUE(process.Stop()) << "the program outlived its kill";
       FAIL() << "the program did not come up and close; its messages:\n" << ReadWholeFile(log);
     }
     const std::string messages = ReadWholeFile(log);
     EXPECT_NE(messages.find("brenvo: shown at"), std::string::npos) << messages;
-    EXPECT_TRUE(g_subprocess_get_if_exited(process)) << messages;
-    EXPECT_EQ(g_subprocess_get_exit_status(process), 0) << messages;
-    g_object_unref(process);
+    EXPECT_EQ(process.ExitStatus(), 0) << messages;
   }
 }
 

@@ -171,23 +171,11 @@ TEST(QuietStart, WithoutASessionBusTheProgramAndItsWebProcessesDoNotWarn) {
   // the display's core protocol: sent that way, they take no other window's keyboard focus on
   // the display that every test shares.
   g_subprocess_launcher_setenv(launcher, "GDK_CORE_DEVICE_EVENTS", "1", TRUE);
-  GError* error = nullptr;
-  GSubprocess* process =
-      g_subprocess_launcher_spawn(launcher, &error, program.c_str(), library.c_str(), nullptr);
+  brenvo_test::ProgramProcess process(launcher, {library});
   g_object_unref(launcher);
-  ASSERT_NE(process, nullptr) << (error ? error->message : "");
-  bool ended = false;
-  g_subprocess_wait_async(
-      process, nullptr,
-      [](GObject*, GAsyncResult*, gpointer data) { *static_cast<bool*>(data) = true; }, &ended);
-  const GPid pid =
-      static_cast<GPid>(g_ascii_strtoll(g_subprocess_get_identifier(process), nullptr, 10));
-  ForeignWindows windows(pid);
-  auto stop = [&] {
-    if (!ended) g_subprocess_force_exit(process);
-    EXPECT_TRUE(WaitUntil([&] { return ended; })) << "the program did not end";
-    g_object_unref(process);
-  };
+  ASSERT_TRUE(process.started()) << process.error();
+  ForeignWindows windows(process.pid());
+  auto stop = [&] { EXPECT_TRUE(process.Stop()) << "the program did not end"; };
 
   // The main window shows the page once its web process has loaded it.
   Window main_window = 0;
@@ -216,10 +204,9 @@ TEST(QuietStart, WithoutASessionBusTheProgramAndItsWebProcessesDoNotWarn) {
         << "the Save dialog did not close";
   }
   windows.Close(main_window);
-  const bool closed = WaitUntil([&] { return ended; }, std::chrono::minutes(2));
+  const bool closed = process.WaitForEnd(std::chrono::minutes(2));
   EXPECT_TRUE(closed) << "the program did not close";
-  const bool exited_well =
-      closed && g_subprocess_get_if_exited(process) && g_subprocess_get_exit_status(process) == 0;
+  const bool exited_well = closed && process.ExitStatus() == 0;
   stop();
 
   const std::string messages = ReadWholeFile(log);

@@ -37,6 +37,49 @@ GSubprocessLauncher* NewProgramLauncher(const std::string& log) {
   return launcher;
 }
 
+ProgramProcess::ProgramProcess(GSubprocessLauncher* launcher,
+                               const std::vector<std::string>& arguments) {
+  const std::string program = ProgramPath();
+  std::vector<const char*> argv{program.c_str()};
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  argv.push_back(nullptr);
+  GError* error = nullptr;
+  process_ = g_subprocess_launcher_spawnv(launcher, argv.data(), &error);
+  if (!process_) {
+    error_ = error ? error->message : "the process did not start";
+    g_clear_error(&error);
+    *ended_ = true;
+    return;
+  }
+  if (const char* id = g_subprocess_get_identifier(process_))
+    pid_ = static_cast<int>(g_ascii_strtoll(id, nullptr, 10));
+  g_subprocess_wait_async(
+      process_, nullptr,
+      [](GObject*, GAsyncResult*, gpointer data) {
+        auto* ended = static_cast<std::shared_ptr<bool>*>(data);
+        **ended = true;
+        delete ended;
+      },
+      new std::shared_ptr<bool>(ended_));
+}
+
+ProgramProcess::~ProgramProcess() {
+  if (!process_) return;
+  Stop();
+  g_object_unref(process_);
+}
+
+int ProgramProcess::ExitStatus() const {
+  if (!process_ || !ended() || !g_subprocess_get_if_exited(process_)) return -1;
+  return g_subprocess_get_exit_status(process_);
+}
+
+bool ProgramProcess::Stop() {
+  if (!process_) return true;
+  if (!ended()) g_subprocess_force_exit(process_);
+  return WaitForEnd();
+}
+
 std::string ReadWholeFile(const std::string& path) {
   gchar* text = nullptr;
   gsize length = 0;

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "support/wait.h"
+
 typedef struct _GSubprocessLauncher GSubprocessLauncher;
+typedef struct _GSubprocess GSubprocess;
 
 namespace brenvo_test {
 
@@ -28,6 +33,41 @@ std::string ProgramPath();
 // scan of a process that loaded the engine at run time also fails with this compiler's runtime).
 // Memory errors are still reported. The caller unrefs the launcher.
 GSubprocessLauncher* NewProgramLauncher(const std::string& log);
+
+// The program of this build started by `launcher` (see NewProgramLauncher) with `arguments`, in
+// a process of its own, and watched until it ends: the end is seen while the main loop runs, as
+// in a WaitUntil. A process still running when the object goes is ended by force.
+class ProgramProcess {
+ public:
+  ProgramProcess(GSubprocessLauncher* launcher, const std::vector<std::string>& arguments);
+  ~ProgramProcess();
+  ProgramProcess(const ProgramProcess&) = delete;
+  ProgramProcess& operator=(const ProgramProcess&) = delete;
+
+  // Whether the process started; when it did not, why.
+  bool started() const { return process_ != nullptr; }
+  const std::string& error() const { return error_; }
+  // The process id (0 when it did not start).
+  int pid() const { return pid_; }
+  bool ended() const { return *ended_; }
+  // Waits until the process has ended; false when it still runs at the deadline.
+  bool WaitForEnd(std::chrono::milliseconds deadline = kWaitDeadline) {
+    return WaitUntil([&] { return ended(); }, deadline);
+  }
+  // The status the process exited with; -1 while it runs, and when it did not exit of itself
+  // (a signal ended it).
+  int ExitStatus() const;
+  // Ends the process by force when it still runs and waits for its end; false when it outlived
+  // its kill.
+  bool Stop();
+
+ private:
+  GSubprocess* process_ = nullptr;
+  int pid_ = 0;
+  std::string error_;
+  // Shared with the wait for the end, which may outlive this object.
+  std::shared_ptr<bool> ended_ = std::make_shared<bool>(false);
+};
 
 // The whole of a file, or an empty text when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
