@@ -3,6 +3,7 @@
 // What the benchmarks share: starting the toolkit once, running the main loop until something
 // has happened, and private temporary folders that go when the benchmark ends.
 
+#include <benchmark/benchmark.h>
 #include <ftw.h>
 #include <glib.h>
 #include <glib/gstdio.h>
@@ -38,6 +39,14 @@ inline bool StartGtk() {
     return true;
   }();
   return started;
+}
+
+// Starts GTK and gtkmm as StartGtk does; without a display, skips the benchmark of `state` with
+// that reason and returns false.
+inline bool StartGtkOrSkip(benchmark::State& state) {
+  if (StartGtk()) return true;
+  state.SkipWithError("no display");
+  return false;
 }
 
 // Runs the main loop until `done` or the deadline; returns `done()`.

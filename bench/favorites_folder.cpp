@@ -38,10 +38,7 @@ const std::string& FavoritesFixture() {
 }
 
 void BM_ListFavorites(benchmark::State& state) {
-  if (!bench::StartGtk()) {
-    state.SkipWithError("no display");
-    return;
-  }
+  if (!bench::StartGtkOrSkip(state)) return;
   const std::string& folder = FavoritesFixture();
   for (auto _ : state) {
     CQV_FavoritesFolder favorites;
@@ -56,10 +53,7 @@ BENCHMARK(BM_ListFavorites)->Unit(benchmark::kMillisecond);
 
 // The Favorites menu as it opens: the top level's items (the folders fill when they open).
 void BM_FillFavoritesMenu(benchmark::State& state) {
-  if (!bench::StartGtk()) {
-    state.SkipWithError("no display");
-    return;
-  }
+  if (!bench::StartGtkOrSkip(state)) return;
   CQV_FavoritesFolder favorites;
   favorites.LoadFrom(FavoritesFixture());
   for (auto _ : state) {

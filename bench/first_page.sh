@@ -21,23 +21,8 @@ bare="$build_dir/bench/bare_web_window"
 [ -x "$bare" ] || { echo "no bare window at $bare" >&2; exit 1; }
 [ -z "$other" ] || [ -x "$other" ] || { echo "no program at $other" >&2; exit 1; }
 
-work=$(mktemp -d)
-xvfb_pid=""
-server_pid=""
-cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-display=""
-for n in $(seq 90 140); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "no free display number" >&2; exit 1; }
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-xvfb_pid=$!
+source "$top/bench/bench_support.sh"
+bench_start_display
 
 # The server writes "<path> <wall-clock microseconds>" for the first request of each path.
 requests="$work/requests"
@@ -68,9 +53,9 @@ import os
 os.rename(port_file + ".tmp", port_file)
 server.serve_forever()
 PY
-server_pid=$!
+bench_pids+=("$!")
 for _ in $(seq 1 100); do
-  [ -e "/tmp/.X11-unix/X${display#:}" ] && [ -s "$work/port" ] && break
+  [ -s "$work/port" ] && break
   sleep 0.1
 done
 port=$(cat "$work/port")
@@ -80,15 +65,13 @@ port=$(cat "$work/port")
 start() {
   local name=$1 run=$2 executable=$3
   shift 3
-  local profile="$work/$name-profile$run" path="/$name-$run"
-  mkdir -p "$profile"
+  local path="/$name-$run" previous=""
   # Every run after the first uses the profile of the run before, as a second start does.
-  if [ "$run" -gt 0 ]; then cp -r "$work/$name-profile$((run - 1))/." "$profile/"; fi
+  if [ "$run" -gt 0 ]; then previous="$work/$name-profile$((run - 1))"; fi
+  bench_profile "$work/$name-profile$run" "$previous"
   local launched
   launched=$(date +%s%6N)
-  env -i PATH="$PATH" DISPLAY="$display" HOME="$profile" XDG_CONFIG_HOME="$profile/config" \
-    XDG_DATA_HOME="$profile/data" XDG_CACHE_HOME="$profile/cache" XDG_RUNTIME_DIR="$work" \
-    NO_AT_BRIDGE=1 "$executable" "$@" "http://127.0.0.1:$port$path" >/dev/null 2>&1 &
+  env -i "${profile_env[@]}" "$executable" "$@" "http://127.0.0.1:$port$path" >/dev/null 2>&1 &
   local pid=$! requested=""
   for _ in $(seq 1 600); do
     requested=$(awk -v p="$path" '$1 == p {print $2}' "$requests")

@@ -120,10 +120,7 @@ double ProcessCpuMs() {
 // fill. A second fill over the full tree, as a refresh does, is timed apart (refill_ms). The
 // stall counters give the longest stretch the user-interface thread was busy during each.
 void BM_FillHistoryPage(benchmark::State& state) {
-  if (!bench::StartGtk()) {
-    state.SkipWithError("no display");
-    return;
-  }
+  if (!bench::StartGtkOrSkip(state)) return;
   HistoryFixture();
   CQV_SideBar pane;
   double fill_stall = 0, refill_stall = 0, refill_ms = 0, process_cpu_ms = 0;
@@ -201,10 +198,7 @@ BENCHMARK(BM_ReadHistory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterat
 // Grouping entries already read (argument 0), and building the tree's model of the grouping at
 // once as well (argument 1).
 void BM_GroupAndBuildModel(benchmark::State& state) {
-  if (!bench::StartGtk()) {
-    state.SkipWithError("no display");
-    return;
-  }
+  if (!bench::StartGtkOrSkip(state)) return;
   HistoryFixture();
   std::vector<HistoryEntry> entries;
   {

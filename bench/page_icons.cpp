@@ -96,10 +96,7 @@ void UsePrivateCache() {
 }
 
 void BM_CachedIcon(benchmark::State& state) {
-  if (!bench::StartGtk()) {
-    state.SkipWithError("no display");
-    return;
-  }
+  if (!bench::StartGtkOrSkip(state)) return;
   UsePrivateCache();
   IconServer server;
   auto alive = std::make_shared<int>(0);
@@ -125,10 +122,7 @@ void BM_CachedIcon(benchmark::State& state) {
 BENCHMARK(BM_CachedIcon)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_HundredIconsLongestTurn(benchmark::State& state) {
-  if (!bench::StartGtk()) {
-    state.SkipWithError("no display");
-    return;
-  }
+  if (!bench::StartGtkOrSkip(state)) return;
   UsePrivateCache();
   IconServer server;
   auto alive = std::make_shared<int>(0);

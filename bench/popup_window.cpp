@@ -40,7 +40,6 @@
 namespace {
 
 using bench::RunUntil;
-using bench::StartGtk;
 
 // The opener and the popup's page, as files of one folder.
 const std::string& Folder() {
@@ -350,10 +349,7 @@ double Median(std::vector<double> values) {
 }
 
 void PopupWindowSideBySide(benchmark::State& state) {
-  if (!StartGtk()) {
-    state.SkipWithError("no display");
-    return;
-  }
+  if (!bench::StartGtkOrSkip(state)) return;
   WatchLoadsFinished();
   BareSide bare;
   ProgramSide program;
@@ -422,10 +418,7 @@ void PopupWindowSideBySide(benchmark::State& state) {
 
 template <typename Side>
 void OneSide(benchmark::State& state) {
-  if (!StartGtk()) {
-    state.SkipWithError("no display");
-    return;
-  }
+  if (!bench::StartGtkOrSkip(state)) return;
   WatchLoadsFinished();
   Side side;
   if (!side.ready()) {

@@ -15,7 +15,6 @@
 
 namespace {
 
-using bench::StartGtk;
 
 // A monitor on the screen, as during a Library read, with or without an owner (pumping).
 std::unique_ptr<CQV_ProgressMonitorDlg> ShownMonitor(bool pumping) {
@@ -33,10 +32,7 @@ std::unique_ptr<CQV_ProgressMonitorDlg> ShownMonitor(bool pumping) {
 // One million positions, as one Library read reports them. The time per iteration is the
 // cost of the whole million.
 void BM_MillionPositions(benchmark::State& state, bool pumping) {
-  if (!StartGtk()) {
-    state.SkipWithError("no display");
-    return;
-  }
+  if (!bench::StartGtkOrSkip(state)) return;
   auto monitor = ShownMonitor(pumping);
   for (auto _ : state) {
     monitor->SetRange(0, 1'000'000);

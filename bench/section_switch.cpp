@@ -41,7 +41,6 @@
 namespace {
 
 using bench::RunUntil;
-using bench::StartGtk;
 
 using Clock = std::chrono::steady_clock;
 
@@ -188,10 +187,7 @@ bool SectionLoaded(CQV_SectionPages* pages, int n) {
 }
 
 void BM_SwitchOpenSections(benchmark::State& state) {
-  if (!StartGtk()) {
-    state.SkipWithError("no display");
-    return;
-  }
+  if (!bench::StartGtkOrSkip(state)) return;
   Workspace ws(2, 10);
   ws.controller.SelectTab(0, 1, false);
   if (!RunUntil([&] {
@@ -226,10 +222,7 @@ void BM_SwitchOpenSections(benchmark::State& state) {
 BENCHMARK(BM_SwitchOpenSections)->UseManualTime()->Iterations(bench::Rounds(40))->Unit(benchmark::kMillisecond);
 
 void BM_OpenSectionOnLocalPage(benchmark::State& state) {
-  if (!StartGtk()) {
-    state.SkipWithError("no display");
-    return;
-  }
+  if (!bench::StartGtkOrSkip(state)) return;
   Workspace ws(2, 10);
   RunUntil([&] { return SectionLoaded(ws.controller.SectionAt(0, 0), 0); });
   std::vector<double> samples;
@@ -296,10 +289,7 @@ double LoadInBareView(Gtk::Window& window, WebKitWebContext* context, const std:
 }
 
 void BareViewOnLocalPage(benchmark::State& state, WebKitWebContext* context) {
-  if (!StartGtk()) {
-    state.SkipWithError("no display");
-    return;
-  }
+  if (!bench::StartGtkOrSkip(state)) return;
   std::string uri = PageUri(1);
   Gtk::Window window;
   window.set_default_size(800, 600);
@@ -325,10 +315,7 @@ BENCHMARK(BM_BareViewOnLocalPage)->UseManualTime()->Iterations(bench::Rounds(20)
 // Runs before the benchmarks below, so that its memory figure is taken in a process that has
 // made only the views the ones above made, as it always was.
 void BM_OpenAndClose200Sections(benchmark::State& state) {
-  if (!StartGtk()) {
-    state.SkipWithError("no display");
-    return;
-  }
+  if (!bench::StartGtkOrSkip(state)) return;
   for (auto _ : state) {
     Workspace ws(4, 10);
     RunUntil([&] { return SectionLoaded(ws.controller.SectionAt(0, 0), 0); });
@@ -367,10 +354,7 @@ BENCHMARK(BM_BareSandboxedViewOnLocalPage)
 // the three medians and the Section's ratio to each bare side; the one to the sandboxed view
 // compares like with like.
 void BM_OpenSectionSideBySide(benchmark::State& state) {
-  if (!StartGtk()) {
-    state.SkipWithError("no display");
-    return;
-  }
+  if (!bench::StartGtkOrSkip(state)) return;
   Workspace ws(2, 10);
   if (!RunUntil([&] { return SectionLoaded(ws.controller.SectionAt(0, 0), 0); })) {
     state.SkipWithError("the first Section did not load");

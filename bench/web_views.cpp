@@ -24,11 +24,11 @@
 
 #include "bench_support.h"
 #include "browser/page_tab_view.h"
+#include "support/load_counting_owner.h"
 
 namespace {
 
 using bench::RunUntil;
-using bench::StartGtk;
 
 std::string PagePath() {
   static std::string path = [] {
@@ -85,28 +85,13 @@ long TreePssKb() {
   return total;
 }
 
-class CountingOwner : public IQV_WEBViewOwner {
- public:
-  int completes = 0;
-  void OnURLChanged(CQV_WEBView*, const std::string&) override {}
-  void OnURLChanged2(CQV_WEBView*, const std::string&) override {}
-  void OnTitleChanged(CQV_WEBView*, const std::string&) override {}
-  CQVH_HTMLView* OnNewWindow(CQV_WEBView*, WebBrowser**, unsigned) override { return nullptr; }
-  void OnViewState(CQV_WEBView*, int code, long, const std::string&, long) override {
-    if (code == kViewStateComplete) ++completes;
-  }
-};
-
 void ProgramViews(benchmark::State& state) {
-  if (!StartGtk()) {
-    state.SkipWithError("no display");
-    return;
-  }
+  if (!bench::StartGtkOrSkip(state)) return;
   const int count = static_cast<int>(state.range(0));
   std::string uri = "file://" + PagePath();
   long pss = 0;
   for (auto _ : state) {
-    CountingOwner owner;
+    brenvo_test::LoadCountingOwner owner;
     auto window = std::make_unique<Gtk::Window>();
     window->set_default_size(1024, 768);
     auto* tabs = Gtk::manage(new Gtk::Notebook);
@@ -134,10 +119,7 @@ void ProgramViews(benchmark::State& state) {
 }
 
 void BareViews(benchmark::State& state) {
-  if (!StartGtk()) {
-    state.SkipWithError("no display");
-    return;
-  }
+  if (!bench::StartGtkOrSkip(state)) return;
   const int count = static_cast<int>(state.range(0));
   std::string uri = "file://" + PagePath();
   static WebKitWebContext* context = [] {

@@ -32,6 +32,7 @@
 #include "platform/settings_store.h"
 #include "res/command_ids.h"
 #include "support/key_events.h"
+#include "support/load_counting_owner.h"
 #include "support/loopback_server.h"
 #include "support/own_process.h"
 #include "support/test_desktop.h"
@@ -47,18 +48,6 @@ using brenvo_test::EvaluateScript;
 using brenvo_test::WaitUntil;
 using brenvo_test::FolderListed;
 using brenvo_test::WindowDriver;
-
-class QuietOwner : public IQV_WEBViewOwner {
- public:
-  int completes = 0;
-  void OnURLChanged(CQV_WEBView*, const std::string&) override {}
-  void OnURLChanged2(CQV_WEBView*, const std::string&) override {}
-  void OnTitleChanged(CQV_WEBView*, const std::string&) override {}
-  CQVH_HTMLView* OnNewWindow(CQV_WEBView*, WebBrowser**, unsigned) override { return nullptr; }
-  void OnViewState(CQV_WEBView*, int code, long, const std::string&, long) override {
-    if (code == kViewStateComplete) ++completes;
-  }
-};
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -130,7 +119,7 @@ class WebViewCommandsTest : public ::testing::Test {
   bool Enabled(unsigned id) { return State(id).enabled; }
 
   LoopbackServer server_;
-  QuietOwner owner_;
+  brenvo_test::LoadCountingOwner owner_;
   std::string home_;
   std::unique_ptr<Gtk::Window> window_;
   Gtk::Box& box_ = *Gtk::manage(new Gtk::Box);
