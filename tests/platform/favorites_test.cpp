@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/web_browser.h"
+#include "platform/address_text.h"
 #include "platform/registry.h"
 #include "platform/text_helpers.h"
 #include "support/dialog_driver.h"
