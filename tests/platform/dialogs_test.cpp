@@ -19,23 +19,6 @@
 
 namespace {
 
-// Finds a descendant of `widget` (itself included) that satisfies `match`.
-GtkWidget* FindWidget(GtkWidget* widget, const std::function<bool(GtkWidget*)>& match) {
-  if (match(widget)) {
-    return widget;
-  }
-  if (GTK_IS_CONTAINER(widget)) {
-    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-    GtkWidget* found = nullptr;
-    for (GList* child = children; child && !found; child = child->next) {
-      found = FindWidget(GTK_WIDGET(child->data), match);
-    }
-    g_list_free(children);
-    return found;
-  }
-  return nullptr;
-}
-
 // The visible, mapped top-level dialog whose widget name is `name`, or null.
 Gtk::Dialog* FindShownDialog(const char* name) { return brenvo_test::ShownNamed(name); }
 
@@ -65,7 +48,8 @@ Seen Inspect(Gtk::Dialog& dialog, Gtk::Window* owner) {
   Seen seen;
   seen.caption = dialog.get_title();
   GtkWidget* root = GTK_WIDGET(dialog.gobj());
-  if (GtkWidget* image = FindWidget(root, [](GtkWidget* w) { return GTK_IS_IMAGE(w); })) {
+  if (GtkWidget* image =
+          brenvo_test::FindDescendant(root, [](GtkWidget* w) { return GTK_IS_IMAGE(w); })) {
     seen.icon = gtk_widget_get_name(image);
   }
   for (int answer : {IDOK, IDCANCEL, IDYES, IDNO}) {
@@ -78,7 +62,8 @@ Seen Inspect(Gtk::Dialog& dialog, Gtk::Window* owner) {
     }
   }
   GtkWidget* content = GTK_WIDGET(dialog.get_content_area()->gobj());
-  if (GtkWidget* label = FindWidget(content, [](GtkWidget* w) { return GTK_IS_LABEL(w); })) {
+  if (GtkWidget* label =
+          brenvo_test::FindDescendant(content, [](GtkWidget* w) { return GTK_IS_LABEL(w); })) {
     seen.text = gtk_label_get_label(GTK_LABEL(label));
     seen.markup =
         gtk_label_get_use_markup(GTK_LABEL(label)) || gtk_label_get_use_underline(GTK_LABEL(label));

@@ -20,35 +20,8 @@
 namespace {
 
 GtkWidget* FindNamed(GtkWidget* widget, const char* name) {
-  if (std::string(gtk_widget_get_name(widget)) == name) {
-    return widget;
-  }
-  if (GTK_IS_CONTAINER(widget)) {
-    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-    GtkWidget* found = nullptr;
-    for (GList* child = children; child && !found; child = child->next) {
-      found = FindNamed(GTK_WIDGET(child->data), name);
-    }
-    g_list_free(children);
-    return found;
-  }
-  return nullptr;
-}
-
-GtkWidget* FindImage(GtkWidget* widget) {
-  if (GTK_IS_IMAGE(widget)) {
-    return widget;
-  }
-  if (GTK_IS_CONTAINER(widget)) {
-    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-    GtkWidget* found = nullptr;
-    for (GList* child = children; child && !found; child = child->next) {
-      found = FindImage(GTK_WIDGET(child->data));
-    }
-    g_list_free(children);
-    return found;
-  }
-  return nullptr;
+  return brenvo_test::FindDescendant(
+      widget, [name](GtkWidget* w) { return std::string(gtk_widget_get_name(w)) == name; });
 }
 
 Gtk::Dialog* FindShownWarning() { return brenvo_test::ShownNamed("warning-dialog"); }
@@ -97,7 +70,8 @@ Seen Inspect(Gtk::Dialog& dialog, Gtk::Window* owner) {
   Seen seen;
   GtkWidget* root = GTK_WIDGET(dialog.gobj());
   seen.caption = dialog.get_title();
-  if (GtkWidget* image = FindImage(root)) {
+  if (GtkWidget* image =
+          brenvo_test::FindDescendant(root, [](GtkWidget* w) { return GTK_IS_IMAGE(w); })) {
     seen.icon = gtk_widget_get_name(image);
   }
   GtkWidget* yes = FindNamed(root, "yes");

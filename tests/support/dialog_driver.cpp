@@ -40,18 +40,6 @@ T* FindFirst(Gtk::Widget& root) {
   return found;
 }
 
-GtkWidget* FindFileChooserWidget(GtkWidget* root) {
-  if (GTK_IS_FILE_CHOOSER_WIDGET(root)) return root;
-  if (!GTK_IS_CONTAINER(root)) return nullptr;
-  GList* children = gtk_container_get_children(GTK_CONTAINER(root));
-  GtkWidget* found = nullptr;
-  for (GList* item = children; item && !found; item = item->next) {
-    found = FindFileChooserWidget(GTK_WIDGET(item->data));
-  }
-  g_list_free(children);
-  return found;
-}
-
 // Presses the dialog's button for `response`; false when it has none.
 bool Press(Gtk::Dialog& dialog, int response) {
   auto* button = dynamic_cast<Gtk::Button*>(dialog.get_widget_for_response(response));
@@ -234,7 +222,8 @@ bool DialogDriver::AnswerChooser(Gtk::FileChooserDialog& dialog, Progress& progr
       progress.step = 2;
     } else {
       // A name that names no file is typed into the chooser's location entry.
-      GtkWidget* widget = FindFileChooserWidget(GTK_WIDGET(dialog.gobj()));
+      GtkWidget* widget = FindDescendant(
+          GTK_WIDGET(dialog.gobj()), [](GtkWidget* w) { return GTK_IS_FILE_CHOOSER_WIDGET(w); });
       if (!widget) return false;
       g_signal_emit_by_name(widget, "location-popup", chosen_file.c_str());
       progress.step = 3;

@@ -14,6 +14,19 @@
 
 namespace brenvo_test {
 
+// The first widget inside `root` (`root` itself included, depth first) for which `match` is
+// true, or null. It goes through the children that containers list, not their internal ones.
+inline GtkWidget* FindDescendant(GtkWidget* root, const std::function<bool(GtkWidget*)>& match) {
+  if (match(root)) return root;
+  if (!GTK_IS_CONTAINER(root)) return nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(root));
+  GtkWidget* found = nullptr;
+  for (GList* child = children; child && !found; child = child->next)
+    found = FindDescendant(GTK_WIDGET(child->data), match);
+  g_list_free(children);
+  return found;
+}
+
 // The widget named `name` inside `root` (`root` itself included), or null.
 inline Gtk::Widget* FindNamed(Gtk::Widget& root, const std::string& name) {
   if (root.get_name() == name) return &root;
