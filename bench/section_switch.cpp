@@ -12,13 +12,11 @@
 // Run under a display: xvfb-run -a build/bench/bench_section_switch
 
 #include <benchmark/benchmark.h>
-#include <dirent.h>
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <gtkmm/box.h>
 #include <gtkmm/main.h>
 #include <gtkmm/window.h>
-#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
@@ -26,7 +24,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,6 +34,7 @@
 #include "library/library.h"
 #include "library/link.h"
 #include "library/page.h"
+#include "support/web_processes.h"
 
 namespace {
 
@@ -70,40 +68,6 @@ long RssKb() {
   while (std::getline(status, line))
     if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
   return 0;
-}
-
-int WebProcessCount() {
-  std::map<int, int> parent;
-  std::map<int, std::string> name;
-  if (DIR* dir = opendir("/proc")) {
-    while (dirent* e = readdir(dir)) {
-      int pid = std::atoi(e->d_name);
-      if (pid <= 0) continue;
-      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-      std::string text;
-      if (!std::getline(stat, text)) continue;
-      std::size_t open = text.find('('), close = text.rfind(')');
-      if (open == std::string::npos || close == std::string::npos) continue;
-      std::istringstream rest(text.substr(close + 2));
-      std::string state;
-      int ppid = 0;
-      rest >> state >> ppid;
-      if (state == "Z") continue;
-      name[pid] = text.substr(open + 1, close - open - 1);
-      parent[pid] = ppid;
-    }
-    closedir(dir);
-  }
-  int count = 0;
-  for (const auto& [pid, ppid] : parent) {
-    if (name[pid].rfind("WebKitWebProces", 0) != 0) continue;
-    for (int p = ppid, hops = 0; p > 1 && hops < 16; p = parent.count(p) ? parent[p] : 0, ++hops)
-      if (p == getpid()) {
-        ++count;
-        break;
-      }
-  }
-  return count;
 }
 
 // The options, link manager, a Library of one Cabinet with one Drawer of `sections` Sections,
@@ -321,7 +285,7 @@ void BM_OpenAndClose200Sections(benchmark::State& state) {
     RunUntil([&] { return SectionLoaded(ws.controller.SectionAt(0, 0), 0); });
     RunUntil([] { return false; }, 1);
     const long rss_before = RssKb();
-    const int processes_before = WebProcessCount();
+    const int processes_before = brenvo_test::WebProcessCount();
     const int sections = bench::Rounds(200, 6);
     for (int i = 0; i < sections; ++i) {
       int s = 1 + i % 3;
@@ -331,12 +295,12 @@ void BM_OpenAndClose200Sections(benchmark::State& state) {
       ws.controller.SelectTab(0, 0, false);
       pages->ClosePages();
     }
-    RunUntil([&] { return WebProcessCount() <= processes_before; }, 20);
+    RunUntil([&] { return brenvo_test::WebProcessCount() <= processes_before; }, 20);
     RunUntil([] { return false; }, 1);
     state.counters["rss_growth_kb"] = static_cast<double>(RssKb() - rss_before);
     state.counters["sections_opened"] = sections;
     state.counters["web_processes_before"] = processes_before;
-    state.counters["web_processes_after"] = WebProcessCount();
+    state.counters["web_processes_after"] = brenvo_test::WebProcessCount();
   }
 }
 BENCHMARK(BM_OpenAndClose200Sections)->Iterations(1)->Unit(benchmark::kSecond);

@@ -5,26 +5,22 @@
 // Run under a display: xvfb-run -a build/bench/bench_web_views
 
 #include <benchmark/benchmark.h>
-#include <dirent.h>
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <gtkmm/box.h>
 #include <gtkmm/main.h>
 #include <gtkmm/notebook.h>
 #include <gtkmm/window.h>
-#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <chrono>
 #include <fstream>
-#include <map>
-#include <set>
-#include <sstream>
 #include <string>
 
 #include "bench_support.h"
 #include "browser/page_tab_view.h"
 #include "support/load_counting_owner.h"
+#include "support/web_processes.h"
 
 namespace {
 
@@ -54,34 +50,8 @@ long ProcessPss(int pid) {
 
 // The PSS of this process and every process below it (web processes run under bwrap).
 long TreePssKb() {
-  std::map<int, int> parent;
-  if (DIR* proc = opendir("/proc")) {
-    while (dirent* entry = readdir(proc)) {
-      int pid = std::atoi(entry->d_name);
-      if (pid <= 0) continue;
-      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-      std::string text;
-      std::getline(stat, text);
-      std::size_t close = text.rfind(')');
-      if (close == std::string::npos) continue;
-      std::istringstream rest(text.substr(close + 2));
-      char state;
-      int ppid = 0;
-      rest >> state >> ppid;
-      parent[pid] = ppid;
-    }
-    closedir(proc);
-  }
-  std::set<int> tree = {static_cast<int>(getpid())};
-  bool grew = true;
-  while (grew) {
-    grew = false;
-    for (const auto& [pid, ppid] : parent) {
-      if (tree.count(ppid) && tree.insert(pid).second) grew = true;
-    }
-  }
   long total = 0;
-  for (int pid : tree) total += ProcessPss(pid);
+  for (int pid : brenvo_test::OwnProcessTree()) total += ProcessPss(pid);
   return total;
 }
 

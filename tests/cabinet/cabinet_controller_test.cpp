@@ -4,15 +4,9 @@
 
 #include "cabinet/cabinet_controller.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
 #include <gtkmm/window.h>
-#include <unistd.h>
-
-#include <fstream>
-#include <map>
-#include <sstream>
 
 #include "cabinet/workspace_fixture.h"
 #include "library/chapter.h"
@@ -20,47 +14,13 @@
 #include "res/string_ids.h"
 #include "support/test_profile.h"
 #include "support/wait.h"
+#include "support/web_processes.h"
 
 namespace {
 
 using brenvo_test::WaitUntil;
+using brenvo_test::WebProcessCount;
 using cabinet_test::SectionTitle;
-
-// The number of the engine's web processes below this process.
-int WebProcessCount() {
-  std::map<int, int> parent;
-  std::map<int, std::string> name;
-  if (DIR* dir = opendir("/proc")) {
-    while (dirent* e = readdir(dir)) {
-      int pid = atoi(e->d_name);
-      if (pid <= 0) continue;
-      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-      std::string line;
-      if (!std::getline(stat, line)) continue;
-      auto open = line.find('('), close = line.rfind(')');
-      if (open == std::string::npos || close == std::string::npos) continue;
-      name[pid] = line.substr(open + 1, close - open - 1);
-      std::istringstream rest(line.substr(close + 2));
-      std::string state;
-      int ppid = 0;
-      rest >> state >> ppid;
-      if (state == "Z") continue;
-      parent[pid] = ppid;
-    }
-    closedir(dir);
-  }
-  const int self = getpid();
-  int count = 0;
-  for (const auto& [pid, ppid] : parent) {
-    if (name[pid].rfind("WebKitWebProces", 0) != 0) continue;
-    for (int p = ppid, hops = 0; p > 1 && hops < 16; p = parent.count(p) ? parent[p] : 0, ++hops)
-      if (p == self) {
-        ++count;
-        break;
-      }
-  }
-  return count;
-}
 
 class CabinetControllerTest : public cabinet_test::WorkspaceTest {
  protected:

@@ -5,14 +5,9 @@
 // the engine's web processes of this test process, and screenshots of the main window.
 
 #include <cairo.h>
-#include <dirent.h>
 #include <gtk/gtk.h>
-#include <unistd.h>
 
-#include <fstream>
-#include <map>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "app_test_fixture.h"
@@ -21,6 +16,7 @@
 #include "cabinet/ctrl_tab_ex.h"
 #include "support/key_events.h"
 #include "support/loopback_server.h"
+#include "support/web_processes.h"
 
 namespace brenvo_test {
 
@@ -65,45 +61,6 @@ inline std::string RoadLibraryXml(LoopbackServer& server, int cabinets, int draw
                  "<html><head><title>Other</title></head><body style=\"background:#e0ffe0\">"
                  "<h1>Other</h1></body></html>");
   return xml;
-}
-
-// The process ids of the engine's web processes that descend from this process (zombies
-// excluded): other test processes on the same machine do not count.
-inline std::set<int> WebProcessIds() {
-  std::map<int, int> parent;
-  std::map<int, std::string> name;
-  if (DIR* dir = opendir("/proc")) {
-    while (dirent* e = readdir(dir)) {
-      const int pid = atoi(e->d_name);
-      if (pid <= 0) continue;
-      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-      std::string line;
-      if (!std::getline(stat, line)) continue;
-      const auto open = line.find('('), close = line.rfind(')');
-      if (open == std::string::npos || close == std::string::npos || close + 2 > line.size())
-        continue;
-      std::istringstream rest(line.substr(close + 2));
-      std::string state;
-      int ppid = 0;
-      rest >> state >> ppid;
-      if (state == "Z") continue;
-      name[pid] = line.substr(open + 1, close - open - 1);
-      parent[pid] = ppid;
-    }
-    closedir(dir);
-  }
-  const int self = getpid();
-  std::set<int> ids;
-  for (const auto& [pid, ppid] : parent) {
-    if (name[pid].rfind("WebKitWebProces", 0) != 0) continue;
-    int p = ppid;
-    for (int hops = 0; p > 1 && p != self && hops < 16; ++hops) {
-      auto up = parent.find(p);
-      p = up == parent.end() ? 0 : up->second;
-    }
-    if (p == self) ids.insert(pid);
-  }
-  return ids;
 }
 
 // The members of `a` that are not in `b`.
