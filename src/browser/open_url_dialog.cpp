@@ -15,6 +15,7 @@
 #include "platform/settings_store.h"
 #include "platform/string_table.h"
 #include "platform/text_codec.h"
+#include "platform/text_helpers.h"
 #include "res/string_ids.h"
 
 CQV_OpenURLDlg::CQV_OpenURLDlg(Gtk::Window* parent) {
@@ -93,7 +94,7 @@ std::vector<std::string> CQV_OpenURLDlg::ListTexts() const {
 Glib::RefPtr<Gdk::Pixbuf> CQV_OpenURLDlg::IconFor(const std::string& text) const {
   // A file that exists shows its own icon; anything else the generic icon of a link.
   std::string path = LocalPathOfEnteredText(text);
-  if (!path.empty() && g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) {
+  if (IsExistingFile(path)) {
     if (auto icon = GetShellFileIcon(path, false, ShellIconLookup::kItemFirst)) return icon;
   }
   return default_icon_;

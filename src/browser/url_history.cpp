@@ -9,6 +9,7 @@
 #include "platform/icons.h"
 #include "platform/string_table.h"
 #include "platform/text_codec.h"
+#include "platform/text_helpers.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ Glib::RefPtr<Gdk::Pixbuf> HistoryEntryIcon(const std::string& entry) {
   // shortcut, a file of the name "xxx.url" that need not exist.
   Glib::RefPtr<Gdk::Pixbuf> icon;
   const std::string path = LocalPathOfEnteredText(entry);
-  if (!path.empty() && g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) {
+  if (IsExistingFile(path)) {
     icon = GetShellFileIcon(path, false, ShellIconLookup::kItemFirst);
   }
   return icon ? icon : GetShortcutIcon(false);

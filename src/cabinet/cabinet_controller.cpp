@@ -14,6 +14,7 @@
 #include "platform/drawing.h"
 #include "platform/icons.h"
 #include "platform/main_loop.h"
+#include "platform/text_helpers.h"
 #include "platform/warning_dialog.h"
 
 namespace {
@@ -636,7 +637,7 @@ std::string CQV_CabinetController::GetCurrentAddress(Glib::RefPtr<Gdk::Pixbuf>* 
       return address;
     }
   }
-  if (!address.empty() && g_file_test(address.c_str(), G_FILE_TEST_EXISTS)) {
+  if (IsExistingFile(address)) {
     GFile* file = g_file_new_for_path(address.c_str());
     GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_ICON,
                                         G_FILE_QUERY_INFO_NONE, nullptr, nullptr);

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "support/own_process.h"
 #include "support/test_desktop.h"
@@ -122,7 +121,7 @@ struct ExpectedMessage {
   const char* domain;
   const char* text;  // a part of the message
 };
-const std::vector<ExpectedMessage> kSystemMessages = {
+constexpr ExpectedMessage kSystemMessages[] = {
     // The toolkit's printing (CUPS) back end looks for network printers on the system's message
     // bus whenever a print dialog opens; a machine without that bus (a container, CI) has it
     // say so.
