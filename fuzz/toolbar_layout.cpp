@@ -1,9 +1,11 @@
-// The toolbars' stored layout (the web toolbar's buttons and the user toolbars): whatever the
-// bytes, reading keeps within them, allocates no more than the limits allow, and yields a layout
-// that the frame can show and that stores back to bytes which read as the same layout.
+// The toolbars' stored layout (the web toolbar's buttons, those of them hidden, and the user
+// toolbars), in its present version or the one before: whatever the bytes, reading keeps within
+// them, allocates no more than the limits allow, and yields a layout that the frame can show and
+// that stores back to bytes which read as the same layout.
 
 #include <glib.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -24,6 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   };
   if (!layout.webCustomized) check(layout.webButtons.empty());
   sound_buttons(layout.webButtons);
+  // Hidden commands are buttons of the web toolbar, each once, in order.
+  const std::vector<unsigned> web = layout.WebToolbarButtons();
+  for (std::size_t i = 0; i < layout.webHidden.size(); ++i) {
+    const unsigned id = layout.webHidden[i];
+    check(id != kToolbarSeparator && std::find(web.begin(), web.end(), id) != web.end());
+    check(i == 0 || layout.webHidden[i - 1] < id);
+  }
   check(layout.userToolbars.size() <= static_cast<std::size_t>(kMaxUserToolbars));
   std::set<int> indexes;
   for (const UserToolbar& toolbar : layout.userToolbars) {

@@ -14,6 +14,7 @@ struct ToolbarDrag {
   GtkToolbar* toolbar = nullptr;
   GtkGesture* gesture = nullptr;
   ToolbarItemMoved moved;
+  std::function<bool()> customizing;
   int from = -1;  // the item being dragged, or -1
   Lifeline lifeline;
 
@@ -52,7 +53,8 @@ void OnDragBegin(GtkGestureDrag* gesture, double x, double y, gpointer data) {
   GdkEventSequence* sequence = gtk_gesture_single_get_current_sequence(GTK_GESTURE_SINGLE(gesture));
   const GdkEvent* event = gtk_gesture_get_last_event(GTK_GESTURE(gesture), sequence);
   GdkModifierType state = GdkModifierType(0);
-  if (!event || !gdk_event_get_state(event, &state) || !(state & GDK_MOD1_MASK)) {
+  const bool alt = event && gdk_event_get_state(event, &state) && (state & GDK_MOD1_MASK);
+  if (!alt && !(drag->customizing && drag->customizing())) {
     gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_DENIED);
     return;
   }
@@ -97,7 +99,8 @@ void FreeDrag(gpointer data) { delete static_cast<ToolbarDrag*>(data); }
 
 }  // namespace
 
-void EnableAltDragCustomizing(Gtk::Toolbar& toolbar, ToolbarItemMoved moved) {
+void EnableDragCustomizing(Gtk::Toolbar& toolbar, ToolbarItemMoved moved,
+                           std::function<bool()> customizing) {
   GtkToolbar* raw = toolbar.gobj();
   auto* drag = static_cast<ToolbarDrag*>(g_object_get_data(G_OBJECT(raw), kDragKey));
   if (!drag) {
@@ -114,4 +117,5 @@ void EnableAltDragCustomizing(Gtk::Toolbar& toolbar, ToolbarItemMoved moved) {
     g_object_set_data_full(G_OBJECT(raw), kDragKey, drag, FreeDrag);
   }
   drag->moved = std::move(moved);
+  drag->customizing = std::move(customizing);
 }

@@ -159,6 +159,15 @@ constexpr MenuEntry kMainMenu[] = {
     {1, ID_APP_ABOUT, "&About Brenvo..."},
 };
 
+// Menu 131, its first submenu: the main window's bars, as the Toolbars submenu and the toolbars'
+// own menu list them; the user's toolbars follow them at run time.
+constexpr MenuEntry kToolbarsMenu[] = {
+    {0, ID_VIEW_WEB_TOOLBAR, "Standard Toolbar", true},
+    {0, ID_VIEW_ADDRESS_BAR, "&Address bar", true},
+    {0, ID_VIEW_SIDE_BAR, "&Side Bar", true},
+    {0, ID_VIEW_STATUS_BAR, "&Status bar", true},
+};
+
 // Accelerator table 128: the editing keys, printing, find, refresh and history moves, and the
 // keys users of other browsers expect: Ctrl+R and F5 refresh, Esc stops, Ctrl+Tab and
 // Ctrl+Shift+Tab move between Page-Tabs, Ctrl with plus, minus and 0 on the main keyboard zoom.
@@ -209,6 +218,8 @@ constexpr AccelEntry kDesktopKeys[] = {
 }  // namespace
 
 std::span<const MenuEntry> MainMenuEntries() { return kMainMenu; }
+
+std::span<const MenuEntry> ToolbarsMenuEntries() { return kToolbarsMenu; }
 
 std::span<const AccelEntry> MainAcceleratorEntries() { return kMainAccelerators; }
 

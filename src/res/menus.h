@@ -21,6 +21,9 @@ struct MenuEntry {
 // The entries of menu 128.
 std::span<const MenuEntry> MainMenuEntries();
 
+// The entries of the first submenu of menu 131 (depth 0): the switches of the main window's bars.
+std::span<const MenuEntry> ToolbarsMenuEntries();
+
 // Modifier bits of an accelerator.
 inline constexpr unsigned kAccelCtrl = 0x1;
 inline constexpr unsigned kAccelShift = 0x2;

@@ -19,17 +19,16 @@
 
 namespace {
 
-// The frame's own bars, as the Toolbars menu lists them.
+// The frame's own bars, in the order of the Toolbars menu, which names them.
 struct FrameBar {
   unsigned command;
   unsigned bar;
-  const char* name;
 };
 constexpr FrameBar kFrameBars[] = {
-    {ID_VIEW_WEB_TOOLBAR, kWebToolbarId, "Standard Toolbar"},
-    {ID_VIEW_ADDRESS_BAR, kAddressBarId, "Address bar"},
-    {ID_VIEW_SIDE_BAR, kSideBarId, "Side Bar"},
-    {ID_VIEW_STATUS_BAR, kStatusBarId, "Status bar"},
+    {ID_VIEW_WEB_TOOLBAR, kWebToolbarId},
+    {ID_VIEW_ADDRESS_BAR, kAddressBarId},
+    {ID_VIEW_SIDE_BAR, kSideBarId},
+    {ID_VIEW_STATUS_BAR, kStatusBarId},
 };
 
 // Room in a window's title bar beside its title: the window menu and the close button, with
@@ -171,6 +170,11 @@ Gtk::Widget& CQV_CustomizeSheet::MakeCommandsPage() {
   buttons_.set_name("customize-buttons");
   buttons_.set_headers_visible(false);
   buttons_.append_column("", item_columns_.name);
+  // A button the toolbar keeps but does not show (hidden from the quick-customize menu) is
+  // listed greyed.
+  if (auto* text = buttons_.get_column_cell_renderer(0)) {
+    buttons_.get_column(0)->add_attribute(text->property_sensitive(), item_columns_.shown);
+  }
   buttons_.get_selection()->signal_changed().connect([this] { UpdateSensitivity(); });
 
   toolbar_choice_.set_name("customize-toolbar");
@@ -245,7 +249,7 @@ void CQV_CustomizeSheet::FillBars() {
   for (const FrameBar& bar : kFrameBars) {
     Gtk::TreeModel::Row row = *bar_store_->append();
     row[bar_columns_.shown] = frame_.IsControlBarVisible(bar.bar);
-    row[bar_columns_.name] = bar.name;
+    row[bar_columns_.name] = ToolbarItemName(bar.command);
     row[bar_columns_.command] = bar.command;
     row[bar_columns_.user_index] = -1;
   }
@@ -271,7 +275,7 @@ void CQV_CustomizeSheet::FillToolbarChoice() {
   const int chosen = ChosenToolbar();
   filling_ = true;
   toolbar_choice_.remove_all();
-  toolbar_choice_.append(std::to_string(kWebToolbarIndex), kFrameBars[0].name);
+  toolbar_choice_.append(std::to_string(kWebToolbarIndex), ToolbarItemName(ID_VIEW_WEB_TOOLBAR));
   for (const UserToolbar& toolbar : frame_.GetToolbarLayout().userToolbars) {
     toolbar_choice_.append(std::to_string(toolbar.index), toolbar.name);
   }
@@ -286,10 +290,12 @@ void CQV_CustomizeSheet::FillButtons() {
   const int chosen = ChosenButton();
   filling_ = true;
   button_store_->clear();
+  const bool web = ChosenToolbar() == kWebToolbarIndex;
   for (unsigned id : frame_.ToolbarButtons(ChosenToolbar())) {
     Gtk::TreeModel::Row row = *button_store_->append();
     row[item_columns_.name] = ToolbarItemName(id);
     row[item_columns_.command] = id;
+    row[item_columns_.shown] = !web || !frame_.GetToolbarLayout().IsWebButtonHidden(id);
   }
   filling_ = false;
   const int count = static_cast<int>(button_store_->children().size());

@@ -63,14 +63,17 @@ class CQV_CustomizeSheet : public Gtk::Dialog {
     Gtk::TreeModelColumn<int> user_index;  // -1 for the frame's own bars
   };
   // Rows of the command and button lists: a name and a command (0 for a separator; a group
-  // title of the command list has the command kGroupRow).
+  // title of the command list has the command kGroupRow), and whether the button shows on its
+  // toolbar.
   struct ItemColumns : Gtk::TreeModelColumnRecord {
     ItemColumns() {
       add(name);
       add(command);
+      add(shown);
     }
     Gtk::TreeModelColumn<Glib::ustring> name;
     Gtk::TreeModelColumn<unsigned> command;
+    Gtk::TreeModelColumn<bool> shown;
   };
   static constexpr unsigned kGroupRow = 0xFFFFFFFF;
   const BarColumns& BarColumnsOf() const { return bar_columns_; }

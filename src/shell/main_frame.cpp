@@ -1,6 +1,7 @@
 #include "shell/main_frame.h"
 
 #include <gtkmm/checkbutton.h>
+#include <gtkmm/checkmenuitem.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/settings.h>
 
@@ -33,18 +34,6 @@ constexpr const char* kPlacementKey = "Software\\Corvanta\\Brenvo\\Settings\\Bre
 // A stored size outside these bounds is damage, and the window keeps its default size.
 constexpr int kMinPlacedSize = 200;
 constexpr int kMaxPlacedSize = 32767;
-
-// Menu 131, first submenu: the bars of the main frame.
-struct BarMenuItem {
-  unsigned id;
-  const char* text;
-};
-constexpr BarMenuItem kToolbarsMenu[] = {
-    {ID_VIEW_WEB_TOOLBAR, "Standard Toolbar"},
-    {ID_VIEW_ADDRESS_BAR, "&Address bar"},
-    {ID_VIEW_SIDE_BAR, "&Side Bar"},
-    {ID_VIEW_STATUS_BAR, "&Status bar"},
-};
 
 unsigned BarOfCommand(unsigned id) {
   switch (id) {
@@ -177,7 +166,12 @@ bool CQV_MainFrame::LoadFrame() {
   // and the address combo from the start, so the desktop finds the combo when it starts.
   m_wndToolBar.set_name(LoadString(IDS_STANDARD_TOOLBAR));
   m_wndToolBar.set_toolbar_style(Gtk::TOOLBAR_BOTH_HORIZ);
-  AddToolBar(m_wndToolBar, kWebToolbarId);
+  // The web toolbar's bar is the toolbar with its quick-customize button at its end.
+  m_webToolbarRow.pack_start(m_wndToolBar, Gtk::PACK_EXPAND_WIDGET);
+  MakeQuickCustomizeButton();
+  m_webToolbarRow.pack_end(m_quickCustomize, Gtk::PACK_SHRINK);
+  m_webToolbarRow.show();
+  AddToolBar(m_webToolbarRow, kWebToolbarId);
   m_wndAddressBar.set_name(LoadString(IDS_ADDRESS_BAR));
   AddToolBar(m_wndAddressBar, kAddressBarId);
   for (Gtk::Toolbar* bar : {&m_wndToolBar, static_cast<Gtk::Toolbar*>(&m_wndAddressBar)}) {
@@ -461,7 +455,7 @@ bool CQV_MainFrame::OnShowPopupMenu(Gtk::Menu* menu, unsigned placeholder) {
 
 void CQV_MainFrame::FillToolbarsMenu(Gtk::Menu& menu) {
   ClearMenu(menu);
-  for (const BarMenuItem& item : kToolbarsMenu) {
+  for (const MenuEntry& item : ToolbarsMenuEntries()) {
     Gtk::MenuItem* added = AppendCommandItem(menu, item.id, item.text, true);
     ShowMenuItemKey(*added, MainWindowKeys());
     SetBoundCheck(*added, IsControlBarVisible(BarOfCommand(item.id)) ? 1 : 0);
@@ -535,10 +529,7 @@ Gtk::Toolbar* CQV_MainFrame::GetUserToolbar(int index) {
 }
 
 std::vector<unsigned> CQV_MainFrame::ToolbarButtons(int toolbar) const {
-  if (toolbar == kWebToolbarIndex) {
-    return m_toolbarLayout.webCustomized ? m_toolbarLayout.webButtons
-                                         : DefaultWebToolbarButtons(128);
-  }
+  if (toolbar == kWebToolbarIndex) return m_toolbarLayout.WebToolbarButtons();
   const UserToolbar* user = m_toolbarLayout.FindUserToolbar(toolbar);
   return user ? user->buttons : std::vector<unsigned>();
 }
@@ -549,6 +540,7 @@ void CQV_MainFrame::SetToolbarButtons(int toolbar, std::vector<unsigned> buttons
   if (toolbar == kWebToolbarIndex) {
     m_toolbarLayout.webCustomized = true;
     m_toolbarLayout.webButtons = std::move(buttons);
+    m_toolbarLayout.ForgetHiddenButtonsNotOnToolbar();
   } else if (UserToolbar* user = m_toolbarLayout.FindUserToolbar(toolbar)) {
     user->buttons = std::move(buttons);
   } else {
@@ -561,12 +553,76 @@ void CQV_MainFrame::SetToolbarButtons(int toolbar, std::vector<unsigned> buttons
 void CQV_MainFrame::ResetWebToolbarButtons() {
   m_toolbarLayout.webCustomized = false;
   m_toolbarLayout.webButtons.clear();
+  m_toolbarLayout.webHidden.clear();
   // As the toolkit's reset of the web toolbar does.
   if (TheCommandManager) TheCommandManager->ResetWebToolbar(IDR_TOOLBAR_WEB, m_wndToolBar);
-  EnableAltDragCustomizing(m_wndToolBar, [this](int from, int to) {
-    OnToolbarItemDragged(kWebToolbarIndex, from, to);
-  });
+  EnableToolbarDrag(kWebToolbarIndex);
   ToolbarLayoutChanged();
+}
+
+bool CQV_MainFrame::IsWebToolbarButtonShown(unsigned id) const {
+  const std::vector<unsigned> buttons = m_toolbarLayout.WebToolbarButtons();
+  return std::find(buttons.begin(), buttons.end(), id) != buttons.end() &&
+         !m_toolbarLayout.IsWebButtonHidden(id);
+}
+
+void CQV_MainFrame::ShowWebToolbarButton(unsigned id, bool show) {
+  m_toolbarLayout.SetWebButtonHidden(id, !show);
+  ShowWebToolbarButtons();
+  ToolbarLayoutChanged();
+}
+
+void CQV_MainFrame::ShowWebToolbarButtons() {
+  // The toolbar holds one item for each button of the layout, in its order.
+  const std::vector<unsigned> buttons = m_toolbarLayout.WebToolbarButtons();
+  const int count = m_wndToolBar.get_n_items();
+  for (int i = 0; i < count && static_cast<std::size_t>(i) < buttons.size(); ++i) {
+    if (Gtk::ToolItem* item = m_wndToolBar.get_nth_item(i)) {
+      item->set_visible(!m_toolbarLayout.IsWebButtonHidden(buttons[i]));
+    }
+  }
+}
+
+void CQV_MainFrame::MakeQuickCustomizeButton() {
+  m_quickCustomize.set_name("quick-customize");
+  m_quickCustomize.set_relief(Gtk::RELIEF_NONE);
+  m_quickCustomize.set_focus_on_click(false);
+  m_quickCustomize.set_valign(Gtk::ALIGN_CENTER);
+  auto* menu = Gtk::manage(new Gtk::Menu());
+  // The menu is made anew each time it opens, from the toolbar's buttons as they are then.
+  menu->signal_show().connect([this, menu] { FillQuickCustomizeMenu(*menu); }, false);
+  m_quickCustomize.set_popup(*menu);
+  m_quickCustomize.show_all();
+}
+
+void CQV_MainFrame::FillQuickCustomizeMenu(Gtk::Menu& menu) {
+  ClearMenu(menu);
+  std::vector<unsigned> listed;
+  for (unsigned id : m_toolbarLayout.WebToolbarButtons()) {
+    if (id == kToolbarSeparator || std::find(listed.begin(), listed.end(), id) != listed.end()) {
+      continue;
+    }
+    listed.push_back(id);
+    // The names are plain texts: no letter of theirs is a mnemonic.
+    auto* item = Gtk::manage(new Gtk::CheckMenuItem(ToolbarItemName(id), false));
+    item->set_active(!m_toolbarLayout.IsWebButtonHidden(id));
+    item->signal_toggled().connect(
+        [this, id, item] { ShowWebToolbarButton(id, item->get_active()); });
+    menu.append(*item);
+    item->show();
+  }
+  AppendSeparator(menu);
+  for (const MenuEntry& entry : MainMenuEntries()) {
+    if (entry.id == ID_VIEW_CUSTOMIZE) AppendCommandItem(menu, entry.id, entry.text);
+  }
+}
+
+void CQV_MainFrame::EnableToolbarDrag(int toolbar) {
+  Gtk::Toolbar* widget = ToolbarWidget(toolbar);
+  if (!widget) return;
+  EnableDragCustomizing(
+      *widget, [this, toolbar](int from, int to) { OnToolbarItemDragged(toolbar, from, to); },
+      [this] { return m_bCustomizing; });
 }
 
 int CQV_MainFrame::CreateUserToolbar(const std::string& name) {
@@ -623,9 +679,8 @@ void CQV_MainFrame::RefillToolbar(int toolbar) {
   // Before the desktop's command manager exists the toolbars stay empty; it fills them.
   if (!widget || !TheCommandManager) return;
   TheCommandManager->FillToolbar(*widget, ToolbarButtons(toolbar));
-  EnableAltDragCustomizing(*widget, [this, toolbar](int from, int to) {
-    OnToolbarItemDragged(toolbar, from, to);
-  });
+  if (toolbar == kWebToolbarIndex) ShowWebToolbarButtons();
+  EnableToolbarDrag(toolbar);
 }
 
 void CQV_MainFrame::ApplyToolbarLayout() {
@@ -633,9 +688,8 @@ void CQV_MainFrame::ApplyToolbarLayout() {
     RefillToolbar(kWebToolbarIndex);
   } else {
     // The command manager has just given the toolbar its default buttons.
-    EnableAltDragCustomizing(m_wndToolBar, [this](int from, int to) {
-      OnToolbarItemDragged(kWebToolbarIndex, from, to);
-    });
+    ShowWebToolbarButtons();
+    EnableToolbarDrag(kWebToolbarIndex);
   }
   for (const UserToolbar& toolbar : m_toolbarLayout.userToolbars) RefillToolbar(toolbar.index);
 }

@@ -5,6 +5,7 @@
 // the update-UI chain, and every close request passes its close handling.
 
 #include <gtkmm/box.h>
+#include <gtkmm/menubutton.h>
 #include <gtkmm/toolbar.h>
 
 #include <array>
@@ -105,8 +106,13 @@ class CQV_MainFrame : public CFrameWnd, public CommandTarget {
   std::vector<unsigned> ToolbarButtons(int toolbar) const;
   // Gives a toolbar these buttons (those no toolbar can hold are left out) and shows them.
   void SetToolbarButtons(int toolbar, std::vector<unsigned> buttons);
-  // The web toolbar gets its default buttons back.
+  // The web toolbar gets its default buttons back, all shown.
   void ResetWebToolbarButtons();
+  // Whether the web toolbar holds a button of command `id` and shows it.
+  bool IsWebToolbarButtonShown(unsigned id) const;
+  // Shows or hides the web toolbar's buttons of command `id`, which keep their places, as the
+  // quick-customize menu does.
+  void ShowWebToolbarButton(unsigned id, bool show);
   // Makes a shown, empty user toolbar of this name (a default name when it is empty); returns
   // its index, or -1 when the frame has all the user toolbars it can have.
   int CreateUserToolbar(const std::string& name);
@@ -126,6 +132,9 @@ class CQV_MainFrame : public CFrameWnd, public CommandTarget {
   CXBCGPStatusBar& GetStatusBar() { return m_wndStatusBar; }
   CCommandMenuBar* GetMenuBar() { return m_pMenuBar.get(); }
   Gtk::Toolbar& GetWebToolbar() { return m_wndToolBar; }
+  // The small arrow button at the web toolbar's end, whose menu shows and hides the toolbar's
+  // buttons and opens the Customize sheet.
+  Gtk::MenuButton& GetQuickCustomizeButton() { return m_quickCustomize; }
   CXBCGPAddressBar& GetAddressBar() { return m_wndAddressBar; }
   // The address bar's combo button, or null.
   CXBCGPToolbarComboBoxButton_Address* GetAddressCombo() {
@@ -165,7 +174,13 @@ class CQV_MainFrame : public CFrameWnd, public CommandTarget {
   void AddUserToolbarWidget(const UserToolbar& toolbar);
   // Makes the buttons of one toolbar anew from the layout.
   void RefillToolbar(int toolbar);
-  // An Alt+drag let an item of `toolbar` go at `to` (-1: off the toolbar).
+  // Shows the web toolbar's buttons but the hidden ones.
+  void ShowWebToolbarButtons();
+  void MakeQuickCustomizeButton();
+  void FillQuickCustomizeMenu(Gtk::Menu& menu);
+  // Lets the user drag the items of a toolbar: with Alt, or in customize mode without it.
+  void EnableToolbarDrag(int toolbar);
+  // A drag let an item of `toolbar` go at `to` (-1: off the toolbar).
   void OnToolbarItemDragged(int toolbar, int from, int to);
   // The layout changed: the open Customize sheet shows it again.
   void ToolbarLayoutChanged();
@@ -177,7 +192,9 @@ class CQV_MainFrame : public CFrameWnd, public CommandTarget {
   std::unique_ptr<CWnd_DesktopChildFrame> m_pChildFrame;
   std::unique_ptr<CCommandMenuBar> m_pMenuBar;
   CXBCGPStatusBar m_wndStatusBar;
+  Gtk::Box m_webToolbarRow;  // the web toolbar's bar: the toolbar and the quick-customize button
   Gtk::Toolbar m_wndToolBar;
+  Gtk::MenuButton m_quickCustomize;
   CXBCGPAddressBar m_wndAddressBar;
   CQV_SideBar m_wndSideBar;
   ToolbarLayout m_toolbarLayout;

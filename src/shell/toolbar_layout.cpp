@@ -3,9 +3,11 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "platform/command_bars.h"
+#include "platform/string_table.h"
 #include "platform/text_codec.h"
 #include "res/command_ids.h"
 #include "res/menus.h"
@@ -32,37 +34,67 @@ constexpr const char* kTextSizeButtonName = "Text Size";
 struct CatalogData {
   std::vector<ToolbarCommandGroup> groups;
   std::set<unsigned> ids;
+  std::map<unsigned, std::string> names;
+};
+
+// A command of the catalog as its menu shows it: its text, and the title of the menu that holds
+// it (the group's title, or the submenu's within the group).
+struct ListedCommand {
+  unsigned id;
+  std::string text;
+  std::string menu;
 };
 
 const CatalogData& Catalog() {
   static const CatalogData data = [] {
     CatalogData made;
+    std::vector<ListedCommand> listed;
+    std::vector<std::string> titles;  // the open submenus' titles, by depth
+    std::string toolbars_title;       // the title of the submenu the bar switches fill
     for (const MenuEntry& entry : MainMenuEntries()) {
-      if (entry.depth == 0) {
-        if (entry.id == 0 && entry.text) made.groups.push_back({WithoutMnemonic(entry.text), {}});
+      if (entry.id == 0) {
+        // A title: the menu of its depth until another one of that depth comes.
+        if (entry.text == nullptr) continue;
+        titles.resize(static_cast<std::size_t>(entry.depth));
+        titles.push_back(WithoutMnemonic(entry.text));
+        if (entry.depth == 0) made.groups.push_back({titles.back(), {}});
         continue;
       }
-      // Separators, submenu titles and the run-time lists' placeholders are no commands.
-      if (entry.id == 0 || IsMenuPlaceholder(entry.id) || made.groups.empty()) continue;
-      if (!made.ids.insert(entry.id).second) continue;
+      const auto depth = static_cast<std::size_t>(entry.depth);
+      if (depth == 0 || made.groups.empty() || titles.size() < depth) continue;
+      const std::string& menu = titles[depth - 1];
+      if (entry.id == ID_TOOLBARS_MENU_PLACEHOLDER) toolbars_title = menu;
+      // The run-time lists' placeholders are no commands.
+      if (IsMenuPlaceholder(entry.id) || !made.ids.insert(entry.id).second) continue;
       made.groups.back().ids.push_back(entry.id);
+      listed.push_back({entry.id, WithoutMnemonic(entry.text), menu});
     }
     // The menu buttons join the menus whose subjects they share, and the bar switches of the
     // Toolbars submenu, which is filled as it opens, join the View menu.
-    auto add = [&made](ToolbarCommandGroup& group, std::initializer_list<unsigned> ids) {
-      for (unsigned id : ids) {
-        if (made.ids.insert(id).second) group.ids.push_back(id);
-      }
-    };
     for (ToolbarCommandGroup& group : made.groups) {
       if (group.title == "Favorites") {
         group.ids.insert(group.ids.begin(), ID_WEB_FAVORITES_BUTTON);
         made.ids.insert(ID_WEB_FAVORITES_BUTTON);
       } else if (group.title == "View") {
-        add(group, {ID_VIEW_WEB_TOOLBAR, ID_VIEW_ADDRESS_BAR, ID_VIEW_SIDE_BAR,
-                    ID_VIEW_STATUS_BAR, ID_WEB_TEXT_SIZE_BUTTON});
+        for (const MenuEntry& entry : ToolbarsMenuEntries()) {
+          if (!made.ids.insert(entry.id).second) continue;
+          group.ids.push_back(entry.id);
+          listed.push_back({entry.id, WithoutMnemonic(entry.text), toolbars_title});
+        }
+        group.ids.push_back(ID_WEB_TEXT_SIZE_BUTTON);
+        made.ids.insert(ID_WEB_TEXT_SIZE_BUTTON);
       }
     }
+    // A text that several commands share ("Top" places the Drawer row or the Section row) says
+    // which menu it comes from. The menu buttons' names count, but keep their short form.
+    std::map<std::string, int> uses = {{kFavoritesButtonName, 1}, {kTextSizeButtonName, 1}};
+    for (const ListedCommand& command : listed) ++uses[command.text];
+    for (const ListedCommand& command : listed) {
+      made.names[command.id] =
+          uses[command.text] > 1 ? command.menu + ": " + command.text : command.text;
+    }
+    made.names[ID_WEB_FAVORITES_BUTTON] = kFavoritesButtonName;
+    made.names[ID_WEB_TEXT_SIZE_BUTTON] = kTextSizeButtonName;
     return made;
   }();
   return data;
@@ -97,12 +129,12 @@ bool CanHoldOnToolbar(unsigned id) { return id == kToolbarSeparator || Catalog()
 
 std::string ToolbarItemName(unsigned id) {
   if (id == kToolbarSeparator) return "Separator";
-  if (id == ID_WEB_FAVORITES_BUTTON) return kFavoritesButtonName;
-  if (id == ID_WEB_TEXT_SIZE_BUTTON) return kTextSizeButtonName;
-  for (const MenuEntry& entry : MainMenuEntries()) {
-    if (entry.id == id && entry.text) return WithoutMnemonic(entry.text);
-  }
-  return std::to_string(id);
+  const auto& names = Catalog().names;
+  if (const auto found = names.find(id); found != names.end()) return found->second;
+  // A command no menu holds is named by its tooltip; only a command without strings is left
+  // with its number.
+  const std::string tip = LoadCommandField(id, CommandField::kTooltip);
+  return tip.empty() ? std::to_string(id) : tip;
 }
 
 std::vector<unsigned> DefaultWebToolbarButtons(unsigned resource_id) {
@@ -116,6 +148,37 @@ std::vector<unsigned> DefaultWebToolbarButtons(unsigned resource_id) {
   }
   buttons.insert(buttons.end(), {ID_WEB_ZOOM_IN, ID_WEB_ZOOM_OUT, ID_WEB_ZOOM_100});
   return buttons;
+}
+
+std::vector<unsigned> ToolbarLayout::WebToolbarButtons() const {
+  return webCustomized ? webButtons : DefaultWebToolbarButtons(128);
+}
+
+bool ToolbarLayout::IsWebButtonHidden(unsigned id) const {
+  return std::binary_search(webHidden.begin(), webHidden.end(), id);
+}
+
+void ToolbarLayout::SetWebButtonHidden(unsigned id, bool hidden) {
+  const auto at = std::lower_bound(webHidden.begin(), webHidden.end(), id);
+  const bool listed = at != webHidden.end() && *at == id;
+  if (!hidden) {
+    if (listed) webHidden.erase(at);
+    return;
+  }
+  const std::vector<unsigned> buttons = WebToolbarButtons();
+  if (listed || id == kToolbarSeparator ||
+      std::find(buttons.begin(), buttons.end(), id) == buttons.end()) {
+    return;
+  }
+  webHidden.insert(at, id);
+}
+
+void ToolbarLayout::ForgetHiddenButtonsNotOnToolbar() {
+  const std::vector<unsigned> buttons = WebToolbarButtons();
+  std::erase_if(webHidden, [&buttons](unsigned id) {
+    return id == kToolbarSeparator ||
+           std::find(buttons.begin(), buttons.end(), id) == buttons.end();
+  });
 }
 
 UserToolbar* ToolbarLayout::FindUserToolbar(int index) {
@@ -140,6 +203,7 @@ void ToolbarLayout::Write(ArchiveWriter& ar) const {
   ar.WriteByte(kVersion);
   ar.WriteByte(webCustomized ? 1 : 0);
   if (webCustomized) WriteButtons(ar, webButtons);
+  WriteButtons(ar, webHidden);
   const std::size_t count = std::min<std::size_t>(userToolbars.size(), kMaxUserToolbars);
   ar.WriteByte(static_cast<std::uint8_t>(count));
   for (std::size_t i = 0; i < count; ++i) {
@@ -161,7 +225,8 @@ bool ToolbarLayout::Read(ArchiveReader& ar) {
     }
   } sort_on_exit{userToolbars};
   try {
-    if (ar.ReadByte() != kVersion) return false;
+    const std::uint8_t version = ar.ReadByte();
+    if (version != 1 && version != kVersion) return false;
     const std::uint8_t customized = ar.ReadByte();
     if (customized > 1) return false;
     if (customized) {
@@ -169,6 +234,14 @@ bool ToolbarLayout::Read(ArchiveReader& ar) {
       if (!ReadButtons(ar, buttons)) return false;
       webCustomized = true;
       webButtons = std::move(buttons);
+    }
+    if (version >= 2) {
+      std::vector<unsigned> hidden;
+      if (!ReadButtons(ar, hidden)) return false;
+      std::sort(hidden.begin(), hidden.end());
+      hidden.erase(std::unique(hidden.begin(), hidden.end()), hidden.end());
+      webHidden = std::move(hidden);
+      ForgetHiddenButtonsNotOnToolbar();
     }
     const std::uint8_t count = ar.ReadByte();
     if (count > kMaxUserToolbars) return false;

@@ -53,13 +53,26 @@ std::string ToolbarItemName(unsigned id);
 std::vector<unsigned> DefaultWebToolbarButtons(unsigned resource_id);
 
 struct ToolbarLayout {
-  static constexpr uint8_t kVersion = 1;
+  // The version written. Version 1, which had no hidden buttons, is read as well.
+  static constexpr uint8_t kVersion = 2;
 
   // Whether the web toolbar holds the user's buttons instead of its default ones.
   bool webCustomized = false;
   std::vector<unsigned> webButtons;
+  // The commands whose buttons the web toolbar keeps in their places but does not show, in
+  // ascending order, each once: commands of its buttons, never a separator.
+  std::vector<unsigned> webHidden;
   // By index, each at most once.
   std::vector<UserToolbar> userToolbars;
+
+  // The web toolbar's buttons: the user's, or the main window's default ones.
+  std::vector<unsigned> WebToolbarButtons() const;
+  bool IsWebButtonHidden(unsigned id) const;
+  // Hides or shows the web toolbar's buttons of command `id`; nothing for a separator or a
+  // command the toolbar holds no button of.
+  void SetWebButtonHidden(unsigned id, bool hidden);
+  // Forgets the hidden commands whose buttons the web toolbar no longer holds.
+  void ForgetHiddenButtonsNotOnToolbar();
 
   // The user toolbar of `index`, or null.
   UserToolbar* FindUserToolbar(int index);
@@ -68,10 +81,12 @@ struct ToolbarLayout {
   int FreeUserToolbarIndex() const;
 
   // Layout: the version byte; a byte 1 when the web toolbar is customized, then its buttons;
-  // a byte with the number of user toolbars, then each one's index byte, its name as a counted
-  // string and its buttons. A button list is a 16-bit count and 16-bit ids, little-endian.
+  // the hidden commands of the web toolbar as a button list (not in version 1); a byte with the
+  // number of user toolbars, then each one's index byte, its name as a counted string and its
+  // buttons. A button list is a 16-bit count and 16-bit ids, little-endian.
   void Write(ArchiveWriter& ar) const;
-  // Reads what `ar` holds. A command that no toolbar can hold is left out; an unknown version,
+  // Reads what `ar` holds. A command that no toolbar can hold is left out, and so is a hidden
+  // command that is no button of the web toolbar; an unknown version,
   // a count beyond its limit, an index out of range or given twice, or bytes that end early stop
   // the reading, and the layout keeps what was whole before that point. Returns whether the
   // whole record was sound.

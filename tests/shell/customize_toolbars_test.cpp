@@ -3,13 +3,18 @@
 // toolbar, and the layout kept from one run to the next. Everything goes through the real
 // sheet, the real toolbar buttons and the real menus.
 #include <gdk/gdkkeysyms.h>
+#include <gtkmm/checkmenuitem.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/menubutton.h>
 #include <gtkmm/menutoolbutton.h>
 #include <gtkmm/separatortoolitem.h>
 #include <gtkmm/toolbutton.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -307,6 +312,7 @@ TEST(ToolbarLayoutRecord, KeepsWhatIsSoundAndStopsAtDamage) {
   ToolbarLayout sound;
   sound.webCustomized = true;
   sound.webButtons = {ID_WEB_HOME, kToolbarSeparator, ID_WEB_FAVORITES_BUTTON, ID_LIBRARY_OPEN};
+  sound.webHidden = {ID_LIBRARY_OPEN, ID_WEB_HOME};
   sound.userToolbars = {{0, "Reading", {ID_WEB_ZOOM_IN, ID_WEB_TEXT_SIZE_BUTTON}},
                         {3, "Ünicode ✓", {}}};
   ArchiveWriter writer;
@@ -325,10 +331,30 @@ TEST(ToolbarLayoutRecord, KeepsWhatIsSoundAndStopsAtDamage) {
     bool web_customized;
     std::vector<unsigned> web;
     std::vector<UserToolbar> user;
+    std::vector<unsigned> hidden = {};
   };
   const Case cases[] = {
       {"empty", {}, false, false, {}, {}},
-      {"another version", Join({{2, 1}, Buttons({ID_WEB_HOME}), {0}}), false, false, {}, {}},
+      {"another version", Join({{3, 1}, Buttons({ID_WEB_HOME}), Buttons({}), {0}}), false, false,
+       {}, {}},
+      // A layout kept by the version before hidden buttons reads as it did.
+      {"the version before",
+       Join({{1, 1}, Buttons({ID_WEB_HOME, ID_WEB_STOP}), {1, 0}, Text("Mine"),
+             Buttons({ID_WEB_PRINT})}),
+       true, true, {ID_WEB_HOME, ID_WEB_STOP}, {{0, "Mine", {ID_WEB_PRINT}}}},
+      // Hidden buttons are kept once each and in order; a separator, a command the web toolbar
+      // holds no button of, and one no toolbar holds are dropped.
+      {"hidden buttons of the default toolbar",
+       Join({{2, 0},
+             Buttons({ID_WEB_PRINT, kToolbarSeparator, ID_WEB_HOME, ID_WEB_PRINT, ID_LIBRARY_OPEN,
+                      1}),
+             {0}}),
+       true, false, {}, {}, {ID_WEB_HOME, ID_WEB_PRINT}},
+      {"hidden buttons of a customized toolbar",
+       Join({{2, 1}, Buttons({ID_LIBRARY_OPEN, ID_WEB_STOP}),
+             Buttons({ID_WEB_HOME, ID_LIBRARY_OPEN}), {0}}),
+       true, true, {ID_LIBRARY_OPEN, ID_WEB_STOP}, {}, {ID_LIBRARY_OPEN}},
+      {"a hidden list beyond the bytes", Join({{2, 0, 4, 0}, {0x9f, 0x87}}), false, false, {}, {}},
       {"default web toolbar", {1, 0, 0}, true, false, {}, {}},
       {"commands no toolbar holds are left out",
        Join({{1, 1}, Buttons({ID_WEB_HOME, 1, ID_USER_TOOLBAR_FIRST, ID_RECENT_LIBRARY_FIRST,
@@ -362,6 +388,7 @@ TEST(ToolbarLayoutRecord, KeepsWhatIsSoundAndStopsAtDamage) {
     EXPECT_EQ(layout.webCustomized, c.web_customized);
     EXPECT_EQ(layout.webButtons, c.web);
     EXPECT_EQ(layout.userToolbars, c.user);
+    EXPECT_EQ(layout.webHidden, c.hidden);
   }
 }
 
@@ -471,6 +498,175 @@ TEST_F(CustomizeToolbarsTest, CommandsPutOnTheWebToolbarTakenOffAndMovedUntilItI
   EXPECT_EQ(ShownButtons(WebToolbar()), defaults);
   EXPECT_EQ(ListedButtons(again), defaults);
   EXPECT_FALSE(again.ResetButton().is_sensitive());
+  Frame().CloseCustomizeSheet();
+}
+
+// Every name the sheet shows is a text a user can read: the bar switches, which no menu of the
+// menu bar holds itself, and the two rows' places, whose menus say "Top" for either row, too.
+TEST_F(CustomizeToolbarsTest, TheSheetNamesEveryCommandByItsMenuTextAndTellsAlikeOnesApart) {
+  ASSERT_NO_FATAL_FAILURE(StartWith());
+  CQV_CustomizeSheet& sheet = OpenSheet();
+  const auto& columns = sheet.ItemColumnsOf();
+  auto bare_number = [](const std::string& name) {
+    return name.empty() ||
+           std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isdigit(c); });
+  };
+  std::map<unsigned, std::string> named;  // every command's name, as the command list shows it
+
+  // The command list: a row for each menu with its commands under it, and the separator's row.
+  std::set<std::string> titles;
+  for (const Gtk::TreeModel::Row& group : sheet.CommandList().get_model()->children()) {
+    const std::string title = Glib::ustring(group[columns.name]);
+    SCOPED_TRACE(title);
+    EXPECT_FALSE(bare_number(title));
+    EXPECT_TRUE(titles.insert(title).second) << "two groups named alike";
+    if (group[columns.command] != CQV_CustomizeSheet::kGroupRow)
+      named[group[columns.command]] = title;
+    std::set<std::string> names;
+    for (const Gtk::TreeModel::Row& row : group.children()) {
+      const std::string name = Glib::ustring(row[columns.name]);
+      const unsigned id = row[columns.command];
+      EXPECT_FALSE(bare_number(name)) << id;
+      EXPECT_TRUE(names.insert(name).second) << "\"" << name << "\" twice, again for " << id;
+      named[id] = name;
+    }
+  }
+  const std::pair<unsigned, std::string> expected[] = {
+      {ID_VIEW_WEB_TOOLBAR, "Standard Toolbar"},
+      {ID_VIEW_ADDRESS_BAR, "Address bar"},
+      {ID_VIEW_SIDE_BAR, "Side Bar"},
+      {ID_VIEW_STATUS_BAR, "Status bar"},
+      {ID_DRAWER_TABS_TOP, "Drawer Tabs Place: Top"},
+      {ID_SECTION_TABS_TOP, "Section Tabs Place: Top"},
+      {ID_SECTION_TABS_LEFT_VERTICAL, "Section Tabs Place: Left, Vertical Text"},
+      {ID_LIBRARY_OPEN, "Open Library..."},
+      {ID_WEB_FAVORITES_BUTTON, "Favorites"},
+      {ID_SIDE_BAR_FAVORITES, "Side Bar Page: Favorites"},
+  };
+  for (const auto& [id, name] : expected) EXPECT_EQ(named[id], name) << id;
+
+  // The bar list of the Toolbars page, and the buttons of the Standard Toolbar.
+  for (const Gtk::TreeModel::Row& row : sheet.BarList().get_model()->children()) {
+    EXPECT_FALSE(bare_number(Glib::ustring(row[sheet.BarColumnsOf().name])));
+  }
+  sheet.Pages().set_current_page(1);
+  ASSERT_EQ(sheet.ChosenToolbar(), kWebToolbarIndex);
+  EXPECT_EQ(Glib::ustring(sheet.ToolbarChoice().get_active_text()), "Standard Toolbar");
+  std::set<std::string> buttons;
+  for (const Gtk::TreeModel::Row& row : sheet.ButtonList().get_model()->children()) {
+    const std::string name = Glib::ustring(row[columns.name]);
+    const unsigned id = row[columns.command];
+    EXPECT_FALSE(bare_number(name)) << id;
+    if (id != kToolbarSeparator) {
+      EXPECT_TRUE(buttons.insert(name).second) << name;
+    }
+    EXPECT_EQ(name, named[id]) << "the button of " << id << " is named as its command";
+  }
+  EXPECT_TRUE(buttons.count("Side Bar"));
+  PictureOf(sheet, "customize-sheet-standard-buttons");
+  sheet.Pages().set_current_page(0);
+  PictureOf(sheet, "customize-sheet-bars");
+  Frame().CloseCustomizeSheet();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The quick-customize button
+
+TEST_F(CustomizeToolbarsTest, TheQuickCustomizeMenuHidesAndShowsButtonsUntilTheNextRun) {
+  ASSERT_NO_FATAL_FAILURE(StartWith());
+  const std::vector<unsigned> defaults = DefaultWebToolbarButtons(128);
+  // The arrow stands at the web toolbar's end, after its last button.
+  Gtk::MenuButton& arrow = Frame().GetQuickCustomizeButton();
+  ASSERT_TRUE(WaitUntil([&] { return arrow.get_mapped() && LaidOut(WebToolbar()); }));
+  Gtk::ToolItem* last = ItemOf(WebToolbar(), defaults.back());
+  ASSERT_NE(last, nullptr);
+  int last_end = 0, arrow_start = 0, y = 0;
+  ASSERT_TRUE(last->translate_coordinates(Frame(), last->get_allocated_width(), 0, last_end, y));
+  ASSERT_TRUE(arrow.translate_coordinates(Frame(), 0, 0, arrow_start, y));
+  EXPECT_GE(arrow_start, last_end);
+  EXPECT_EQ(arrow.get_parent(), WebToolbar().get_parent()) << "the arrow is on the toolbar's bar";
+
+  // Opens the arrow's menu with a click and returns it, null when it did not open. The arrow
+  // is the current window's: a restart makes the window anew.
+  auto open_menu = [&]() -> Gtk::Menu* {
+    Gtk::MenuButton& button = Frame().GetQuickCustomizeButton();
+    Gtk::Menu* menu = button.get_popup();
+    if (!menu) return nullptr;
+    const bool opened = OpenUntilShown(
+        [&] {
+          PutButtonEvent(button, GDK_BUTTON_PRESS);
+          PutButtonEvent(button, GDK_BUTTON_RELEASE);
+        },
+        [&] { return menu->get_mapped(); });
+    return opened ? menu : nullptr;
+  };
+  auto item_named = [](Gtk::Menu& menu, const std::string& name) -> Gtk::CheckMenuItem* {
+    for (Gtk::Widget* child : menu.get_children()) {
+      auto* item = dynamic_cast<Gtk::CheckMenuItem*>(child);
+      if (item && item->get_label() == name) return item;
+    }
+    return nullptr;
+  };
+  // The menu lists the toolbar's buttons by their names, ticked, then Customize....
+  Gtk::Menu* menu = open_menu();
+  ASSERT_NE(menu, nullptr) << "the quick-customize menu did not open";
+  std::vector<std::string> listed, names;
+  for (unsigned id : defaults) {
+    if (id != kToolbarSeparator) names.push_back(ToolbarItemName(id));
+  }
+  for (Gtk::Widget* child : menu->get_children()) {
+    if (auto* item = dynamic_cast<Gtk::CheckMenuItem*>(child)) {
+      listed.push_back(item->get_label());
+      EXPECT_TRUE(item->get_active()) << item->get_label();
+    }
+  }
+  EXPECT_EQ(listed, names);
+  auto* customize = dynamic_cast<Gtk::MenuItem*>(menu->get_children().back());
+  ASSERT_NE(customize, nullptr);
+  EXPECT_EQ(MenuItemCommand(*customize), ID_VIEW_CUSTOMIZE);
+  PictureOf(*dynamic_cast<Gtk::Window*>(menu->get_toplevel()), "quick-customize-menu");
+
+  // Unticking Print takes its button off the bar; the others stay where they were.
+  Gtk::CheckMenuItem* print = item_named(*menu, ToolbarItemName(ID_WEB_PRINT));
+  ASSERT_NE(print, nullptr);
+  PutMenuItemClick(*print);
+  ASSERT_TRUE(WaitUntil([&] { return !menu->get_mapped(); }));
+  Gtk::ToolItem* print_button = ItemOf(WebToolbar(), ID_WEB_PRINT);
+  ASSERT_NE(print_button, nullptr);
+  EXPECT_TRUE(WaitUntil([&] { return !print_button->get_mapped(); })) << "Print still shows";
+  EXPECT_TRUE(ItemOf(WebToolbar(), ID_WEB_HOME)->get_mapped());
+  EXPECT_FALSE(Frame().IsWebToolbarButtonShown(ID_WEB_PRINT));
+  EXPECT_EQ(ShownButtons(WebToolbar()), defaults) << "the button keeps its place";
+  Snapshot("quick-customize-print-hidden");
+
+  // Kept to the next run: the button stays off and the menu shows it unticked.
+  ASSERT_NO_FATAL_FAILURE(Restart());
+  EXPECT_EQ(Frame().GetToolbarLayout().webHidden, std::vector<unsigned>{ID_WEB_PRINT});
+  print_button = ItemOf(WebToolbar(), ID_WEB_PRINT);
+  ASSERT_NE(print_button, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return ItemOf(WebToolbar(), ID_WEB_HOME)->get_mapped(); }));
+  EXPECT_FALSE(print_button->get_visible());
+  menu = open_menu();
+  ASSERT_NE(menu, nullptr);
+  print = item_named(*menu, ToolbarItemName(ID_WEB_PRINT));
+  ASSERT_NE(print, nullptr);
+  EXPECT_FALSE(print->get_active());
+  // Ticked again, it shows where it was.
+  PutMenuItemClick(*print);
+  ASSERT_TRUE(WaitUntil([&] { return !menu->get_mapped(); }));
+  EXPECT_TRUE(WaitUntil([&] { return print_button->get_mapped(); }));
+  EXPECT_TRUE(Frame().GetToolbarLayout().webHidden.empty());
+
+  // Customize... opens the sheet.
+  menu = open_menu();
+  ASSERT_NE(menu, nullptr);
+  customize = dynamic_cast<Gtk::MenuItem*>(menu->get_children().back());
+  ASSERT_TRUE(customize && customize->is_sensitive());
+  PutMenuItemClick(*customize);
+  EXPECT_TRUE(WaitUntil([&] {
+    CQV_CustomizeSheet* sheet = Frame().GetCustomizeSheet();
+    return sheet && sheet->get_mapped();
+  })) << "Customize... opened no sheet";
   Frame().CloseCustomizeSheet();
 }
 
@@ -594,6 +790,47 @@ TEST_F(CustomizeToolbarsTest, AltDragMovesAButtonAlongItsToolbarOrOffIt) {
   ASSERT_NO_FATAL_FAILURE(DragItem(toolbar, ID_VIEW_SIDE_BAR, x, y, GdkModifierType(0)));
   EXPECT_TRUE(WaitUntil([&] { return !spy.commands.empty(); }));
   EXPECT_EQ(spy.commands, std::vector<unsigned>{ID_VIEW_SIDE_BAR});
+  EXPECT_EQ(ShownButtons(toolbar), expected);
+}
+
+// Where the desktop keeps Alt+drag for moving windows, the Customize sheet's customize mode lets
+// a drag without Alt move the buttons; a button that is greyed meanwhile moves too.
+TEST_F(CustomizeToolbarsTest, InCustomizeModeAPlainDragMovesAButtonOrTakesItOff) {
+  ASSERT_NO_FATAL_FAILURE(StartWith());
+  Gtk::Toolbar& toolbar = WebToolbar();
+  ASSERT_TRUE(WaitUntil([&] { return toolbar.get_mapped() && toolbar.get_allocated_width() > 1; }));
+  std::vector<unsigned> expected = DefaultWebToolbarButtons(128);
+  CQV_CustomizeSheet& sheet = OpenSheet();
+  sheet.Pages().set_current_page(1);
+  CommandSpy spy(&Frame());
+  Gtk::ToolItem* home = ItemOf(toolbar, ID_WEB_HOME);
+  ASSERT_TRUE(home && WaitUntil([&] { return !home->is_sensitive(); })) << "Home is not greyed";
+
+  // Home onto Stop, Page-Tabs (still offered) to the far end, Print off the toolbar.
+  double x = 0, y = 0;
+  ASSERT_NO_FATAL_FAILURE(MiddleOf(toolbar, ID_WEB_STOP, x, y));
+  ASSERT_NO_FATAL_FAILURE(DragItem(toolbar, ID_WEB_HOME, x - 2, y, GdkModifierType(0)));
+  std::erase(expected, ID_WEB_HOME);
+  expected.insert(std::find(expected.begin(), expected.end(), ID_WEB_STOP), ID_WEB_HOME);
+  EXPECT_TRUE(WaitUntil([&] { return ShownButtons(toolbar) == expected; }));
+  ASSERT_NO_FATAL_FAILURE(DragItem(toolbar, ID_PAGETABS_SHOW, toolbar.get_allocated_width() - 2, y,
+                                   GdkModifierType(0)));
+  std::erase(expected, ID_PAGETABS_SHOW);
+  expected.push_back(ID_PAGETABS_SHOW);
+  EXPECT_TRUE(WaitUntil([&] { return ShownButtons(toolbar) == expected; }));
+  ASSERT_NO_FATAL_FAILURE(
+      DragItem(toolbar, ID_WEB_PRINT, x, toolbar.get_allocated_height() + 40, GdkModifierType(0)));
+  std::erase(expected, ID_WEB_PRINT);
+  EXPECT_TRUE(WaitUntil([&] { return ShownButtons(toolbar) == expected; }));
+  EXPECT_EQ(ListedButtons(sheet), expected) << "the sheet shows what the drags did";
+  EXPECT_TRUE(spy.commands.empty()) << "a drag ran command " << spy.commands.front();
+
+  // Out of customize mode a plain press is a click again: Page-Tabs runs and stays.
+  Frame().CloseCustomizeSheet();
+  ASSERT_NO_FATAL_FAILURE(MiddleOf(toolbar, ID_PAGETABS_SHOW, x, y));
+  ASSERT_NO_FATAL_FAILURE(DragItem(toolbar, ID_PAGETABS_SHOW, x, y, GdkModifierType(0)));
+  EXPECT_TRUE(WaitUntil([&] { return !spy.commands.empty(); }));
+  EXPECT_EQ(spy.commands, std::vector<unsigned>{ID_PAGETABS_SHOW});
   EXPECT_EQ(ShownButtons(toolbar), expected);
 }
 
