@@ -6,6 +6,7 @@
 #include <gtkmm/window.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/page_icons.h"
 #include "engine/web_browser.h"
@@ -298,33 +299,26 @@ bool CQV_App::LoadStartupLibrary() {
   }
   ChooseStartupLibraryPath();
   bool loaded = false;
-  bool cancelled = false;
   {
     LoadingScope loading(this);
-    loaded = OpenLibrary(m_pProgressMonitor.get(), &cancelled);
+    loaded = OpenLibrary(m_pProgressMonitor.get());
   }
-  if (cancelled) {
-    // A user who cancels the password (one who forgot it, say) still gets the program: it
-    // starts with the built-in empty Library, as when the last Library is missing. A cancelled
-    // password is no failure of the file, so the next start asks for it again.
+  if (!loaded && !m_strLibraryPath.empty()) {
+    // A Library that does not open at start-up never keeps the user out of the program: one
+    // that is damaged or cannot be read (the desktop has named it), and one whose password the
+    // user cancelled (one who forgot it, say). The program starts with the built-in empty
+    // Library, as when the last Library is missing. Neither the file nor the recent list is
+    // touched, and the next start opens what this one would have opened without a Library on
+    // its command line: the last Library, once more, so that a file put right or readable again
+    // opens as it did.
     m_strLibraryPath.clear();
     m_pDesktop->KeepLibraryOpenFlagForNextStart();
     LoadingScope loading(this);
     loaded = m_pDesktop->OpenEmptyLibrary(m_pProgressMonitor.get());
-  } else if (!loaded) {
-    // When the last Library fails, the next start must not fail on the same file again. A
-    // Library named on the command line that fails leaves the last good one to be opened next
-    // time.
-    if (!m_bLibraryFromCommandLine) m_pDesktop->ForgetOpenLibrary();
   }
   if (!loaded) return false;
-  if (!m_strLibraryPath.empty()) {
-    // A Library opened at start-up, from the command line too, heads the recent list.
-    if (RecentFileList* recent = GetRecentFileList()) {
-      recent->Add(m_strLibraryPath);
-      recent->WriteList();
-    }
-  }
+  // A Library opened at start-up, from the command line too, heads the recent list.
+  if (!m_strLibraryPath.empty()) RememberRecentLibrary(m_strLibraryPath);
   ActivateAfterLoad();
   return true;
 }
@@ -340,40 +334,35 @@ void CQV_App::ChooseStartupLibraryPath() {
   } else {
     m_strLibraryPath.clear();
   }
-  m_bLibraryFromCommandLine = !m_strLibraryPath.empty() && FileExists(m_strLibraryPath);
-  if (m_bLibraryFromCommandLine) return;
-  // A Library named on the command line that is not there: the user learns which file was not
-  // found before the start goes on without it, unless the notice of a missing last Library
-  // names that same file below.
-  const std::string missing = m_strLibraryPath;
-  auto tell_missing = [&] {
-    if (missing.empty() || missing == m_strLibraryPath) return;
+  if (FileExists(m_strLibraryPath)) return;
+  // A Library named on the command line that is not there is a Library that cannot be loaded:
+  // the user learns which file it was, and the start goes on as without it.
+  const std::string missing = std::exchange(m_strLibraryPath, std::string());
+  if (!missing.empty()) {
     Prompts().Warning(m_pMainFrame.get(),
                       FormatText(44163, PathNamePart(missing), LoadString(IDS_LIBRARY_FILE_MISSING)),
                       false, true);
-  };
-  const bool library_was_open = m_pDesktop && m_pDesktop->IsLibraryLoaded();
-  if (m_bFirstRun || (library_was_open && RegReadDword(HKEY_CURRENT_USER, kOptionsKeyPath,
-                                                       "Open Last Library", 1) != 0)) {
-    if (RecentFileList* recent = GetRecentFileList(); recent && !(*recent)[0].empty()) {
-      m_strLibraryPath = (*recent)[0];
-    }
-    tell_missing();
-    if (!m_strLibraryPath.empty() && !FileExists(m_strLibraryPath)) {
-      Prompts().Warning(m_pMainFrame.get(), FormatText(44113, PathNamePart(m_strLibraryPath)),
-                        false, true);
-      m_strLibraryPath.clear();
-    }
-  } else {
-    m_strLibraryPath.clear();
-    tell_missing();
   }
+  const bool library_was_open = m_pDesktop && m_pDesktop->IsLibraryLoaded();
+  if (!m_bFirstRun && !(library_was_open && RegReadDword(HKEY_CURRENT_USER, kOptionsKeyPath,
+                                                         "Open Last Library", 1) != 0)) {
+    return;
+  }
+  RecentFileList* recent = GetRecentFileList();
+  if (!recent || (*recent)[0].empty()) return;
+  m_strLibraryPath = (*recent)[0];
+  if (FileExists(m_strLibraryPath)) return;
+  // The last Library is gone too; it is named, unless it is the file just named.
+  if (m_strLibraryPath != missing) {
+    Prompts().Warning(m_pMainFrame.get(), FormatText(44113, PathNamePart(m_strLibraryPath)), false,
+                      true);
+  }
+  m_strLibraryPath.clear();
 }
 
-bool CQV_App::OpenLibrary(CQV_ProgressSink* sink, bool* cancelled) {
-  *cancelled = false;
+bool CQV_App::OpenLibrary(CQV_ProgressSink* sink) {
   if (!m_pDesktop) return false;
-  if (!m_strLibraryPath.empty()) return m_pDesktop->OpenLibrary(m_strLibraryPath, sink, cancelled);
+  if (!m_strLibraryPath.empty()) return m_pDesktop->OpenLibrary(m_strLibraryPath, sink);
   return m_pDesktop->OpenEmptyLibrary(sink);
 }
 
@@ -468,21 +457,7 @@ bool CQV_App::OpenLibraryDialog() {
                       false, true);
     return false;
   }
-  if (!CreateMonitorWindow()) return false;
-  const bool loaded = m_pDesktop->OpenLibrary(path, m_pProgressMonitor.get());
-  if (loaded) {
-    // The path changes only with a successful load, so the title and the recent list never
-    // name a file that is not shown.
-    m_strLibraryPath = path;
-    m_pDesktop->OnLibraryLoaded();
-    if (RecentFileList* recent = GetRecentFileList()) {
-      recent->Add(path);
-      recent->WriteList();
-    }
-  }
-  DestroyMonitorWindow();
-  DestroySplash();
-  return loaded;
+  return OpenLibraryInPlace(path);
 }
 
 bool CQV_App::OpenRecentLibrary(int index) {
@@ -504,19 +479,29 @@ bool CQV_App::OpenRecentLibrary(int index) {
     return false;
   }
   LoadingScope loading(this);
+  return OpenLibraryInPlace(entry);
+}
+
+bool CQV_App::OpenLibraryInPlace(const std::string& path) {
   if (!CreateMonitorWindow()) return false;
-  const bool loaded = m_pDesktop->OpenLibrary(entry, m_pProgressMonitor.get());
+  const bool loaded = m_pDesktop->OpenLibrary(path, m_pProgressMonitor.get());
   if (loaded) {
-    m_strLibraryPath = entry;
+    // The path changes only with a successful load, so the title and the recent list never
+    // name a file that is not shown.
+    m_strLibraryPath = path;
     m_pDesktop->OnLibraryLoaded();
-    if (RecentFileList* list = GetRecentFileList()) {
-      list->Add(entry);
-      list->WriteList();
-    }
+    RememberRecentLibrary(path);
   }
   DestroyMonitorWindow();
   DestroySplash();
   return loaded;
+}
+
+void CQV_App::RememberRecentLibrary(const std::string& path) {
+  if (RecentFileList* recent = GetRecentFileList()) {
+    recent->Add(path);
+    recent->WriteList();
+  }
 }
 
 bool CQV_App::BuildRecentLibrariesMenu(Gtk::Menu* menu, unsigned firstId, unsigned lastId) {

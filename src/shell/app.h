@@ -133,10 +133,15 @@ class CQV_App : public CommandTarget {
   void DestroyMonitorWindow();
   bool LoadStartupLibrary();
   void ChooseStartupLibraryPath();
-  bool OpenLibrary(CQV_ProgressSink* sink, bool* cancelled);
+  bool OpenLibrary(CQV_ProgressSink* sink);
   void ActivateAfterLoad();
   bool OpenRecentLibrary(int index);
   bool OpenLibraryDialog();
+  // The end of both Library commands: loads the file at `path` in place of the open Library,
+  // which stays when the load fails. Runs inside a LoadingScope.
+  bool OpenLibraryInPlace(const std::string& path);
+  // Puts `path` at the head of the recent-Libraries list and writes the list.
+  void RememberRecentLibrary(const std::string& path);
   int CountProcessWindows() const;
   void WatchFirstDraw();
   void ReleaseSectionWindows();
@@ -145,8 +150,6 @@ class CQV_App : public CommandTarget {
   void ShowStoreFileNotices();
 
   bool m_bFirstRun = false;
-  // The Library of this start was named on the command line (not taken from the recent list).
-  bool m_bLibraryFromCommandLine = false;
   std::unique_ptr<CQVO_Desktop> m_pDesktop;
   std::unique_ptr<CQV_MainFrame> m_pMainFrame;
   bool m_bClosing = false;

@@ -3,6 +3,8 @@
 #include <gtkmm/settings.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 
 #include "app_test_fixture.h"
 #include "browser/page_tab_view.h"
@@ -16,7 +18,20 @@
 namespace brenvo_test {
 namespace {
 
-class AppStartupTest : public AppTest {};
+class AppStartupTest : public AppTest {
+ protected:
+  // The start went on without a Library: the main window is up with the built-in empty Library,
+  // and the start-up windows are gone.
+  void ExpectTheBuiltInLibraryShown() {
+    EXPECT_TRUE(app_->GetMainFrame()->get_visible());
+    EXPECT_TRUE(app_->GetLibraryPath().empty());
+    EXPECT_FALSE(app_->GetDesktop()->IsLibraryLoaded());
+    EXPECT_EQ(FirstCabinetName(), "Empty");
+    EXPECT_TRUE(TitleBecomes("Brenvo - about:blank")) << Title();
+    EXPECT_EQ(TheSplash, nullptr);
+    EXPECT_EQ(app_->GetProgressMonitor(), nullptr);
+  }
+};
 
 TEST_F(AppStartupTest, CommandLineLibraryOpensAndHeadsTheRecentList) {
   const std::string path = WriteLibrary("Travel.bvl");
@@ -89,8 +104,8 @@ TEST_F(AppStartupTest, StartupLibraryChoice) {
     bool first_run;
     bool library_was_open;
     int open_last_library;       // -1: not stored (reads as 1)
-    const char* recent;          // "good", "missing" or ""
-    const char* command_line;    // "", "missing.bvl" or an address
+    const char* recent;          // "good", "missing", "away" (the command line's file) or ""
+    const char* command_line;    // "", "Away.bvl" (missing) or an address
     const char* opened;          // "good", "" (none)
     const char* not_found;       // the command line's file named by 44163, or ""
     const char* missing_notice;  // the file named by 44113, or ""
@@ -101,10 +116,13 @@ TEST_F(AppStartupTest, StartupLibraryChoice) {
       {"reopening switched off", false, true, 0, "good", "", "", "", ""},
       {"first run takes the recent one", true, false, -1, "good", "", "good", "", ""},
       {"last Library missing", false, true, 1, "missing", "", "", "", "Gone.bvl"},
-      // A Library named on the command line that is not there is named to the user; the start
-      // then goes on as without it.
-      {"missing on the command line, first run", true, false, -1, "", "Away.bvl", "", "",
-       "Away.bvl"},
+      // A Library named on the command line that is not there is a Library that cannot be
+      // loaded, whatever the last one was: the user is told so, and the start then goes on as
+      // without it. It is never called the last loaded Library, which it never was.
+      {"missing on the command line, first run", true, false, -1, "", "Away.bvl", "", "Away.bvl",
+       ""},
+      {"missing on the command line, which was the last Library", false, true, -1, "away",
+       "Away.bvl", "", "Away.bvl", ""},
       {"missing on the command line, first run, recent exists", true, false, -1, "good", "Away.bvl",
        "good", "Away.bvl", ""},
       {"missing on the command line, last Library reopened", false, true, -1, "good", "Away.bvl",
@@ -127,9 +145,11 @@ TEST_F(AppStartupTest, StartupLibraryChoice) {
       ASSERT_TRUE(RegWriteDword(HKEY_CURRENT_USER, kOptionsKeyPath, "Open Last Library",
                                 c.open_last_library));
     }
-    const std::string recent = std::string(c.recent) == "good"      ? good
-                               : std::string(c.recent) == "missing" ? MissingPath("Gone.bvl")
-                                                                    : "";
+    const std::string kind = c.recent;
+    const std::string recent = kind == "good"      ? good
+                               : kind == "missing" ? MissingPath("Gone.bvl")
+                               : kind == "away"    ? MissingPath("Away.bvl")
+                                                   : "";
     if (!recent.empty()) StoreRecent({recent});
     std::vector<std::string> arguments;
     std::string command_line = c.command_line;
@@ -199,26 +219,71 @@ TEST_F(AppStartupTest, LibraryExtensionInCapitalsIsStillALibrary) {
   EXPECT_EQ(app_->GetLibraryDisplayName(), "LOUD.BVL");
 }
 
-TEST_F(AppStartupTest, UnreadableRememberedLibraryEndsTheStartAndIsNotTriedAgain) {
-  const std::string path = WriteGarbage("Broken.bvl");
-  MarkNotFirstRun();
-  StoreLibraryOpenFlag(true);
-  StoreRecent({path});
-  EXPECT_FALSE(Start());
-  ASSERT_EQ(dialogs_.shown.size(), 1u);
-  EXPECT_EQ(dialogs_.shown[0].kind, ShownMessage::kWarning);
-  EXPECT_EQ(dialogs_.shown[0].text.rfind("Library file\"Broken.bvl\" can not be loaded", 0), 0u)
-      << dialogs_.shown[0].text;
-  EXPECT_EQ(app_->StateSaveCount(), 1);
-  EXPECT_TRUE(app_->GetMainFrame()->IsWindowDestroyed());
-  // The state was saved with the flag cleared, so the next start opens no Library.
-  EXPECT_EQ(StoredLibraryOpenFlag(), 0);
-  app_->ExitInstance();
-  app_.reset();
-  dialogs_.shown.clear();
-  ASSERT_TRUE(Start());
-  EXPECT_TRUE(dialogs_.shown.empty());
-  EXPECT_FALSE(app_->GetDesktop()->IsLibraryLoaded());
+// A last Library that cannot be loaded (damaged, cut short, too large to be read) is named to
+// the user, and the program then starts with the built-in empty Library instead of ending:
+// nobody is kept out of it by one bad file. The file and the recent list stay as they were, and
+// each start tries the Library again, so that a file put right opens once more.
+TEST_F(AppStartupTest, ALastLibraryThatCannotBeLoadedLeavesTheProgramRunning) {
+  const Bytes whole = WriteLibraryBytes(kSampleXml);
+  struct Case {
+    const char* what;
+    std::function<bool(const std::string&)> write;
+  };
+  const Case cases[] = {
+      {"not a Library at all",
+       [](const std::string& path) {
+         return WriteBytesToFile(path, Bytes{'n', 'o', 't'});
+       }},
+      {"a Library cut short",
+       [&](const std::string& path) {
+         return WriteBytesToFile(path, Bytes(whole.begin(), whole.begin() + whole.size() / 2));
+       }},
+      // A file the loader refuses to read, as it would one it has no permission for (which the
+      // superuser, who may run the tests, always has).
+      {"a file too large to be read",
+       [](const std::string& path) {
+         std::error_code error;
+         std::filesystem::resize_file(path, 300ull << 20, error);
+         return !error;
+       }},
+  };
+  // The notice names the file; the reason after it is the loader's.
+  std::string notice = FormatText(44163, "Broken.bvl", "");
+  notice.resize(notice.find('\n') + 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestProfile profile;
+    const std::string path = MissingPath("Broken.bvl");
+    ASSERT_TRUE(WriteBytesToFile(path, {}));
+    ASSERT_TRUE(c.write(path));
+    const auto size = std::filesystem::file_size(path);
+    const auto written = std::filesystem::last_write_time(path);
+    MarkNotFirstRun();
+    StoreLibraryOpenFlag(true);
+    StoreRecent({path});
+    for (int start = 0; start < 2; ++start) {
+      SCOPED_TRACE("start " + std::to_string(start + 1));
+      dialogs_.Reset();
+      ASSERT_TRUE(Start());
+      ASSERT_EQ(dialogs_.shown.size(), 1u) << ::testing::PrintToString(ShownTexts());
+      EXPECT_EQ(dialogs_.shown[0].kind, ShownMessage::kWarning);
+      EXPECT_EQ(dialogs_.shown[0].text.rfind(notice, 0), 0u) << dialogs_.shown[0].text;
+      ExpectTheBuiltInLibraryShown();
+      CloseAsTheUserDoes();
+      EXPECT_EQ(StoredLibraryOpenFlag(), 1);
+      EXPECT_EQ(RecentEntry(0), path);
+      EXPECT_EQ(std::filesystem::file_size(path), size);
+      EXPECT_EQ(std::filesystem::last_write_time(path), written);
+    }
+    // Put right, the file opens at the next start.
+    ASSERT_TRUE(WriteBytesToFile(path, whole));
+    dialogs_.Reset();
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(dialogs_.shown.empty()) << ::testing::PrintToString(ShownTexts());
+    EXPECT_EQ(app_->GetLibraryPath(), path);
+    EXPECT_TRUE(TitleBecomes("Brenvo - Broken - Shelf - about:blank")) << Title();
+    TearDown();
+  }
 }
 
 // A user who cancels the password of the start-up Library (one who forgot it, say) still gets
@@ -246,13 +311,7 @@ TEST_F(AppStartupTest, CancelledPasswordStartsWithTheBuiltInLibrary) {
                                         : std::vector<std::string>{}));
     EXPECT_EQ(dialogs_.password_questions, 1);
     EXPECT_TRUE(dialogs_.shown.empty()) << ::testing::PrintToString(ShownTexts());
-    EXPECT_TRUE(app_->GetMainFrame()->get_visible());
-    EXPECT_TRUE(app_->GetLibraryPath().empty());
-    EXPECT_FALSE(app_->GetDesktop()->IsLibraryLoaded());
-    EXPECT_EQ(FirstCabinetName(), "Empty");
-    EXPECT_TRUE(TitleBecomes("Brenvo - about:blank")) << Title();
-    EXPECT_EQ(TheSplash, nullptr);
-    EXPECT_EQ(app_->GetProgressMonitor(), nullptr);
+    ExpectTheBuiltInLibraryShown();
     TearDown();
   }
 }
@@ -389,9 +448,10 @@ TEST_F(AppStartupTest, WhatTheStoresFoundIsToldOnceTheWindowIsUp) {
   }
 }
 
-// A start that fails on a Library named on the command line, or whose password the user
-// cancels (which starts the program without a Library), leaves the profile as it was: the next
-// plain start opens the last good Library (and asks for the password again).
+// A start whose Library does not open, a damaged one named on the command line or one whose
+// password the user cancels, starts the program without a Library and leaves the profile as it
+// was: once the user has closed the program, the next plain start opens the last good Library
+// (and asks for the password again).
 TEST_F(AppStartupTest, AFailedStartKeepsTheLastGoodLibrary) {
   LibraryWriteOptions locked_options;
   locked_options.isProtected = true;
@@ -403,26 +463,20 @@ TEST_F(AppStartupTest, AFailedStartKeepsTheLastGoodLibrary) {
     const char* what;
     std::string last;                    // the last Library, at the top of the recent list
     std::vector<std::string> arguments;  // the failing start's command line
-    // A cancelled password starts the program without a Library, which the user then closes.
-    bool starts;
   };
   const Case cases[] = {
-      {"a broken Library on the command line", good, {broken}, false},
-      {"a cancelled password on the command line", good, {locked}, true},
-      {"a cancelled password of the last Library", locked, {}, true},
+      {"a broken Library on the command line", good, {broken}},
+      {"a cancelled password on the command line", good, {locked}},
+      {"a cancelled password of the last Library", locked, {}},
   };
   MarkNotFirstRun();
   for (const Case& c : cases) {
     StoreLibraryOpenFlag(true);
     StoreRecent({c.last});
     dialogs_.Reset();
-    EXPECT_EQ(Start(c.arguments), c.starts) << c.what;
-    if (c.starts && app_->GetMainFrame() && !app_->GetMainFrame()->IsWindowDestroyed()) {
-      CloseAsTheUserDoes();
-    } else {
-      app_->ExitInstance();
-      app_.reset();
-    }
+    ASSERT_TRUE(Start(c.arguments)) << c.what;
+    EXPECT_FALSE(app_->GetDesktop()->IsLibraryLoaded()) << c.what;
+    CloseAsTheUserDoes();
     EXPECT_EQ(StoredLibraryOpenFlag(), 1) << c.what;
     EXPECT_EQ(RecentEntry(0), c.last) << c.what;
 
