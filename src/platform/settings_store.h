@@ -141,5 +141,7 @@ std::string SettingsStoreFilePath();
 // above changes (each test has its own configuration folder).
 bool SettingsStoreIsOpen();
 
-// Closes the store; the next call opens it again. For tests and for the end of the program.
+// Closes the store; the next call opens it again. For tests, and for the end of the program:
+// the last connection to the file that closes moves the journal into the file and deletes it,
+// so that the file alone holds the settings while no program has it open.
 void CloseSettingsStore();

@@ -134,6 +134,11 @@ CQV_App::~CQV_App() {
   m_pDesktop.reset();
   m_pMainFrame.reset();
   if (the_app == this) the_app = nullptr;
+  // Everything the program keeps between runs has been written by now. Closing the settings
+  // store moves its journal into the file and deletes it, so that the file alone holds the
+  // settings once the program has ended, as the history's does (a connection left open at the
+  // end of the process would leave the journal behind).
+  CloseSettingsStore();
 }
 
 // ---------------------------------------------------------------------------------------------

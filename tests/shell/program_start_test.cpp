@@ -5,6 +5,12 @@
 
 #include <string>
 
+#include "platform/app_services.h"
+#include "platform/history_store.h"
+#include "platform/registry.h"
+#include "platform/settings_store.h"
+#include "shell/desktop.h"
+#include "support/library_writer.h"
 #include "support/test_profile.h"
 #include "support/tool_run.h"
 #include "support/wait.h"
@@ -49,6 +55,53 @@ TEST(ProgramStart, TheMainWindowComesUpWhileTheToolkitLoadsAModuleBesideTheEngin
     EXPECT_NE(messages.find("brenvo: shown at"), std::string::npos) << messages;
     EXPECT_EQ(process.ExitStatus(), 0) << messages;
   }
+}
+
+// A clean exit leaves each store in its file alone: the program moves the settings' journal into
+// their file and deletes it as it ends, as it does with the history's, so that nothing it wrote
+// stays behind in a journal beside the file.
+TEST(ProgramStart, ACleanExitLeavesEachStoreInItsFileAlone) {
+  BRENVO_REQUIRE_DISPLAY();
+  const std::string home = g_getenv("HOME");
+  const std::string library = home + "/Kept.bvl";
+  ASSERT_TRUE(brenvo_test::WriteBytesToFile(
+      library, brenvo_test::WriteLibraryBytes(
+                   "<LIBRARY><BOOK name=\"C\"><CHAPTER name=\"D\"><PAGE name=\"S\"/></CHAPTER>"
+                   "</BOOK></LIBRARY>")));
+  // A connection of the test's own to the profile's settings would keep their journal.
+  CloseSettingsStore();
+  const std::string log = std::string(g_getenv("XDG_CACHE_HOME")) + "/clean-exit.log";
+  GSubprocessLauncher* launcher = brenvo_test::NewProgramLauncher(log);
+  // The program closes itself, as its Exit command does, once its main window has been drawn.
+  g_subprocess_launcher_setenv(launcher, "BRENVO_REPORT_SHOWN", "1", TRUE);
+  brenvo_test::ProgramProcess process(launcher, {library});
+  g_object_unref(launcher);
+  ASSERT_TRUE(process.started()) << process.error();
+  if (!process.WaitForEnd(std::chrono::minutes(4))) {
+    EXPECT_TRUE(process.Stop()) << "the program outlived its kill";
+    FAIL() << "the program did not come up and close; its messages:\n" << ReadWholeFile(log);
+  }
+  ASSERT_EQ(process.ExitStatus(), 0) << ReadWholeFile(log);
+
+  for (const std::string& store : {SettingsStoreFilePath(), HistoryStoreFilePath()}) {
+    SCOPED_TRACE(store);
+    EXPECT_TRUE(g_file_test(store.c_str(), G_FILE_TEST_IS_REGULAR));
+    for (const char* journal : {"-wal", "-shm"}) {
+      EXPECT_FALSE(g_file_test((store + journal).c_str(), G_FILE_TEST_EXISTS)) << journal;
+    }
+  }
+  // With no journal beside it, the settings file itself holds what the program wrote: the
+  // Library it opened at the head of the recent list, and the state it saved as it closed.
+  SetRegistryKey("Corvanta");
+  EXPECT_EQ(GetProfileString("Recent File List", "File1", ""), library);
+  std::uint32_t type = 0;
+  std::string state;
+  std::uint32_t length = 1u << 20;
+  EXPECT_TRUE(
+      RegReadValue(HKEY_CURRENT_USER, kOptionsKeyPath, kDesktopValueName, &type, &state, &length));
+  EXPECT_EQ(type, REG_BINARY);
+  EXPECT_FALSE(state.empty());
+  CloseSettingsStore();
 }
 
 }  // namespace
