@@ -665,13 +665,28 @@ TEST_F(LibraryFileTest, WriterAndInspectorToolsAgreeWithTheLoader) {
   EXPECT_EQ(Text(library), kXml);
 }
 
-TEST_F(LibraryFileTest, WriterToolRefusesATextTheLoaderCannotParseAndNamesItsLine) {
+// The writer tool refuses a text that the loader cannot parse, and one that the loader, loose
+// as it is, would read otherwise than it was written: a quote left open (the loader ends the tag
+// at the '>' inside it), anything but comments after the root (which the loader never looks
+// at), a root that is not a Library (which loads as an empty one).
+TEST_F(LibraryFileTest, WriterToolRefusesATextTheLoaderCannotReadAsWrittenAndNamesItsLine) {
   struct Case {
     const char* label;
     std::string text;
     const char* where;  // what the tool's message starts with after the file name
   };
   const Case cases[] = {
+      {"an attribute never closed", "<LIBRARY>\n <BOOK NAME=\"x></BOOK>\n</LIBRARY>\n",
+       ":2: Attribute value of BOOK element not closed"},
+      {"a value cut by a '>'", "<LIBRARY>\n<BOOK name=\"a>b\"></BOOK>\n</LIBRARY>\n",
+       ":2: Attribute value of BOOK element not closed"},
+      {"a stray end tag after the root", "<LIBRARY>\n<BOOK/>\n</LIBRARY>\n</BOOK>\n",
+       ":4: End tag after the LIBRARY element"},
+      {"an element left open after the root",
+       "<LIBRARY>\n</LIBRARY>\n<!-- more -->\n<BOOK name=\"Late\">\n",
+       ":4: Element after the LIBRARY element"},
+      {"a root that is not LIBRARY", "<?xml version=\"1.0\"?>\n<CABINETS>\n<BOOK/>\n</CABINETS>\n",
+       ":2: Root element is CABINETS, not LIBRARY"},
       {"elements never closed", "<?xml version=\"1.0\"?>\n<LIBRARY>\n <BOOK name=\"Work\">\n",
        ":3: End tag of BOOK element not found"},
       {"the root never closed", "<LIBRARY>\n<BOOK/>\n", ":1: End tag of LIBRARY element not found"},
@@ -690,6 +705,17 @@ TEST_F(LibraryFileTest, WriterToolRefusesATextTheLoaderCannotParseAndNamesItsLin
     EXPECT_EQ(run.errors.rfind(xml + c.where, 0), 0u) << run.errors;
     EXPECT_FALSE(g_file_test(out.c_str(), G_FILE_TEST_EXISTS)) << "a Library was written";
   }
+  // What a well-formed Library may hold besides its elements is written as it stands.
+  const std::string whole =
+      "<LIBRARY><BOOK name='Work' caption=\"a&gt;b\"/></LIBRARY>\r\n<!-- by hand -->\n<?end?>\n";
+  const std::string xml = dir_ + "/whole.xml", out = dir_ + "/whole.bvl";
+  ASSERT_TRUE(brenvo_test::WriteBytesToFile(xml, Bytes(whole.begin(), whole.end())));
+  const ToolRun run = RunTool("brenvo-libwrite", {xml, out});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  ScriptedPrompts prompts;
+  CQV_LibraryFile library;
+  ASSERT_EQ(library.Load(out, nullptr, &prompts), kLibraryLoadOk);
+  EXPECT_EQ(Text(library), whole);
 }
 
 TEST_F(LibraryFileTest, WithoutPromptsTheProgramsDialogsAskForThePassword) {
