@@ -16,6 +16,7 @@
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/web_browser.h"
@@ -96,8 +97,8 @@ const char* SniffIconFormat(const std::string& bytes) {
 
 // Whether the size fields of a BMP or ICO file, which their readers trust to size a buffer
 // before they look at the picture, stay within the bytes there are, and whether every frame of
-// a GIF file stays within the size a picture may have. A picture whose header names gigabytes
-// would otherwise cost that much memory, or time, before it fails.
+// a GIF file has pixels and stays within the size a picture may have. A picture whose header
+// names gigabytes would otherwise cost that much memory, or time, before it fails.
 bool SizeFieldsFit(const std::string& bytes, const char* format) {
   auto u16 = [&](std::size_t at) {
     return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at])) |
@@ -110,14 +111,37 @@ bool SizeFieldsFit(const std::string& bytes, const char* format) {
   }
   if (std::strcmp(format, "ico") == 0) {
     // A directory of 16-byte entries after a 6-byte header; each names its picture's length
-    // and where it starts.
+    // and where it starts. The reader takes everything from the start of the file to the end
+    // of the picture header and colour table of the picture it chooses into one buffer, sized
+    // by what that header says, before the picture's size is known: each picture must lie
+    // after the directory, apart from the others, and hold the header and colour table it
+    // names. A picture in another format (a PNG) starts with bytes of its own that the reader
+    // takes for a compressed picture, which it passes over.
+    constexpr std::size_t kPictureHeader = 40;
     const std::size_t count = bytes.size() >= 6 ? u16(4) : 0;
-    if (count == 0 || 6 + 16 * count > bytes.size()) return false;
+    const std::size_t directory_end = 6 + 16 * count;
+    if (count == 0 || directory_end > bytes.size()) return false;
+    std::vector<std::pair<std::size_t, std::size_t>> pictures;
     for (std::size_t i = 0; i < count; ++i) {
       const std::size_t entry = 6 + 16 * i;
       const std::size_t length = u32(entry + 8);
       const std::size_t start = u32(entry + 12);
-      if (start > bytes.size() || length > bytes.size() - start) return false;
+      if (start < directory_end || start > bytes.size() || length > bytes.size() - start ||
+          length < kPictureHeader)
+        return false;
+      if (u32(start + 16) == 0) {
+        // The colour table's length in entries of 4 bytes; none means as many as the depth
+        // allows for a depth of 8 bits or fewer.
+        const std::size_t bits = u16(start + 14);
+        std::size_t colours = u32(start + 32);
+        if (colours == 0) colours = bits == 1 ? 2 : bits == 4 ? 16 : bits == 8 ? 256 : 0;
+        if (colours > (length - kPictureHeader) / 4) return false;
+      }
+      pictures.emplace_back(start, length);
+    }
+    std::sort(pictures.begin(), pictures.end());
+    for (std::size_t i = 1; i < pictures.size(); ++i) {
+      if (pictures[i].first - pictures[i - 1].first < pictures[i - 1].second) return false;
     }
   }
   if (std::strcmp(format, "gif") == 0) {
@@ -143,7 +167,10 @@ bool SizeFieldsFit(const std::string& bytes, const char* format) {
       } else if (block == ',') {
         if (bytes.size() - at < 10) break;
         const std::size_t bound = kMaxDecodedSide;
-        if (u16(at + 5) > bound || u16(at + 7) > bound) return false;
+        const std::size_t width = u16(at + 5);
+        const std::size_t height = u16(at + 7);
+        // A frame without pixels makes the reader ask the toolkit for a picture of no size.
+        if (width == 0 || height == 0 || width > bound || height > bound) return false;
         at = skip_pieces(at + 10 + colour_table(at + 9) + 1);
       } else {
         ++at;

@@ -8,10 +8,14 @@
 #include <gtk/gtk.h>
 #include <utime.h>
 
+#include <fstream>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "engine/web_browser.h"
 #include "support/loopback_server.h"
+#include "support/own_process.h"
 #include "support/test_profile.h"
 #include "support/wait.h"
 
@@ -206,10 +210,56 @@ std::string GifPicture(guint16 width, guint16 height, guint16 top = 0,
   return screen + before + frame + ";";
 }
 
+// An ICO file of the pictures given, in that order, each `size` pixels a side: the bitmap of a
+// single-picture ICO file (what follows its directory) or a PNG file.
+struct IcoPicture {
+  int size;
+  std::string bytes;
+};
+std::string IcoFile(const std::vector<IcoPicture>& pictures) {
+  std::string directory = std::string("\0\0\1\0\0\0", 6);
+  directory[4] = static_cast<char>(pictures.size());
+  std::string data;
+  for (const IcoPicture& picture : pictures) {
+    const char side = static_cast<char>(picture.size & 0xff);
+    std::string entry =
+        std::string{side, side} + std::string("\0\0\1\0\x20\0", 6) + std::string(8, '\0');
+    entry = WithNumber(entry, 8, static_cast<guint32>(picture.bytes.size()));
+    directory +=
+        WithNumber(entry, 12, static_cast<guint32>(6 + 16 * pictures.size() + data.size()));
+    data += picture.bytes;
+  }
+  return directory + data;
+}
+
+// The ICO file of 97 bytes whose third picture starts inside the directory, where the bytes
+// the reader takes for its header name a colour table of 251658240 entries.
+std::string IcoPictureInItsDirectory() {
+  g_autofree guchar* bytes = nullptr;
+  gsize length = 0;
+  bytes = g_base64_decode(
+      "AAABAAMAEBAAAAAAAAAAAAAAIAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAADzAAAAAAAPAAAAAAAAAAAAAAAAHwAAAA"
+      "AAAAAAAAAAAAAAAAAAAA8AAAAAAAAAAAAAAAAfAA==",
+      &length);
+  return std::string(reinterpret_cast<const char*>(bytes), length);
+}
+
+// A GIF file of 42 bytes whose first frame is 320 pixels wide and none high.
+std::string GifOfAnEmptyFrame() {
+  return std::string(
+      "GIF89a\x01\x00\x25\x01\x00\x00\x00\x2c\x00\x2c\x24\x23\x40\x01\x00\x00\x80\x00\x00"
+      "\xff\x23\x34\x00\x00\x00\x2c\xf8\x2c\x24\x23\x40\x01\x00\x00\xff\x47",
+      42);
+}
+
 TEST(PageIconDecodeTest, HeadersThatNameMoreThanTheBytesHoldGiveNoIcon) {
   const std::string bmp = EncodedPicture("bmp", 16, 0x0000ffff);
   const std::string ico = EncodedPicture("ico", 16, 0x00ff00ff);
   const std::string png = EncodedPicture("png", 16, 0xff0000ff);
+  // The bitmaps of two icons of one picture each, and the ICO of both.
+  const std::string bitmap16 = ico.substr(22);
+  const std::string bitmap32 = EncodedPicture("ico", 32, 0x00ff00ff).substr(22);
+  const std::string two_sizes = IcoFile({{16, bitmap16}, {32, bitmap32}});
   // A frame's timing, an extension whose pieces hold what looks like a frame of any size.
   const std::string timing("!\xf9\x04\0\0\0\0\0", 8);
   const std::string comment = std::string("!\xfe\x0b,\0\0\0\0\xff\xff\xff\xff\0\0\0", 15);
@@ -228,6 +278,19 @@ TEST(PageIconDecodeTest, HeadersThatNameMoreThanTheBytesHoldGiveNoIcon) {
       {"ico picture start", WithNumber(ico, 6 + 12, 0x7fffffff), false},
       {"ico picture length", WithNumber(ico, 6 + 8, 0xfffffff0), false},
       {"ico without pictures", ico.substr(0, 4) + std::string("\0\0", 2), false},
+      // Icons of several sizes, and a PNG picture beside a bitmap, which the reader passes
+      // over for the bitmap.
+      {"ico of two sizes", two_sizes, true},
+      {"ico with a PNG picture",
+       IcoFile({{32, EncodedPicture("png", 32, 0xff0000ff)}, {16, bitmap16}}), true},
+      // A picture that starts in the directory, or in another picture, or names a colour
+      // table longer than itself: the reader would take the bytes there for a header.
+      {"ico picture in the directory", WithNumber(ico, 6 + 12, 6), false},
+      {"ico picture in another", WithNumber(two_sizes, 6 + 16 + 12, 6 + 32 + 8), false},
+      {"ico pictures that share their bytes", WithNumber(two_sizes, 6 + 16 + 12, 6 + 32), false},
+      {"ico picture shorter than its header", WithNumber(ico, 6 + 8, 39), false},
+      {"ico colour table", WithNumber(ico, 22 + 32, 0x0f000000), false},
+      {"ico third picture in the directory", IcoPictureInItsDirectory(), false},
       // A PNG that names a picture of 100000 x 100000 pixels is refused before it is made.
       {"png size", WithNumber(WithNumber(png, 16, 0xa0860100), 20, 0xa0860100), false},
       {"gif", GifPicture(1, 1), true},
@@ -237,15 +300,61 @@ TEST(PageIconDecodeTest, HeadersThatNameMoreThanTheBytesHoldGiveNoIcon) {
       {"gif frame size", GifPicture(14406, 24889, 18759), false},
       {"gif frame width", GifPicture(1025, 1), false},
       {"gif frame height", GifPicture(1, 1025), false},
+      // A frame without pixels, which the reader would ask the toolkit to make.
+      {"gif frame without rows", GifPicture(1, 0), false},
+      {"gif frame without columns", GifPicture(0, 1), false},
+      {"gif frame of 320 x 0 at the end of a screen", GifOfAnEmptyFrame(), false},
       {"gif large frame after a timing", GifPicture(2000, 2000, 0, timing), false},
-      {"gif large second frame", GifPicture(2000, 2000, 0, GifPicture(1, 1).substr(19, 15)),
-       false},
+      {"gif large second frame", GifPicture(2000, 2000, 0, GifPicture(1, 1).substr(19, 15)), false},
   };
   for (const Case& c : cases) {
     const WebIconPair icons = DecodePageIcon(c.bytes);
     EXPECT_EQ(bool(icons.large), c.decodes) << c.name;
     EXPECT_EQ(bool(icons.small), c.decodes) << c.name;
   }
+}
+
+// The address space of this process, now and at its largest so far, in KiB, as the system
+// counts it.
+struct AddressSpace {
+  long now_kib = -1;
+  long peak_kib = -1;
+};
+AddressSpace ProcessAddressSpace() {
+  AddressSpace space;
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmSize:", 0) == 0) space.now_kib = std::stol(line.substr(7));
+    if (line.rfind("VmPeak:", 0) == 0) space.peak_kib = std::stol(line.substr(7));
+  }
+  return space;
+}
+
+// An ICO whose picture header names a colour table of about a gigabyte, from a picture in the
+// directory or from one of its own, is refused before its reader reserves the memory for it.
+// The largest address space a process has had cannot be set back, so each icon is decoded in a
+// process of its own, where the reservation would show as a peak that far above what the
+// process had before.
+TEST(PageIconDecodeTest, AnIcoThatNamesAHugeHeaderIsRefusedBeforeItsReaderAllocates) {
+  const std::map<std::string, std::string> icons = {
+      {"picture in the directory", IcoPictureInItsDirectory()},
+      {"colour table", WithNumber(EncodedPicture("ico", 16, 0x00ff00ff), 22 + 32, 0x0f000000)},
+  };
+  const std::string part = brenvo_test::OwnProcessPart();
+  if (part.empty()) {
+    for (const auto& icon : icons) brenvo_test::RunPartInItsOwnProcess(icon.first);
+    return;
+  }
+  // Far less than the gigabyte, far more than the threads of the process take meanwhile.
+  constexpr long kAllowanceKib = 512 * 1024;
+  const AddressSpace before = ProcessAddressSpace();
+  ASSERT_GT(before.now_kib, 0);
+  ASSERT_LT(before.peak_kib - before.now_kib, kAllowanceKib)
+      << "the process had much more address space before; its peak could hide the decoding";
+  EXPECT_FALSE(DecodePageIcon(icons.at(part)).small);
+  const AddressSpace after = ProcessAddressSpace();
+  EXPECT_LT(after.peak_kib - before.now_kib, kAllowanceKib)
+      << "decoding the icon reserved " << (after.peak_kib - before.now_kib) / 1024 << " MiB";
 }
 
 // An icon address longer than 2047 bytes is fetched as its first 2047 bytes; one of 2047 bytes
