@@ -160,16 +160,23 @@ bool CFrameWnd::SaveBarState(const std::string& key_path) const {
   return ok;
 }
 
+std::optional<bool> StoredBarVisibility(const RegKey& key, unsigned id) {
+  const std::string name = std::to_string(id);
+  std::uint32_t type = 0;
+  std::string data;
+  if (key.QueryValue(name.c_str(), &type, &data) != ERROR_SUCCESS || type != REG_DWORD ||
+      data.size() != 4) {
+    return std::nullopt;
+  }
+  return data != std::string(4, '\0');
+}
+
 void CFrameWnd::LoadBarState(const std::string& key_path) {
   RegKey key;
   if (key.Open(HKEY_CURRENT_USER, key_path) != ERROR_SUCCESS) return;
   for (const Bar& bar : control_bars_) {
-    const std::string name = std::to_string(bar.id);
-    std::uint32_t type = 0;
-    std::string data;
-    if (key.QueryValue(name.c_str(), &type, &data) == ERROR_SUCCESS && type == REG_DWORD &&
-        data.size() == 4) {
-      bar.widget->set_visible(data != std::string(4, '\0'));
+    if (const std::optional<bool> visible = StoredBarVisibility(key, bar.id)) {
+      bar.widget->set_visible(*visible);
     }
   }
 }

@@ -10,6 +10,7 @@
 #include <gtkmm/window.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,12 @@ inline constexpr int SW_HIDE = 0;
 inline constexpr int SW_SHOWNORMAL = 1;
 inline constexpr int SW_SHOWMAXIMIZED = 3;
 inline constexpr int SW_SHOW = 5;
+
+class RegKey;
+
+// Whether the bar of `id` is shown, as SaveBarState keeps it under `key`; nothing when no
+// visibility of the bar is kept there.
+std::optional<bool> StoredBarVisibility(const RegKey& key, unsigned id);
 
 class CFrameWnd : public Gtk::Window {
  public:

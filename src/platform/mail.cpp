@@ -57,8 +57,8 @@ std::string AttachmentUri(const char* path) {
   return uri;
 }
 
-// The message as a "mailto:" address without recipients; a null or empty value leaves its
-// field out.
+}  // namespace
+
 std::string MailtoUri(const char* subject, const char* note_text, const char* attachment_path) {
   std::string fields;
   auto add = [&fields](const char* name, const std::string& value) {
@@ -73,8 +73,6 @@ std::string MailtoUri(const char* subject, const char* note_text, const char* at
   if (attachment_path && *attachment_path) add("attach", AttachmentUri(attachment_path));
   return "mailto:" + fields;
 }
-
-}  // namespace
 
 bool SendMailAsync(const char* subject, const char* note_text, const char* attachment_path,
                    MailFinishedHandler finished) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 // Called on the user-interface thread once a hand-off has been tried: true when the desktop's
 // mail program was started with the message, false when no program of the desktop handles
@@ -22,3 +23,6 @@ using MailFinishedHandler = std::function<void(bool handed_over)>;
 // several sends may run at once.
 bool SendMailAsync(const char* subject, const char* note_text, const char* attachment_path,
                    MailFinishedHandler finished = {});
+
+// The "mailto:" address that SendMailAsync hands to the mail program for the same values.
+std::string MailtoUri(const char* subject, const char* note_text, const char* attachment_path);

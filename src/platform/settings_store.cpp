@@ -290,8 +290,19 @@ Contents InspectContents(sqlite3* db) {
     if (rc != SQLITE_ROW) return Failure(rc);
     if (marker.ColumnBytes(0) != kFormatMarker) return Contents::kDamaged;
   }
+  // Each table has the columns the store uses: damage to a column's name in the schema would
+  // fail every statement on its table, so that nothing could be read or written.
+  for (const char* columns :
+       {"SELECT name, value FROM meta", "SELECT id, fold, parent, name FROM keys",
+        "SELECT id, key, name, fold, type, data FROM vals"}) {
+    Statement probe(db, columns);
+    if (!probe.ok()) return Failure(sqlite3_errcode(db));
+  }
   {
-    Statement check(db, "PRAGMA quick_check");
+    // The whole check, which compares every index with its table too: a file whose index has
+    // lost a key passes a quick check, and the values under that key would then be out of
+    // reach while a new key took its name. The file is small, so this costs little.
+    Statement check(db, "PRAGMA integrity_check");
     if (!check.ok()) return Failure(sqlite3_errcode(db));
     int rc = check.Step();
     if (rc != SQLITE_ROW) return Failure(rc);

@@ -183,7 +183,10 @@ sqlite3* RecoverLocked(const std::string& path, const StoreFileKind& kind) {
 
 bool IsDamageCode(int code) {
   const int primary = code & 0xFF;
-  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+  // A header that names a file format the engine does not know, for one, fails every statement
+  // with a plain error: such a file would otherwise be left in place at every start, and the
+  // user without the store for good.
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_ERROR;
 }
 
 sqlite3* OpenStoreFile(const std::string& path, const StoreFileKind& kind, StoreOpening opening) {

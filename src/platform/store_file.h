@@ -63,9 +63,11 @@ sqlite3* OpenStoreFile(const std::string& path, const StoreFileKind& kind, Store
 // once, in a paragraph of its own; empty when there is nothing. Taking clears them.
 std::string TakeStoreFileNotices();
 
-// Whether an SQLite result code says that the file is damaged or is not a database.
+// Whether an SQLite result code of a read of a store's file as it opens says that the file is
+// damaged or is not a database: it is not one, its pages are damaged, or its header or schema
+// cannot be read (an error in a store's own statements, which are right for any database).
 bool IsDamageCode(int code);
-// The StoreContents of a failed read with result code `code`.
+// The StoreContents of a failed read, as a store's file opens, with result code `code`.
 inline StoreContents ContentsAfterFailure(int code) {
   return IsDamageCode(code) ? StoreContents::kDamaged : StoreContents::kFailed;
 }

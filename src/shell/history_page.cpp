@@ -497,10 +497,10 @@ class HistoryModelBuilder : public HistoryListingBuilder::Watcher {
   bool abandoned_ = false;
 };
 
-// Reads the store at `path` and gives the History tree's model of its entries, seen from
-// `now`, with the addresses of its pages in `addresses`. The entries are grouped as they are
-// read, each entry's texts moving into the listing, and every period goes into the model as
-// soon as it is complete, beside the reading.
+}  // namespace
+
+// The entries are grouped as they are read, each entry's texts moving into the listing, and
+// every period goes into the model as soon as it is complete, beside the reading.
 GtkTreeStore* ReadHistoryModel(const std::string& path, GDateTime* now,
                                const std::string& local_name, std::vector<std::string>* addresses) {
   HistoryModelBuilder model(HistoryDayNumber(now));
@@ -521,8 +521,6 @@ GtkTreeStore* ReadHistoryModel(const std::string& path, GDateTime* now,
   // The listing's texts are freed here, before the model is handed over.
   return store;
 }
-
-}  // namespace
 
 namespace {
 

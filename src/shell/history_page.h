@@ -162,6 +162,12 @@ class HistoryListingBuilder {
 // sites' pages. It touches no display, so a worker thread may build it for the page.
 GtkTreeStore* BuildHistoryStore(const HistoryListing& listing);
 
+// Reads the history store at `path` as the History page does, through a connection of its own,
+// and gives the History tree's model of its entries, seen from `now`, with the addresses of its
+// pages in `addresses`. Any thread; the caller owns the model.
+GtkTreeStore* ReadHistoryModel(const std::string& path, GDateTime* now,
+                               const std::string& local_name, std::vector<std::string>* addresses);
+
 // The tree of the History page and the addresses of its page items.
 class CQV_HistoryTree : public Gtk::TreeView {
  public:

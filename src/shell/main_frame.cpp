@@ -225,9 +225,7 @@ bool CQV_MainFrame::SavePlacement() const {
   return ok;
 }
 
-void CQV_MainFrame::RestorePlacement() {
-  RegKey key;
-  if (key.Open(HKEY_CURRENT_USER, kPlacementKey) != ERROR_SUCCESS) return;
+std::optional<FramePlacement> ReadStoredPlacement(const RegKey& key, bool* maximized) {
   auto read = [&key](const char* name, int* value) {
     std::uint32_t type = 0;
     std::string data;
@@ -240,21 +238,30 @@ void CQV_MainFrame::RestorePlacement() {
     *value = static_cast<std::int32_t>(raw);
     return true;
   };
+  int maximized_value = 0;
+  *maximized = read("Maximized", &maximized_value) && maximized_value == 1;
   FramePlacement placement;
   const bool sized = read("Left", &placement.x) && read("Top", &placement.y) &&
                      read("Width", &placement.width) && read("Height", &placement.height) &&
                      placement.width >= kMinPlacedSize && placement.width <= kMaxPlacedSize &&
                      placement.height >= kMinPlacedSize && placement.height <= kMaxPlacedSize;
-  if (sized) {
+  if (!sized) return std::nullopt;
+  return placement;
+}
+
+void CQV_MainFrame::RestorePlacement() {
+  RegKey key;
+  if (key.Open(HKEY_CURRENT_USER, kPlacementKey) != ERROR_SUCCESS) return;
+  bool maximized = false;
+  if (std::optional<FramePlacement> stored = ReadStoredPlacement(key, &maximized)) {
     // A screen may have gone, or become smaller, since the place was kept.
-    placement = KeepOnScreen(placement, ScreenWorkareas());
+    const FramePlacement placement = KeepOnScreen(*stored, ScreenWorkareas());
     set_default_size(placement.width, placement.height);
     move(placement.x, placement.y);
     m_normalPlacement = placement;
     m_bPlacementKnown = true;
   }
-  int maximized = 0;
-  if (read("Maximized", &maximized) && maximized == 1) {
+  if (maximized) {
     m_bWasMaximized = 1;
     maximize();
   }

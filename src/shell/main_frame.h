@@ -10,6 +10,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 
 class CQV_App;
 class CQV_CustomizeSheet;
+class RegKey;
 
 // The main window's place between runs: its size and position while it is neither maximised
 // nor full screen (in the toolkit's terms: the size without the window manager's frame, the
@@ -40,6 +42,11 @@ struct FramePlacement {
 // whose usable areas are `workareas`: the one it overlaps most, or the first (the primary
 // screen) when it overlaps none. Without screens it is returned as it is.
 FramePlacement KeepOnScreen(FramePlacement placement, const std::vector<GdkRectangle>& workareas);
+
+// The main window's place as the frame keeps it in the settings under `key`: its size and
+// position, or nothing when one of them is not kept as a number or the size is out of bounds;
+// and, in `maximized`, whether the window was maximised.
+std::optional<FramePlacement> ReadStoredPlacement(const RegKey& key, bool* maximized);
 
 // Bar and window ids of the main frame.
 inline constexpr unsigned kMenuBarId = 0xE806;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +47,8 @@ struct Store {
   void (*close)();
   // A database of another program, with a table whose name the store uses.
   const char* foreign_schema;
+  // A column of the store's schema, as the file's schema writes it.
+  const char* column;
 };
 
 bool WriteSetting(const char* mark) {
@@ -79,21 +82,48 @@ void CloseHistory() {
   g_setenv("XDG_DATA_HOME", data.c_str(), TRUE);
 }
 
-const Store kSettings = {"settings",   SettingsStoreFilePath, WriteSetting,
-                         HoldsSetting, CloseSettingsStore,
+const Store kSettings = {"settings",
+                         SettingsStoreFilePath,
+                         WriteSetting,
+                         HoldsSetting,
+                         CloseSettingsStore,
                          "CREATE TABLE keys(id INTEGER, fold TEXT);"
-                         "INSERT INTO keys VALUES(1, 'somebody else''s data');"};
-const Store kHistory = {"history",  HistoryStoreFilePath, RecordVisit,
-                        HoldsVisit, CloseHistory,
+                         "INSERT INTO keys VALUES(1, 'somebody else''s data');",
+                         "data BLOB"};
+const Store kHistory = {"history",
+                        HistoryStoreFilePath,
+                        RecordVisit,
+                        HoldsVisit,
+                        CloseHistory,
                         "CREATE TABLE visits(id INTEGER PRIMARY KEY, place TEXT);"
-                        "INSERT INTO visits VALUES(1, 'somebody else''s data');"};
+                        "INSERT INTO visits VALUES(1, 'somebody else''s data');",
+                        "visit_count INTEGER"};
 
 // Damage done to a store's closed file.
 struct Damage {
   const char* what;
   void (*apply)(const Store& store, const std::string& path);
   bool moved_aside;
+  // The one store the damage is done to; both when null.
+  const Store* only = nullptr;
 };
+
+// A number that a query of the database at `path` answers.
+long QueryNumber(const std::string& path, const char* sql) {
+  long number = -1;
+  sqlite3* db = nullptr;
+  if (sqlite3_open(path.c_str(), &db) == SQLITE_OK) {
+    sqlite3_exec(
+        db, sql,
+        [](void* out, int, char** values, char**) {
+          *static_cast<long*>(out) = values[0] ? std::atol(values[0]) : -1;
+          return 0;
+        },
+        &number, nullptr);
+  }
+  sqlite3_close(db);
+  return number;
+}
 
 const Damage kDamages[] = {
     {"cut off halfway",
@@ -117,7 +147,44 @@ const Damage kDamages[] = {
        sqlite3_close(db);
      },
      true},
+    // A damaged letter in the name of a column that the store reads and writes, in the
+    // schema, where the file's pages are still whole: every statement on its table would fail.
+    {"a column's name",
+     [](const Store& store, const std::string& path) {
+       std::string bytes = ReadFile(path);
+       const std::size_t at = bytes.find(store.column);
+       ASSERT_NE(at, std::string::npos);
+       bytes[at + 1] = 'q';
+       WriteFile(path, bytes);
+     },
+     true},
+    {"a header that names a format no engine knows",
+     [](const Store&, const std::string& path) {
+       std::string bytes = ReadFile(path);
+       // The schema's format number, a 32-bit number at byte 44 of the header; 4 is the last.
+       bytes[47] = 5;
+       WriteFile(path, bytes);
+     },
+     true},
     {"empty", [](const Store&, const std::string& path) { WriteFile(path, ""); }, false},
+    // The settings' index of key names has lost the key the values are written under: its
+    // entry there no longer matches the key's row, which only the whole check compares. The
+    // key's values would be out of reach, and a new key would take its name.
+    {"an index that has lost a key",
+     [](const Store&, const std::string& path) {
+       const long page_size = QueryNumber(path, "PRAGMA page_size");
+       const long page = QueryNumber(
+           path, "SELECT rootpage FROM sqlite_master WHERE name = 'sqlite_autoindex_keys_1'");
+       ASSERT_GT(page_size, 0);
+       ASSERT_GT(page, 0);
+       std::string bytes = ReadFile(path);
+       const std::string key = "brenvo\\options";
+       const std::size_t at = bytes.find(key, static_cast<std::size_t>((page - 1) * page_size));
+       ASSERT_LT(at, static_cast<std::size_t>(page * page_size));
+       bytes[at + key.size() - 1] = 'x';
+       WriteFile(path, bytes);
+     },
+     true, &kSettings},
 };
 
 // A damaged file of either store is kept aside, bytes as they were, under a dated name; the user
@@ -127,6 +194,7 @@ TEST(StoreFileTest, ADamagedFileIsKeptAsideAndTheStoreStartsAnew) {
   for (const Store* store : {&kSettings, &kHistory}) {
     const Store* other = store == &kSettings ? &kHistory : &kSettings;
     for (const Damage& damage : kDamages) {
+      if (damage.only && damage.only != store) continue;
       SCOPED_TRACE(std::string(store->name) + ", " + damage.what);
       const brenvo_test::TestProfile profile;
       CloseSettingsStore();
