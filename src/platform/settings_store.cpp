@@ -262,26 +262,45 @@ enum class Contents { kOurs, kEmpty, kDamaged, kFailed };
 
 Contents Failure(int code) { return IsDamageCode(code) ? Contents::kDamaged : Contents::kFailed; }
 
+using TableList = std::vector<std::pair<std::string, std::string>>;
+
+// Reads the name and the statement of each table of `db`, in the order of their names; the
+// result code of the read.
+int ReadTables(sqlite3* db, TableList* tables) {
+  Statement list(db, "SELECT name, sql FROM sqlite_master WHERE type = 'table' ORDER BY name");
+  if (!list.ok()) return sqlite3_errcode(db);
+  int rc;
+  while ((rc = list.Step()) == SQLITE_ROW) {
+    tables->emplace_back(list.ColumnBytes(0), list.ColumnBytes(1));
+  }
+  return rc;
+}
+
+bool CreateSchema(sqlite3* db);
+
+// The tables of a new store, as SQLite keeps their statements, from a store made in memory.
+const TableList& StoreTables() {
+  static const TableList* tables = [] {
+    auto* made = new TableList;
+    sqlite3* db = nullptr;
+    if (sqlite3_open(":memory:", &db) == SQLITE_OK && CreateSchema(db)) ReadTables(db, made);
+    CloseDatabase(db);
+    return made;
+  }();
+  return *tables;
+}
+
 // Looks at what an opened file holds, without changing anything in it.
 Contents InspectContents(sqlite3* db) {
-  std::vector<std::string> tables;
-  {
-    Statement list(db, "SELECT name FROM sqlite_master WHERE type = 'table'");
-    if (!list.ok()) return Failure(sqlite3_errcode(db));
-    int rc;
-    while ((rc = list.Step()) == SQLITE_ROW) tables.push_back(list.ColumnBytes(0));
-    if (rc != SQLITE_DONE) return Failure(rc);
-  }
+  TableList tables;
+  const int rc = ReadTables(db, &tables);
+  if (rc != SQLITE_DONE) return Failure(rc);
   if (tables.empty()) return Contents::kEmpty;
-  auto has = [&](const char* name) {
-    for (const std::string& table : tables) {
-      if (table == name) return true;
-    }
-    return false;
-  };
   // A database of some other program is treated like a damaged file: it is moved aside, never
-  // written into.
-  if (!has("meta") || !has("keys") || !has("vals")) return Contents::kDamaged;
+  // written into. So is a file whose tables differ from the store's in any other way: damage to
+  // the schema that still reads (the name of a column, a key that is no longer the row's number)
+  // would fail every statement on a table, or put its values out of reach.
+  if (tables != StoreTables()) return Contents::kDamaged;
   {
     Statement marker(db, "SELECT value FROM meta WHERE name = 'format'");
     if (!marker.ok()) return Failure(sqlite3_errcode(db));
@@ -289,14 +308,6 @@ Contents InspectContents(sqlite3* db) {
     if (rc == SQLITE_DONE) return Contents::kDamaged;
     if (rc != SQLITE_ROW) return Failure(rc);
     if (marker.ColumnBytes(0) != kFormatMarker) return Contents::kDamaged;
-  }
-  // Each table has the columns the store uses: damage to a column's name in the schema would
-  // fail every statement on its table, so that nothing could be read or written.
-  for (const char* columns :
-       {"SELECT name, value FROM meta", "SELECT id, fold, parent, name FROM keys",
-        "SELECT id, key, name, fold, type, data FROM vals"}) {
-    Statement probe(db, columns);
-    if (!probe.ok()) return Failure(sqlite3_errcode(db));
   }
   {
     // The whole check, which compares every index with its table too: a file whose index has

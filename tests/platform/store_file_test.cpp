@@ -158,6 +158,17 @@ const Damage kDamages[] = {
        WriteFile(path, bytes);
      },
      true},
+    // The settings' keys are found by their row's number, which a damaged word of the key's
+    // column makes an ordinary column without values.
+    {"a key's number",
+     [](const Store&, const std::string& path) {
+       std::string bytes = ReadFile(path);
+       const std::size_t at = bytes.find("keys(id INTEGER PRIMARY KEY");
+       ASSERT_NE(at, std::string::npos);
+       bytes[at + 17] = 'Q';
+       WriteFile(path, bytes);
+     },
+     true, &kSettings},
     {"a header that names a format no engine knows",
      [](const Store&, const std::string& path) {
        std::string bytes = ReadFile(path);
