@@ -87,6 +87,8 @@ bool ReadMozUrl(std::string_view bytes, const std::string& source_address, DropD
     if (units.size() >= kMaxDroppedAddress) return false;
     units.push_back(unit);
   }
+  // GLib takes no text at all for a fault of its caller.
+  if (units.empty()) return false;
   glong written = 0;
   gchar* text =
       g_utf16_to_utf8(units.data(), static_cast<glong>(units.size()), nullptr, &written, nullptr);

@@ -158,11 +158,22 @@ bool SizeFieldsFit(const std::string& bytes, const char* format) {
       return (flags & 0x80) ? 3u << ((flags & 0x07) + 1) : 0;
     };
     if (bytes.size() < 13) return true;
+    const std::size_t screen_width = u16(6);
+    const std::size_t screen_height = u16(8);
+    // What becomes of a frame's area after the frame, as the last frame control block before it
+    // says; 3 is "restored as it was before the frame".
+    unsigned disposal = 0;
     std::size_t at = 13 + colour_table(10);
     while (at < bytes.size()) {
       const char block = bytes[at];
       if (block == ';') break;
       if (block == '!') {
+        if (at + 2 < bytes.size() && static_cast<unsigned char>(bytes[at + 1]) == 0xf9) {
+          // A control block without its data leaves the reader with whatever its buffer held.
+          disposal = at + 3 < bytes.size() && bytes[at + 2] != 0
+                         ? (static_cast<unsigned char>(bytes[at + 3]) >> 2) & 0x07
+                         : 3;
+        }
         at = skip_pieces(at + 2);
       } else if (block == ',') {
         if (bytes.size() - at < 10) break;
@@ -171,6 +182,11 @@ bool SizeFieldsFit(const std::string& bytes, const char* format) {
         const std::size_t height = u16(at + 7);
         // A frame without pixels makes the reader ask the toolkit for a picture of no size.
         if (width == 0 || height == 0 || width > bound || height > bound) return false;
+        // The area of a frame that is to be restored is copied from the screen first, which the
+        // reader asks of the toolkit without looking whether the area lies on the screen.
+        if (disposal == 3 &&
+            (u16(at + 1) + width > screen_width || u16(at + 3) + height > screen_height))
+          return false;
         at = skip_pieces(at + 10 + colour_table(at + 9) + 1);
       } else {
         ++at;

@@ -573,6 +573,16 @@ std::vector<std::string> DesktopEntryTypes(std::string_view text) {
                                  nullptr)) {
     return types;
   }
+  // A value that ends with the escape character is no list. GLib says so, but when an escape
+  // it does not know comes first, it sets its error twice and warns; such a value is refused
+  // here before.
+  if (gchar* value = g_key_file_get_value(file.get(), kEntryGroup, "MimeType", nullptr)) {
+    const std::size_t length = std::strlen(value);
+    std::size_t escapes = 0;
+    while (escapes < length && value[length - 1 - escapes] == '\\') ++escapes;
+    g_free(value);
+    if (escapes % 2 == 1) return types;
+  }
   gsize count = 0;
   gchar** list = g_key_file_get_string_list(file.get(), kEntryGroup, "MimeType", &count, nullptr);
   // No content type holds blanks. Blanks around an item are dropped, as the desktop drops

@@ -184,6 +184,8 @@ TEST_F(TabDropTest, EachFormatOpensWhatItNamesAndRefusesTheRest) {
       {"moz url in UTF-16", "text/x-moz-url", Utf16(page + "\nDropped"), page},
       {"moz url with a byte-order mark", "text/x-moz-url",
        std::string("\xFF\xFE", 2) + Utf16(page + "\nDropped"), page},
+      {"moz url without an address", "text/x-moz-url", Utf16("\nDropped"), ""},
+      {"moz url of a byte-order mark alone", "text/x-moz-url", std::string("\xFF\xFE", 2), ""},
       {"text http", "UTF8_STRING", "  " + page + "\n", page},
       {"text https", "text/plain", "https://example.invalid/a", "https://example.invalid/a"},
       {"text ftp", "text/plain", "ftp://example.invalid/f", "ftp://example.invalid/f"},

@@ -115,6 +115,29 @@ constexpr const char* kUsersList =
     "[Removed Associations]\n"
     "application/pdf=viewer.desktop;\n";
 
+// The types a desktop entry lists, as the program reads its own entry back: blanks and empty
+// items dropped, escapes read. A list that ends with the escape character is none, even after
+// an escape that the desktop does not know.
+TEST(DesktopEntryTypesTest, ListsTheEntrysTypesAndNoneOfAValueThatIsNoList) {
+  struct Case {
+    const char* value;
+    std::vector<std::string> types;
+  };
+  const Case cases[] = {
+      {"text/html;x-scheme-handler/http;", {"text/html", "x-scheme-handler/http"}},
+      {" text/html ; ;application/xhtml+xml", {"text/html", "application/xhtml+xml"}},
+      {"text/x\\\\y;a\\;b", {"text/x\\y", "a;b"}},
+      {"text/html;a\\\\", {"text/html", "a\\"}},
+      {"text/html;\\", {}},
+      {"text/html;a\\c;b\\", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DesktopEntryTypes(std::string("[Desktop Entry]\nMimeType=") + c.value + "\n"),
+              c.types)
+        << c.value;
+  }
+}
+
 TEST_F(AssociationsTest, MakingAndUndoingChangeOnlyTheProgramsEntries) {
   WriteText(list_, kUsersList);
   ASSERT_EQ(DesktopDefaultFor("x-scheme-handler/https"), "other-browser.desktop");

@@ -263,6 +263,8 @@ TEST(PageIconDecodeTest, HeadersThatNameMoreThanTheBytesHoldGiveNoIcon) {
   // A frame's timing, an extension whose pieces hold what looks like a frame of any size.
   const std::string timing("!\xf9\x04\0\0\0\0\0", 8);
   const std::string comment = std::string("!\xfe\x0b,\0\0\0\0\xff\xff\xff\xff\0\0\0", 15);
+  // A frame's timing that has the frame's area restored after it.
+  const std::string restore("!\xf9\x04\x0c\0\0\0\0", 8);
   struct Case {
     const char* name;
     std::string bytes;
@@ -304,6 +306,12 @@ TEST(PageIconDecodeTest, HeadersThatNameMoreThanTheBytesHoldGiveNoIcon) {
       {"gif frame without rows", GifPicture(1, 0), false},
       {"gif frame without columns", GifPicture(0, 1), false},
       {"gif frame of 320 x 0 at the end of a screen", GifOfAnEmptyFrame(), false},
+      // A frame whose area is restored after it is copied from the screen first: it must lie
+      // on the screen. Any other frame may go beyond it, as sloppy icons' frames do.
+      {"gif frame on its screen to be restored", GifPicture(1, 1, 0, restore), true},
+      {"gif frame beyond its screen to be restored", GifPicture(2, 1, 0, restore), false},
+      {"gif frame below its screen to be restored", GifPicture(1, 1, 1, restore), false},
+      {"gif frame beyond its screen", GifPicture(2, 1), true},
       {"gif large frame after a timing", GifPicture(2000, 2000, 0, timing), false},
       {"gif large second frame", GifPicture(2000, 2000, 0, GifPicture(1, 1).substr(19, 15)), false},
   };
