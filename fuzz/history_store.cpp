@@ -36,29 +36,8 @@ namespace {
 // seeds' visits lie around it.
 constexpr std::int64_t kNow = 1749038400;
 
-// Takes bytes off the front of the input.
-struct Input {
-  std::string_view rest;
-  int Byte() {
-    if (rest.empty()) return 0;
-    const int b = static_cast<unsigned char>(rest.front());
-    rest.remove_prefix(1);
-    return b;
-  }
-  std::uint64_t Number(int bytes) {
-    std::uint64_t value = 0;
-    for (int i = 0; i < bytes; ++i) value = value << 8 | static_cast<std::uint64_t>(Byte());
-    return value;
-  }
-  std::string_view Bytes(std::size_t n) {
-    std::string_view piece = rest.substr(0, n);
-    rest.remove_prefix(piece.size());
-    return piece;
-  }
-};
-
 // Binds the next value of the input to parameter `index` of `insert`.
-void BindValue(sqlite3_stmt* insert, int index, Input& in) {
+void BindValue(sqlite3_stmt* insert, int index, FuzzInput& in) {
   static constexpr const char* kSchemes[] = {"http://", "https://", "ftp://", "file:///",
                                              "HTTP://", "about:",   "",       "http://[::1]"};
   switch (in.Byte() % 8) {
@@ -107,7 +86,7 @@ void BindValue(sqlite3_stmt* insert, int index, Input& in) {
 
 // Writes a history file of the rows the input describes: a byte that chooses the program's own
 // table or a bare one, then rows of five values each.
-void WriteRows(const std::string& path, Input in) {
+void WriteRows(const std::string& path, FuzzInput in) {
   sqlite3* db = nullptr;
   if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
     sqlite3_close(db);
@@ -191,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(g_file_set_contents(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()),
                                    nullptr));
   } else {
-    WriteRows(path, Input{bytes});
+    WriteRows(path, FuzzInput{bytes});
   }
   GDateTime* now = g_date_time_new_from_unix_local(kNow);
   const std::string local_name = "This Computer";

@@ -14,6 +14,7 @@
 #include "platform/app_services.h"
 #include "platform/registry.h"
 #include "platform/settings_store.h"
+#include "support/target_support.h"
 
 namespace {
 
@@ -32,22 +33,6 @@ class Items : public AddressComboItems {
   int count_ = 0;
 };
 
-// Takes bytes off the front of the input.
-struct Input {
-  std::string_view rest;
-  int Byte() {
-    if (rest.empty()) return 0;
-    const int b = static_cast<unsigned char>(rest.front());
-    rest.remove_prefix(1);
-    return b;
-  }
-  std::string_view Bytes(std::size_t n) {
-    std::string_view piece = rest.substr(0, n);
-    rest.remove_prefix(piece.size());
-    return piece;
-  }
-};
-
 constexpr const char* kSections[] = {"URL History", "Recent File List"};
 constexpr const char* kPrefixes[] = {"URL", "File"};
 
@@ -62,7 +47,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Input in{std::string_view(reinterpret_cast<const char*>(data), size)};
+  FuzzInput in{std::string_view(reinterpret_cast<const char*>(data), size)};
   // The store is filled in one transaction, which keeps each input quick.
   SettingsTransaction transaction;
   for (const char* section : kSections) WriteProfileString(section, nullptr, nullptr);

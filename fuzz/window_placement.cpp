@@ -24,23 +24,6 @@
 
 namespace {
 
-// Takes bytes off the front of the input.
-struct Input {
-  std::string_view rest;
-  int Byte() {
-    if (rest.empty()) return 0;
-    const int b = static_cast<unsigned char>(rest.front());
-    rest.remove_prefix(1);
-    return b;
-  }
-  int Word() { return Byte() | Byte() << 8; }
-  std::string_view Bytes(std::size_t n) {
-    std::string_view piece = rest.substr(0, n);
-    rest.remove_prefix(piece.size());
-    return piece;
-  }
-};
-
 constexpr const char* kKey = "Software\\Corvanta\\Brenvo\\Settings\\Fuzz-Window";
 constexpr unsigned kBars[] = {kMenuBarId, kWebToolbarId, kAddressBarId, kStatusBarId, kSideBarId};
 
@@ -99,7 +82,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Input in{std::string_view(reinterpret_cast<const char*>(data), size)};
+  FuzzInput in{std::string_view(reinterpret_cast<const char*>(data), size)};
   Kept kept;
   {
     // The key is filled anew in one transaction, which keeps each input quick.
@@ -133,10 +116,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<GdkRectangle> screens;
   for (int i = 0; i < 4 && in.rest.size() >= 8; ++i) {
     GdkRectangle screen;
-    screen.x = static_cast<std::int16_t>(in.Word());
-    screen.y = static_cast<std::int16_t>(in.Word());
-    screen.width = in.Word();
-    screen.height = in.Word();
+    screen.x = static_cast<std::int16_t>(in.Number(2));
+    screen.y = static_cast<std::int16_t>(in.Number(2));
+    screen.width = static_cast<int>(in.Number(2));
+    screen.height = static_cast<int>(in.Number(2));
     if (screen.width > 0 && screen.height > 0) screens.push_back(screen);
   }
 

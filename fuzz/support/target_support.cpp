@@ -32,6 +32,25 @@ void FuzzCheckFailed(const char* condition, const char* file, int line) {
   std::abort();
 }
 
+int FuzzInput::Byte() {
+  if (rest.empty()) return 0;
+  const int byte = static_cast<unsigned char>(rest.front());
+  rest.remove_prefix(1);
+  return byte;
+}
+
+std::uint64_t FuzzInput::Number(int bytes) {
+  std::uint64_t value = 0;
+  for (int i = 0; i < bytes; ++i) value = value << 8 | static_cast<std::uint64_t>(Byte());
+  return value;
+}
+
+std::string_view FuzzInput::Bytes(std::size_t n) {
+  const std::string_view piece = rest.substr(0, n);
+  rest.remove_prefix(piece.size());
+  return piece;
+}
+
 const std::string& ScratchFolder() {
   static const std::string* folder = [] {
     const bool in_memory = g_file_test("/dev/shm", G_FILE_TEST_IS_DIR);
