@@ -168,13 +168,21 @@ bool SizeFieldsFit(const std::string& bytes, const char* format) {
       const char block = bytes[at];
       if (block == ';') break;
       if (block == '!') {
-        if (at + 2 < bytes.size() && static_cast<unsigned char>(bytes[at + 1]) == 0xf9) {
-          // A control block without its data leaves the reader with whatever its buffer held.
-          disposal = at + 3 < bytes.size() && bytes[at + 2] != 0
-                         ? (static_cast<unsigned char>(bytes[at + 3]) >> 2) & 0x07
-                         : 3;
+        std::size_t pieces = at + 2;
+        const auto label = at + 1 < bytes.size() ? static_cast<unsigned char>(bytes[at + 1]) : 0;
+        if ((label == 0xf9 || label == 0xff) && pieces < bytes.size()) {
+          // The reader takes the first piece of a frame control block and of an application
+          // block whole, even an empty one, before it passes over the pieces up to an empty
+          // one. A control block's empty first piece leaves it with whatever its buffer held.
+          const std::size_t first = static_cast<unsigned char>(bytes[pieces]);
+          if (label == 0xf9) {
+            disposal = first > 0 && pieces + 1 < bytes.size()
+                           ? (static_cast<unsigned char>(bytes[pieces + 1]) >> 2) & 0x07
+                           : 3;
+          }
+          pieces += 1 + first;
         }
-        at = skip_pieces(at + 2);
+        at = skip_pieces(pieces);
       } else if (block == ',') {
         if (bytes.size() - at < 10) break;
         const std::size_t bound = kMaxDecodedSide;

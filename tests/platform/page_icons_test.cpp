@@ -265,6 +265,9 @@ TEST(PageIconDecodeTest, HeadersThatNameMoreThanTheBytesHoldGiveNoIcon) {
   const std::string comment = std::string("!\xfe\x0b,\0\0\0\0\xff\xff\xff\xff\0\0\0", 15);
   // A frame's timing that has the frame's area restored after it.
   const std::string restore("!\xf9\x04\x0c\0\0\0\0", 8);
+  // An application block whose first piece is empty, which the reader takes as a piece of its
+  // own, and whose next piece holds what looks like a comment block that swallows what follows.
+  const std::string application("!\xff\0\x03!\xfe\x0b\0", 8);
   struct Case {
     const char* name;
     std::string bytes;
@@ -311,6 +314,9 @@ TEST(PageIconDecodeTest, HeadersThatNameMoreThanTheBytesHoldGiveNoIcon) {
       {"gif frame on its screen to be restored", GifPicture(1, 1, 0, restore), true},
       {"gif frame beyond its screen to be restored", GifPicture(2, 1, 0, restore), false},
       {"gif frame below its screen to be restored", GifPicture(1, 1, 1, restore), false},
+      {"gif frame beyond its screen to be restored after an application block",
+       GifPicture(2, 1, 0, restore + application), false},
+      {"gif frame after an application block", GifPicture(1, 1, 0, restore + application), true},
       {"gif frame beyond its screen", GifPicture(2, 1), true},
       {"gif large frame after a timing", GifPicture(2000, 2000, 0, timing), false},
       {"gif large second frame", GifPicture(2000, 2000, 0, GifPicture(1, 1).substr(19, 15)), false},
