@@ -305,8 +305,11 @@ void CQV_CabinetController::EnableTabEvents(bool on) {
   if (!on || !control_) return;
   int drawers = control_->GetDrawerCount();
   if (drawers <= 0) {
-    // A Cabinet without Drawers shows nothing.
+    // A Cabinet without Drawers shows nothing. No Section change follows to say so, so the
+    // address bar and the window title are told here that no page is shown.
     current_drawer_ = current_section_ = -1;
+    host_->StartAddressSync();
+    RefreshTitle();
     return;
   }
   if (current_drawer_ < 0) current_drawer_ = 0;

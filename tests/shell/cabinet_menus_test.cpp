@@ -175,6 +175,42 @@ TEST_F(CabinetMenusTest, AClickOnACabinetOrADrawerShowsIt) {
   }
 }
 
+// A Cabinet chosen from the menu that shows no Section takes the last page's name off the window
+// title and its address out of the address bar, whether it has no Drawer at all or only Drawers
+// without Sections.
+TEST_F(CabinetMenusTest, ACabinetWithoutSectionsShowsNoPageInTheTitleOrTheAddressBar) {
+  const std::string first = server_.Url("/first");
+  struct Case {
+    const char* what;
+    int cabinet;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"a Cabinet without Drawers", 1, "Empty"},
+      {"a Cabinet whose Drawers hold no Sections", 2, "Hollow"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(TitleBecomes("Brenvo - Cabinets - Full - first")) << Title();
+    ASSERT_TRUE(WaitUntil([&] { return AddressText() == first; })) << AddressText();
+    MenuDriver driver(*Frame().GetMenuBar());
+    Gtk::Menu& cabinets = OpenCabinetsMenu(driver);
+    Gtk::MenuItem* item = MenuDriver::ShownItem(cabinets, ID_CABINET_FIRST + c.cabinet);
+    ASSERT_NE(item, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Click(*item, cabinets));
+    ASSERT_TRUE(WaitUntil([&] { return Shown() == c.name; })) << Shown();
+    EXPECT_TRUE(TitleBecomes(std::string("Brenvo - Cabinets - ") + c.name)) << Title();
+    EXPECT_TRUE(WaitUntil([&] { return AddressText().empty(); })) << AddressText();
+    Snapshot(std::string("cabinet-without-sections-") + c.name);
+    // Back to the first Cabinet, whose Section shows its page again.
+    Gtk::Menu& again = OpenCabinetsMenu(driver);
+    Gtk::MenuItem* full = MenuDriver::ShownItem(again, ID_CABINET_FIRST);
+    ASSERT_NE(full, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Click(*full, again));
+    ASSERT_TRUE(WaitUntil([&] { return Shown() == "Full"; })) << Shown();
+  }
+}
+
 // Pointing at a Cabinet opens its Drawers and runs nothing; the Cabinet shown stays.
 TEST_F(CabinetMenusTest, PointingAtACabinetOpensItsDrawersOnly) {
   CommandSpy spy(CommandChainHead());
