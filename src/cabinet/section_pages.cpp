@@ -605,7 +605,8 @@ void CQV_SectionPages::SetAddress(CQV_WEBView* view, const std::string& address)
     pages_[i]->ShowPageAddress();
   else
     pages_[i]->ShowAddressText(address);
-  if (bar_) bar_->UpdateItemTip(i);
+  // The label shows the address while the page has no title.
+  UpdateBarLabel(i);
 }
 
 void CQV_SectionPages::SetPageInfo(CQV_WEBView* view, const std::string& title,

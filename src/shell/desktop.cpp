@@ -888,7 +888,11 @@ void CQVO_Desktop::UpdateTitle(const char* page_title) {
   }
   CQV_SectionPages* pages = controller ? controller->CurrentSectionPages() : nullptr;
   if (CQV_WEBView* view = pages ? pages->CurrentView() : nullptr) {
-    std::string page = page_title ? page_title : view->GetPageTitle();
+    // A page without a title is named by the address the view shows, which has moved with it
+    // (back to a blank page, onto the error page of a failed load); the Section's address is
+    // only the address bar's text and may still name the page that was left.
+    std::string page = page_title ? page_title : std::string();
+    if (page.empty()) page = view->GetPageTitle();
     if (page.empty()) page = pages->CurrentAddress();
     if (!page.empty()) title += " - " + page;
   }

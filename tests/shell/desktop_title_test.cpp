@@ -1,8 +1,16 @@
 // The main window's title: the Library, the shown Cabinet, the current Drawer and Section when
-// a tab row is hidden, and the page.
+// a tab row is hidden, and the page, which the title and the Page-Tab's label follow wherever
+// the page goes.
+#include <gdk/gdkkeysyms.h>
+
 #include "app_test_fixture.h"
+#include "browser/open_url_dialog.h"
 #include "cabinet/cabinet_controller.h"
+#include "cabinet/section_pages.h"
+#include "main_road_fixture.h"
 #include "res/command_ids.h"
+#include "support/key_events.h"
+#include "support/window_driver.h"
 
 namespace brenvo_test {
 namespace {
@@ -47,6 +55,81 @@ TEST_F(DesktopTitleTest, LibraryWithoutCabinetsIsNamedAlone) {
   ASSERT_TRUE(Start({path}));
   EXPECT_TRUE(app_->GetDesktop()->IsLibraryLoaded());
   EXPECT_EQ(Title(), "Brenvo - Plain");
+}
+
+class DesktopTitleRoadTest : public MainRoadTest {
+ protected:
+  CQV_WEBView* View() const {
+    CQV_SectionPages* pages = Controller().CurrentSectionPages();
+    return pages ? pages->CurrentView() : nullptr;
+  }
+  // The label of the current Section's first Page-Tab, as the Page-Tab bar shows it.
+  std::string Label() const {
+    CCtrlWEBBar* bar = Controller().Bar();
+    return bar && bar->TabWindow().GetTabsNum() > 0 ? bar->TabWindow().GetTabLabel(0) : "";
+  }
+  // Presses a key in the main window, as the keyboard does.
+  void Key(guint keyval, GdkModifierType state) {
+    PutKeyPress(app_->GetMainFrame()->get_window()->gobj(), keyval, state);
+  }
+  // Opens `address` in the current Page-Tab through the Open dialog that Ctrl+O brings up.
+  void OpenWithCtrlO(const std::string& address) {
+    WindowDriver<CQV_OpenURLDlg> dialog("Open", [&](CQV_OpenURLDlg& d) {
+      d.address_edit().set_text(address);
+      d.ok_button().clicked();
+      return true;
+    });
+    Key(GDK_KEY_o, GDK_CONTROL_MASK);
+    ASSERT_TRUE(WaitUntil([&] { return dialog.done(); })) << "no Open dialog";
+  }
+  // Waits until the current Page-Tab's page has ended its load at `address`.
+  bool Loaded(const std::string& address) {
+    return WaitUntil([&] {
+      CQV_WEBView* view = View();
+      return view && view->browser() && view->browser()->LocationURL() == address &&
+             !view->browser()->IsLoading() && view->GetBusy() == 0;
+    });
+  }
+};
+
+// Back to a blank page, and a load that fails, leave no trace of the page that was left: the
+// window title and the Page-Tab's label name the page shown now.
+TEST_F(DesktopTitleRoadTest, TheTitleAndTheLabelFollowBackToABlankPageAndAFailedLoad) {
+  server_.AddPage("/page", "<html><head><title>Page</title></head><body>page</body></html>");
+  std::string refused;
+  {
+    // A server that has gone: its port refuses every connection.
+    LoopbackServer gone;
+    refused = gone.Url("/nothing");
+  }
+  ASSERT_NO_FATAL_FAILURE(StartOnLibrary(WriteLibrary(
+      "Atlas.bvl",
+      "<LIBRARY><BOOK name=\"c\" caption=\"Europe\"><CHAPTER name=\"d\" caption=\"North\">"
+      "<PAGE name=\"s\" caption=\"Oslo\"/></CHAPTER></BOOK></LIBRARY>")));
+  ASSERT_TRUE(TitleBecomes("Brenvo - Atlas - Europe - about:blank")) << Title();
+
+  ASSERT_NO_FATAL_FAILURE(OpenWithCtrlO(server_.Url("/page")));
+  ASSERT_TRUE(Loaded(server_.Url("/page")));
+  ASSERT_TRUE(TitleBecomes("Brenvo - Atlas - Europe - Page")) << Title();
+  ASSERT_TRUE(WaitUntil([&] { return Label() == "Page"; })) << Label();
+
+  Key(GDK_KEY_Left, GDK_MOD1_MASK);
+  ASSERT_TRUE(Loaded("about:blank"));
+  EXPECT_TRUE(TitleBecomes("Brenvo - Atlas - Europe - about:blank")) << Title();
+  EXPECT_TRUE(WaitUntil([&] { return Label() == "about:blank"; })) << Label();
+  Snapshot("title-back-to-blank");
+
+  Key(GDK_KEY_Right, GDK_MOD1_MASK);
+  ASSERT_TRUE(Loaded(server_.Url("/page")));
+  ASSERT_TRUE(TitleBecomes("Brenvo - Atlas - Europe - Page")) << Title();
+  ASSERT_NO_FATAL_FAILURE(OpenWithCtrlO(refused));
+  ASSERT_TRUE(Loaded(refused));
+  ASSERT_TRUE(WaitUntil([&] { return View()->browser()->ShowsErrorPage(); }));
+  EXPECT_TRUE(TitleBecomes("Brenvo - Atlas - Europe - " + refused)) << Title();
+  // A label without a title names the address's host.
+  const std::string host = refused.substr(7, refused.find('/', 7) - 7);
+  EXPECT_TRUE(WaitUntil([&] { return Label() == host; })) << Label();
+  Snapshot("title-failed-load");
 }
 
 }  // namespace
