@@ -678,7 +678,11 @@ void CQV_CabinetController::NavigateCurrent(const std::string& address) {
 // Relays
 
 void CQV_CabinetController::RelayAddress(CQV_SectionPages* section, const std::string&) {
-  if (IsCurrentCaller(section)) host_->StartAddressSync();
+  if (!IsCurrentCaller(section)) return;
+  host_->StartAddressSync();
+  // The window title names a page without a title by its address, which no title change
+  // follows when the next page has no title either.
+  RefreshTitle();
 }
 
 void CQV_CabinetController::RelayTitle(CQV_SectionPages* section, const std::string& title) {

@@ -80,10 +80,13 @@ struct WebBrowser::Impl final : LoadTracker::Engine {
 
   void ShowErrorPage(const std::string& uri, const std::string& reason) override {
     // The page the engine shows for a load that failed: the reason, under the failed address.
+    // That address is the page's base too, which makes the engine take the page shown again over
+    // itself (Refresh, or the address asked for once more) as the same page: it replaces its
+    // entry of the back and forward lists instead of adding another.
     gchar* text = g_markup_escape_text(reason.c_str(), -1);
     const std::string html = std::string("<html><body>") + text + "</body></html>";
     g_free(text);
-    webkit_web_view_load_alternate_html(view, html.c_str(), uri.c_str(), nullptr);
+    webkit_web_view_load_alternate_html(view, html.c_str(), uri.c_str(), uri.c_str());
   }
 
   void StopLoading() override { webkit_web_view_stop_loading(view); }
@@ -505,6 +508,13 @@ void WebBrowser::OpenLinkInNewWindow(const std::string& uri, unsigned keys) {
 void WebBrowser::Stop() { impl_->tracker.Stop(impl_->Shown()); }
 void WebBrowser::Refresh() { Refresh2(0); }
 void WebBrowser::Refresh2(int level) {
+  // The error page of an address on a refused port is the program's own, which the engine would
+  // reload as its empty page. The address is asked for again instead, and fails again.
+  if (const std::string uri = LocationURL();
+      impl_->tracker.ShowsErrorPage() && LoadTracker::IsRefusedPort(uri)) {
+    impl_->tracker.Ask(uri, std::string(), impl_->Shown());
+    return;
+  }
   impl_->tracker.TakeOtherNavigation();
   if (level >= 2) {
     webkit_web_view_reload_bypass_cache(impl_->view);

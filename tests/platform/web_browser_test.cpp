@@ -537,7 +537,8 @@ TEST_F(WebBrowserTest, AFailedLoadIsAskedForOnce) {
 
 // The engine refuses a port it keeps closed to the web without a word, as if it dropped the
 // load. The load ends at once instead, once, on an error page under the address that says why
-// it cannot be loaded, and the page before it is the one to go back to.
+// it cannot be loaded, and the page before it is the one to go back to. Refresh on that page
+// tries the address again.
 TEST_F(WebBrowserTest, ARefusedPortEndsOnAnErrorPageThatSaysWhy) {
   server_.AddPage("/start", "<title>Start</title><body>start</body>");
   for (const char* closed : {"http://127.0.0.1:1/", "http://127.0.0.1:9/"}) {
@@ -557,6 +558,24 @@ TEST_F(WebBrowserTest, ARefusedPortEndsOnAnErrorPageThatSaysWhy) {
     ASSERT_FALSE(browser_->BackTitles().empty());
     EXPECT_EQ(browser_->BackTitles().front(), "Start");
     EXPECT_EQ(browser_->HistoryLength(), entries + 1);
+    // Refresh tries the address again, which ends on the same error page, in the same place of
+    // the history.
+    for (int level : {0, 2}) {
+      const int reloaded = events_.completes;
+      ASSERT_EQ(EvaluateScript(*browser_, "window.mark = 'set'"), "set");
+      browser_->Refresh2(level);
+      ASSERT_TRUE(WaitUntil([&] {
+        return events_.completes > reloaded && !browser_->IsLoading() &&
+               EvaluateScript(*browser_, "typeof window.mark") == "undefined";
+      })) << browser_->LocationURL();
+      EXPECT_EQ(browser_->LocationURL(), closed) << level;
+      EXPECT_TRUE(browser_->ShowsErrorPage()) << level;
+      EXPECT_EQ(EvaluateScript(*browser_, "document.body.textContent"),
+                LoadTracker::kRefusedPortReason)
+          << level;
+      EXPECT_EQ(browser_->HistoryLength(), entries + 1) << level;
+      EXPECT_EQ(browser_->BackTitles().front(), "Start") << level;
+    }
   }
 }
 

@@ -1,13 +1,16 @@
 // The main window's title: the Library, the shown Cabinet, the current Drawer and Section when
 // a tab row is hidden, and the page, which the title and the Page-Tab's label follow wherever
-// the page goes.
+// the page goes; and what the window shows of the error page of an address that cannot be
+// loaded when the user presses Refresh on it.
 #include <gdk/gdkkeysyms.h>
 
 #include "app_test_fixture.h"
 #include "browser/open_url_dialog.h"
 #include "cabinet/cabinet_controller.h"
 #include "cabinet/section_pages.h"
+#include "engine/load_tracker.h"
 #include "main_road_fixture.h"
+#include "platform/status_bar.h"
 #include "res/command_ids.h"
 #include "support/key_events.h"
 #include "support/window_driver.h"
@@ -130,6 +133,50 @@ TEST_F(DesktopTitleRoadTest, TheTitleAndTheLabelFollowBackToABlankPageAndAFailed
   const std::string host = refused.substr(7, refused.find('/', 7) - 7);
   EXPECT_TRUE(WaitUntil([&] { return Label() == host; })) << Label();
   Snapshot("title-failed-load");
+
+  // From a page without a title to another one without a title, when no title changes.
+  Key(GDK_KEY_Left, GDK_MOD1_MASK);
+  ASSERT_TRUE(Loaded(server_.Url("/page")));
+  // The page has come once its title is shown: the next Back goes back from it.
+  ASSERT_TRUE(TitleBecomes("Brenvo - Atlas - Europe - Page")) << Title();
+  Key(GDK_KEY_Left, GDK_MOD1_MASK);
+  ASSERT_TRUE(Loaded("about:blank"));
+  ASSERT_TRUE(TitleBecomes("Brenvo - Atlas - Europe - about:blank")) << Title();
+  ASSERT_NO_FATAL_FAILURE(OpenWithCtrlO(refused));
+  ASSERT_TRUE(Loaded(refused));
+  EXPECT_TRUE(TitleBecomes("Brenvo - Atlas - Europe - " + refused)) << Title();
+  EXPECT_TRUE(WaitUntil([&] { return Label() == host; })) << Label();
+}
+
+// Refresh on the error page of an address on a port that is never loaded tries the address again
+// and shows the error again, under the address and in the zone it belongs to.
+TEST_F(DesktopTitleRoadTest, RefreshOnTheErrorPageOfARefusedPortShowsTheErrorAgain) {
+  constexpr int kZonePane = 5;
+  const std::string refused = "http://127.0.0.1:1/";
+  ASSERT_NO_FATAL_FAILURE(StartOnLibrary(WriteLibrary("Atlas.bvl")));
+  ASSERT_TRUE(Loaded("about:blank"));
+  ASSERT_NO_FATAL_FAILURE(OpenWithCtrlO(refused));
+  ASSERT_TRUE(Loaded(refused));
+  CXBCGPStatusBar& status = app_->GetMainFrame()->GetStatusBar();
+  auto shows_the_error = [&] {
+    WebBrowser* browser = View()->browser();
+    EXPECT_EQ(browser->LocationURL(), refused);
+    EXPECT_TRUE(browser->ShowsErrorPage());
+    EXPECT_EQ(Evaluate(*View(), "document.body.textContent"), LoadTracker::kRefusedPortReason);
+    EXPECT_TRUE(WaitUntil([&] { return AddressText() == refused; })) << AddressText();
+    EXPECT_TRUE(TitleBecomes("Brenvo - Atlas - Shelf - " + refused)) << Title();
+    EXPECT_EQ(status.GetPaneText(kZonePane), "Local Intranet");
+  };
+  ASSERT_TRUE(WaitUntil([&] { return View()->browser()->ShowsErrorPage(); }));
+  shows_the_error();
+  const int entries = View()->browser()->HistoryLength();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(ReloadWithF5()) << View()->browser()->LocationURL();
+    shows_the_error();
+    EXPECT_EQ(View()->browser()->HistoryLength(), entries) << "Refresh adds no page to go back to";
+  }
+  Snapshot("refresh-on-refused-port");
 }
 
 }  // namespace
