@@ -264,6 +264,12 @@ bool CQV_WEBView::IsBlank() const {
   return browser() && g_ascii_strcasecmp(browser()->LocationURL().c_str(), "about:blank") == 0;
 }
 
+bool CQV_WEBView::ShowsNoPage() const {
+  // A load that the engine hands over as a download leaves the view where it was: a view that
+  // had shown nothing before keeps no address.
+  return browser() && browser()->LocationURL().empty();
+}
+
 bool CQV_WEBView::GetTravelList(int kind, std::vector<std::string>* titles) const {
   if (!titles || (kind != 1 && kind != 2)) return false;
   titles->clear();
@@ -493,4 +499,9 @@ void CQV_WEBView::OnWebProcessTerminated() {
   if (Closed) return;
   process_gone_ = true;
   SetBusy(0);
+}
+
+void CQV_WEBView::OnFileDownloadEnded() {
+  if (Closed || !Owner) return;
+  Owner->OnFileDownloadEnded(this);
 }

@@ -52,6 +52,8 @@ class IQV_WEBViewOwner {
   virtual CQVH_HTMLView* OnNewWindow(CQV_WEBView* view, WebBrowser** browser, unsigned cause) = 0;
   virtual void OnViewState(CQV_WEBView* view, int code, long value, const std::string& text,
                            long extra) = 0;
+  // A file download that the view's page started has ended (saved, failed or cancelled).
+  virtual void OnFileDownloadEnded(CQV_WEBView* view) { (void)view; }
 };
 
 class CQV_WEBView : public CQVH_HTMLView, public CommandTarget {
@@ -100,6 +102,8 @@ class CQV_WEBView : public CQVH_HTMLView, public CommandTarget {
   // Section asks for it when it makes the view its current one.
   void ReportAddress();
   bool IsBlank() const;
+  // Whether the view has shown no page at all: its first address went to a download instead.
+  bool ShowsNoPage() const;
   // Titles of the back (kind 1) or forward (kind 2) list, nearest first; false for another kind.
   bool GetTravelList(int kind, std::vector<std::string>* titles) const;
   // File Open is swallowed; the print commands print the page and the preview command shows
@@ -202,6 +206,7 @@ class CQV_WEBView : public CQVH_HTMLView, public CommandTarget {
   void OnWindowClosing() override;
   void OnScriptError(const ScriptErrorInfo& error) override;
   void OnWebProcessTerminated() override;
+  void OnFileDownloadEnded() override;
 
   // Whether each completed page gets the default page zoom (a popup window's page does not).
   bool applies_page_zoom_ = true;

@@ -849,3 +849,10 @@ void CQV_SectionPages::OnViewState(CQV_WEBView* view, int code, long value, cons
       break;
   }
 }
+
+void CQV_SectionPages::OnFileDownloadEnded(CQV_WEBView* view) {
+  if (owner_ && owner_->IsClosing()) return;
+  // A Page-Tab whose page started a download, or that was since given another page, keeps it.
+  if (!view || !view->ShowsNoPage()) return;
+  if (int i = IndexOfView(view); i > 0) ClosePageTab(i);
+}

@@ -159,6 +159,9 @@ class CQV_SectionPages : public IQV_WEBViewOwner,
   static unsigned NewTabSwitches();
   void OnViewState(CQV_WEBView* view, int code, long value, const std::string& text,
                    long extra) override;
+  // A Page-Tab that was opened for an address that turned out to be a file to save, and so shows
+  // nothing, closes once the download has ended; Page-Tab 0 stays.
+  void OnFileDownloadEnded(CQV_WEBView* view) override;
 
   // The Sections queue dropped this Section.
   void OnSectionQueueEvict() override;

@@ -107,6 +107,7 @@ void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
                      if (g_object_get_data(G_OBJECT(download), kDownloadEndedKey)) return;
                      g_object_set_data(G_OBJECT(download), kDownloadEndedKey, download);
                      Report(download, DownloadReport::State::kFinished);
+                     ReportFileDownloadEnded(webkit_download_get_web_view(download));
                    }),
                    nullptr);
   g_signal_connect(download, "failed",
@@ -120,6 +121,7 @@ void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
                        Report(download, DownloadReport::State::kFailed,
                               error && error->message ? error->message : "");
                      }
+                     ReportFileDownloadEnded(webkit_download_get_web_view(download));
                    }),
                    nullptr);
 }

@@ -287,6 +287,10 @@ struct WebBrowserSignals {
     if (self->events()) self->events()->OnWindowClosing();
   }
 
+  static void FileDownloadEnded(WebBrowser* self) {
+    if (self->events()) self->events()->OnFileDownloadEnded();
+  }
+
   static void ProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason,
                                 gpointer data) {
     Tracker(data).ProcessTerminated(ShownBy(view));
@@ -344,6 +348,18 @@ struct WebBrowserSignals {
     return FALSE;
   }
 };
+
+namespace {
+// The browser of an engine view, kept on the view for as long as the browser is there: a
+// download keeps the view that started it, which may outlive its browser.
+constexpr const char* kBrowserOfViewKey = "brenvo-browser";
+}  // namespace
+
+void ReportFileDownloadEnded(WebKitWebView* view) {
+  if (!view) return;
+  if (auto* browser = static_cast<WebBrowser*>(g_object_get_data(G_OBJECT(view), kBrowserOfViewKey)))
+    WebBrowserSignals::FileDownloadEnded(browser);
+}
 
 std::vector<std::pair<std::string, std::string>> RequestHeaderFields(std::string_view lines) {
   // The characters of a token, the only ones a header's name may hold.
@@ -434,6 +450,7 @@ void WebBrowser::Connect() {
       {"context-menu", G_CALLBACK(S::ContextMenu)},
   };
   WebKitWebView* view = impl_->view;
+  g_object_set_data(G_OBJECT(view), kBrowserOfViewKey, this);
   for (const Handler& handler : view_handlers) {
     g_signal_connect(view, handler.signal, handler.callback, this);
   }
@@ -448,6 +465,7 @@ void WebBrowser::Connect() {
 WebBrowser::~WebBrowser() {
   alive_.reset();
   WebKitWebView* view = impl_->view;
+  g_object_set_data(G_OBJECT(view), kBrowserOfViewKey, nullptr);
   g_signal_handlers_disconnect_by_data(view, this);
   g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(view), this);
   g_signal_handlers_disconnect_by_data(webkit_web_view_get_window_properties(view), this);

@@ -111,6 +111,9 @@ class WebBrowserEvents {
   }
   virtual void OnScriptError(const ScriptErrorInfo& error) { (void)error; }
   virtual void OnWebProcessTerminated() {}
+  // A file download that this browser's page started (an address whose answer is a file to
+  // save, or a link saved from the page) has ended: saved, failed or cancelled.
+  virtual void OnFileDownloadEnded() {}
 };
 
 // The fields of extra request headers given as "Name: value" lines (ended by "\n" or "\r\n"),

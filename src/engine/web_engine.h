@@ -36,6 +36,9 @@ WebKitWebView* TakeEarlyEngineView();
 // Reports the progress of the downloads of the web context to the program's listener, each
 // saved only where the user chose (downloads.cpp).
 void FollowDownloads(WebKitWebContext* context);
+// Tells the browser of `view`, when it still has one, that a download its page started has ended
+// (WebBrowserEvents::OnFileDownloadEnded).
+void ReportFileDownloadEnded(WebKitWebView* view);
 
 // A script value as text; empty for none, undefined or null.
 std::string JsValueText(JSCValue* value);

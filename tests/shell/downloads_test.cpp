@@ -9,12 +9,14 @@
 #include <memory>
 #include <sstream>
 
+#include "browser/address_bar.h"
 #include "browser/page_tab_view.h"
 #include "cabinet/section_pages.h"
 #include "main_road_fixture.h"
 #include "platform/commands.h"
 #include "platform/status_bar.h"
 #include "res/command_ids.h"
+#include "support/key_events.h"
 #include "support/window_driver.h"
 
 namespace brenvo_test {
@@ -89,6 +91,19 @@ class DownloadsTest : public MainRoadTest {
               "clicked");
     EXPECT_TRUE(WaitUntil([&] { return chooser.done(); })) << "the file chooser is answered";
     return started;
+  }
+
+  // Types `address` into the address bar and presses Enter, as the keyboard does.
+  void TypeAddress(const std::string& address) {
+    CQV_AddressEdit& edit = app_->GetMainFrame()->GetAddressCombo()->GetEditCtrl();
+    edit.set_text(address.substr(0, address.size() - 1));
+    edit.set_position(-1);
+    for (guint key : {gdk_unicode_to_keyval(static_cast<unsigned char>(address.back())),
+                      static_cast<guint>(GDK_KEY_Return)}) {
+      GdkEvent* event = NewKeyEvent(app_->GetMainFrame()->get_window()->gobj(), GDK_KEY_PRESS, key);
+      gtk_widget_event(GTK_WIDGET(edit.gobj()), event);
+      gdk_event_free(event);
+    }
   }
 
   // Draws the notice once it is on the screen and laid out.
@@ -194,6 +209,56 @@ TEST_F(DownloadsTest, TheChooserStartsWhereTheLastDownloadOrSaveOfTheRunWent) {
   ASSERT_TRUE(WaitUntil([&] { return g_file_test(saved.c_str(), G_FILE_TEST_EXISTS); }));
   EXPECT_EQ(DownloadWithChooser("small", pages, "third.bin"), pages);
   close_notice();
+}
+
+// An address typed into the address bar opens a new Page-Tab; when its answer is a file to save,
+// that Page-Tab shows nothing, and it closes once the file is saved. A Page-Tab whose page
+// started a download keeps its page.
+TEST_F(DownloadsTest, APageTabOpenedForAFileToSaveClosesOnceItIsSaved) {
+  const std::string text = "the notes of the day\n";
+  // An answer the engine could show, but which the server sends as a file to save.
+  server_.AddAttachment("/files/notes.txt", text, "text/plain", "notes.txt");
+  server_.AddPage("/more", "<html><head><title>More</title></head><body>"
+                           "<a id='notes' href='/files/notes.txt'>notes</a></body></html>");
+  CQV_SectionPages& section = *Controller().CurrentSectionPages();
+  ASSERT_EQ(section.PageTabCount(), 1);
+  auto save = [&](const std::string& name, const std::function<void()>& start) {
+    std::string started;
+    WindowDriver<Gtk::FileChooserDialog> chooser(
+        "Save File", Answer(downloads_, name, Gtk::RESPONSE_ACCEPT, &started));
+    start();
+    ASSERT_TRUE(WaitUntil([&] { return chooser.done(); })) << "the file chooser is answered";
+    ASSERT_TRUE(WaitUntil([&] { return ShownDownloadNotice() != nullptr; }));
+    EXPECT_EQ(std::string(ShownDownloadNotice()->property_text().get_value()),
+              "The download is complete.");
+    ShownDownloadNotice()->response(Gtk::RESPONSE_CLOSE);
+    std::stringstream saved;
+    saved << std::ifstream(Glib::build_filename(downloads_, name), std::ios::binary).rdbuf();
+    EXPECT_EQ(saved.str(), text);
+  };
+
+  ASSERT_NO_FATAL_FAILURE(save("typed.txt", [&] {
+    TypeAddress(server_.Url("/files/notes.txt"));
+    ASSERT_TRUE(WaitUntil([&] { return section.PageTabCount() == 2; }))
+        << "the address opens a Page-Tab of its own";
+  }));
+  EXPECT_TRUE(WaitUntil([&] { return section.PageTabCount() == 1; }))
+      << "the empty Page-Tab stays";
+  EXPECT_EQ(section.CurrentIndex(), 0);
+  EXPECT_EQ(View()->GetLastUrl(), server_.Url("/page"));
+  Snapshot("download-typed-address-page-tab-closed");
+
+  // A page in a Page-Tab of its own starts the download from a link: the Page-Tab stays.
+  TypeAddress(server_.Url("/more"));
+  ASSERT_TRUE(WaitUntil([&] { return section.PageTabCount() == 2; }));
+  CQV_WEBView* more = section.ViewAt(1);
+  ASSERT_TRUE(WaitUntil([&] { return more->GetLastUrl() == server_.Url("/more"); }));
+  ASSERT_NO_FATAL_FAILURE(save("linked.txt", [&] {
+    EXPECT_EQ(Evaluate(*more, "document.getElementById('notes').click(); 'clicked'"), "clicked");
+  }));
+  DrainEvents();
+  EXPECT_EQ(section.PageTabCount(), 2);
+  EXPECT_EQ(section.ViewAt(1), more);
 }
 
 }  // namespace

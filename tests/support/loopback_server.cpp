@@ -47,6 +47,14 @@ LoopbackServer::~LoopbackServer() {
 void LoopbackServer::AddPage(const std::string& path, const std::string& body,
                              const std::string& content_type) {
   pages_[path] = Page{body, content_type};
+  dispositions_.erase(path);
+}
+
+void LoopbackServer::AddAttachment(const std::string& path, const std::string& body,
+                                   const std::string& content_type,
+                                   const std::string& file_name) {
+  pages_[path] = Page{body, content_type};
+  dispositions_[path] = "attachment; filename=\"" + file_name + "\"";
 }
 
 void LoopbackServer::AddPageWithStatus(const std::string& path, unsigned status,
@@ -181,6 +189,8 @@ void LoopbackServer::HandleRequest(SoupServer*, void* raw_message, const char* p
       break;
   }
   soup_server_message_set_status(message, page.status, nullptr);
+  if (auto disposition = self->dispositions_.find(path); disposition != self->dispositions_.end())
+    soup_message_headers_replace(headers, "Content-Disposition", disposition->second.c_str());
   soup_server_message_set_response(message, page.content_type.c_str(), SOUP_MEMORY_COPY,
                                    page.body.data(), page.body.size());
 }

@@ -22,6 +22,11 @@ class LoopbackServer {
   void AddPage(const std::string& path, const std::string& body,
                const std::string& content_type = "text/html; charset=utf-8");
 
+  // Serves `body` at `path` as a file to be saved rather than shown (Content-Disposition:
+  // attachment) under the name `file_name`.
+  void AddAttachment(const std::string& path, const std::string& body,
+                     const std::string& content_type, const std::string& file_name);
+
   // Serves `body` at `path` with another status than 200, such as an error page.
   void AddPageWithStatus(const std::string& path, unsigned status, const std::string& body,
                          const std::string& content_type);
@@ -72,6 +77,8 @@ class LoopbackServer {
   unsigned port_ = 0;
   std::map<std::string, Page> pages_;
   std::map<std::string, int> hits_;
+  // The Content-Disposition header of a path's answer, for the paths that have one.
+  std::map<std::string, std::string> dispositions_;
   std::set<Trickle*> trickles_;
 };
 
