@@ -271,6 +271,28 @@ const CQV_CabinetController::CommandRow* CQV_CabinetController::FindCommand(unsi
     }
     return State{any, 0};
   };
+  // The commands that close Page-Tabs are greyed where they would close nothing: Page-Tab 0
+  // never closes, nor, for "Keep Current", the current one. Closing the Page-Tabs of a Drawer or
+  // of the Cabinet also closes the other Sections that have windows.
+  constexpr auto close_page_tabs_state = [](const C& c, unsigned id) {
+    const CQV_SectionPages* current = c.CurrentSectionPages();
+    const auto closes_here = [&](const CQV_SectionPages* pages) {
+      if (!pages || !pages->HasWindows()) return false;
+      if (pages != current) return true;
+      const int kept = id == ID_TAB_CLOSE_ALL_KEEP_CURRENT && pages->CurrentIndex() > 0 ? 2 : 1;
+      return pages->PageTabCount() > kept;
+    };
+    if (!c.PageTabsEnabled()) return State{false, 0};
+    if (id >= ID_TAB_CLOSE_ALL && id <= ID_TAB_CLOSE_SHOW_LIST)
+      return State{closes_here(current), 0};
+    bool any = false;
+    const int drawers = c.control_ && c.shown_ ? c.control_->GetDrawerCount() : 0;
+    for (int d = 0; d < drawers && !any; ++d) {
+      if (id == ID_TAB_CLOSE_ALL_IN_DRAWER && d != c.current_drawer_) continue;
+      for (int s = 0; s < c.SectionCountOf(d) && !any; ++s) any = closes_here(c.SectionAt(d, s));
+    }
+    return State{any, 0};
+  };
   // New Page-Tabs open where Page-Tabs are on and the current Section has its windows; a copy
   // of the targeted Page-Tab only while that Page-Tab is still there.
   constexpr auto new_tab_state = [](const C& c, unsigned id) {
@@ -399,9 +421,7 @@ const CQV_CabinetController::CommandRow* CQV_CabinetController::FindCommand(unsi
                              id != ID_TAB_CLOSE_SHOW_LIST);
          c.ForgetTargets();
        },
-       [](const C& c, unsigned) {
-         return State{PageTabsOpenHere(c), 0};
-       }},
+       close_page_tabs_state},
       {ID_TAB_CLEAR, ID_TAB_CLEAR, true,
        [](C& c, unsigned, int) {
          SectionRef current = c.current_pages_.lock();
@@ -420,9 +440,7 @@ const CQV_CabinetController::CommandRow* CQV_CabinetController::FindCommand(unsi
          if (c.PageTabsEnabled()) c.CloseAllPageTabs(id == ID_TAB_CLOSE_ALL_IN_DRAWER, true);
          c.ForgetTargets();
        },
-       [](const C& c, unsigned) {
-         return State{c.PageTabsEnabled() && c.shown_ != nullptr, 0};
-       }},
+       close_page_tabs_state},
       // The placements of the two tab rows; the place a row lies in now is ticked.
       {ID_DRAWER_TABS_TOP, ID_DRAWER_TABS_LEFT_VERTICAL, false,
        [](C& c, unsigned id, int) {

@@ -281,5 +281,55 @@ TEST_F(CabinetMenusTest, ClosingSectionsIsGreyedWhereNoneWouldClose) {
   for (unsigned id : commands) EXPECT_FALSE(ShownItemIsSensitive(id, driver)) << id;
 }
 
+// The commands that close Page-Tabs are greyed in the Page-Tabs menu while they would close
+// nothing, and offered once there is something to close: another Page-Tab of the current
+// Section, or, for the Drawer's and the Cabinet's, another Section with windows.
+TEST_F(CabinetMenusTest, ClosingPageTabsIsGreyedWhereNoneWouldClose) {
+  MenuDriver driver(*Frame().GetMenuBar());
+  const unsigned commands[] = {ID_TAB_CLOSE_ALL, ID_TAB_CLOSE_ALL_KEEP_CURRENT,
+                               ID_TAB_CLOSE_SHOW_LIST, ID_TAB_CLOSE_ALL_IN_DRAWER,
+                               ID_TAB_CLOSE_ALL_IN_CABINET};
+  // Which of the commands the menu offers, in their order: "1" for an item that can be chosen.
+  auto offered = [&] {
+    std::string shown;
+    for (unsigned id : commands) shown += ShownItemIsSensitive(id, driver) ? '1' : '0';
+    return shown;
+  };
+  CQV_SectionPages* first = Controller().CurrentSectionPages();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(offered(), "00000") << "one Section with one Page-Tab";
+
+  ASSERT_NO_FATAL_FAILURE(driver.Choose(ID_NEW_TAB_BLANK));
+  ASSERT_TRUE(WaitUntil([&] { return first->PageTabCount() == 2; }));
+  ASSERT_EQ(first->CurrentIndex(), 0);
+  EXPECT_EQ(offered(), "11111") << "a second Page-Tab behind the current one";
+
+  CCtrlWEBBar* bar = Controller().Bar();
+  ASSERT_TRUE(WaitUntil([&] { return bar->TabWindow().GetTabsNum() == 2; }));
+  ClickTab(bar->TabWindow(), 1);
+  ASSERT_TRUE(WaitUntil([&] { return first->CurrentIndex() == 1; }));
+  EXPECT_EQ(offered(), "10111") << "the second Page-Tab is the current one";
+
+  // In the empty Cabinet there is nothing at all to close.
+  ASSERT_TRUE(Dispatch(ID_CABINET_FIRST + 1, kCommandFromMenu));
+  ASSERT_TRUE(WaitUntil([&] { return Shown() == "Empty"; }));
+  EXPECT_EQ(offered(), "00000") << "a Cabinet without Sections";
+
+  // Back in the first Cabinet, a second Section opens beside the first one.
+  ASSERT_TRUE(Dispatch(ID_CABINET_FIRST, kCommandFromMenu));
+  ASSERT_TRUE(WaitUntil([&] {
+    CQV_SectionPages* pages = Controller().CurrentSectionPages();
+    return Shown() == "Full" && pages && pages->CurrentView();
+  }));
+  EXPECT_EQ(offered(), "00000") << "the first Section alone again";
+  ClickTab(Tabs().SectionRow(), 1);
+  ASSERT_TRUE(WaitUntil([&] {
+    CQV_SectionPages* pages = Controller().CurrentSectionPages();
+    return Tabs().GetCurrentSection() == 1 && pages && pages->CurrentView();
+  }));
+  EXPECT_EQ(offered(), "00011") << "another Section of the Drawer has windows";
+  Snapshot("cabinet-menus-close-page-tabs");
+}
+
 }  // namespace
 }  // namespace brenvo_test
