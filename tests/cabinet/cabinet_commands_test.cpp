@@ -451,7 +451,8 @@ TEST_F(CabinetCommandsTest, PageTabsMenuListsTheBarHoldersPageTabs) {
 
 TEST_F(CabinetCommandsTest, WithPageTabsDisabledOnlyTheSwitchStaysEnabled) {
   Start(cabinet_test::LibraryXml(server_, 1, 1, 1));
-  AddPageTabs(1);
+  // Page-Tab 1 becomes the current one; Page-Tab 2 is there for Keep Current to close.
+  AddPageTabs(2);
   const unsigned page_tab_commands[] = {ID_PAGETABS_SHOW,
                                         ID_NEW_TAB_BLANK,
                                         ID_NEW_TAB_HOME,
