@@ -58,8 +58,6 @@ int SectionPlaceIndex(unsigned id) {
   return -1;
 }
 
-bool InRange(unsigned id, unsigned first, unsigned last) { return id >= first && id <= last; }
-
 // Whether Page-Tabs are on and the current Section has its windows, where new Page-Tabs open and
 // the current Section's close.
 bool PageTabsOpenHere(const CQV_CabinetController& c) {

@@ -8,64 +8,25 @@
 #include <ctime>
 
 #include "platform/file_io.h"
+#include "platform/sqlite_statement.h"
 #include "platform/text_codec.h"
 
 namespace {
 
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) {
-    if (db) sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
-  }
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  bool ok() const { return stmt_ != nullptr; }
-  void Bind(int index, std::string_view text) {
-    sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-  }
-  void Bind(int index, std::int64_t value) { sqlite3_bind_int64(stmt_, index, value); }
-  int Step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE; }
-  void Reset() {
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
-  }
-  std::string Text(int column) const {
-    std::string text;
-    ReadText(column, &text);
-    return text;
-  }
-  // Puts the text of `column` into `text`, reusing its storage.
-  void ReadText(int column, std::string* text) const {
-    const unsigned char* value = sqlite3_column_text(stmt_, column);
-    const int size = sqlite3_column_bytes(stmt_, column);
-    if (value) {
-      text->assign(reinterpret_cast<const char*>(value), static_cast<std::size_t>(size));
-    } else {
-      text->clear();
-    }
-  }
-  std::int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
-
- private:
-  sqlite3_stmt* stmt_ = nullptr;
-};
-
-void ReadEntry(const Statement& row, HistoryEntry* entry) {
-  row.ReadText(0, &entry->url);
-  row.ReadText(1, &entry->title);
-  entry->first_visit = row.Int(2);
-  entry->last_visit = row.Int(3);
-  entry->visit_count = static_cast<int>(row.Int(4));
+void ReadEntry(const SqliteStatement& row, HistoryEntry* entry) {
+  row.ReadColumnText(0, &entry->url);
+  row.ReadColumnText(1, &entry->title);
+  entry->first_visit = row.ColumnInt(2);
+  entry->last_visit = row.ColumnInt(3);
+  entry->visit_count = static_cast<int>(row.ColumnInt(4));
 }
 
 // The names that a query of one text column gives, or the failure's StoreContents.
 StoreContents ReadNames(sqlite3* db, const char* sql, std::vector<std::string>* names) {
-  Statement list(db, sql);
+  SqliteStatement list(db, sql);
   if (!list.ok()) return ContentsAfterFailure(sqlite3_errcode(db));
   int rc;
-  while ((rc = list.Step()) == SQLITE_ROW) names->push_back(list.Text(0));
+  while ((rc = list.Step()) == SQLITE_ROW) names->push_back(list.ColumnText(0));
   return rc == SQLITE_DONE ? StoreContents::kUsable : ContentsAfterFailure(rc);
 }
 
@@ -146,30 +107,30 @@ bool HistoryStore::IsRecordable(std::string_view url) {
 
 bool HistoryStore::RecordVisit(std::string_view url, std::int64_t time) {
   if (!db_ || !IsRecordable(url)) return false;
-  Statement insert(db_,
-                   "INSERT INTO visits(url, first_visit, last_visit, visit_count) "
-                   "VALUES(?1, ?2, ?2, 1) ON CONFLICT(url) DO UPDATE SET "
-                   "last_visit = MAX(last_visit, excluded.last_visit), "
-                   "visit_count = visit_count + 1");
+  SqliteStatement insert(db_,
+                         "INSERT INTO visits(url, first_visit, last_visit, visit_count) "
+                         "VALUES(?1, ?2, ?2, 1) ON CONFLICT(url) DO UPDATE SET "
+                         "last_visit = MAX(last_visit, excluded.last_visit), "
+                         "visit_count = visit_count + 1");
   if (!insert.ok()) return false;
-  insert.Bind(1, CutUtf8(url, kMaxTextBytes));
-  insert.Bind(2, time);
+  insert.BindText(1, CutUtf8(url, kMaxTextBytes));
+  insert.BindInt(2, time);
   return insert.Step() == SQLITE_DONE;
 }
 
 bool HistoryStore::SetTitle(std::string_view url, std::string_view title) {
   if (!db_) return false;
-  Statement update(db_, "UPDATE visits SET title = ?2 WHERE url = ?1");
+  SqliteStatement update(db_, "UPDATE visits SET title = ?2 WHERE url = ?1");
   if (!update.ok()) return false;
-  update.Bind(1, CutUtf8(url, kMaxTextBytes));
-  update.Bind(2, CutUtf8(title, kMaxTextBytes));
+  update.BindText(1, CutUtf8(url, kMaxTextBytes));
+  update.BindText(2, CutUtf8(title, kMaxTextBytes));
   return update.Step() == SQLITE_DONE && sqlite3_changes(db_) > 0;
 }
 
 void HistoryStore::Enumerate(const std::function<bool(HistoryEntry&)>& each) const {
-  Statement rows(db_,
-                 "SELECT url, title, first_visit, last_visit, visit_count FROM visits "
-                 "ORDER BY last_visit DESC, url");
+  SqliteStatement rows(db_,
+                       "SELECT url, title, first_visit, last_visit, visit_count FROM visits "
+                       "ORDER BY last_visit DESC, url");
   if (!rows.ok()) return;
   // One entry is filled row after row: its texts keep their storage unless the caller takes
   // them.
@@ -181,32 +142,32 @@ void HistoryStore::Enumerate(const std::function<bool(HistoryEntry&)>& each) con
 }
 
 bool HistoryStore::Lookup(std::string_view url, HistoryEntry* entry) const {
-  Statement row(db_,
-                "SELECT url, title, first_visit, last_visit, visit_count FROM visits "
-                "WHERE url = ?1");
+  SqliteStatement row(db_,
+                      "SELECT url, title, first_visit, last_visit, visit_count FROM visits "
+                      "WHERE url = ?1");
   if (!row.ok()) return false;
-  row.Bind(1, CutUtf8(url, kMaxTextBytes));
+  row.BindText(1, CutUtf8(url, kMaxTextBytes));
   if (row.Step() != SQLITE_ROW) return false;
   if (entry) ReadEntry(row, entry);
   return true;
 }
 
 int HistoryStore::ExpireOld(std::int64_t now) {
-  Statement remove(db_, "DELETE FROM visits WHERE last_visit < ?1");
+  SqliteStatement remove(db_, "DELETE FROM visits WHERE last_visit < ?1");
   if (!remove.ok()) return 0;
-  remove.Bind(1, now - std::int64_t{kKeepDays} * 24 * 60 * 60);
+  remove.BindInt(1, now - std::int64_t{kKeepDays} * 24 * 60 * 60);
   return remove.Step() == SQLITE_DONE ? sqlite3_changes(db_) : 0;
 }
 
 bool HistoryStore::Remove(std::string_view url) {
-  Statement remove(db_, "DELETE FROM visits WHERE url = ?1");
+  SqliteStatement remove(db_, "DELETE FROM visits WHERE url = ?1");
   if (!remove.ok()) return false;
-  remove.Bind(1, CutUtf8(url, kMaxTextBytes));
+  remove.BindText(1, CutUtf8(url, kMaxTextBytes));
   return remove.Step() == SQLITE_DONE && sqlite3_changes(db_) > 0;
 }
 
 bool HistoryStore::Clear() {
-  Statement remove(db_, "DELETE FROM visits");
+  SqliteStatement remove(db_, "DELETE FROM visits");
   return remove.ok() && remove.Step() == SQLITE_DONE;
 }
 
@@ -214,11 +175,11 @@ int HistoryStore::RemoveUrls(const std::vector<std::string>& urls) {
   if (!db_ || sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return 0;
   int removed = 0;
   {
-    Statement remove(db_, "DELETE FROM visits WHERE url = ?1");
+    SqliteStatement remove(db_, "DELETE FROM visits WHERE url = ?1");
     for (const std::string& url : urls) {
       if (!remove.ok()) break;
       remove.Reset();
-      remove.Bind(1, CutUtf8(url, kMaxTextBytes));
+      remove.BindText(1, CutUtf8(url, kMaxTextBytes));
       if (remove.Step() == SQLITE_DONE) removed += sqlite3_changes(db_);
     }
   }
@@ -233,8 +194,8 @@ std::string HistoryStore::ChangeStamp() const {
   if (!db_) return path_;
   // The changes this connection made, and the file's version as the other connections left it.
   std::int64_t version = -1;
-  Statement pragma(db_, "PRAGMA data_version");
-  if (pragma.ok() && pragma.Step() == SQLITE_ROW) version = pragma.Int(0);
+  SqliteStatement pragma(db_, "PRAGMA data_version");
+  if (pragma.ok() && pragma.Step() == SQLITE_ROW) version = pragma.ColumnInt(0);
   return path_ + '\n' + std::to_string(sqlite3_total_changes(db_)) + '\n' +
          std::to_string(version);
 }

@@ -4,13 +4,13 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
-#include <map>
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/file_io.h"
+#include "platform/sqlite_statement.h"
 #include "platform/store_file.h"
 
 namespace {
@@ -83,140 +83,9 @@ std::string ValueNameOf(const char* value_name) { return value_name ? value_name
 
 bool IsTextType(std::uint32_t type) { return type == REG_SZ || type == REG_EXPAND_SZ; }
 
-// The statements prepared on each open database, kept for the next use of the same text:
-// preparing one takes several times as long as running it, and windows and views read many
-// single values as they are made. A statement is lent to one user at a time; a second user of
-// the same text while it is lent gets one prepared for it alone.
-class StatementCache {
- public:
-  static StatementCache& Get() {
-    static StatementCache* cache = new StatementCache;  // Never destroyed, like the store.
-    return *cache;
-  }
-
-  // A statement for `sql` on `db`, lent until it is given back; null when it cannot be
-  // prepared. `kept` says whether it belongs to the cache.
-  sqlite3_stmt* Lend(sqlite3* db, const char* sql, bool* kept) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Entry& entry = entries_[{db, sql}];
-    *kept = !entry.lent;
-    if (*kept && entry.stmt) {
-      entry.lent = true;
-      return entry.stmt;
-    }
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v3(db, sql, -1, *kept ? SQLITE_PREPARE_PERSISTENT : 0, &stmt, nullptr) !=
-        SQLITE_OK) {
-      sqlite3_finalize(stmt);
-      *kept = false;
-      return nullptr;
-    }
-    if (*kept) {
-      entry.stmt = stmt;
-      entry.lent = true;
-    }
-    return stmt;
-  }
-
-  // Takes a kept statement back, reset and with its parameters cleared, so that it holds no
-  // read of the database open and keeps no caller's data. One whose database was closed while
-  // it was lent is finalised instead.
-  void GiveBack(sqlite3* db, const char* sql, sqlite3_stmt* stmt) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto found = entries_.find({db, sql});
-    if (found == entries_.end() || found->second.stmt != stmt) {
-      sqlite3_finalize(stmt);
-      return;
-    }
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    found->second.lent = false;
-  }
-
-  // Forgets every statement kept for `db`, which is about to close, and finalises those that
-  // are not lent; a lent one is finalised when it comes back.
-  void Forget(sqlite3* db) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (auto it = entries_.begin(); it != entries_.end();) {
-      if (it->first.first != db) {
-        ++it;
-        continue;
-      }
-      if (!it->second.lent) sqlite3_finalize(it->second.stmt);
-      it = entries_.erase(it);
-    }
-  }
-
- private:
-  struct Entry {
-    sqlite3_stmt* stmt = nullptr;
-    bool lent = false;
-  };
-  std::mutex mutex_;
-  // Keyed by the statement's text, not its address, so that two texts never share an entry.
-  std::map<std::pair<sqlite3*, std::string>, Entry> entries_;
-};
-
-// Closes a database together with the statements kept for it. A statement still lent keeps
-// the database open until it is finalised.
-void CloseDatabase(sqlite3* db) {
-  if (!db) return;
-  StatementCache::Get().Forget(db);
-  sqlite3_close_v2(db);
-}
-
-// A prepared statement, taken from the cache of its database and given back when it goes.
-// Text and blobs are always bound as parameters.
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql)
-      : db_(db), sql_(sql), stmt_(StatementCache::Get().Lend(db, sql, &kept_)) {}
-  ~Statement() {
-    if (!stmt_) return;
-    if (kept_) {
-      StatementCache::Get().GiveBack(db_, sql_, stmt_);
-    } else {
-      sqlite3_finalize(stmt_);
-    }
-  }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  bool ok() const { return stmt_ != nullptr; }
-  Statement& Text(int index, std::string_view text) {
-    if (stmt_) {
-      sqlite3_bind_text(stmt_, index, text.empty() ? "" : text.data(),
-                        static_cast<int>(text.size()), SQLITE_TRANSIENT);
-    }
-    return *this;
-  }
-  Statement& Blob(int index, std::string_view data) {
-    // A null pointer would bind NULL rather than an empty blob.
-    if (stmt_) {
-      sqlite3_bind_blob(stmt_, index, data.empty() ? "" : data.data(),
-                        static_cast<int>(data.size()), SQLITE_TRANSIENT);
-    }
-    return *this;
-  }
-  Statement& Int(int index, sqlite3_int64 value) {
-    if (stmt_) sqlite3_bind_int64(stmt_, index, value);
-    return *this;
-  }
-  int Step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_ERROR; }
-  sqlite3_int64 ColumnInt(int column) { return sqlite3_column_int64(stmt_, column); }
-  std::string ColumnBytes(int column) {
-    const void* bytes = sqlite3_column_blob(stmt_, column);
-    int size = sqlite3_column_bytes(stmt_, column);
-    if (!bytes || size <= 0) return {};
-    return std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(size));
-  }
-
- private:
-  sqlite3* db_;
-  const char* sql_;
-  bool kept_ = false;
-  sqlite3_stmt* stmt_ = nullptr;
-};
+// The store keeps its statements prepared from one use to the next: preparing one takes several
+// times as long as running it, and windows and views read many single values as they are made.
+constexpr SqliteStatement::Keep kKeepPrepared = SqliteStatement::Keep::kPrepared;
 
 int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
@@ -267,11 +136,12 @@ using TableList = std::vector<std::pair<std::string, std::string>>;
 // Reads the name and the statement of each table of `db`, in the order of their names; the
 // result code of the read.
 int ReadTables(sqlite3* db, TableList* tables) {
-  Statement list(db, "SELECT name, sql FROM sqlite_master WHERE type = 'table' ORDER BY name");
+  SqliteStatement list(db, "SELECT name, sql FROM sqlite_master WHERE type = 'table' ORDER BY name",
+                       kKeepPrepared);
   if (!list.ok()) return sqlite3_errcode(db);
   int rc;
   while ((rc = list.Step()) == SQLITE_ROW) {
-    tables->emplace_back(list.ColumnBytes(0), list.ColumnBytes(1));
+    tables->emplace_back(list.ColumnText(0), list.ColumnText(1));
   }
   return rc;
 }
@@ -284,7 +154,7 @@ const TableList& StoreTables() {
     auto* made = new TableList;
     sqlite3* db = nullptr;
     if (sqlite3_open(":memory:", &db) == SQLITE_OK && CreateSchema(db)) ReadTables(db, made);
-    CloseDatabase(db);
+    CloseDatabaseWithKeptStatements(db);
     return made;
   }();
   return *tables;
@@ -302,22 +172,22 @@ Contents InspectContents(sqlite3* db) {
   // would fail every statement on a table, or put its values out of reach.
   if (tables != StoreTables()) return Contents::kDamaged;
   {
-    Statement marker(db, "SELECT value FROM meta WHERE name = 'format'");
+    SqliteStatement marker(db, "SELECT value FROM meta WHERE name = 'format'", kKeepPrepared);
     if (!marker.ok()) return Failure(sqlite3_errcode(db));
     int rc = marker.Step();
     if (rc == SQLITE_DONE) return Contents::kDamaged;
     if (rc != SQLITE_ROW) return Failure(rc);
-    if (marker.ColumnBytes(0) != kFormatMarker) return Contents::kDamaged;
+    if (marker.ColumnText(0) != kFormatMarker) return Contents::kDamaged;
   }
   {
     // The whole check, which compares every index with its table too: a file whose index has
     // lost a key passes a quick check, and the values under that key would then be out of
     // reach while a new key took its name. The file is small, so this costs little.
-    Statement check(db, "PRAGMA integrity_check");
+    SqliteStatement check(db, "PRAGMA integrity_check", kKeepPrepared);
     if (!check.ok()) return Failure(sqlite3_errcode(db));
     int rc = check.Step();
     if (rc != SQLITE_ROW) return Failure(rc);
-    if (check.ColumnBytes(0) != "ok") return Contents::kDamaged;
+    if (check.ColumnText(0) != "ok") return Contents::kDamaged;
   }
   return Contents::kOurs;
 }
@@ -344,8 +214,9 @@ bool CreateSchema(sqlite3* db) {
   for (const char* sql : statements) {
     if (Exec(db, sql) != SQLITE_OK) return false;
   }
-  Statement marker(db, "INSERT OR IGNORE INTO meta(name, value) VALUES('format', ?1)");
-  marker.Text(1, kFormatMarker);
+  SqliteStatement marker(db, "INSERT OR IGNORE INTO meta(name, value) VALUES('format', ?1)",
+                         kKeepPrepared);
+  marker.BindText(1, kFormatMarker);
   if (marker.Step() != SQLITE_DONE) return false;
   return transaction.Commit();
 }
@@ -372,7 +243,7 @@ const StoreFileKind kSettingsFile = {
     "addresses until this is put right.",
     SQLITE_OPEN_FULLMUTEX,
     PrepareSettings,
-    CloseDatabase,
+    CloseDatabaseWithKeptStatements,
 };
 
 struct Store {
@@ -384,7 +255,7 @@ struct Store {
   bool attempted = false;  // an open of `path` was tried (it may have failed)
 
   void CloseLocked() {
-    CloseDatabase(db);
+    CloseDatabaseWithKeptStatements(db);
     db = nullptr;
     attempted = false;
     path.clear();
@@ -419,8 +290,8 @@ long WithStore(long unopened, Operation operation) {
 
 // The row id of a key by its full name; 0 when the key does not exist, -1 on a read failure.
 sqlite3_int64 FindKey(sqlite3* db, std::string_view full_name) {
-  Statement find(db, "SELECT id FROM keys WHERE fold = ?1");
-  find.Text(1, FoldKeyName(full_name));
+  SqliteStatement find(db, "SELECT id FROM keys WHERE fold = ?1", kKeepPrepared);
+  find.BindText(1, FoldKeyName(full_name));
   int rc = find.Step();
   if (rc == SQLITE_ROW) return find.ColumnInt(0);
   return rc == SQLITE_DONE ? 0 : -1;
@@ -452,9 +323,10 @@ long CreateKeyByName(const std::string& full_name, bool* created) {
     while (end != std::string::npos) {
       std::size_t next = full_name.find('\\', end + 1);
       std::string_view prefix = std::string_view(full_name).substr(0, next);
-      Statement insert(db, "INSERT OR IGNORE INTO keys(fold, parent, name) VALUES(?1, ?2, ?3)");
-      insert.Text(1, FoldKeyName(prefix)).Text(2, FoldKeyName(ParentOf(prefix)));
-      insert.Text(3, LastPartOf(prefix));
+      SqliteStatement insert(
+          db, "INSERT OR IGNORE INTO keys(fold, parent, name) VALUES(?1, ?2, ?3)", kKeepPrepared);
+      insert.BindText(1, FoldKeyName(prefix)).BindText(2, FoldKeyName(ParentOf(prefix)));
+      insert.BindText(3, LastPartOf(prefix));
       if (insert.Step() != SQLITE_DONE) return ERROR_CANTWRITE;
       was_created = sqlite3_changes(db) > 0;
       end = next;
@@ -475,8 +347,8 @@ long DeleteKeyByName(const std::string& full_name, bool with_sub_keys) {
     if (id == 0) return ERROR_FILE_NOT_FOUND;
     std::string fold = FoldKeyName(full_name);
     if (!with_sub_keys) {
-      Statement child(db, "SELECT 1 FROM keys WHERE parent = ?1 LIMIT 1");
-      child.Text(1, fold);
+      SqliteStatement child(db, "SELECT 1 FROM keys WHERE parent = ?1 LIMIT 1", kKeepPrepared);
+      child.BindText(1, fold);
       int rc = child.Step();
       if (rc == SQLITE_ROW) return ERROR_ACCESS_DENIED;
       if (rc != SQLITE_DONE) return ERROR_CANTREAD;
@@ -489,8 +361,8 @@ long DeleteKeyByName(const std::string& full_name, bool with_sub_keys) {
         "DELETE FROM keys WHERE fold = ?1 OR (fold >= ?2 AND fold < ?3)",
     };
     for (const char* sql : deletes) {
-      Statement remove(db, sql);
-      remove.Text(1, fold).Text(2, fold + "\\").Text(3, fold + "]");
+      SqliteStatement remove(db, sql, kKeepPrepared);
+      remove.BindText(1, fold).BindText(2, fold + "\\").BindText(3, fold + "]");
       if (remove.Step() != SQLITE_DONE) return ERROR_CANTWRITE;
     }
     return transaction.Commit() ? ERROR_SUCCESS : ERROR_CANTWRITE;
@@ -607,14 +479,15 @@ long RegKey::Create(const RegKey& parent, std::string_view sub_key, bool* create
 long RegKey::QueryValue(const char* value_name, std::uint32_t* type, std::string* data,
                         std::string* stored_name) const {
   return OnOpenKey(name_, ERROR_FILE_NOT_FOUND, [&](sqlite3* db, sqlite3_int64 key) -> long {
-    Statement query(db, "SELECT type, data, name FROM vals WHERE key = ?1 AND fold = ?2");
-    query.Int(1, key).Text(2, FoldName(ValueNameOf(value_name)));
+    SqliteStatement query(db, "SELECT type, data, name FROM vals WHERE key = ?1 AND fold = ?2",
+                          kKeepPrepared);
+    query.BindInt(1, key).BindText(2, FoldName(ValueNameOf(value_name)));
     int rc = query.Step();
     if (rc == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
     if (rc != SQLITE_ROW) return ERROR_CANTREAD;
     if (type) *type = static_cast<std::uint32_t>(query.ColumnInt(0));
-    if (data) *data = query.ColumnBytes(1);
-    if (stored_name) *stored_name = query.ColumnBytes(2);
+    if (data) *data = query.ColumnText(1);
+    if (stored_name) *stored_name = query.ColumnText(2);
     return ERROR_SUCCESS;
   });
 }
@@ -626,12 +499,18 @@ long RegKey::SetValue(const char* value_name, std::uint32_t type, std::string_vi
     // A value written again as it stands changes nothing in the file: every write that
     // changes a page adds that page to the write-ahead log, and the program writes much of its
     // state again each time it saves it.
-    Statement upsert(db,
-                     "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
-                     " ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type,"
-                     " data = excluded.data"
-                     " WHERE type IS NOT excluded.type OR data IS NOT excluded.data");
-    upsert.Int(1, key).Text(2, name).Text(3, FoldName(name)).Int(4, type).Blob(5, data);
+    SqliteStatement upsert(
+        db,
+        "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
+        " ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type,"
+        " data = excluded.data"
+        " WHERE type IS NOT excluded.type OR data IS NOT excluded.data",
+        kKeepPrepared);
+    upsert.BindInt(1, key)
+        .BindText(2, name)
+        .BindText(3, FoldName(name))
+        .BindInt(4, type)
+        .BindBlob(5, data);
     return upsert.Step() == SQLITE_DONE ? ERROR_SUCCESS : ERROR_CANTWRITE;
   });
 }
@@ -648,8 +527,8 @@ long RegKey::SetString(const char* value_name, std::string_view text) const {
 
 long RegKey::DeleteValue(const char* value_name) const {
   return ChangeOpenKey(name_, [&](sqlite3* db, sqlite3_int64 key) -> long {
-    Statement remove(db, "DELETE FROM vals WHERE key = ?1 AND fold = ?2");
-    remove.Int(1, key).Text(2, FoldName(ValueNameOf(value_name)));
+    SqliteStatement remove(db, "DELETE FROM vals WHERE key = ?1 AND fold = ?2", kKeepPrepared);
+    remove.BindInt(1, key).BindText(2, FoldName(ValueNameOf(value_name)));
     if (remove.Step() != SQLITE_DONE) return ERROR_CANTWRITE;
     return sqlite3_changes(db) == 0 ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS;
   });
@@ -660,10 +539,10 @@ long RegKey::QueryInfo(std::uint32_t* sub_keys, std::uint32_t* values) const {
   if (sub_keys) *sub_keys = 0;
   if (values) *values = 0;
   return OnOpenKey(name_, ERROR_SUCCESS, [&](sqlite3* db, sqlite3_int64 key) -> long {
-    Statement keys(db, "SELECT COUNT(*) FROM keys WHERE parent = ?1");
-    keys.Text(1, FoldKeyName(name_));
-    Statement vals(db, "SELECT COUNT(*) FROM vals WHERE key = ?1");
-    vals.Int(1, key);
+    SqliteStatement keys(db, "SELECT COUNT(*) FROM keys WHERE parent = ?1", kKeepPrepared);
+    keys.BindText(1, FoldKeyName(name_));
+    SqliteStatement vals(db, "SELECT COUNT(*) FROM vals WHERE key = ?1", kKeepPrepared);
+    vals.BindInt(1, key);
     if (keys.Step() != SQLITE_ROW || vals.Step() != SQLITE_ROW) return ERROR_CANTREAD;
     if (sub_keys) *sub_keys = static_cast<std::uint32_t>(keys.ColumnInt(0));
     if (values) *values = static_cast<std::uint32_t>(vals.ColumnInt(0));
@@ -674,28 +553,31 @@ long RegKey::QueryInfo(std::uint32_t* sub_keys, std::uint32_t* values) const {
 long RegKey::EnumValue(std::uint32_t index, std::string* value_name, std::uint32_t* type,
                        std::string* data) const {
   return OnOpenKey(name_, ERROR_NO_MORE_ITEMS, [&](sqlite3* db, sqlite3_int64 key) -> long {
-    Statement row(db,
-                  "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY id"
-                  " LIMIT 1 OFFSET ?2");
-    row.Int(1, key).Int(2, index);
+    SqliteStatement row(db,
+                        "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY id"
+                        " LIMIT 1 OFFSET ?2",
+                        kKeepPrepared);
+    row.BindInt(1, key).BindInt(2, index);
     int rc = row.Step();
     if (rc == SQLITE_DONE) return ERROR_NO_MORE_ITEMS;
     if (rc != SQLITE_ROW) return ERROR_CANTREAD;
-    if (value_name) *value_name = row.ColumnBytes(0);
+    if (value_name) *value_name = row.ColumnText(0);
     if (type) *type = static_cast<std::uint32_t>(row.ColumnInt(1));
-    if (data) *data = row.ColumnBytes(2);
+    if (data) *data = row.ColumnText(2);
     return ERROR_SUCCESS;
   });
 }
 
 long RegKey::EnumKey(std::uint32_t index, std::string* key_name) const {
   return OnOpenKey(name_, ERROR_NO_MORE_ITEMS, [&](sqlite3* db, sqlite3_int64) -> long {
-    Statement row(db, "SELECT name FROM keys WHERE parent = ?1 ORDER BY fold LIMIT 1 OFFSET ?2");
-    row.Text(1, FoldKeyName(name_)).Int(2, index);
+    SqliteStatement row(db,
+                        "SELECT name FROM keys WHERE parent = ?1 ORDER BY fold LIMIT 1 OFFSET ?2",
+                        kKeepPrepared);
+    row.BindText(1, FoldKeyName(name_)).BindInt(2, index);
     int rc = row.Step();
     if (rc == SQLITE_DONE) return ERROR_NO_MORE_ITEMS;
     if (rc != SQLITE_ROW) return ERROR_CANTREAD;
-    if (key_name) *key_name = row.ColumnBytes(0);
+    if (key_name) *key_name = row.ColumnText(0);
     return ERROR_SUCCESS;
   });
 }

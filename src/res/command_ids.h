@@ -5,6 +5,11 @@
 // table (a command's id is also the id of its prompt string) and appear in stored settings.
 // A range is given by its FIRST and LAST id, both inclusive.
 
+// Whether `id` lies in the range from `first` to `last`, both inclusive.
+constexpr bool InRange(unsigned id, unsigned first, unsigned last) {
+  return id >= first && id <= last;
+}
+
 // Visual styles of the frame.
 constexpr unsigned ID_VIEW_LOOK_XP = 10000;
 constexpr unsigned ID_VIEW_LOOK_OFFICE2003 = 10001;

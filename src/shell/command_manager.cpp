@@ -86,8 +86,6 @@ constexpr Placeholder kPlaceholders[] = {
     {ID_WEB_FAVORITES_PLACEHOLDER, "Favorites Dummy ID"},
 };
 
-bool InRange(unsigned id, unsigned first, unsigned last) { return id >= first && id <= last; }
-
 bool IsPlaceCommand(unsigned id) {
   return InRange(id, ID_DRAWER_TABS_TOP, ID_SECTION_TABS_RIGHT_VERTICAL) ||
          id == ID_SECTION_TABS_LEFT_VERTICAL;

@@ -39,8 +39,6 @@ unsigned PopupBarOfCommand(unsigned id) {
   }
 }
 
-bool InRange(unsigned id, unsigned first, unsigned last) { return id >= first && id <= last; }
-
 // The commands that run with the busy flag set: many open a modal dialog of the page.
 bool IsBusyCommand(unsigned id) {
   return InRange(id, 34711, 34716) || InRange(id, 34719, 34735) || InRange(id, 34738, 34745) ||
