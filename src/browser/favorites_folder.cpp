@@ -1,6 +1,5 @@
 #include "browser/favorites_folder.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <gio/gio.h>
 #include <glib.h>
@@ -14,13 +13,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 
 #include "platform/commands.h"
 #include "platform/favorites.h"
+#include "platform/file_io.h"
 #include "platform/icons.h"
-#include "platform/shell_namespace.h"
 
 namespace {
 
@@ -49,13 +47,6 @@ std::string AddressExtension(const std::string& address) {
   return path.substr(dot);
 }
 
-struct Entry {
-  std::string file;  // the name on disk
-  std::string name;  // the name shown
-  std::string key;   // the name folded for sorting
-  bool folder = false;
-};
-
 }  // namespace
 
 CQV_FavoriteItem::CQV_FavoriteItem(std::string name_, int icon_, std::string address_, unsigned id_,
@@ -68,11 +59,7 @@ CQV_FavoritesFolder::~CQV_FavoritesFolder() {
   if (the_folder == this) the_folder = nullptr;
 }
 
-bool CQV_FavoritesFolder::Load() {
-  const std::string folder = GetSpecialFolderPath(CSIDL_FAVORITES);
-  if (folder.empty()) return false;
-  return LoadFrom(folder);
-}
+bool CQV_FavoritesFolder::Load() { return LoadFrom(FavoritesFolderInUse()); }
 
 bool CQV_FavoritesFolder::LoadFrom(const std::string& folder) {
   root_.children.clear();
@@ -113,59 +100,28 @@ void CQV_FavoritesFolder::ScanFolder(
     return;
   }
   visited.push_back(identity);
-  DIR* dir = fdopendir(fd);
-  if (!dir) {
+  // Names in the order a listing sorted without regard to case gives them, so that the order
+  // and the ids do not depend on how the file system happens to store the folder. Every entry
+  // counts towards the bound, whatever it turns out to be.
+  std::vector<FolderEntry> listed;
+  bool more = false;
+  if (!ListOpenFolder(fd, listed, kMaxEntries - entries_, &more)) {
     close(fd);
     return;
   }
-  std::vector<Entry> found;
-  while (dirent* item = readdir(dir)) {
-    if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0) continue;
-    if (++entries_ > kMaxEntries) break;
-    Entry entry;
-    entry.file = item->d_name;
-    // The kind the listing gives, asked of the file system only when the listing does not say.
-    unsigned char kind = item->d_type;
-    if (kind == DT_UNKNOWN) {
-      struct stat st;
-      if (fstatat(fd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-      kind = S_ISDIR(st.st_mode)   ? DT_DIR
-             : S_ISLNK(st.st_mode) ? DT_LNK
-             : S_ISREG(st.st_mode) ? DT_REG
-                                   : DT_UNKNOWN;
-    }
-    if (kind == DT_DIR) {
-      entry.folder = true;
-    } else if (kind == DT_LNK || kind == DT_REG) {
-      if (!EndsWithUrlExtension(entry.file)) continue;
-      // A link to a file is read as the file; a link to a folder is not followed, so that a
-      // link back up the tree cannot make the scan go round.
-      struct stat target;
-      if (kind == DT_LNK &&
-          (fstatat(fd, item->d_name, &target, 0) != 0 || !S_ISREG(target.st_mode)))
-        continue;
-    } else {
-      continue;
-    }
-    gchar* valid = g_utf8_make_valid(entry.file.c_str(), static_cast<gssize>(entry.file.size()));
-    entry.name = valid;
+  entries_ += listed.size() + (more ? 1 : 0);
+  for (const FolderEntry& entry : listed) {
+    // A link to a file is read as the file; a link to a folder is not followed, so that a link
+    // back up the tree cannot make the scan go round. Only shortcut files are listed.
+    const bool folder = entry.is_folder && !entry.is_link;
+    if (!folder && !(entry.is_file && EndsWithUrlExtension(entry.name))) continue;
+    gchar* valid = g_utf8_make_valid(entry.name.c_str(), static_cast<gssize>(entry.name.size()));
+    std::string name = valid;
     g_free(valid);
-    if (!entry.folder) entry.name.resize(entry.name.size() - 4);
-    gchar* folded = g_utf8_casefold(entry.name.c_str(), -1);
-    entry.key = folded;
-    g_free(folded);
-    found.push_back(std::move(entry));
-  }
-  // Names in the order a listing sorted without regard to case gives them, so that the order
-  // and the ids do not depend on how the file system happens to store the folder.
-  std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) {
-    return a.key != b.key ? a.key < b.key : a.file < b.file;
-  });
-  for (Entry& entry : found) {
-    const std::string child_path = path + "/" + entry.file;
-    if (entry.folder) {
-      auto node =
-          std::make_unique<CQV_FavoriteItem>(entry.name, kFolderIcon, std::string(), 0, false);
+    if (!folder) name.resize(name.size() - 4);
+    const std::string child_path = path + "/" + entry.name;
+    if (folder) {
+      auto node = std::make_unique<CQV_FavoriteItem>(name, kFolderIcon, std::string(), 0, false);
       ScanFolder(child_path, *node, depth + 1, visited);
       // Folders stay together: each goes right after the last folder found before it, so they
       // keep the place where the first one was met.
@@ -177,16 +133,16 @@ void CQV_FavoritesFolder::ScanFolder(
     }
     // The file is read by its folder, which spares a look-up of the whole path for each of
     // thousands of files, and is never waited for (a pipe gives nothing).
-    std::string address = ReadInternetShortcutUrlAt(fd, entry.file);
+    std::string address = ReadInternetShortcutUrlAt(fd, entry.name);
     const int icon = IconForAddress(address);
     unsigned id = 0;
     if (next_command_ <= kLastCommand) id = next_command_++;
     ++links_;
-    auto node = std::make_unique<CQV_FavoriteItem>(entry.name, icon, std::move(address), id, true);
+    auto node = std::make_unique<CQV_FavoriteItem>(name, icon, std::move(address), id, true);
     if (id) by_command_[id] = node.get();
     into.children.push_back(std::move(node));
   }
-  closedir(dir);  // closes fd too
+  close(fd);
 }
 
 int CQV_FavoritesFolder::IconForAddress(const std::string& address) {

@@ -66,8 +66,8 @@ class CQV_FavoritesFolder {
   CQV_FavoritesFolder(const CQV_FavoritesFolder&) = delete;
   CQV_FavoritesFolder& operator=(const CQV_FavoritesFolder&) = delete;
 
-  // Reads the user's Favorites folder. False when it cannot be located or is not a folder; the
-  // tree is then empty.
+  // Reads the user's Favorites folder (FavoritesFolderInUse). False when it is missing or not a
+  // folder; the tree is then empty.
   bool Load();
   // Reads `folder` instead of the user's. Reading again starts the tree and the ids afresh.
   bool LoadFrom(const std::string& folder);

@@ -31,10 +31,6 @@ constexpr int kPaneProgress = 2;
 constexpr int kPaneSecure = 3;
 constexpr int kPaneZone = 5;
 
-long long Clamp(long long value, long long low, long long high) {
-  return value < low ? low : (value > high ? high : value);
-}
-
 // The title as a history menu lists it: cut between characters, never empty.
 std::string TravelTitle(std::string title, const std::string& address) {
   if (title.empty()) title = address;
@@ -96,16 +92,16 @@ PopupRect PlacePopupWindow(const WindowFeatures& features, const PopupRect& fram
   long long height = frame.height;
   if (features.width != 0) width = std::llabs(features.width) + std::max(0, extra_width);
   if (features.height != 0) height = std::llabs(features.height) + std::max(0, extra_height);
-  width = Clamp(width, kMinPopupWidth, max_width);
-  height = Clamp(height, kMinPopupHeight, max_height);
+  width = std::clamp<long long>(width, kMinPopupWidth, max_width);
+  height = std::clamp<long long>(height, kMinPopupHeight, max_height);
   // The engine reports 0,0 for a window opened without a position.
   const bool positioned = features.left != 0 || features.top != 0;
   long long x = positioned ? features.left : frame.x;
   long long y = positioned ? features.top : frame.y;
-  x = Clamp(x, work_area.x,
-            std::max<long long>(work_area.x, work_area.x + work_area.width - width));
-  y = Clamp(y, work_area.y,
-            std::max<long long>(work_area.y, work_area.y + work_area.height - height));
+  x = std::clamp<long long>(
+      x, work_area.x, std::max<long long>(work_area.x, work_area.x + work_area.width - width));
+  y = std::clamp<long long>(
+      y, work_area.y, std::max<long long>(work_area.y, work_area.y + work_area.height - height));
   return {static_cast<int>(x), static_cast<int>(y), static_cast<int>(width),
           static_cast<int>(height)};
 }
@@ -129,10 +125,6 @@ bool GetTravelLogTitles(const WebBrowser* browser, int kind, std::vector<std::st
     for (std::string& title : cut(browser->ForwardTitles())) titles->push_back(std::move(title));
   }
   return true;
-}
-
-bool TravelLogGo(WebBrowser* browser, int offset) {
-  return browser && browser->GoToHistoryOffset(offset);
 }
 
 CQVPB_View::CQVPB_View() {

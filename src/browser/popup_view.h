@@ -63,8 +63,6 @@ constexpr int kMinPopupHeight = 100;
 // than kMaxTravelTitleBytes is cut there (between characters), and an entry without a title
 // shows its address. False without a browser.
 bool GetTravelLogTitles(const WebBrowser* browser, int kind, std::vector<std::string>* titles);
-// Moves the browser by `offset` entries in its history; false when there is no entry there.
-bool TravelLogGo(WebBrowser* browser, int offset);
 constexpr std::size_t kMaxTravelTitleBytes = 259;
 
 class CQVPB_View : public CQV_WEBView, private IQV_WEBViewOwner {

@@ -30,12 +30,12 @@ CQVO_Chapter* CQVO_Book::AddDrawer(InsertPos position, const CQVO_BaseObject* te
   return dynamic_cast<CQVO_Chapter*>(InsertCloneOf(position, templ));
 }
 
-int CQVO_Book::AddViewer(void* view) {
+int CQVO_Book::AddViewer(const void* view) {
   m_viewers.push_back(view);
   return static_cast<int>(m_viewers.size());
 }
 
-int CQVO_Book::RemoveViewer(void* view) {
+int CQVO_Book::RemoveViewer(const void* view) {
   const auto it = std::find(m_viewers.begin(), m_viewers.end(), view);
   if (it == m_viewers.end()) return -1;
   m_viewers.erase(it);

@@ -8,8 +8,8 @@
 class CQVO_Chapter;
 class CQVO_Page;
 
-// A Cabinet (XML element "BOOK"): at most 30 Drawers, and the list of the cabinet views that
-// currently show it (not owned).
+// A Cabinet (XML element "BOOK"): at most 30 Drawers, and the cabinet views that currently show
+// it, registered by identity only: nothing is ever called through them.
 class CQVO_Book : public CQVO_BaseObject, public CQV_Pooled<CQVO_Book> {
  public:
   explicit CQVO_Book(CQVO_BaseObject* parent = nullptr);
@@ -23,10 +23,9 @@ class CQVO_Book : public CQVO_BaseObject, public CQV_Pooled<CQVO_Book> {
   CQVO_Chapter* AddDrawer(InsertPos position, const CQVO_BaseObject* templ, unsigned flags = 0);
 
   // Registers a view showing this Cabinet; returns the new count.
-  int AddViewer(void* view);
+  int AddViewer(const void* view);
   // Returns the remaining count, or -1 when the view is not registered.
-  int RemoveViewer(void* view);
-  const std::vector<void*>& GetViewers() const { return m_viewers; }
+  int RemoveViewer(const void* view);
 
   // Counts the Sections of all Drawers in order, starting at `start`, and answers where the
   // count equals `target`.
@@ -39,5 +38,5 @@ class CQVO_Book : public CQVO_BaseObject, public CQV_Pooled<CQVO_Book> {
   bool SetDefaultNames();
 
  private:
-  std::vector<void*> m_viewers;
+  std::vector<const void*> m_viewers;
 };

@@ -612,11 +612,6 @@ bool RegisterDefaultBrowser(std::uint32_t wanted, std::uint32_t changed, std::st
   return written;
 }
 
-bool IsDefaultBrowser() {
-  return (GetDefaultBrowserState(kDefaultBrowserClasses) & kDefaultBrowserClasses) ==
-         kDefaultBrowserClasses;
-}
-
 bool MakeDefaultBrowser(std::string* error) {
   return RegisterDefaultBrowser(kDefaultBrowserAllClasses, kDefaultBrowserClasses, error);
 }

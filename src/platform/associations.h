@@ -90,8 +90,7 @@ std::string MimeAppsListPath();
 // bigger file is not such a list, and is left alone rather than read into memory.
 inline constexpr std::size_t kMaxMimeAppsListSize = 1024 * 1024;
 
-// The whole-program forms: whether all five kinds are the program's, and making them all the
-// program's or giving them all back. The start-up switch is not touched.
-bool IsDefaultBrowser();
+// The whole-program forms: making all five kinds the program's, or giving them all back. The
+// start-up switch is not touched.
 bool MakeDefaultBrowser(std::string* error);
 bool UndoDefaultBrowser(std::string* error);

@@ -50,7 +50,7 @@ bool DispatchTo(CommandTarget* target, unsigned id, int source) {
   return taken;
 }
 std::vector<Binding*> bindings;  // Every binding of a widget that is not a menu item.
-int idle_handler = 0;
+bool idle_handler_added = false;
 
 Binding* BindingOf(GtkWidget* widget) {
   return static_cast<Binding*>(g_object_get_data(G_OBJECT(widget), kBindingKey));
@@ -374,8 +374,9 @@ void BindCommand(Gtk::Widget& widget, unsigned id) {
       g_signal_connect(raw, "clicked", G_CALLBACK(OnActivated), binding);
     }
     bindings.push_back(binding);
-    if (!idle_handler) {
-      idle_handler = AddIdleHandler(UpdateBoundCommands);
+    if (!idle_handler_added) {
+      AddIdleHandler(UpdateBoundCommands);
+      idle_handler_added = true;
     }
   }
   g_signal_connect(raw, "map", G_CALLBACK(OnMapped), binding);

@@ -98,9 +98,14 @@ void GetFavoritesFolder(std::string& folder) {
   folder = std::move(expanded);
 }
 
-bool OrganizeFavorites() {
+std::string FavoritesFolderInUse() {
   std::string folder = DefaultFavoritesFolder();
   GetFavoritesFolder(folder);
+  return folder;
+}
+
+bool OrganizeFavorites() {
+  const std::string folder = FavoritesFolderInUse();
   std::string reason;
   if (!CreateDirectoryPath(folder.c_str())) {
     reason = GetSystemErrorText(0);

@@ -18,10 +18,13 @@ void GetFavoritesFolder(std::string& folder);
 // path is returned even when it could not be created.
 std::string DefaultFavoritesFolder();
 
-// Lets the user organize the Favorites: the folder GetFavoritesFolder names (the program's own,
-// DefaultFavoritesFolder, when the setting names none) is made when it is missing and opened with
-// the program the desktop names for folders (its file manager), where the shortcuts are files to
-// move, rename and delete; the program is not waited for. When the folder cannot be made, or
+// The Favorites folder in use: the one GetFavoritesFolder names, else the program's own
+// (DefaultFavoritesFolder). The folder the setting names is neither made nor checked here.
+std::string FavoritesFolderInUse();
+
+// Lets the user organize the Favorites: the folder in use (FavoritesFolderInUse) is made when it
+// is missing and opened with the program the desktop names for folders (its file manager), where
+// the shortcuts are files to move, rename and delete; the program is not waited for. When the folder cannot be made, or
 // nothing can open it, the user is told so in the application's message box (error icon) with
 // the folder's path and the reason, and the answer is false.
 bool OrganizeFavorites();

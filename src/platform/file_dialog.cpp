@@ -5,15 +5,9 @@
 
 #include "platform/dialogs.h"
 #include "platform/file_io.h"
+#include "platform/text_helpers.h"
 
 namespace {
-
-std::string Trimmed(std::string_view text) {
-  std::size_t begin = text.find_first_not_of(" \t");
-  if (begin == std::string_view::npos) return {};
-  std::size_t end = text.find_last_not_of(" \t");
-  return std::string(text.substr(begin, end - begin + 1));
-}
 
 std::string Folded(std::string_view text) {
   gchar* folded = g_utf8_casefold(text.data(), static_cast<gssize>(text.size()));
@@ -82,7 +76,8 @@ std::vector<FileFilterEntry> ParseFileFilter(std::string_view filter) {
     for (std::size_t pos = 0; pos <= patterns.size();) {
       std::size_t semicolon = patterns.find(';', pos);
       if (semicolon == std::string_view::npos) semicolon = patterns.size();
-      std::string pattern = Trimmed(patterns.substr(pos, semicolon - pos));
+      // Blanks and tabs around a pattern are the filter text's layout, not part of the pattern.
+      std::string pattern(Trim(patterns.substr(pos, semicolon - pos), " \t"));
       if (!pattern.empty()) entry.patterns.push_back(pattern);
       pos = semicolon + 1;
     }

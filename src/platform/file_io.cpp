@@ -1,5 +1,6 @@
 #include "platform/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <glib.h>
 #include <sys/stat.h>
@@ -235,40 +236,70 @@ std::string MakeFileNameFromTitle(std::string_view title) {
 
 bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
   entries.clear();
-  // GLib keeps errno as the system set it when the folder cannot be opened.
-  GDir* dir = g_dir_open(folder.c_str(), 0, nullptr);
-  if (!dir) return false;
+  // Never waits: a name that turns out to be a pipe is refused as no folder.
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool listed = ListOpenFolder(fd, entries);
+  CloseKeepingErrno(fd);
+  return listed;
+}
+
+bool ListOpenFolder(int folder_fd, std::vector<FolderEntry>& entries, std::size_t max_entries,
+                    bool* more) {
+  entries.clear();
+  if (more) *more = false;
+  // A descriptor of its own, so that the caller's stays open and the reading starts at the
+  // folder's beginning, wherever an earlier reading left the caller's.
+  const int fd = openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  DIR* dir = fdopendir(fd);
+  if (!dir) {
+    CloseKeepingErrno(fd);
+    return false;
+  }
   struct Keyed {
     std::string key;
     FolderEntry entry;
   };
   std::vector<Keyed> keyed;
   errno = 0;
-  // GLib leaves "." and ".." out. A symbolic link counts as a folder when it leads to one.
-  while (const gchar* name = g_dir_read_name(dir)) {
-    FolderEntry entry;
-    entry.name = name;
-    gchar* path = g_build_filename(folder.c_str(), name, nullptr);
-    entry.is_folder = g_file_test(path, G_FILE_TEST_IS_DIR);
-    g_free(path);
-    gchar* folded = g_utf8_casefold(entry.name.c_str(), -1);
-    keyed.push_back({folded, std::move(entry)});
-    g_free(folded);
+  while (const dirent* item = readdir(dir)) {
+    const bool self_or_parent = std::strcmp(item->d_name, ".") == 0 ||
+                                std::strcmp(item->d_name, "..") == 0;
+    if (!self_or_parent) {
+      if (keyed.size() >= max_entries) {
+        if (more) *more = true;
+        break;
+      }
+      FolderEntry entry;
+      entry.name = item->d_name;
+      // The kind the listing gives, asked of the file system only where the listing does not
+      // say, and for what a symbolic link leads to.
+      unsigned char kind = item->d_type;
+      struct stat st;
+      if (kind == DT_UNKNOWN && fstatat(fd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        kind = IFTODT(st.st_mode);
+      }
+      entry.is_link = kind == DT_LNK;
+      if (entry.is_link && fstatat(fd, item->d_name, &st, 0) == 0) kind = IFTODT(st.st_mode);
+      entry.is_folder = kind == DT_DIR;
+      entry.is_file = kind == DT_REG;
+      keyed.push_back({CaseFold(entry.name), std::move(entry)});
+    }
     errno = 0;
   }
-  // A failed read of the folder shows only in errno, as the system's readdir leaves it.
-  int read_error = errno;
-  g_dir_close(dir);
+  // A failed read of the folder shows only in errno, as readdir leaves it.
+  const int read_error = errno;
+  closedir(dir);  // closes fd too
   if (read_error != 0) {
     errno = read_error;
     return false;
   }
   std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-    if (a.key != b.key) return a.key < b.key;
-    return a.entry.name < b.entry.name;
+    return a.key != b.key ? a.key < b.key : a.entry.name < b.entry.name;
   });
   entries.reserve(keyed.size());
-  for (auto& k : keyed) entries.push_back(std::move(k.entry));
+  for (Keyed& k : keyed) entries.push_back(std::move(k.entry));
   return true;
 }
 

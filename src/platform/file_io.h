@@ -67,14 +67,25 @@ int CreateFileExclusive(const std::string& path);
 // character. Returns an empty text when nothing usable is left ("", "." or "..").
 std::string MakeFileNameFromTitle(std::string_view title);
 
+// One entry of a folder: its name as the folder holds it (any bytes but '/' and NUL) and what it
+// is. A symbolic link counts as what it leads to, and says that it is one.
 struct FolderEntry {
   std::string name;
   bool is_folder = false;  // a folder, or a symbolic link to one
+  bool is_file = false;    // a regular file, or a symbolic link to one
+  bool is_link = false;    // a symbolic link, whatever it leads to (or nothing)
 };
 
-// The entries of a folder ("." and ".." left out), sorted by name without regard to case
-// (names equal without case keep a stable byte order). False when the folder cannot be read.
+// The entries of a folder ("." and ".." left out), sorted by name without regard to case (names
+// that fold alike in byte order; a name that is not UTF-8 folds as CaseFold reads it). This is
+// the program's one folder lister. False, with errno set, when the folder cannot be opened or
+// read; `entries` is then empty.
 bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries);
+// The same for the folder open as `folder_fd`, which stays open and is read from its start. At
+// most `max_entries` entries are read, the first the folder gives; `*more` (when given) tells
+// whether it holds more.
+bool ListOpenFolder(int folder_fd, std::vector<FolderEntry>& entries,
+                    std::size_t max_entries = SIZE_MAX, bool* more = nullptr);
 
 // Creates every missing folder of a path. False for a null or empty path, for a path of
 // PATH_MAX (4096) bytes or more, which the system cannot take (nothing is created then), or when

@@ -19,26 +19,14 @@ GMainLoop* running_loop = nullptr;
 // ---------------------------------------------------------------------------------------------
 // Idle processing
 
-struct IdleHandler {
-  int id;
-  std::function<void()> run;
-};
-std::vector<IdleHandler> idle_handlers;
-int next_idle_id = 1;
+std::vector<std::function<void()>> idle_handlers;
 guint idle_source = 0;
 
 gboolean RunIdleHandlers(gpointer) {
   idle_source = 0;
-  // Copies, because a handler may add or remove handlers while it runs.
-  std::vector<IdleHandler> handlers = idle_handlers;
-  for (const IdleHandler& handler : handlers) {
-    const bool still_there =
-        std::any_of(idle_handlers.begin(), idle_handlers.end(),
-                    [&](const IdleHandler& current) { return current.id == handler.id; });
-    if (still_there) {
-      handler.run();
-    }
-  }
+  // Copies, because a handler may add handlers while it runs; those run from the next time.
+  const std::vector<std::function<void()>> handlers = idle_handlers;
+  for (const std::function<void()>& handler : handlers) handler();
   return G_SOURCE_REMOVE;
 }
 
@@ -371,17 +359,9 @@ bool TimerSet::IsSet(unsigned id) const { return timers_.count(id) != 0; }
 // ---------------------------------------------------------------------------------------------
 // Idle processing
 
-int AddIdleHandler(std::function<void()> handler) {
+void AddIdleHandler(std::function<void()> handler) {
   EnsureEventHandler();
-  const int id = next_idle_id++;
-  idle_handlers.push_back({id, std::move(handler)});
-  return id;
-}
-
-void RemoveIdleHandler(int id) {
-  idle_handlers.erase(std::remove_if(idle_handlers.begin(), idle_handlers.end(),
-                                     [id](const IdleHandler& h) { return h.id == id; }),
-                      idle_handlers.end());
+  idle_handlers.push_back(std::move(handler));
 }
 
 void ScheduleIdle() {

@@ -112,9 +112,8 @@ class TimerSet {
 
 // Idle handlers run once, at low priority, after the loop has handled input events, posted calls,
 // timer ticks or calls from workers (the moment the program brings its command states up to
-// date). Returns an id for RemoveIdleHandler.
-int AddIdleHandler(std::function<void()> handler);
-void RemoveIdleHandler(int id);
+// date). A handler stays for the rest of the run.
+void AddIdleHandler(std::function<void()> handler);
 // Asks for one run of the idle handlers as soon as the loop is idle.
 void ScheduleIdle();
 

@@ -107,8 +107,7 @@ void CQV_SettingsHost::LoadValues() {
   m_pageStartup.m_strSearchPage = search_page_read_;
 
   // Default Browser.
-  previous_flags_ = access_.GetDefaultBrowserState(CQV_DefaultBrowserAccess::kAskBit |
-                                                   CQV_DefaultBrowserAccess::kClassBits);
+  previous_flags_ = access_.GetDefaultBrowserState(kDefaultBrowserAsk | kDefaultBrowserAllClasses);
   m_pageDefaultBrowser.SetFlags(previous_flags_);
   m_pageDefaultBrowser.m_bCanChangeClasses = access_.CanChangeAssociations();
 
@@ -225,17 +224,16 @@ bool CQV_SettingsHost::ApplyPage(CXBCGPPropertyPage& page) {
     const uint32_t flags = m_pageDefaultBrowser.Flags();
     // Only what changed since the last read or apply is written; the always-reported bit is
     // not an association and is never written.
-    uint32_t changed = (flags ^ previous_flags_) &
-                       (CQV_DefaultBrowserAccess::kAskBit | CQV_DefaultBrowserAccess::kClassBits);
-    changed &= ~0x10u;
-    if (!access_.CanChangeAssociations()) changed &= CQV_DefaultBrowserAccess::kAskBit;
+    uint32_t changed = (flags ^ previous_flags_) & (kDefaultBrowserAsk | kDefaultBrowserClasses);
+    if (!access_.CanChangeAssociations()) changed &= kDefaultBrowserAsk;
     std::string error;
     if (access_.RegisterDefaultBrowser(flags, changed, &error)) {
-      previous_flags_ = (flags & ~0x10u) | (previous_flags_ & 0x10u);
+      previous_flags_ =
+          (flags & ~kDefaultBrowserReserved) | (previous_flags_ & kDefaultBrowserReserved);
     } else if (CQV_App* app = TheApp()) {
       // What could not be written stays as the system has it, and is offered again.
-      previous_flags_ = access_.GetDefaultBrowserState(CQV_DefaultBrowserAccess::kAskBit |
-                                                       CQV_DefaultBrowserAccess::kClassBits);
+      previous_flags_ =
+          access_.GetDefaultBrowserState(kDefaultBrowserAsk | kDefaultBrowserAllClasses);
       app->Prompts().Message(page.m_pSheet, error, LoadString(IDS_APP_TITLE), MB_OK | MB_ICONERROR);
     }
   } else if (&page == &m_pageMiscellaneous) {

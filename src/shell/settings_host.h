@@ -13,14 +13,10 @@
 
 class CQVO_Desktop;
 
-// The default-browser state as the Default Browser page shows and changes it. The bits: 0x1
-// HTML documents, 0x2 MHTML documents, 0x4 http addresses, 0x8 https addresses, 0x10 always
-// reported, 0x20 Internet shortcuts, 0x10000000 the start-up question is asked.
+// The default-browser state as the Default Browser page shows and changes it, in the flags of
+// platform/associations.h (kDefaultBrowserAsk and the kinds of kDefaultBrowserAllClasses).
 class CQV_DefaultBrowserAccess {
  public:
-  static constexpr uint32_t kAskBit = 0x10000000;
-  static constexpr uint32_t kClassBits = 0x3F;
-
   virtual ~CQV_DefaultBrowserAccess() = default;
   // The bits of `mask` that hold now.
   virtual uint32_t GetDefaultBrowserState(uint32_t mask) = 0;

@@ -192,8 +192,6 @@ void CQV_SplashWnd::PaintBehind(Gtk::Widget& child, const Cairo::RefPtr<Cairo::C
 
 void EnableSplash(bool enable) { splashEnabled = enable; }
 
-bool IsSplashEnabled() { return splashEnabled; }
-
 void ShowSplash(Gtk::Window* parent) {
   if (!splashEnabled) return;
   if (TheSplash == nullptr && !MakeSplash(parent)) return;

@@ -67,7 +67,6 @@ class CQV_SplashWnd : public Gtk::Window {
 extern CQV_SplashWnd* TheSplash;
 
 void EnableSplash(bool enable);
-bool IsSplashEnabled();
 // When enabled: makes the splash window (owned by `parent`, which may be null) and shows it,
 // or shows the one that exists.
 void ShowSplash(Gtk::Window* parent);

@@ -284,7 +284,7 @@ TEST_F(CabinetControllerTest, ShowingAnotherCabinetEndsTheOldCabinetsSections) {
   ASSERT_TRUE(controller_.ShowCabinet(Cabinet(1), 0, 1));
   EXPECT_TRUE(old_view.expired());
   EXPECT_EQ(controller_.ShownCabinet(), Cabinet(1));
-  EXPECT_TRUE(Cabinet(0)->GetViewers().empty());
+  EXPECT_EQ(Cabinet(0)->RemoveViewer(&controller_), -1) << "the controller let the Cabinet go";
   EXPECT_EQ(controller_.CurrentSectionIndex(), 1);
   ASSERT_TRUE(TitleShown(SectionTitle(1, 0, 1)));
   EXPECT_TRUE(env_.options.globalPageQueue.Members().empty());

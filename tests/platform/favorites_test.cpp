@@ -80,6 +80,18 @@ void SetFavoritesSetting(const std::string& setting) {
                             setting.c_str(), static_cast<std::uint32_t>(setting.size() + 1)));
 }
 
+// The folder in use is the one the setting names, whether or not it exists (it is not made),
+// and the program's own, made on first use, while the setting names none.
+TEST(FavoritesFolderInUse, FollowsTheUserShellFolderSetting) {
+  const std::string home = std::getenv("HOME");
+  const std::string own = std::string(std::getenv("XDG_DATA_HOME")) + "/brenvo/Favorites";
+  EXPECT_EQ(FavoritesFolderInUse(), own);
+  EXPECT_TRUE(g_file_test(own.c_str(), G_FILE_TEST_IS_DIR));
+  ASSERT_NO_FATAL_FAILURE(SetFavoritesSetting("$HOME/Chosen"));
+  EXPECT_EQ(FavoritesFolderInUse(), home + "/Chosen");
+  EXPECT_FALSE(g_file_test((home + "/Chosen").c_str(), G_FILE_TEST_EXISTS));
+}
+
 // Organize Favorites makes the folder the setting names and hands it to the program the desktop
 // names for folders (the test desktop's stand-in), which is not waited for.
 TEST(OrganizeFavorites, OpensTheFolderTheSettingNamesWithTheDesktopsProgramForFolders) {
