@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,8 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   image.stored = brenvo_test::EncryptStored(compressed, options);
   image.storedSize = static_cast<std::uint32_t>(image.stored.size());
 
-  RememberedLibraryPassword = remembered ? kPassword : "";
-  UseRememberedLibraryPassword = remembered ? 1 : 0;
+  SetRememberedLibraryPassword(remembered ? std::optional<std::string>(kPassword) : std::nullopt);
   User user(wrong_first, use_next_time);
   CQV_LibraryFile library;
   const int result = library.LoadBytes("fuzz.bvl", image.Serialize(), nullptr, &user);
@@ -101,8 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (user.told_wrong != (wrong_first ? 1 : 0)) std::abort();
   if (user.asked != (wrong_first ? 2 : 1)) std::abort();
   if (library.password != kPassword) std::abort();
-  if (UseRememberedLibraryPassword != (use_next_time ? 1u : 0u)) std::abort();
-  if (use_next_time && RememberedLibraryPassword != kPassword) std::abort();
+  if (RememberedLibraryPassword() !=
+      (use_next_time ? std::optional<std::string>(kPassword) : std::nullopt)) {
+    std::abort();
+  }
   switch (result) {
     case kLibraryLoadOk:
       if (!library.HasText() || library.GetTextSize() != text_size) std::abort();

@@ -17,14 +17,15 @@
 #include "library/object_pool.h"
 #include "platform/crypto_engine.h"
 #include "platform/file_io.h"
+#include "platform/password_dialog.h"
 #include "platform/registry.h"
 #include "platform/string_table.h"
 #include "platform/text_codec.h"
 
-std::string RememberedLibraryPassword;
-std::uint32_t UseRememberedLibraryPassword = 0;
-
 namespace {
+
+// What the next password dialog offers (see RememberedLibraryPassword).
+std::optional<std::string> remembered_password;
 
 constexpr unsigned kCorruptedText = 44161;
 constexpr unsigned kCancelledText = 44162;
@@ -586,12 +587,8 @@ int CQV_LibraryFile::RunPasswordLoop(const std::string& path, std::uint8_t* stor
                                      std::size_t storedLength, CQV_LibraryPrompts& prompts) {
   const std::string fileName = PathNamePart(path);
   // The dialog's state lives across the questions: it opens again with what was typed last.
-  std::string dialogPassword;
-  bool useNextTime = false;
-  if (UseRememberedLibraryPassword) {
-    dialogPassword = RememberedLibraryPassword;
-    useNextTime = true;
-  }
+  std::string dialogPassword = remembered_password.value_or(std::string());
+  bool useNextTime = remembered_password.has_value();
   std::string candidate = password;
   for (;;) {
     if (candidate.empty()) {
@@ -613,7 +610,16 @@ int CQV_LibraryFile::RunPasswordLoop(const std::string& path, std::uint8_t* stor
     candidate.clear();
   }
   password = candidate;
-  UseRememberedLibraryPassword = useNextTime ? 1 : 0;
-  if (useNextTime) RememberedLibraryPassword = dialogPassword;
+  if (useNextTime) {
+    remembered_password = dialogPassword;
+  } else {
+    remembered_password.reset();
+  }
   return kLibraryLoadOk;
+}
+
+std::optional<std::string> RememberedLibraryPassword() { return remembered_password; }
+
+void SetRememberedLibraryPassword(std::optional<std::string> password) {
+  remembered_password = std::move(password);
 }

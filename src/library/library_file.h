@@ -13,13 +13,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "library/library_constants.h"
-#include "platform/password_dialog.h"
+#include "platform/library_prompts.h"
 #include "platform/progress_sink.h"
 
 // Results of CQV_LibraryFile::Load.
@@ -34,11 +35,14 @@ inline constexpr int kLibraryLoadBadContent = -7;
 inline constexpr int kLibraryHeaderBadMagic = -1;
 inline constexpr int kLibraryHeaderBadVersion = -3;
 
-// The password that opened the last protected Library, kept for the run of the process only,
-// and whether the password dialog offers it next time. Both change only after a protected
-// Library was decrypted.
-extern std::string RememberedLibraryPassword;
-extern std::uint32_t UseRememberedLibraryPassword;
+// The password the password dialog offers when it next opens, with "use next time" ticked: the
+// one that opened the last protected Library when the user asked for that, kept for the run of
+// the process only; nothing when the user did not ask. A load changes it only once it has
+// decrypted a protected Library.
+std::optional<std::string> RememberedLibraryPassword();
+// Sets what the next password dialog offers (nothing forgets it), for tests and tools that
+// start from a state of their own.
+void SetRememberedLibraryPassword(std::optional<std::string> password);
 
 // Raised by a read when the user confirmed that the load should stop.
 class LibraryLoadCancelled : public std::runtime_error {

@@ -1,5 +1,6 @@
 #include "platform/crypto_engine.h"
 
+#include <nettle/arcfour.h>
 #include <nettle/md5.h>
 
 #include <cerrno>
@@ -16,12 +17,21 @@ Md5Digest ComputeMd5(const void* data, std::size_t size) {
   return digest;
 }
 
-Rc4Stream::Rc4Stream(const std::uint8_t* key, std::size_t keyLength) {
-  arcfour_set_key(&context_, keyLength, key);
+struct Rc4Stream::State {
+  arcfour_ctx context;
+};
+
+Rc4Stream::Rc4Stream(const std::uint8_t* key, std::size_t keyLength)
+    : state_(std::make_unique<State>()) {
+  arcfour_set_key(&state_->context, keyLength, key);
 }
 
+Rc4Stream::Rc4Stream(Rc4Stream&&) noexcept = default;
+Rc4Stream& Rc4Stream::operator=(Rc4Stream&&) noexcept = default;
+Rc4Stream::~Rc4Stream() = default;
+
 void Rc4Stream::Crypt(std::uint8_t* data, std::size_t size) {
-  if (size > 0) arcfour_crypt(&context_, size, data, data);
+  if (size > 0) arcfour_crypt(&state_->context, size, data, data);
 }
 
 Rc4Stream MakeLibraryKeyStream(std::string_view passwordBytes) {

@@ -1,8 +1,7 @@
 #pragma once
 
-// The password dialog of protected Libraries, its masked entry, and the questions a Library
-// load asks the user, behind an interface so that tests and tools can answer them without a
-// dialog.
+// The password dialog of protected Libraries, its masked entry, and the program's own answers to
+// the questions a Library load asks the user (platform/library_prompts.h).
 
 #include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
@@ -14,23 +13,7 @@
 #include <memory>
 #include <string>
 
-// What a Library load asks the user.
-class CQV_LibraryPrompts {
- public:
-  virtual ~CQV_LibraryPrompts() = default;
-
-  // Asks for the password of the protected Library `fileName`. `password` and `useNextTime` are
-  // the dialog's state: what it opens with, and what the user left in it on OK. False when the
-  // user cancelled.
-  virtual bool AskPassword(const std::string& fileName, std::string& password,
-                           bool& useNextTime) = 0;
-  // Tells the user that the password did not open the Library.
-  virtual void ShowWrongPassword() = 0;
-  // Asks whether the running load should stop, with the sink's load-cancel prompt. True for Yes.
-  virtual bool ConfirmCancel(const std::string& prompt) = 0;
-  // Marks the time the decryption of a password candidate takes (a wait cursor).
-  virtual void SetBusy(bool /*busy*/) {}
-};
+#include "platform/library_prompts.h"
 
 // The program's answers: the password dialog, an error notice for a wrong password and a
 // Yes/No warning for a cancel request.

@@ -87,8 +87,7 @@ class InspectorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = std::getenv("HOME");
-    RememberedLibraryPassword.clear();
-    UseRememberedLibraryPassword = 0;
+    SetRememberedLibraryPassword(std::nullopt);
   }
 
   std::string Write(const std::string& text, const brenvo_test::LibraryWriteOptions& options,

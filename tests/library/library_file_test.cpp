@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/file_io.h"
+#include "platform/password_dialog.h"
 #include "platform/registry.h"
 #include "platform/string_table.h"
 #include "recording_sink.h"
@@ -106,12 +107,10 @@ class LibraryFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = std::getenv("HOME");
-    RememberedLibraryPassword.clear();
-    UseRememberedLibraryPassword = 0;
+    SetRememberedLibraryPassword(std::nullopt);
   }
   void TearDown() override {
-    RememberedLibraryPassword.clear();
-    UseRememberedLibraryPassword = 0;
+    SetRememberedLibraryPassword(std::nullopt);
   }
 
   std::string Write(const Bytes& bytes, const std::string& name = "test.bvl") {
@@ -483,8 +482,7 @@ TEST_F(LibraryFileTest, PresetPasswordAndPasswordMemory) {
     EXPECT_EQ(prompts.asked.size(), 1u);
   }
   // Without "use next time" nothing is remembered.
-  EXPECT_EQ(UseRememberedLibraryPassword, 0u);
-  EXPECT_EQ(RememberedLibraryPassword, "");
+  EXPECT_EQ(RememberedLibraryPassword(), std::nullopt);
   {
     ScriptedPrompts prompts({"mine"});
     prompts.answerUseNextTime = true;
@@ -493,8 +491,7 @@ TEST_F(LibraryFileTest, PresetPasswordAndPasswordMemory) {
     EXPECT_EQ(prompts.openedWith[0], "");
     EXPECT_FALSE(prompts.openedWithUseNextTime[0]);
   }
-  EXPECT_EQ(UseRememberedLibraryPassword, 1u);
-  EXPECT_EQ(RememberedLibraryPassword, "mine");
+  EXPECT_EQ(RememberedLibraryPassword(), "mine");
   {
     // The next dialog opens with the remembered password; a cancel changes nothing.
     ScriptedPrompts prompts({std::nullopt});
@@ -503,7 +500,7 @@ TEST_F(LibraryFileTest, PresetPasswordAndPasswordMemory) {
     EXPECT_EQ(prompts.openedWith[0], "mine");
     EXPECT_TRUE(prompts.openedWithUseNextTime[0]);
   }
-  EXPECT_EQ(RememberedLibraryPassword, "mine");
+  EXPECT_EQ(RememberedLibraryPassword(), "mine");
 }
 
 TEST_F(LibraryFileTest, ImpossibleSizesAreRefusedBeforeAnyQuestion) {
