@@ -55,12 +55,6 @@ const MenuItemInfo* FindItem(const std::vector<MenuItemInfo>& items, unsigned id
   return nullptr;
 }
 
-std::string Repeat(const std::string& text, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += text;
-  return out;
-}
-
 class CabinetCommandsTest : public cabinet_test::WorkspaceTest {
  protected:
   void SetUp() override {
@@ -361,7 +355,8 @@ TEST_F(CabinetCommandsTest, CabinetsMenuWithoutALibrarySaysSo) {
 }
 
 TEST_F(CabinetCommandsTest, MenusListNamesAsPlainTextAndNumberSectionsAcrossDrawers) {
-  const std::string long_name = Repeat("\xD0\x96", 300);  // 300 characters, 600 bytes
+  std::string long_name;  // 300 characters, 600 bytes
+  for (int i = 0; i < 300; ++i) long_name += "\xD0\x96";
   std::string xml =
       "<LIBRARY><BOOK caption=\"R&amp;D_1 &lt;i&gt;%n\"><CHAPTER caption=\"" + long_name + "\">";
   // Every Section shows a blank page, so that each can become current.
@@ -392,7 +387,7 @@ TEST_F(CabinetCommandsTest, MenusListNamesAsPlainTextAndNumberSectionsAcrossDraw
   drawers->show();
   auto drawer_items = ItemsOf(*drawers);
   ASSERT_EQ(drawer_items.size(), 2u);
-  EXPECT_EQ(drawer_items[0].text, Repeat("\xD0\x96", 259));
+  EXPECT_EQ(drawer_items[0].text, long_name.substr(0, 259 * 2));  // its first 259 characters
   EXPECT_TRUE(drawer_items[0].checked);
   Gtk::Menu* sections = drawer_items[1].item->get_submenu();
   ASSERT_NE(sections, nullptr);

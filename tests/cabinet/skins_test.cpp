@@ -21,7 +21,7 @@ struct SkinValue {
 constexpr std::int64_t kNotSet = 0xFFFFFFFF;        // -1: the control's default colour
 constexpr std::int64_t kSelectedColour = 0xC09E7D;  // red 125, green 158, blue 192
 constexpr std::int64_t kWhite = 0xFFFFFF;
-constexpr std::int64_t kBlue = 0xFF0000;  // COLORREF order: 0x00BBGGRR
+constexpr std::int64_t kSkinBlue = 0xFF0000;  // COLORREF order: 0x00BBGGRR
 
 bool SameFont(const LOGFONT& a, const LOGFONT& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -58,7 +58,7 @@ TEST(Skins, DefaultSkinCarriesTheBuiltInAppearance) {
       {"Drawer text colour", s.clrDrawerText, kNotSet},
       {"Drawer selected-tab background", s.clrDrawerSelTabBk, kSelectedColour},
       {"Drawer selected text colour", s.clrDrawerSelText, kWhite},
-      {"Drawer fly-by text colour", s.clrDrawerFlyby, kBlue},
+      {"Drawer fly-by text colour", s.clrDrawerFlyby, kSkinBlue},
       {"Drawer margin", s.nDrawerMargin, 5},
       {"Drawer bold selected tab", s.bDrawerBold, 1},
       {"Drawer underlined fly-by tab", s.bDrawerUnderline, 1},
@@ -69,7 +69,7 @@ TEST(Skins, DefaultSkinCarriesTheBuiltInAppearance) {
       {"Section text colour", s.clrSectionText, 0},
       {"Section selected-tab background", s.clrSectionSelTabBk, kSelectedColour},
       {"Section selected text colour", s.clrSectionSelText, kWhite},
-      {"Section fly-by text colour", s.clrSectionFlyby, kBlue},
+      {"Section fly-by text colour", s.clrSectionFlyby, kSkinBlue},
       {"Section margin", s.nSectionMargin, 5},
       {"Section bold selected tab", s.bSectionBold, 1},
       {"Section underlined fly-by tab", s.bSectionUnderline, 1},
@@ -97,7 +97,7 @@ TEST(Skins, DefaultSkinCarriesTheBuiltInAppearance) {
       {"clrSelectedTab", p.clrSelectedTab, kSelectedColour},
       {"clrText", p.clrText, 0},
       {"clrSelectedText", p.clrSelectedText, kWhite},
-      {"clrFlyby", p.clrFlyby, kBlue},
+      {"clrFlyby", p.clrFlyby, kSkinBlue},
       {"bBoldSelected", p.bBoldSelected, 1},
       {"bUnderlineFlyby", p.bUnderlineFlyby, 1},
       {"bGradientBackground", p.bGradientBackground, 0},

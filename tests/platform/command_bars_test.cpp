@@ -17,10 +17,10 @@
 
 namespace {
 
-class Recorder : public CommandTarget {
+class CommandRecorder : public CommandTarget {
  public:
-  Recorder() { SetCommandChainHead(this); }
-  ~Recorder() override { SetCommandChainHead(nullptr); }
+  CommandRecorder() { SetCommandChainHead(this); }
+  ~CommandRecorder() override { SetCommandChainHead(nullptr); }
   bool OnCommand(unsigned id, int source) override {
     sent.push_back({id, source});
     return true;
@@ -134,7 +134,7 @@ TEST(CommandBars, MenusOfABarMadeWhenOpenedWaitForTheUser) {
 
 TEST(CommandBars, ItemsSendTheirCommandFromAMenuAndPromptWhenSelected) {
   BRENVO_REQUIRE_DISPLAY();
-  Recorder chain;
+  CommandRecorder chain;
   std::vector<unsigned> prompts;
   CommandMenuHooks hooks;
   hooks.prompt = [&](unsigned id) { prompts.push_back(id); };
@@ -152,7 +152,7 @@ TEST(CommandBars, ItemsSendTheirCommandFromAMenuAndPromptWhenSelected) {
 
 TEST(CommandBars, AcceleratorsSendKeyCommandsOnlyWhileEnabled) {
   BRENVO_REQUIRE_DISPLAY();
-  Recorder chain;
+  CommandRecorder chain;
   Gtk::Window window;
   window.add_accel_group(BuildAcceleratorGroup(kAccelerators));
   EXPECT_TRUE(gtk_accel_groups_activate(G_OBJECT(window.gobj()), GDK_KEY_o, GDK_CONTROL_MASK));

@@ -30,10 +30,10 @@ void WhenShown(const char* name, std::function<void(Gtk::Dialog&)> act) {
                              std::string("the dialog ") + name + " never showed");
 }
 
-void SendKey(Gtk::Window& window, guint keyval) { brenvo_test::PutKeyPress(window, keyval); }
+void PressKey(Gtk::Window& window, guint keyval) { brenvo_test::PutKeyPress(window, keyval); }
 
 // What a test saw of a message box while it was open.
-struct Seen {
+struct SeenBox {
   std::string caption;
   std::string icon;
   std::vector<int> buttons;  // The answers of the visible buttons.
@@ -44,8 +44,8 @@ struct Seen {
   bool listed_as_owned = false;
 };
 
-Seen Inspect(Gtk::Dialog& dialog, Gtk::Window* owner) {
-  Seen seen;
+SeenBox InspectBox(Gtk::Dialog& dialog, Gtk::Window* owner) {
+  SeenBox seen;
   seen.caption = dialog.get_title();
   GtkWidget* root = GTK_WIDGET(dialog.gobj());
   if (GtkWidget* image =
@@ -99,10 +99,10 @@ void Perform(Gtk::Dialog& dialog, Act act) {
       dialog.response(IDCANCEL);
       break;
     case Act::kEnter:
-      SendKey(dialog, GDK_KEY_Return);
+      PressKey(dialog, GDK_KEY_Return);
       break;
     case Act::kEscape:
-      SendKey(dialog, GDK_KEY_Escape);
+      PressKey(dialog, GDK_KEY_Escape);
       break;
     case Act::kCloseBox:
       CloseDialog(dialog);
@@ -164,9 +164,9 @@ TEST_F(DialogsTest, MessageBoxShowsItsButtonsAndIconAndReturnsTheAnswer) {
   owner.show();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Seen seen;
+    SeenBox seen;
     WhenShown("message-box", [&](Gtk::Dialog& dialog) {
-      seen = Inspect(dialog, &owner);
+      seen = InspectBox(dialog, &owner);
       Perform(dialog, c.act);
     });
     const std::string text = std::string("Line <b>one</b> & _two for ") + c.name;
@@ -189,7 +189,7 @@ TEST_F(DialogsTest, YesNoBoxCannotBeDismissedWithoutAnAnswer) {
   std::function<void(Gtk::Dialog&)> step = [&](Gtk::Dialog& dialog) {
     ++attempts;
     if (attempts == 1) {
-      SendKey(dialog, GDK_KEY_Escape);
+      PressKey(dialog, GDK_KEY_Escape);
       WhenShown("message-box", step);
     } else if (attempts == 2) {
       CloseDialog(dialog);
@@ -224,9 +224,9 @@ TEST_F(DialogsTest, AfxMessageBoxUsesTheApplicationCaptionAndTheWarningIcon) {
   ASSERT_FALSE(LoadString(43800).empty());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected_text);
-    Seen seen;
+    SeenBox seen;
     WhenShown("message-box", [&](Gtk::Dialog& dialog) {
-      seen = Inspect(dialog, nullptr);
+      seen = InspectBox(dialog, nullptr);
       dialog.response(c.buttons.front());
     });
     EXPECT_EQ(AfxMessageBox(c.text, c.style), c.buttons.front());

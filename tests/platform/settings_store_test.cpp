@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -348,11 +347,6 @@ void PlantFile(const std::string& path, const std::string& contents) {
   out << contents;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Everything below `root`, one line per item: its path, type, mode, owner and, for a file, its
 // bytes.
 std::string Snapshot(const std::string& root) {
@@ -362,7 +356,7 @@ std::string Snapshot(const std::string& root) {
     if (::lstat(entry.path().c_str(), &info) != 0) continue;
     listing += entry.path().string() + " " + std::to_string(info.st_mode) + " " +
                std::to_string(info.st_uid);
-    if (S_ISREG(info.st_mode)) listing += " [" + ReadFile(entry.path()) + "]";
+    if (S_ISREG(info.st_mode)) listing += " [" + brenvo_test::ReadWholeFile(entry.path()) + "]";
     listing += "\n";
   }
   return listing;

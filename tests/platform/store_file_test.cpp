@@ -11,7 +11,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,17 +18,13 @@
 #include "platform/settings_store.h"
 #include "support/store_files.h"
 #include "support/test_profile.h"
+#include "support/tool_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr const char* kKeyPath = "Software\\Corvanta\\Brenvo\\Options";
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -128,7 +123,7 @@ long QueryNumber(const std::string& path, const char* sql) {
 const Damage kDamages[] = {
     {"cut off halfway",
      [](const Store&, const std::string& path) {
-       const std::string bytes = ReadFile(path);
+       const std::string bytes = brenvo_test::ReadWholeFile(path);
        ASSERT_GT(bytes.size(), 4096u * 3);
        WriteFile(path, bytes.substr(0, bytes.size() / 2));
      },
@@ -151,7 +146,7 @@ const Damage kDamages[] = {
     // schema, where the file's pages are still whole: every statement on its table would fail.
     {"a column's name",
      [](const Store& store, const std::string& path) {
-       std::string bytes = ReadFile(path);
+       std::string bytes = brenvo_test::ReadWholeFile(path);
        const std::size_t at = bytes.find(store.column);
        ASSERT_NE(at, std::string::npos);
        bytes[at + 1] = 'q';
@@ -162,7 +157,7 @@ const Damage kDamages[] = {
     // column makes an ordinary column without values.
     {"a key's number",
      [](const Store&, const std::string& path) {
-       std::string bytes = ReadFile(path);
+       std::string bytes = brenvo_test::ReadWholeFile(path);
        const std::size_t at = bytes.find("keys(id INTEGER PRIMARY KEY");
        ASSERT_NE(at, std::string::npos);
        bytes[at + 17] = 'Q';
@@ -171,7 +166,7 @@ const Damage kDamages[] = {
      true, &kSettings},
     {"a header that names a format no engine knows",
      [](const Store&, const std::string& path) {
-       std::string bytes = ReadFile(path);
+       std::string bytes = brenvo_test::ReadWholeFile(path);
        // The schema's format number, a 32-bit number at byte 44 of the header; 4 is the last.
        bytes[47] = 5;
        WriteFile(path, bytes);
@@ -188,7 +183,7 @@ const Damage kDamages[] = {
            path, "SELECT rootpage FROM sqlite_master WHERE name = 'sqlite_autoindex_keys_1'");
        ASSERT_GT(page_size, 0);
        ASSERT_GT(page, 0);
-       std::string bytes = ReadFile(path);
+       std::string bytes = brenvo_test::ReadWholeFile(path);
        const std::string key = "brenvo\\options";
        const std::size_t at = bytes.find(key, static_cast<std::size_t>((page - 1) * page_size));
        ASSERT_LT(at, static_cast<std::size_t>(page * page_size));
@@ -218,7 +213,7 @@ TEST(StoreFileTest, ADamagedFileIsKeptAsideAndTheStoreStartsAnew) {
       }
       store->close();
       damage.apply(*store, path);
-      const std::string damaged = ReadFile(path);
+      const std::string damaged = brenvo_test::ReadWholeFile(path);
 
       EXPECT_TRUE(store->open_and_write("new"));
       const std::vector<std::string> moved = brenvo_test::DamagedFilesBeside(path);
@@ -227,7 +222,7 @@ TEST(StoreFileTest, ADamagedFileIsKeptAsideAndTheStoreStartsAnew) {
       if (damage.moved_aside) {
         EXPECT_EQ(moved.size(), 1u);
         if (moved.size() != 1) continue;
-        EXPECT_EQ(ReadFile(moved[0]), damaged);
+        EXPECT_EQ(brenvo_test::ReadWholeFile(moved[0]), damaged);
         EXPECT_EQ(notices, std::string("The ") + store->name + " file \"" + path +
                                "\" was damaged or was not a Brenvo " + store->name +
                                " file. It has been kept as \"" + moved[0] + "\", and " +

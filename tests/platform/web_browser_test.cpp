@@ -46,7 +46,7 @@ int Rounds(int rounds) {
 }
 
 // Records every event as a line, and answers new-window requests with browsers of its own.
-class Recorder : public WebBrowserEvents {
+class EventRecorder : public WebBrowserEvents {
  public:
   std::vector<std::string> log;
   std::vector<std::pair<long, long>> progress;
@@ -58,7 +58,7 @@ class Recorder : public WebBrowserEvents {
   int terminated = 0;
   bool refuse_new_windows = false;
   std::vector<std::unique_ptr<WebBrowser>> opened;
-  std::vector<std::unique_ptr<Recorder>> opened_events;
+  std::vector<std::unique_ptr<EventRecorder>> opened_events;
   // The browser whose events this records: the opener of the windows its page opens.
   const WebBrowser* self = nullptr;
 
@@ -80,7 +80,7 @@ class Recorder : public WebBrowserEvents {
       return;
     }
     opened.push_back(WebBrowser::Create(self));
-    opened_events.push_back(std::make_unique<Recorder>());
+    opened_events.push_back(std::make_unique<EventRecorder>());
     opened_events.back()->self = opened.back().get();
     opened.back()->SetEvents(opened_events.back().get());
     *browser = opened.back().get();
@@ -121,7 +121,7 @@ class WebBrowserTest : public ::testing::Test {
   }
 
   LoopbackServer server_;
-  Recorder events_;
+  EventRecorder events_;
   GtkWidget* window_ = nullptr;
   std::unique_ptr<WebBrowser> browser_;
 };
@@ -357,7 +357,7 @@ TEST_F(WebBrowserTest, WindowOpenGivesARelatedBrowserWithFeaturesAndCloseIsRepor
   ASSERT_TRUE(Load("/opener"));
   EvaluateScript(*browser_, "window.open('/popup', 'pop', 'width=300,height=200,menubar=no,toolbar=no')");
   ASSERT_TRUE(WaitUntil([&] { return !events_.opened.empty(); }));
-  Recorder& popup_events = *events_.opened_events[0];
+  EventRecorder& popup_events = *events_.opened_events[0];
   WebBrowser& popup = *events_.opened[0];
   GtkWidget* popup_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_container_add(GTK_CONTAINER(popup_window), popup.widget());

@@ -40,7 +40,7 @@ namespace {
 
 // What a toolbar holds, one entry per item: the command of a button, the text of a button that
 // only opens a menu, or "|" for a separator.
-std::vector<std::string> ToolbarLayout(Gtk::Toolbar& toolbar) {
+std::vector<std::string> ToolbarItemNames(Gtk::Toolbar& toolbar) {
   std::vector<std::string> layout;
   for (Gtk::Widget* child : toolbar.get_children()) {
     if (dynamic_cast<Gtk::SeparatorToolItem*>(child)) {
@@ -116,22 +116,22 @@ TEST_F(CommandManagerTest, TheWebToolbarHoldsItsButtonsInOrder) {
   const std::vector<std::string> main_window{
       "34711", "34712", "34713", "34714", "34715", "34716", "Favorites", "34719", "Text",
       "|",     "32841", "34586", "34587", "34646", "|",     "34756",     "34757", "34753"};
-  EXPECT_EQ(ToolbarLayout(Frame().GetWebToolbar()), main_window);
+  EXPECT_EQ(ToolbarItemNames(Frame().GetWebToolbar()), main_window);
   // Another window's toolbar has no side bar and no tab rows.
   Gtk::Toolbar other;
   Manager().ResetWebToolbar(714, other);
   std::vector<std::string> popup = main_window;
   popup.erase(popup.begin() + 10, popup.begin() + 15);
-  EXPECT_EQ(ToolbarLayout(other), popup);
+  EXPECT_EQ(ToolbarItemNames(other), popup);
   // Filling it again replaces what it held.
   Manager().ResetWebToolbar(714, other);
-  EXPECT_EQ(ToolbarLayout(other), popup);
+  EXPECT_EQ(ToolbarItemNames(other), popup);
   // Back and Forward carry their history menus, made for the history placeholders.
   auto* back = dynamic_cast<Gtk::MenuToolButton*>(Frame().GetWebToolbar().get_nth_item(0));
   ASSERT_TRUE(back && back->get_menu());
   EXPECT_EQ(MenuPlaceholder(*back->get_menu()), ID_BACK_HISTORY_PLACEHOLDER);
   // The address bar: its label, the combo and the Go button.
-  EXPECT_EQ(ToolbarLayout(Frame().GetAddressBar()),
+  EXPECT_EQ(ToolbarItemNames(Frame().GetAddressBar()),
             (std::vector<std::string>{"28000", "32823", "32809"}));
   // Filling the address bar again keeps the combo the desktop holds, and one Go button.
   CXBCGPToolbarComboBoxButton_Address* combo = Frame().GetAddressCombo();
