@@ -214,8 +214,6 @@ void CXBCGPToolbarComboBoxButton_Address::CloseUp() {
 }
 
 bool CXBCGPToolbarComboBoxButton_Address::OnClick() {
-  auto* bar = dynamic_cast<Gtk::Toolbar*>(get_parent());
-  if (bar && bar->get_orientation() == Gtk::ORIENTATION_VERTICAL) return false;
   if (history_) history_->FillAddressCombo(this, true);
   edit_.grab_focus();
   DropDownComboList(combo_);

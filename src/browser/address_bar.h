@@ -65,8 +65,8 @@ class CXBCGPToolbarComboBoxButton_Address : public Gtk::ToolItem, public Address
   bool IsDroppedDown() const { return dropped_down_ != 0; }
   // Closes the list.
   void CloseUp();
-  // Refills the list from the history with icons and drops it down. False when the bar is
-  // vertical or there is no combo.
+  // Refills the list from the history with icons and drops it down; true. The bar never
+  // stands vertical, so there is no vertical form in which the list would stay closed.
   bool OnClick();
   // The drop-down command: opens the list when closed, closes it when open.
   void ToggleDropDown();

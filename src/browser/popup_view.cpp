@@ -94,7 +94,8 @@ PopupRect PlacePopupWindow(const WindowFeatures& features, const PopupRect& fram
   if (features.height != 0) height = std::llabs(features.height) + std::max(0, extra_height);
   width = std::clamp<long long>(width, kMinPopupWidth, max_width);
   height = std::clamp<long long>(height, kMinPopupHeight, max_height);
-  // The engine reports 0,0 for a window opened without a position.
+  // The engine reports 0,0 for a window opened without a position, and the same for one a page
+  // asked for at 0,0: the two cannot be told apart, and both are placed as a window without one.
   const bool positioned = features.left != 0 || features.top != 0;
   long long x = positioned ? features.left : frame.x;
   long long y = positioned ? features.top : frame.y;

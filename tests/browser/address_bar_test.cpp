@@ -259,12 +259,6 @@ TEST_F(AddressBarTest, TabMovesTheFocusOn) {
   EXPECT_FALSE(edit().is_focus());
 }
 
-TEST_F(AddressBarTest, AVerticalBarOpensNoList) {
-  gtk_orientable_set_orientation(GTK_ORIENTABLE(bar_.gobj()), GTK_ORIENTATION_VERTICAL);
-  EXPECT_FALSE(button_->OnClick());
-  EXPECT_FALSE(button_->IsDroppedDown());
-}
-
 TEST_F(AddressBarTest, TheComboStretchesToTheBarsRightEdgeLessFive) {
   for (int width : {900, 1200}) {
     window_->resize(width, 300);

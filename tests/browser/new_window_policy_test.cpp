@@ -71,7 +71,9 @@ TEST(PopupPlacementTest, TheWindowStaysOnTheWorkAreaWithASensibleSize) {
     return f;
   };
   const Case cases[] = {
-      {"size only: the frame keeps its place", asked(0, 0, 300, 200), {50, 60, 300, 290}},
+      // The engine reports a window asked for at 0,0 as it reports one asked for nowhere.
+      {"size only, or a place at 0,0: the frame keeps its place", asked(0, 0, 300, 200),
+       {50, 60, 300, 290}},
       {"place and size inside the screen", asked(100, 120, 300, 200), {100, 120, 300, 290}},
       {"nothing asked", asked(0, 0, 0, 0), {50, 60, 800, 600}},
       {"a tiny window grows to the least size", asked(10, 10, 1, 1), {10, 10, 100, 100}},

@@ -7,6 +7,8 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
+
 #include "engine/web_engine.h"
 #include "platform/history_store.h"
 #include "support/loopback_server.h"
@@ -31,6 +33,7 @@ class RecordingOwner : public IQV_WEBViewOwner {
   std::vector<StateCall> states;
   std::vector<std::string> calls;
   std::string title;
+  std::vector<std::string> titles;  // every title reported, in order
   bool refuse = false;
   Gtk::Box* popup_parent = nullptr;
   std::vector<CQV_WEBView*> opened;
@@ -42,7 +45,10 @@ class RecordingOwner : public IQV_WEBViewOwner {
   void OnURLChanged2(CQV_WEBView*, const std::string& url) override {
     calls.push_back("url2 " + url);
   }
-  void OnTitleChanged(CQV_WEBView*, const std::string& text) override { title = text; }
+  void OnTitleChanged(CQV_WEBView*, const std::string& text) override {
+    title = text;
+    titles.push_back(text);
+  }
   CQVH_HTMLView* OnNewWindow(CQV_WEBView* opener, WebBrowser** browser, unsigned cause) override {
     causes.push_back(cause);
     if (refuse || !popup_parent) return nullptr;
@@ -210,13 +216,13 @@ TEST_F(WEBViewTest, JavascriptAddressRunsOnlyOnItsOwnSite) {
   ASSERT_TRUE(WaitUntil(
       [&] { return owner_.completes > before && view_->browser()->LocationURL() == other; }));
   ASSERT_TRUE(WaitUntil([&] { return view_->GetPendingScript().empty(); }));
-  // A script that ran would set the title within moments, as it did above.
-  EXPECT_FALSE(WaitUntil([&] { return owner_.title == "leaked"; }, std::chrono::seconds(2)));
-  EXPECT_EQ(AddressOrigin(url), AddressOrigin(url + "?x"));
-  EXPECT_NE(AddressOrigin(url), AddressOrigin(other));
-  EXPECT_EQ(AddressOrigin("HTTP://Example.COM/a"), "http://example.com:80");
-  EXPECT_EQ(AddressOrigin("https://example.com:8443/"), "https://example.com:8443");
-  EXPECT_EQ(AddressOrigin("not an address"), "");
+  // The view has decided on the Library's script. A script address the view loads after that
+  // runs after the script would have: once its title is reported, the script's would have been.
+  view_->Navigate2("javascript:void(document.title='after')");
+  ASSERT_TRUE(WaitUntil([&] { return owner_.title == "after"; }))
+      << ::testing::PrintToString(owner_.titles);
+  EXPECT_EQ(std::count(owner_.titles.begin(), owner_.titles.end(), "leaked"), 0);
+  EXPECT_EQ(Eval("document.title"), "after");
 }
 
 // An origin is the scheme, the host and the port, each written one way only, so that two
@@ -227,6 +233,9 @@ TEST(AddressOriginTest, EachPlaceHasOneOrigin) {
     const char* origin;
   } cases[] = {
       {"HTTP://Example.COM/a", "http://example.com:80"},
+      {"http://127.0.0.1:8080/page", "http://127.0.0.1:8080"},
+      {"http://127.0.0.1:8080/page?x", "http://127.0.0.1:8080"},
+      {"http://localhost:8080/page", "http://localhost:8080"},
       {"http://example.com:80/b?c", "http://example.com:80"},
       {"https://example.com", "https://example.com:443"},
       {"https://example.com:443/", "https://example.com:443"},

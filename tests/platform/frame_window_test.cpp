@@ -29,10 +29,13 @@ class TestFrame : public CFrameWnd {
   bool allow_close = false;
   int close_checks = 0;
   int destroyed = 0;
+  // Counts the close checks where the test can read it after the frame is gone.
+  int* checks_seen = nullptr;
 
  protected:
   bool CanCloseFrame() override {
     ++close_checks;
+    if (checks_seen) ++*checks_seen;
     return allow_close;
   }
   void OnDestroy() override { ++destroyed; }
@@ -65,15 +68,22 @@ TEST(FrameWindow, EveryCloseRequestAsksTheFrame) {
   EXPECT_EQ(frame.close_checks, 3);
 }
 
+// A close posted to a frame that is then deleted never reaches it: its close check does not run.
 TEST(FrameWindow, PostedCloseOfAFrameThatIsGoneIsDropped) {
   BRENVO_REQUIRE_DISPLAY();
+  int checks = 0;
   {
     TestFrame frame;
+    frame.checks_seen = &checks;
     frame.allow_close = true;
     frame.PostSysCommand(SC_CLOSE);
   }
-  brenvo_test::DrainEvents();  // must not touch the deleted frame
-  SUCCEED();
+  // Posted calls run in the order they were posted: once this one has run, the frame's close
+  // has been run or dropped.
+  bool later_call_ran = false;
+  PostCall([&later_call_ran] { later_call_ran = true; });
+  ASSERT_TRUE(brenvo_test::WaitUntil([&] { return later_call_ran; }));
+  EXPECT_EQ(checks, 0);
 }
 
 TEST(FrameWindow, BarsByIdAndTheirLayoutBetweenRuns) {
