@@ -1070,50 +1070,183 @@ void CCtrlTab2DEx::SetSectionTabSelColor(int d, int s, COLORREF colour) {
   if (d == current_drawer_) section_row_.SetTabSelectedBkColor(s, colour);
 }
 
+namespace {
+
+// What SetSettings may keep as the control has it.
+enum class SettingKind { kPlain, kStyleOrPosition, kVisibility };
+
+// Where a field of the appearance record lives in the control: how it is read, and how a value
+// is applied.
+template <typename Read, typename Apply>
+struct SettingPlace {
+  Read read;
+  Apply apply;
+};
+template <typename Read, typename Apply>
+constexpr SettingPlace<Read, Apply> PlaceOf(Read read, Apply apply) {
+  return {read, apply};
+}
+
+// Whether two fields of the appearance record are the same field.
+template <typename Field>
+constexpr bool SameField(Field a, Field b) {
+  return a == b;
+}
+template <typename A, typename B>
+constexpr bool SameField(A, B) {
+  return false;
+}
+
+}  // namespace
+
+template <typename Visit>
+constexpr void CCtrlTab2DEx::ForEachSettingPlace(Visit&& visit) {
+  using S = CCtrlTab2DSettings;
+  using C = CCtrlTab2DEx;
+  using R = CtrlTabExSettings;
+  using K = SettingKind;
+  // A member of the control, set as it is.
+  auto member = []<typename T>(T C::*kept) {
+    return PlaceOf([kept](const C& c) { return c.*kept; },
+                   [kept](C& c, T value) { c.*kept = value; });
+  };
+  // A member of the control, set through the control's setter.
+  auto member_set_by = []<typename T, typename Set>(T C::*kept, Set set) {
+    return PlaceOf([kept](const C& c) { return c.*kept; },
+                   [set](C& c, T value) { (c.*set)(value); });
+  };
+  // A value of one row's settings, read from the row and set by `apply`.
+  auto in_row = []<typename T, typename Apply>(CCtrlTabEx C::*row, T R::*value, Apply apply) {
+    return PlaceOf(
+        [row, value](const C& c) {
+          R settings;
+          (c.*row).GetTabSettings(&settings);
+          return settings.*value;
+        },
+        apply);
+  };
+  // A value of the Drawer row, set through the row's setter.
+  auto drawer = [in_row]<typename T, typename Set>(T R::*value, Set set) {
+    return in_row(&C::drawer_row_, value, [set](C& c, T v) { (c.drawer_row_.*set)(v); });
+  };
+  // A Section text colour: kept by the control and given to both Section rows, which repaint
+  // the page's frame with it.
+  auto section_colour = [member]<typename Set>(COLORREF C::*kept, Set set) {
+    return PlaceOf(member(kept).read, [kept, set](C& c, COLORREF value) {
+      if (value == c.*kept) return;
+      c.*kept = value;
+      (c.section_row_.*set)(value);
+      (c.store_.*set)(value);
+      c.InvalidatePage();
+    });
+  };
+  auto font_of = [](CCtrlTabEx C::*row) {
+    return [row](const C& c) {
+      LOGFONT font;
+      (c.*row).GetTabFont(font);
+      return font;
+    };
+  };
+  visit(&S::nFrameMarginH, K::kPlain, member(&C::frame_margin_h_));
+  visit(&S::nFrameMarginV, K::kPlain, member(&C::frame_margin_v_));
+  visit(&S::nFrameColorMode, K::kPlain, member(&C::frame_colour_mode_));
+  visit(&S::clrFrame, K::kPlain, member(&C::frame_colour_));
+  visit(&S::nFrameOption, K::kPlain, member(&C::frame_option_));
+  visit(&S::clrDrawerRowBk, K::kPlain, member_set_by(&C::drawer_row_bk_, &C::SetDrawerRowBkColor));
+  visit(&S::clrDrawerTabBk, K::kPlain, member_set_by(&C::drawer_tab_bk_, &C::SetDrawerTabBkColor));
+  visit(&S::clrDrawerText, K::kPlain, drawer(&R::clrText, &CCtrlTabEx::SetTextColor));
+  visit(&S::clrDrawerSelTabBk, K::kPlain,
+        drawer(&R::clrSelectedTab, &CCtrlTabEx::SetSelectedTabBkColor));
+  visit(&S::clrDrawerSelText, K::kPlain,
+        drawer(&R::clrSelectedText, &CCtrlTabEx::SetSelectedTextColor));
+  visit(&S::clrDrawerFlyby, K::kPlain, drawer(&R::clrFlyby, &CCtrlTabEx::SetFlybyTextColor));
+  visit(&S::bDrawerGradientBk, K::kPlain,
+        in_row(&C::drawer_row_, &R::bGradientBackground, [](C& c, int value) {
+          c.drawer_row_.SetGradient(value != 0, GetVisualStyleTabColor(true));
+        }));
+  visit(&S::bDrawerGradientTabs, K::kPlain, drawer(&R::bGradientTabs, &CCtrlTabEx::SetTabGradient));
+  visit(&S::nDrawerStyle, K::kStyleOrPosition,
+        member_set_by(&C::drawer_style_, &C::SetDrawerStyle));
+  visit(&S::nDrawerPosition, K::kStyleOrPosition,
+        member_set_by(&C::drawer_position_, &C::SetDrawerPosition));
+  visit(&S::bDrawerVisible, K::kVisibility, member(&C::drawer_visible_));
+  visit(&S::nDrawerMargin, K::kPlain, drawer(&R::nMargin, &CCtrlTabEx::SetMargin));
+  visit(&S::bDrawerBold, K::kPlain, drawer(&R::bBoldSelected, &CCtrlTabEx::SetBoldSelected));
+  visit(&S::bDrawerUnderline, K::kPlain,
+        drawer(&R::bUnderlineFlyby, &CCtrlTabEx::SetUnderlineFlyby));
+  visit(&S::lfDrawerFont, K::kPlain, PlaceOf(font_of(&C::drawer_row_), [](C& c, LOGFONT font) {
+    c.drawer_row_.SetTabFont(font);
+  }));
+  visit(&S::nDrawerImageMode, K::kPlain,
+        in_row(&C::drawer_row_, &R::nImageMode, [](C& c, int mode) {
+          if (mode == c.drawer_row_.GetImageMode()) return;
+          c.drawer_row_.SetImageMode(mode);
+          c.drawer_row_.RecalcLayout();
+        }));
+  visit(&S::nDrawerImagePosition, K::kPlain,
+        in_row(&C::drawer_row_, &R::nImagePosition, [](C& c, int position) {
+          if (position != c.drawer_row_.GetImagePosition())
+            c.drawer_row_.SetImagePosition(position);
+        }));
+  visit(&S::clrSectionRowBk, K::kPlain,
+        member_set_by(&C::section_row_bk_, &C::SetSectionRowBkColor));
+  visit(&S::clrSectionTabBk, K::kPlain,
+        member_set_by(&C::section_tab_bk_, &C::SetSectionTabBkColor));
+  visit(&S::clrSectionText, K::kPlain,
+        section_colour(&C::section_text_, &CCtrlTabEx::SetTextColor));
+  visit(&S::clrSectionSelTabBk, K::kPlain,
+        section_colour(&C::section_sel_tab_bk_, &CCtrlTabEx::SetSelectedTabBkColor));
+  visit(&S::clrSectionSelText, K::kPlain,
+        section_colour(&C::section_sel_text_, &CCtrlTabEx::SetSelectedTextColor));
+  visit(&S::clrSectionFlyby, K::kPlain,
+        section_colour(&C::section_flyby_, &CCtrlTabEx::SetFlybyTextColor));
+  visit(&S::bSectionGradientBk, K::kPlain,
+        in_row(&C::section_row_, &R::bGradientBackground, [](C& c, int value) {
+          c.section_row_.SetGradient(value != 0, kDefaultColor);
+          c.section_row_.SetBackgroundCallback(value ? &c : nullptr);
+        }));
+  visit(&S::bSectionGradientTabs, K::kPlain,
+        in_row(&C::section_row_, &R::bGradientTabs,
+               [](C& c, int value) { c.section_row_.SetTabGradient(value != 0); }));
+  visit(&S::nSectionStyle, K::kStyleOrPosition,
+        member_set_by(&C::section_style_, &C::SetSectionStyle));
+  visit(&S::nSectionPosition, K::kStyleOrPosition,
+        member_set_by(&C::section_position_, &C::SetSectionPosition));
+  visit(&S::bSectionVisible, K::kVisibility, member(&C::section_visible_));
+  // The Section rows keep their margin, bold and underline in the row that stores every tab.
+  visit(&S::nSectionMargin, K::kPlain,
+        in_row(&C::store_, &R::nMargin, [](C& c, int margin) { c.SetSectionMargin(margin); }));
+  visit(&S::bSectionBold, K::kPlain,
+        in_row(&C::store_, &R::bBoldSelected, [](C& c, int on) { c.SetSectionBold(on != 0); }));
+  visit(&S::bSectionUnderline, K::kPlain, in_row(&C::store_, &R::bUnderlineFlyby, [](C& c, int on) {
+    c.SetSectionUnderline(on != 0);
+  }));
+  visit(&S::lfSectionFont, K::kPlain,
+        PlaceOf(font_of(&C::section_row_), [](C& c, LOGFONT font) { c.SetSectionFont(font); }));
+  visit(&S::nSectionImageMode, K::kPlain,
+        in_row(&C::section_row_, &R::nImageMode,
+               [](C& c, int mode) { c.SetSectionImageMode(mode); }));
+  visit(&S::nSectionImagePosition, K::kPlain,
+        in_row(&C::section_row_, &R::nImagePosition,
+               [](C& c, int position) { c.SetSectionImagePosition(position); }));
+}
+
 void CCtrlTab2DEx::GetSettings(CCtrlTab2DSettings& s) const {
-  CtrlTabExSettings drawer, section, store;
-  drawer_row_.GetTabSettings(&drawer);
-  section_row_.GetTabSettings(&section);
-  store_.GetTabSettings(&store);
-  s.nFrameMarginH = frame_margin_h_;
-  s.nFrameMarginV = frame_margin_v_;
-  s.nFrameColorMode = frame_colour_mode_;
-  s.clrFrame = frame_colour_;
-  s.nFrameOption = frame_option_;
-  s.clrDrawerRowBk = drawer_row_bk_;
-  s.clrDrawerTabBk = drawer_tab_bk_;
-  s.clrDrawerText = drawer.clrText;
-  s.clrDrawerSelTabBk = drawer.clrSelectedTab;
-  s.clrDrawerSelText = drawer.clrSelectedText;
-  s.clrDrawerFlyby = drawer.clrFlyby;
-  s.bDrawerGradientBk = drawer.bGradientBackground;
-  s.bDrawerGradientTabs = drawer.bGradientTabs;
-  s.nDrawerStyle = drawer_style_;
-  s.nDrawerPosition = drawer_position_;
-  s.bDrawerVisible = drawer_visible_;
-  s.nDrawerMargin = drawer.nMargin;
-  s.bDrawerBold = drawer.bBoldSelected;
-  s.bDrawerUnderline = drawer.bUnderlineFlyby;
-  drawer_row_.GetTabFont(s.lfDrawerFont);
-  s.nDrawerImageMode = drawer.nImageMode;
-  s.nDrawerImagePosition = drawer.nImagePosition;
-  s.clrSectionRowBk = section_row_bk_;
-  s.clrSectionTabBk = section_tab_bk_;
-  s.clrSectionText = section_text_;
-  s.clrSectionSelTabBk = section_sel_tab_bk_;
-  s.clrSectionSelText = section_sel_text_;
-  s.clrSectionFlyby = section_flyby_;
-  s.bSectionGradientBk = section.bGradientBackground;
-  s.bSectionGradientTabs = section.bGradientTabs;
-  s.nSectionStyle = section_style_;
-  s.nSectionPosition = section_position_;
-  s.bSectionVisible = section_visible_;
-  s.nSectionMargin = store.nMargin;
-  s.bSectionBold = store.bBoldSelected;
-  s.bSectionUnderline = store.bUnderlineFlyby;
-  section_row_.GetTabFont(s.lfSectionFont);
-  s.nSectionImageMode = section.nImageMode;
-  s.nSectionImagePosition = section.nImagePosition;
+  // The control holds every field of the stored record, and only those, in their order.
+  static_assert([] {
+    int stored = 0, matched = 0;
+    ForEachStoredTabField([&](auto stored_field, auto...) {
+      int place = 0;
+      ForEachSettingPlace([&](auto field, auto...) {
+        if (place++ == stored && SameField(field, stored_field)) ++matched;
+      });
+      ++stored;
+    });
+    int places = 0;
+    ForEachSettingPlace([&](auto...) { ++places; });
+    return matched == stored && places == stored;
+  }());
+  ForEachSettingPlace([&](auto field, SettingKind, auto place) { s.*field = place.read(*this); });
 }
 
 void CCtrlTab2DEx::SetSettings(const CCtrlTab2DSettings& s, bool keep_styles,
@@ -1121,69 +1254,11 @@ void CCtrlTab2DEx::SetSettings(const CCtrlTab2DSettings& s, bool keep_styles,
   drawer_row_.SetRedraw(false);
   store_.SetRedraw(false);
   section_row_.SetRedraw(false);
-  frame_margin_h_ = s.nFrameMarginH;
-  frame_margin_v_ = s.nFrameMarginV;
-  frame_colour_mode_ = s.nFrameColorMode;
-  frame_colour_ = s.clrFrame;
-  frame_option_ = s.nFrameOption;
-  SetDrawerRowBkColor(s.clrDrawerRowBk);
-  SetDrawerTabBkColor(s.clrDrawerTabBk);
-  drawer_row_.SetTextColor(s.clrDrawerText);
-  drawer_row_.SetSelectedTabBkColor(s.clrDrawerSelTabBk);
-  drawer_row_.SetSelectedTextColor(s.clrDrawerSelText);
-  drawer_row_.SetFlybyTextColor(s.clrDrawerFlyby);
-  drawer_row_.SetGradient(s.bDrawerGradientBk != 0, GetVisualStyleTabColor(true));
-  drawer_row_.SetTabGradient(s.bDrawerGradientTabs != 0);
-  if (!keep_styles) {
-    SetDrawerStyle(s.nDrawerStyle);
-    SetDrawerPosition(s.nDrawerPosition);
-    SetSectionStyle(s.nSectionStyle);
-    SetSectionPosition(s.nSectionPosition);
-  }
-  if (!keep_visibility) {
-    drawer_visible_ = s.bDrawerVisible;
-    section_visible_ = s.bSectionVisible;
-  }
-  drawer_row_.SetMargin(s.nDrawerMargin);
-  drawer_row_.SetBoldSelected(s.bDrawerBold != 0);
-  drawer_row_.SetUnderlineFlyby(s.bDrawerUnderline != 0);
-  LOGFONT drawer_font = s.lfDrawerFont;
-  drawer_row_.SetTabFont(drawer_font);
-  if (s.nDrawerImageMode != drawer_row_.GetImageMode()) {
-    drawer_row_.SetImageMode(s.nDrawerImageMode);
-    drawer_row_.RecalcLayout();
-  }
-  if (s.nDrawerImagePosition != drawer_row_.GetImagePosition())
-    drawer_row_.SetImagePosition(s.nDrawerImagePosition);
-  SetSectionRowBkColor(s.clrSectionRowBk);
-  SetSectionTabBkColor(s.clrSectionTabBk);
-  struct {
-    COLORREF value;
-    COLORREF* member;
-    void (CCtrlTabEx::*set)(COLORREF);
-  } colours[] = {{s.clrSectionText, &section_text_, &CCtrlTabEx::SetTextColor},
-                 {s.clrSectionSelTabBk, &section_sel_tab_bk_, &CCtrlTabEx::SetSelectedTabBkColor},
-                 {s.clrSectionSelText, &section_sel_text_, &CCtrlTabEx::SetSelectedTextColor},
-                 {s.clrSectionFlyby, &section_flyby_, &CCtrlTabEx::SetFlybyTextColor}};
-  for (auto& c : colours) {
-    if (c.value == *c.member) continue;
-    *c.member = c.value;
-    (section_row_.*c.set)(c.value);
-    (store_.*c.set)(c.value);
-    InvalidatePage();
-  }
-  section_row_.SetGradient(s.bSectionGradientBk != 0, kDefaultColor);
-  if (s.bSectionGradientBk)
-    section_row_.SetBackgroundCallback(this);
-  else
-    section_row_.SetBackgroundCallback(nullptr);
-  section_row_.SetTabGradient(s.bSectionGradientTabs != 0);
-  SetSectionMargin(s.nSectionMargin);
-  SetSectionBold(s.bSectionBold != 0);
-  SetSectionUnderline(s.bSectionUnderline != 0);
-  SetSectionFont(s.lfSectionFont);
-  SetSectionImageMode(s.nSectionImageMode);
-  SetSectionImagePosition(s.nSectionImagePosition);
+  ForEachSettingPlace([&](auto field, SettingKind kind, auto place) {
+    if (kind == SettingKind::kStyleOrPosition && keep_styles) return;
+    if (kind == SettingKind::kVisibility && keep_visibility) return;
+    place.apply(*this, s.*field);
+  });
   drawer_row_.SetRedraw(true);
   store_.SetRedraw(true);
   section_row_.SetRedraw(true);

@@ -257,6 +257,10 @@ class CCtrlTab2DEx final : private TabRowOwner, private TabRowBackgroundPainter 
   void RecomputeFirstIndices();
   void OnContextMenu(int x, int y);
   COLORREF DrawerTabColour() const;
+  // Calls visit(field, kind, read, apply) for each field of the appearance record, in its stored
+  // order: where GetSettings reads it in the control and how SetSettings applies it.
+  template <typename Visit>
+  static constexpr void ForEachSettingPlace(Visit&& visit);
 
   bool created_ = false;
   bool auto_delete_;
