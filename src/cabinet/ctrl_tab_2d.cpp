@@ -326,29 +326,47 @@ bool CCtrlTab2DEx::Create(const Rect& rect, int id, bool headless) {
     };
     container_->set_can_focus(true);
     // A click in the control focuses it when the focus flags ask for that, and the focus goes
-    // on to the Drawer row unless the control keeps it.
+    // on to the Drawer row unless the control keeps it. The owner greys the control while a
+    // click changes the Drawer or the Section shown, which takes the focus away from it, so the
+    // release of that click gives the focus back when nothing else has taken it meanwhile.
     for (CCtrlTabEx* row : {&drawer_row_, &section_row_}) {
       static_cast<TabRowWidget*>(row->widget())
           ->signal_button_prefilter()
-          .connect([this](GdkEventButton* event) {
-            if (event->type != GDK_BUTTON_PRESS) return false;
-            bool left = event->button == 1 && (focus_flags & 0xFF) != 0;
-            bool right =
-                event->button == 3 && (focus_flags & 0xFF) != 0 && (focus_flags & 0x10000000u) != 0;
-            if (left || right) {
-              if (keep_focus)
-                container_->grab_focus();
-              else
-                drawer_row_.widget()->grab_focus();
+          .connect([this, row](GdkEventButton* event) {
+            const bool focusing =
+                (focus_flags & 0xFF) != 0 &&
+                (event->button == 1 || (event->button == 3 && (focus_flags & 0x10000000u) != 0));
+            if (event->type == GDK_BUTTON_PRESS) {
+              keyboard_row_ = row;
+              focus_button_ = focusing ? event->button : 0;
+              if (focusing) TakeClickFocus();
+            } else if (event->type == GDK_BUTTON_RELEASE && event->button == focus_button_) {
+              focus_button_ = 0;
+              auto* top = dynamic_cast<Gtk::Window*>(container_->get_toplevel());
+              if (top && !top->get_focus()) TakeClickFocus();
             }
             return false;
           });
     }
+    // The menu key and Shift+F10 go to the widget that has the keyboard. While the control
+    // keeps the focus itself, they ask for the menu of the active tab of the row the user
+    // clicked last (the Drawer row before any click), as they do on a row that has the focus.
+    container_->signal_popup_menu().connect(
+        [this] {
+          (keyboard_row_ ? *keyboard_row_ : drawer_row_).OnContextMenu(-1, -1);
+          return true;
+        },
+        false);
     container_->show();
   }
   created_ = true;
   MoveWindow(rect);
   return true;
+}
+
+void CCtrlTab2DEx::TakeClickFocus() {
+  Gtk::Widget* target = keep_focus ? container_.get() : drawer_row_.widget();
+  if (target) target->grab_focus();
 }
 
 void CCtrlTab2DEx::MoveWindow(const Rect& rect) {

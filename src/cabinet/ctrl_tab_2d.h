@@ -256,6 +256,8 @@ class CCtrlTab2DEx final : private TabRowOwner, private TabRowBackgroundPainter 
   void InvalidatePage();
   void RecomputeFirstIndices();
   void OnContextMenu(int x, int y);
+  // Gives the focus to the control, or to its Drawer row, as a click that focuses it does.
+  void TakeClickFocus();
   COLORREF DrawerTabColour() const;
   // Calls visit(field, kind, read, apply) for each field of the appearance record, in its stored
   // order: where GetSettings reads it in the control and how SetSettings applies it.
@@ -292,6 +294,11 @@ class CCtrlTab2DEx final : private TabRowOwner, private TabRowBackgroundPainter 
   int redraw_off_ = 0;
   int client_w_ = 0, client_h_ = 0;
   std::unique_ptr<PlacementContainer> container_;
+  // The row the user clicked last, whose menu the keyboard opens while the control keeps the
+  // focus; null before any click.
+  CCtrlTabEx* keyboard_row_ = nullptr;
+  // The button of the click that focused the control, until its release; 0 for none.
+  unsigned focus_button_ = 0;
   std::vector<Rect> invalidated_;
 
  public:

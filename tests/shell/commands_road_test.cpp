@@ -446,42 +446,48 @@ TEST_F(CommandsRoadTest, CtrlTabSwitchesPageTabsWhileTheKeyboardIsInTheAddressBa
   EXPECT_TRUE(WaitUntil([&] { return Pages()->CurrentIndex() == 1; })) << "Ctrl+Shift+Tab";
 }
 
+// A click on a tab leaves the keyboard in the tab rows, also when it changes the Section or the
+// Drawer shown; the menu key and Shift+F10 then open the menu of the active tab of the row that
+// was clicked, as a right click on that tab would.
 TEST_F(CommandsRoadTest, MenuKeysOpenTheTabMenusOfTheActiveTab) {
   ASSERT_TRUE(Start({WriteLibrary("Keys.bvl", RoadLibraryXml(server_, 1, 2, 2))}));
   ASSERT_TRUE(WaitUntil([&] { return Frame().get_mapped(); }));
   ASSERT_TRUE(Shows(RoadPath(0, 0, 0), RoadTitle(0, 0, 0))) << Shown();
-  ClickTab(Tabs().SectionRow(), 1);
-  ASSERT_TRUE(Shows(RoadPath(0, 0, 1), RoadTitle(0, 0, 1))) << Shown();
 
+  auto tab_row_menu_shown = [&] {
+    Gtk::Menu* menu = Controller().TabRowMenu();
+    return menu && menu->get_mapped();
+  };
   struct Case {
     const char* what;
+    bool section_row;
+    int tab;
     guint keyval;
     GdkModifierType state;
+    int drawer, section;  // the Section shown after the click
   };
-  const Case keys[] = {{"Shift+F10", GDK_KEY_F10, GDK_SHIFT_MASK},
-                       {"Menu", GDK_KEY_Menu, GdkModifierType(0)}};
-  // Over the Section row the menu is the one of a Section tab: it offers Close Section.
-  for (const Case& key : keys) {
-    Tabs().SectionRow().widget()->grab_focus();
-    ASSERT_TRUE(Tabs().SectionRow().widget()->is_focus());
-    ASSERT_TRUE(OpenUntilShown([&] { Key(key.keyval, key.state); },
-                               [&] {
-                                 Gtk::Menu* menu = Controller().TabRowMenu();
-                                 return menu && menu->get_mapped();
-                               }))
-        << key.what;
-    EXPECT_NE(MenuDriver::ShownItem(*Controller().TabRowMenu(), ID_CLOSE_SECTION), nullptr)
-        << key.what;
+  // Over a Section tab the menu offers Close Section; over a Drawer tab it does not.
+  const Case cases[] = {
+      {"Section 1, Shift+F10", true, 1, GDK_KEY_F10, GDK_SHIFT_MASK, 0, 1},
+      {"Section 0, Menu", true, 0, GDK_KEY_Menu, GdkModifierType(0), 0, 0},
+      {"Section 0 again, Menu", true, 0, GDK_KEY_Menu, GdkModifierType(0), 0, 0},
+      {"Drawer 1, Shift+F10", false, 1, GDK_KEY_F10, GDK_SHIFT_MASK, 1, 0},
+      {"Drawer 0, Menu", false, 0, GDK_KEY_Menu, GdkModifierType(0), 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClickTab(c.section_row ? Tabs().SectionRow() : Tabs().DrawerRow(), c.tab);
+    ASSERT_TRUE(Shows(RoadPath(0, c.drawer, c.section), RoadTitle(0, c.drawer, c.section)))
+        << Shown();
+    ASSERT_TRUE(OpenUntilShown([&] { Key(c.keyval, c.state); }, tab_row_menu_shown));
+    EXPECT_EQ(MenuDriver::ShownItem(*Controller().TabRowMenu(), ID_CLOSE_SECTION) != nullptr,
+              c.section_row);
     Controller().TabRowMenu()->deactivate();
     ASSERT_TRUE(WaitUntil([&] { return !Controller().TabRowMenu()->get_mapped(); }));
   }
   // Its Close Section closes the active Section 1, after the question.
-  Tabs().SectionRow().widget()->grab_focus();
-  ASSERT_TRUE(OpenUntilShown([&] { Key(GDK_KEY_F10, GDK_SHIFT_MASK); },
-                             [&] {
-                               Gtk::Menu* menu = Controller().TabRowMenu();
-                               return menu && menu->get_mapped();
-                             }));
+  ClickTab(Tabs().SectionRow(), 1);
+  ASSERT_TRUE(OpenUntilShown([&] { Key(GDK_KEY_F10, GDK_SHIFT_MASK); }, tab_row_menu_shown));
   {
     QuestionAnswerer answerer("yes");
     ChooseInTabRowMenu(ID_CLOSE_SECTION);
@@ -499,6 +505,7 @@ TEST_F(CommandsRoadTest, MenuKeysOpenTheTabMenusOfTheActiveTab) {
   pages->SelectPageTab(1);
   ASSERT_TRUE(WaitUntil([&] { return Controller().Bar()->TabWindow().GetActiveTab() == 1; }));
   const auto second = pages->PageTabs()[1]->id;
+  // A click on a Page-Tab leaves the keyboard where it was, so the bar is given it here.
   Gtk::Widget* bar = Controller().Bar()->TabWindow().widget();
   ASSERT_NE(bar, nullptr);
   bar->grab_focus();
