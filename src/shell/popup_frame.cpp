@@ -481,10 +481,33 @@ bool CQVPB_MainFrame::on_key_press_event(GdkEventKey* event) {
     combo->CloseUp();
     return true;
   }
-  // The page and the focused control first, then the window's keys.
+  // A page that has the keyboard takes some of the window's keys (Alt with an arrow among
+  // them) and drops them, so while the page has it, the window's keys come first. A key whose
+  // command is greyed goes on to the page. The window's other controls (the address bar, the
+  // find bar) keep the keys they use themselves; what they leave reaches the window's keys.
+  if (PageHasFocus()) {
+    const unsigned id = FindAccelerator(PopupAcceleratorEntries(), event->keyval, event->state);
+    if (id && IsEnabled(id)) {
+      DispatchFrom(*this, id, kCommandFromAccelerator);
+      return true;
+    }
+  }
   if (gtk_window_propagate_key_event(gobj(), event)) return true;
   if (gtk_window_activate_key(gobj(), event)) return true;
   return gtk_bindings_activate_event(G_OBJECT(gobj()), event);
+}
+
+bool CQVPB_MainFrame::PageHasFocus() {
+  CQVPB_View* view = GetView();
+  GtkWidget* page = view && view->browser() ? view->browser()->widget() : nullptr;
+  GtkWidget* focus = gtk_window_get_focus(gobj());
+  return page && focus && (focus == page || gtk_widget_is_ancestor(focus, page));
+}
+
+bool CQVPB_MainFrame::IsEnabled(unsigned id) {
+  CCmdUI ui(id);
+  OnUpdateCommandUI(ui);
+  return !ui.enable_changed() || ui.enabled();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -130,6 +130,10 @@ class CQVPB_MainFrame : public CFrameWnd, public CommandTarget, public CQVPB_Fra
   void ApplyBarLayout();
   void SaveBarLayout();
   void RestoreBarLayout();
+  // Whether the keyboard is in the window's page.
+  bool PageHasFocus();
+  // Whether the window leaves command `id` enabled.
+  bool IsEnabled(unsigned id);
   // A dialog of this window that is open now, or null.
   Gtk::Window* FindOwnDialog() const;
   // The picture beside `address` in the address bar: the page's own icon once it has arrived,

@@ -4,6 +4,7 @@
 // that open windows in a loop.
 
 #include <gtkmm/checkmenuitem.h>
+#include <gtkmm/clipboard.h>
 #include <gtkmm/dialog.h>
 #include <glibmm/convert.h>
 #include <glibmm/fileutils.h>
@@ -15,6 +16,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "browser/find_bar.h"
+#include "browser/open_url_dialog.h"
 #include "browser/popup_view.h"
 #include "cabinet/web_options.h"
 #include "main_road_fixture.h"
@@ -29,6 +32,7 @@
 #include "platform/string_table.h"
 #include "engine/web_engine.h"
 #include "res/command_ids.h"
+#include "res/popup_menus.h"
 #include "shell/command_manager.h"
 #include "shell/popup_frame.h"
 #include "shell/popup_manager.h"
@@ -1251,6 +1255,148 @@ TEST_F(PopupWindowsTest, APopupWindowClosesItsOwnDialogFirstAndItselfAtTheNextTr
   // The dialog has gone, the command has returned; the window goes by itself.
   EXPECT_EQ(ShownWindow<Gtk::FileChooserDialog>(), nullptr);
   EXPECT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0 && view.expired(); }));
+}
+
+// Every key of a popup window acts while its page has the keyboard, as in the main window: the
+// page would take some of them (Alt with an arrow among them) and drop them. Each key comes
+// after a click in the page, in its text or in its text field, as the display sends keys.
+TEST_F(PopupWindowsTest, EveryKeyOfAPopupWindowActsWhileItsPageHasTheKeyboard) {
+  BRENVO_REQUIRE_DISPLAY();
+  const std::string body = "<body><p id='words'>some words</p><input id='field'></body>";
+  server_.AddPage("/first", "<title>First</title>" + body);
+  server_.AddPage("/second", "<title>Second</title>" + body);
+  StartOnStartPage();
+  CQVPB_MainFrame* made = NewEmptyPopup();
+  ASSERT_NE(made, nullptr);
+  CQVPB_MainFrame& popup = *made;
+  ASSERT_TRUE(WaitUntil([&] { return popup.get_mapped(); }));
+  CQVPB_View& view = *popup.GetView();
+  WebBrowser& browser = *view.browser();
+  for (const char* path : {"/first", "/second"}) {
+    view.Navigate2(server_.Url(path));
+    ASSERT_TRUE(Shows(&browser, server_.Url(path)));
+  }
+  // The window is the active one, as the window manager makes the window the user types in:
+  // the page's editing commands are offered only then.
+  GdkEvent* activation = NewFocusEvent(popup.get_window()->gobj(), true);
+  gtk_main_do_event(activation);
+  gdk_event_free(activation);
+  ASSERT_TRUE(popup.IsControlBarVisible(CQVPB_MainFrame::kWebToolbarId));
+  ASSERT_TRUE(popup.IsControlBarVisible(CQVPB_MainFrame::kAddressBarId));
+  Desktop().GetUrlHistory()->AddURL("typed.example");
+  auto field = [&] { return EvaluateScript(browser, "document.getElementById('field').value"); };
+  auto clipboard = std::make_shared<std::string>();
+  auto read_clipboard = [clipboard] {
+    Gtk::Clipboard::get()->request_text(
+        [clipboard](const Glib::ustring& text) { *clipboard = text; });
+  };
+
+  struct Case {
+    const char* what;
+    guint keyval;
+    unsigned state;
+    const char* click;           // the element of the page that is clicked first
+    std::function<void()> set;   // after the click, before the key
+    std::function<bool()> done;  // what the key did
+  };
+  const unsigned ctrl = GDK_CONTROL_MASK, shift_ctrl = GDK_CONTROL_MASK | GDK_SHIFT_MASK;
+  const Case cases[] = {
+      {"Alt+Left", GDK_KEY_Left, GDK_MOD1_MASK, "words", {},
+       [&] { return Shows(&browser, server_.Url("/first")); }},
+      {"Alt+Right", GDK_KEY_Right, GDK_MOD1_MASK, "words",
+       [&] { EXPECT_EQ(browser.LocationURL(), server_.Url("/first")); },
+       [&] { return Shows(&browser, server_.Url("/second")); }},
+      {"F5", GDK_KEY_F5, 0, "words",
+       [&] { ASSERT_EQ(EvaluateScript(browser, "window.reloadMark = 'set'"), "set"); },
+       [&] {
+         return !browser.IsLoading() &&
+                EvaluateScript(browser, "typeof window.reloadMark") == "undefined";
+       }},
+      {"Ctrl+Num +", GDK_KEY_KP_Add, ctrl, "words", {}, [&] { return view.GetZoom() == 110; }},
+      {"Ctrl+Num *", GDK_KEY_KP_Multiply, ctrl, "words", {},
+       [&] { return view.GetZoom() == 100; }},
+      {"Ctrl+Num -", GDK_KEY_KP_Subtract, ctrl, "words", {},
+       [&] { return view.GetZoom() == 90; }},
+      {"Ctrl+Shift+T", GDK_KEY_T, shift_ctrl, "words", {},
+       [&] { return !popup.IsControlBarVisible(CQVPB_MainFrame::kWebToolbarId); }},
+      {"Ctrl+Shift+T again", GDK_KEY_T, shift_ctrl, "words", {},
+       [&] { return popup.IsControlBarVisible(CQVPB_MainFrame::kWebToolbarId); }},
+      {"Ctrl+Shift+A", GDK_KEY_A, shift_ctrl, "words", {},
+       [&] { return !popup.IsControlBarVisible(CQVPB_MainFrame::kAddressBarId); }},
+      {"Ctrl+Shift+A again", GDK_KEY_A, shift_ctrl, "words", {},
+       [&] { return popup.IsControlBarVisible(CQVPB_MainFrame::kAddressBarId); }},
+      {"F11", GDK_KEY_F11, 0, "words", {}, [&] { return popup.IsFullScreen(); }},
+      {"F11 again", GDK_KEY_F11, 0, "words", {}, [&] { return !popup.IsFullScreen(); }},
+      {"F4", GDK_KEY_F4, 0, "words", {},
+       [&] {
+         CXBCGPToolbarComboBoxButton_Address* combo = popup.GetAddressCombo();
+         if (!combo || !combo->IsDroppedDown()) return false;
+         combo->CloseUp();
+         return true;
+       }},
+      {"Ctrl+F", GDK_KEY_f, ctrl, "words", {},
+       [&] { return view.HasFindBar() && view.FindBar().IsOpen(); }},
+      {"Ctrl+V", GDK_KEY_v, ctrl, "field",
+       [&] { Gtk::Clipboard::get()->set_text("pasted"); }, [&] { return field() == "pasted"; }},
+      {"Ctrl+A", GDK_KEY_a, ctrl, "field", {},
+       [&] {
+         return EvaluateScript(browser,
+                               "var f = document.getElementById('field');"
+                               "f.selectionStart + ' ' + f.selectionEnd") == "0 6";
+       }},
+      {"Ctrl+X", GDK_KEY_x, ctrl, "field",
+       [&] { EvaluateScript(browser, "document.getElementById('field').select()"); },
+       [&] { return field().empty(); }},
+      {"Ctrl+Z", GDK_KEY_z, ctrl, "field", {}, [&] { return field() == "pasted"; }},
+      {"Ctrl+Y", GDK_KEY_y, ctrl, "field", {}, [&] { return field().empty(); }},
+      {"Ctrl+C", GDK_KEY_c, ctrl, "field",
+       [&] {
+         EvaluateScript(browser, "var f = document.getElementById('field');"
+                                 "f.value = 'copied'; f.select()");
+         Gtk::Clipboard::get()->set_text("nothing");
+         *clipboard = "nothing";
+       },
+       [&] {
+         read_clipboard();
+         return *clipboard == "copied";
+       }},
+  };
+  // A click on the page's element gives the page the keyboard.
+  auto click_in_page = [&](const char* element) {
+    Click(browser, element);
+    return WaitUntil([&] {
+      GtkWidget* focus = gtk_window_get_focus(popup.gobj());
+      return focus && (focus == browser.widget() || gtk_widget_is_ancestor(focus, browser.widget()));
+    });
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(click_in_page(c.click)) << "the click left the keyboard outside the page";
+    if (c.set) c.set();
+    // The window offers the key's command once the page has told what the click changed, as
+    // its menu shows.
+    const unsigned id = FindAccelerator(PopupAcceleratorEntries(), c.keyval, c.state);
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(WaitUntil([&] { return IsEnabledIn(popup, id); })) << "the window greys " << id;
+    PutKeyPress(popup.get_window()->gobj(), c.keyval, static_cast<GdkModifierType>(c.state));
+    EXPECT_TRUE(WaitUntil(c.done));
+  }
+
+  // Ctrl+O asks for an address in the window's Open dialog; Ctrl+Shift+X closes the window.
+  bool asked = false;
+  WindowDriver<CQV_OpenURLDlg> open("Open", [&](CQV_OpenURLDlg& dialog) {
+    asked = dialog.get_transient_for() == &popup;
+    dialog.response(Gtk::RESPONSE_CANCEL);
+    return true;
+  });
+  ASSERT_TRUE(click_in_page("words"));
+  PutKeyPress(popup.get_window()->gobj(), GDK_KEY_o, GDK_CONTROL_MASK);
+  ASSERT_TRUE(WaitUntil([&] { return open.done(); })) << "Ctrl+O";
+  EXPECT_TRUE(asked);
+  ASSERT_TRUE(click_in_page("words"));
+  PutKeyPress(popup.get_window()->gobj(), GDK_KEY_X,
+              static_cast<GdkModifierType>(GDK_CONTROL_MASK | GDK_SHIFT_MASK));
+  EXPECT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0; })) << "Ctrl+Shift+X";
 }
 
 }  // namespace
