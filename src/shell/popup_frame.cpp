@@ -57,8 +57,12 @@ class CQVPB_MainFrame::BusyScope {
   CQVPB_MainFrame& frame_;
 };
 
-CQVPB_MainFrame::CQVPB_MainFrame() {
+CQVPB_MainFrame::CQVPB_MainFrame() : group_(Gtk::WindowGroup::create()) {
   set_name("Sandrel:WebFrame");
+  // The window and its dialogs form a group of their own: a modal dialog of this window blocks
+  // this window only, and the main window and the other popup windows go on taking the user's
+  // clicks and keys, its close button among them.
+  group_->add_window(*this);
   // Before the window lays itself out to show: the bars it shows have their buttons.
   signal_show().connect([this] { FillVisibleBars(); }, false);
 }

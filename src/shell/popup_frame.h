@@ -6,6 +6,7 @@
 // keeps its bar layout in the settings store.
 
 #include <gtkmm/toolbar.h>
+#include <gtkmm/windowgroup.h>
 
 #include <cstdint>
 #include <functional>
@@ -147,6 +148,8 @@ class CQVPB_MainFrame : public CFrameWnd, public CommandTarget, public CQVPB_Fra
   CXBCGPAddressBar m_wndAddressBar{false};
   CXBCGPStatusBar m_wndStatusBar;
   Glib::RefPtr<Gtk::AccelGroup> m_accelerators;
+  // The window group of this window and of the dialogs it owns.
+  Glib::RefPtr<Gtk::WindowGroup> group_;
   WeakRef<CQVPB_View> view_;
   // Visibility of the menu bar, toolbar, address bar and status bar: normal, full screen.
   int bar_records_[2][4] = {};

@@ -1332,7 +1332,12 @@ TEST_F(PopupWindowsTest, EveryKeyOfAPopupWindowActsWhileItsPageHasTheKeyboard) {
          CXBCGPToolbarComboBoxButton_Address* combo = popup.GetAddressCombo();
          if (!combo || !combo->IsDroppedDown()) return false;
          combo->CloseUp();
-         return true;
+         // Until the display's next event tells the toolkit that the list has let go of the
+         // keyboard, a key that the test puts in the queue would still go to the list; a key
+         // from the display itself always comes after that event.
+         GdkDisplay* display = gdk_display_get_default();
+         GdkDevice* keyboard = gdk_seat_get_keyboard(gdk_display_get_default_seat(display));
+         return WaitUntil([&] { return !gdk_display_device_is_grabbed(display, keyboard); });
        }},
       {"Ctrl+F", GDK_KEY_f, ctrl, "words", {},
        [&] { return view.HasFindBar() && view.FindBar().IsOpen(); }},
@@ -1397,6 +1402,64 @@ TEST_F(PopupWindowsTest, EveryKeyOfAPopupWindowActsWhileItsPageHasTheKeyboard) {
   PutKeyPress(popup.get_window()->gobj(), GDK_KEY_X,
               static_cast<GdkModifierType>(GDK_CONTROL_MASK | GDK_SHIFT_MASK));
   EXPECT_TRUE(WaitUntil([&] { return Popups().GetPopupCount() == 0; })) << "Ctrl+Shift+X";
+}
+
+// A dialog of a popup window, About from its Help menu, blocks that window only: meanwhile the
+// main window's menus open, and its close button (the window manager's close request) warns
+// that a popup window has a dialog open and keeps the program, the popup window and its dialog
+// open.
+TEST_F(PopupWindowsTest, APopupsDialogBlocksThatWindowOnlyAndTheMainWindowsCloseButtonWarns) {
+  BRENVO_REQUIRE_DISPLAY();
+  CQVPB_MainFrame* made = StartAndOpenEmptyPopup();
+  ASSERT_NE(made, nullptr);
+  CQVPB_MainFrame& popup = *made;
+  ASSERT_TRUE(WaitUntil([&] { return popup.get_mapped(); }));
+  CQV_MainFrame& main_window = *app_->GetMainFrame();
+  auto shown_about = [] { return ShownNamed("about-dialog"); };
+  bool popup_blocked = false;
+  bool menu_opened = false;
+  bool warned = false;
+  bool about_stayed = false;
+  CallWhenReady([&] { return shown_about() != nullptr; },
+                [&] {
+                  // The popup window itself takes no click while its dialog is open.
+                  Gtk::MenuItem* item = popup.GetMenuBar()->FindItem(ID_WEB_OPEN);
+                  auto* file_menu = item ? dynamic_cast<Gtk::Menu*>(item->get_parent()) : nullptr;
+                  auto* file_title =
+                      file_menu ? dynamic_cast<Gtk::MenuItem*>(file_menu->get_attach_widget())
+                                : nullptr;
+                  if (file_title) {
+                    PressMenuTitle(*file_title);
+                    popup_blocked = !file_menu->get_mapped();
+                    gtk_menu_shell_deactivate(GTK_MENU_SHELL(popup.GetMenuBar()->gobj()));
+                  }
+                  MenuDriver main_menus(*main_window.GetMenuBar());
+                  menu_opened = main_menus.OpenTo(ID_APP_EXIT) != nullptr;
+                  main_menus.Close();
+                  GdkEvent* close = gdk_event_new(GDK_DELETE);
+                  close->any.window = GDK_WINDOW(g_object_ref(main_window.get_window()->gobj()));
+                  close->any.send_event = TRUE;
+                  gdk_event_put(close);
+                  gdk_event_free(close);
+                  warned = WaitUntil([&] {
+                    for (const ShownMessage& message : dialogs_.shown)
+                      if (message.text == FormatText(44153, 1)) return true;
+                    return false;
+                  });
+                  EXPECT_TRUE(WaitUntil([&] { return !dialogs_.Answering(); }));
+                  Gtk::Dialog* about = shown_about();
+                  about_stayed = about != nullptr;
+                  if (about) about->response(Gtk::RESPONSE_OK);
+                },
+                "the About box");
+  MenuDriver(*popup.GetMenuBar()).Choose(ID_APP_ABOUT);
+  EXPECT_TRUE(popup_blocked) << "the popup window's menu opened over its dialog";
+  EXPECT_TRUE(menu_opened) << "the main window's menu did not open";
+  EXPECT_TRUE(warned) << "the main window's close button did not warn";
+  EXPECT_TRUE(about_stayed);
+  EXPECT_FALSE(main_window.IsWindowDestroyed());
+  EXPECT_EQ(Popups().GetPopupCount(), 1);
+  EXPECT_FALSE(popup.IsBusy());
 }
 
 }  // namespace
