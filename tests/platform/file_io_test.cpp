@@ -249,18 +249,42 @@ TEST_F(FileIoTest, ListFolderSortsWithoutCaseAndMarksFolders) {
   }
   ASSERT_EQ(mkdir((folder + "/Delta").c_str(), 0700), 0);
   ASSERT_EQ(symlink((folder + "/Delta").c_str(), (folder + "/echo").c_str()), 0);
+  // A link to a file, one that leads nowhere, and a name that is not UTF-8 (read as
+  // Windows-1252, where 0xC9 is a capital E with an acute accent, folded to its small form).
+  ASSERT_EQ(symlink((folder + "/beta.url").c_str(), (folder + "/foxtrot").c_str()), 0);
+  ASSERT_EQ(symlink((folder + "/gone").c_str(), (folder + "/hotel").c_str()), 0);
+  std::ofstream(folder +
+                "/\xC9"
+                "clair")
+      << "x";
 
   std::vector<FolderEntry> entries;
   ASSERT_TRUE(ListFolder(folder, entries));
   std::vector<std::string> names;
-  std::vector<bool> folders;
+  std::string kinds;  // per entry: folder, file or neither, and whether it is a link
   for (const FolderEntry& e : entries) {
     names.push_back(e.name);
-    folders.push_back(e.is_folder);
+    kinds += e.is_folder ? 'D' : e.is_file ? 'F' : '-';
+    kinds += e.is_link ? "l " : "  ";
   }
   EXPECT_EQ(names, (std::vector<std::string>{"Alpha.url", "alpha.url", "beta.url", "Delta", "echo",
-                                             "Gamma"}));
-  EXPECT_EQ(folders, (std::vector<bool>{false, false, false, true, true, false}));
+                                             "foxtrot", "Gamma", "hotel",
+                                             "\xC9"
+                                             "clair"}));
+  EXPECT_EQ(kinds, "F  F  F  D  Dl Fl F  -l F  ");
+
+  // A folder open by its descriptor is read from its start, at most as many entries as asked,
+  // and stays open.
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  bool more = false;
+  ASSERT_TRUE(ListOpenFolder(fd, entries, 4, &more));
+  EXPECT_EQ(entries.size(), 4u);
+  EXPECT_TRUE(more);
+  ASSERT_TRUE(ListOpenFolder(fd, entries, 100, &more));
+  EXPECT_EQ(entries.size(), 9u);
+  EXPECT_FALSE(more);
+  close(fd);
 
   errno = 0;
   EXPECT_FALSE(ListFolder(folder + "/missing", entries));
