@@ -4,8 +4,10 @@
 #include <glibmm/convert.h>
 #include <glibmm/fileutils.h>
 #include <gtkmm/container.h>
+#include <gtkmm/entrycompletion.h>
 #include <gtkmm/treeview.h>
 
+#include <chrono>
 #include <functional>
 
 #include "app_test_fixture.h"
@@ -14,6 +16,7 @@
 #include "browser/url_history.h"
 #include "cabinet/cabinet_controller.h"
 #include "cabinet/section_pages.h"
+#include "engine/web_browser.h"
 #include "res/command_ids.h"
 #include "support/key_events.h"
 #include "support/loopback_server.h"
@@ -29,6 +32,16 @@ class DesktopAddressTest : public AppTest {
     GdkEvent* event = NewKeyEvent(app_->GetMainFrame()->get_window()->gobj(), GDK_KEY_PRESS, keyval);
     gtk_widget_event(GTK_WIDGET(edit.gobj()), event);
     gdk_event_free(event);
+  }
+  // Waits until the current Page-Tab shows `url` and its load has ended.
+  bool CurrentPageLoads(const std::string& url) {
+    CQV_CabinetController& controller = *app_->GetDesktop()->GetCabinetController();
+    return WaitUntil([&] {
+      CQV_SectionPages* section = controller.CurrentSectionPages();
+      CQV_WEBView* view = section ? section->CurrentView() : nullptr;
+      return view && view->browser() && view->browser()->LocationURL() == url &&
+             !view->browser()->IsLoading();
+    });
   }
 };
 
@@ -75,12 +88,7 @@ TEST_F(DesktopAddressTest, EnterLoadsTheTypedAddressAndRecordsIt) {
   ASSERT_EQ(edit.get_text(), typed);
   ASSERT_TRUE(edit.IsTyped());
   TypeInto(edit, GDK_KEY_Return);
-  ASSERT_TRUE(WaitUntil([&] {
-    CQV_SectionPages* section = controller.CurrentSectionPages();
-    CQV_WEBView* view = section ? section->CurrentView() : nullptr;
-    return view && view->browser() && view->browser()->LocationURL() == url &&
-           !view->browser()->IsLoading();
-  })) << "the typed address never loaded";
+  ASSERT_TRUE(CurrentPageLoads(url)) << "the typed address never loaded";
   EXPECT_EQ(controller.CurrentSectionPages()->PageTabCount(), 1);
   EXPECT_FALSE(edit.IsTyped());
   // A host with a port has a ':' after its first character: stored as typed.
@@ -140,6 +148,24 @@ TEST_F(DesktopAddressTest, CompletionFollowsTypingOnly) {
   CQV_AddressEdit& edit = Combo().GetEditCtrl();
   ASSERT_TRUE(WaitUntil([&] { return edit.get_text() == start; })) << edit.get_text();
   ASSERT_TRUE(edit.get_completion()) << "the completion is on";
+  // The edit shows the Section's address before its page has loaded; the page is a visit, which
+  // the list can offer, once it has.
+  const std::string start_uri = Glib::filename_to_uri(start);
+  ASSERT_TRUE(CurrentPageLoads(start_uri)) << "the Section's page never loaded";
+  // The completion fills its list beside the user-interface thread, for every text of the edit,
+  // and offers it a moment after it is filled: only then can a check see whether it opened.
+  auto offers_start = [&] {
+    for (const Gtk::TreeRow& row : edit.get_completion()->get_model()->children()) {
+      Glib::ustring text;
+      row.get_value(0, text);
+      if (text == start_uri) return true;
+    }
+    return false;
+  };
+  // Longer than the completion waits after a change before it opens its list.
+  auto completion_had_its_moment = [] {
+    return WaitForTimerTicks(std::chrono::milliseconds(100), 10);
+  };
   // Typed as the keyboard does, through the window's queue of events.
   auto type_s = [&](const std::string& before) {
     edit.set_text(before);
@@ -162,8 +188,9 @@ TEST_F(DesktopAddressTest, CompletionFollowsTypingOnly) {
     ASSERT_TRUE(edit.IsTyped());
     ASSERT_TRUE(Dispatch(ID_GO, kCommandFromMenu));
     ASSERT_TRUE(WaitUntil([&] { return edit.get_text() == start; })) << edit.get_text();
-    // Longer than the completion waits after a change before it opens its list.
-    ASSERT_TRUE(WaitForTimerTicks(std::chrono::milliseconds(100), 10));
+    // The list is filled for the program's address too, with the visited page.
+    ASSERT_TRUE(WaitUntil(offers_start)) << "no list was filled for the program's address";
+    ASSERT_TRUE(completion_had_its_moment());
     // Within its window the edit keeps the focus whatever the display does: the program
     // itself never moves it away after Go.
     EXPECT_TRUE(edit.is_focus()) << "the program moved the focus away from the address";
@@ -178,15 +205,20 @@ TEST_F(DesktopAddressTest, CompletionFollowsTypingOnly) {
 
   // Typing opens it: the pages visited begin with the text. The list opens only in the window
   // that has the keyboard, which a window of another program on the shared display may have
-  // taken meanwhile: each try gives it back first.
-  EXPECT_TRUE(OpenUntilShown(
-      [&] {
-        frame.present();
-        edit.grab_focus();
-        type_s(Glib::filename_to_uri(pages) + "/");
-      },
-      CompletionListShown))
-      << "typing opens no list";
+  // taken meanwhile: a try after which the list was filled and had its moment without opening
+  // is made again, the keyboard given back first. A try is never cut short: on a busy machine
+  // the filling alone can take longer than a second, and each new try would start it again.
+  bool opened = false;
+  const auto end = std::chrono::steady_clock::now() + kWaitDeadline;
+  while (!opened && std::chrono::steady_clock::now() < end) {
+    frame.present();
+    edit.grab_focus();
+    if (!type_s(Glib::filename_to_uri(pages) + "/")) continue;
+    ASSERT_TRUE(WaitUntil(offers_start)) << "no list was filled for the typed text";
+    ASSERT_TRUE(completion_had_its_moment());
+    opened = CompletionListShown();
+  }
+  EXPECT_TRUE(opened) << "typing opens no list";
   Combo().GetEditCtrl().set_text("");
 }
 

@@ -9,6 +9,7 @@
 #include "app_test_fixture.h"
 #include "browser/page_tab_view.h"
 #include "cabinet/cabinet_controller.h"
+#include "engine/web_browser.h"
 #include "platform/status_bar.h"
 
 namespace brenvo_test {
@@ -60,10 +61,15 @@ class StatusPanesTest : public AppTest {
     ASSERT_NE(Controller().CurrentSectionPages(), nullptr);
     // The Section's own page loads as the program starts, and reports its busy state to the
     // panes as it goes. The tests relay states of their own, so they begin once that load has
-    // ended: on a busy machine it can end well after the start.
+    // ended: on a busy machine it can end well after the start. The view names its blank page
+    // as soon as it has asked for it, and is busy only once the engine has begun the load, which
+    // may be a second later (the engine starts its web process first): only the end of the
+    // load that was asked for tells that no busy state of the page is still to come.
     ASSERT_TRUE(WaitUntil([&] {
       CQV_WEBView* view = Controller().CurrentSectionPages()->CurrentView();
-      return view && Title().ends_with("about:blank") && view->GetBusy() == 0;
+      return view && view->browser() && view->browser()->LocationURL() == "about:blank" &&
+             !view->browser()->IsLoading() && view->GetBusy() == 0 &&
+             Title().ends_with("about:blank");
     })) << Title();
   }
   CQVO_Desktop& Desktop() { return *app_->GetDesktop(); }
@@ -128,6 +134,8 @@ TEST_F(StatusPanesTest, TheBusyPaneAnimatesOnlyWhileThePageIsBusy) {
   EXPECT_FALSE(first_picture.empty());
   ASSERT_TRUE(WaitUntil([&] { return Bar().GetPaneAnimationFrame(kBusyPane) != first; }))
       << "the animation does not move";
+  // Moved to its next frame, not stopped.
+  ASSERT_TRUE(Bar().HasPaneAnimation(kBusyPane));
   EXPECT_NE(PanePicture(kBusyPane), first_picture);
 
   Controller().RelayBusy(Controller().CurrentSectionPages(), false);
