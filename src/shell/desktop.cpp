@@ -985,15 +985,13 @@ void CQVO_Desktop::ToggleFullScreen() {
 // ---------------------------------------------------------------------------------------------
 // Libraries
 
-bool CQVO_Desktop::OpenLibrary(const std::string& path, CQV_ProgressSink* sink, bool* cancelled) {
-  if (cancelled) *cancelled = false;
+bool CQVO_Desktop::OpenLibrary(const std::string& path, CQV_ProgressSink* sink) {
   if (!m_pLibrary) return false;
   if (sink) sink->Show(true);
   CQV_LibraryFile file;
   // The Library file asks for its password with its own dialogs.
   const int result = file.Load(path, sink);
   if (result != kLibraryLoadOk) {
-    if (cancelled) *cancelled = result == kLibraryLoadCancelled;
     if (result != kLibraryLoadCancelled && m_pApp) {
       m_pApp->Prompts().Warning(
           m_pMainFrame, FormatText(44163, PathNamePart(path), file.ErrorText()), false, true);
@@ -1030,8 +1028,6 @@ bool CQVO_Desktop::OpenEmptyLibrary(CQV_ProgressSink* sink) {
   m_state.libraryOpen = 0;
   return m_pLibrary && m_pLibrary->LoadEmptyLibrary(sink);
 }
-
-void CQVO_Desktop::ForgetOpenLibrary() { m_state.libraryOpen = 0; }
 
 void CQVO_Desktop::KeepLibraryOpenFlagForNextStart() {
   m_nLibraryOpenAtNextStart = m_state.libraryOpen;

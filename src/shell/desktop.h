@@ -132,11 +132,9 @@ class CQVO_Desktop : public CQVO_BaseObject, public CabinetHost {
   // Makes side-bar page `page` (0 Desktop Manager, 1 Favorites, 2 History, 3 Cabinets) current
   // when the side bar has it.
   void ShowSideBarPage(int page);
-  bool OpenLibrary(const std::string& path, CQV_ProgressSink* sink, bool* cancelled = nullptr);
+  bool OpenLibrary(const std::string& path, CQV_ProgressSink* sink);
   // Shows the built-in Library that has no file; the Library no longer counts as open.
   bool OpenEmptyLibrary(CQV_ProgressSink* sink);
-  // The Library that was open no longer counts as open, so the next start does not open it.
-  void ForgetOpenLibrary();
   // The start-up Library was not opened (its password was cancelled), yet the next start opens
   // what this one would have: the flag read at start-up is saved again in place of the built-in
   // Library's, until the user opens or closes a Library. Call it before OpenEmptyLibrary.
