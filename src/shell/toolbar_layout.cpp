@@ -9,6 +9,7 @@
 #include "platform/command_bars.h"
 #include "platform/string_table.h"
 #include "platform/text_codec.h"
+#include "platform/text_helpers.h"
 #include "res/command_ids.h"
 #include "res/menus.h"
 
@@ -280,8 +281,5 @@ std::string CleanToolbarName(const std::string& name) {
   }
   // Cut to the limit before the blanks are trimmed, so that a cut never leaves a blank at the
   // end and a cleaned name comes back unchanged when it is cleaned again.
-  text = std::string(CutUtf8(text, kMaxToolbarNameBytes));
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+  return std::string(Trim(CutUtf8(text, kMaxToolbarNameBytes), " "));
 }
