@@ -49,6 +49,18 @@ constexpr unsigned IDD_PAGE_LIBRARIES = 27120;
 constexpr unsigned IDD_SECTION_TABS_LIST = 27121;
 constexpr unsigned IDD_PAGE_OPTIONS = 27122;
 
+// The frames' bars and windows. The main window and the popup windows give their menu bar, web
+// toolbar, address bar and status bar the same ids; the side bar, the user toolbars and the
+// desktop child frame are the main window's alone.
+constexpr unsigned kMenuBarId = 0xE806;
+constexpr unsigned kWebToolbarId = 0xE800;
+constexpr unsigned kAddressBarId = 169;
+constexpr unsigned kStatusBarId = 0xE801;
+constexpr unsigned kSideBarId = 42817;
+constexpr unsigned kDesktopChildFrameId = 0xE900;
+// The bar id of user toolbar n is kUserToolbarBarFirst + n.
+constexpr unsigned kUserToolbarBarFirst = 0xE828;
+
 // Icons.
 constexpr unsigned IDI_MAINFRAME = 128;
 constexpr unsigned IDI_POPUP_BROWSER = 714;

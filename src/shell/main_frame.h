@@ -20,6 +20,7 @@
 #include "platform/frame_window.h"
 #include "platform/main_loop.h"
 #include "platform/status_bar.h"
+#include "res/resource_ids.h"
 #include "shell/side_bar.h"
 #include "shell/toolbar_layout.h"
 
@@ -48,15 +49,6 @@ FramePlacement KeepOnScreen(FramePlacement placement, const std::vector<GdkRecta
 // and, in `maximized`, whether the window was maximised.
 std::optional<FramePlacement> ReadStoredPlacement(const RegKey& key, bool* maximized);
 
-// Bar and window ids of the main frame.
-inline constexpr unsigned kMenuBarId = 0xE806;
-inline constexpr unsigned kWebToolbarId = 0xE800;
-inline constexpr unsigned kAddressBarId = 169;
-inline constexpr unsigned kStatusBarId = 0xE801;
-inline constexpr unsigned kSideBarId = 42817;
-inline constexpr unsigned kDesktopChildFrameId = 0xE900;
-// The bar id of user toolbar n is kUserToolbarBarFirst + n.
-inline constexpr unsigned kUserToolbarBarFirst = 0xE828;
 // Stands for the web toolbar where a toolbar is named by its user toolbar index.
 inline constexpr int kWebToolbarIndex = -1;
 

@@ -29,11 +29,11 @@ std::string AppKey(const char* name) { return std::string(kAppKey) + "\\" + name
 unsigned PopupBarOfCommand(unsigned id) {
   switch (id) {
     case ID_POPUP_VIEW_ADDRESS_BAR:
-      return CQVPB_MainFrame::kAddressBarId;
+      return kAddressBarId;
     case ID_POPUP_VIEW_STATUS_BAR:
-      return CQVPB_MainFrame::kStatusBarId;
+      return kStatusBarId;
     case ID_POPUP_VIEW_TOOLBAR:
-      return CQVPB_MainFrame::kWebToolbarId;
+      return kWebToolbarId;
     default:
       return 0;
   }

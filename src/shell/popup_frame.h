@@ -21,6 +21,7 @@
 #include "platform/main_loop.h"
 #include "platform/status_bar.h"
 #include "platform/weak_ref.h"
+#include "res/resource_ids.h"
 
 // The popup window's document: it holds nothing.
 class CQVPB_Doc {};
@@ -32,11 +33,6 @@ class CQVPB_MainFrame : public CFrameWnd, public CommandTarget, public CQVPB_Fra
   static constexpr unsigned kCloseRetryMs = 500;
   // The answer of the busy query for a frame that runs one of its commands.
   static constexpr int kBusyAnswer = 0;
-  // Ids of the window's bars.
-  static constexpr unsigned kMenuBarId = 0xE806;
-  static constexpr unsigned kWebToolbarId = 0xE800;
-  static constexpr unsigned kAddressBarId = 169;
-  static constexpr unsigned kStatusBarId = 0xE801;
 
   CQVPB_MainFrame();
   ~CQVPB_MainFrame() override;

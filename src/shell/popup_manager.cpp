@@ -106,10 +106,10 @@ CQVPB_MainFrame* CQV_PopupManager::CreateEmptyPopup(bool show) {
     // their remembered layout are in place only once the frame is complete, so it completes
     // before they are read.
     frame->CompleteFrame();
-    frame->ShowBars(frame->IsControlBarVisible(CQVPB_MainFrame::kMenuBarId),
-                    frame->IsControlBarVisible(CQVPB_MainFrame::kWebToolbarId),
-                    frame->IsControlBarVisible(CQVPB_MainFrame::kAddressBarId),
-                    frame->IsControlBarVisible(CQVPB_MainFrame::kStatusBarId));
+    frame->ShowBars(frame->IsControlBarVisible(kMenuBarId),
+                    frame->IsControlBarVisible(kWebToolbarId),
+                    frame->IsControlBarVisible(kAddressBarId),
+                    frame->IsControlBarVisible(kStatusBarId));
     frame->ActivateFrame();
   }
   return frame;

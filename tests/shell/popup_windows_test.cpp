@@ -42,11 +42,6 @@
 namespace brenvo_test {
 namespace {
 
-constexpr unsigned kMenuBar = 0xE806;
-constexpr unsigned kToolbar = 0xE800;
-constexpr unsigned kAddressBar = 169;
-constexpr unsigned kStatusBar = 0xE801;
-
 class PopupWindowsTest : public MainRoadTest {
  protected:
   // Starts the program on a Library of one Section that shows `path`, and waits for its page.
@@ -225,7 +220,7 @@ TEST_F(PopupWindowsTest, NewWindowsGoWhereTheSwitchesAndKeysSayAndPopupsWorkOnTh
   EXPECT_EQ(opener->browser()->LocationURL(), server_.Url("/opener"));
   EXPECT_EQ(Section()->PageTabCount(), 2);
   // A window the page gave no features has all its bars.
-  for (unsigned bar : {kMenuBar, kToolbar, kAddressBar, kStatusBar})
+  for (unsigned bar : {kMenuBarId, kWebToolbarId, kAddressBarId, kStatusBarId})
     EXPECT_TRUE(ctrl_popup.IsControlBarVisible(bar)) << bar;
   EXPECT_TRUE(WaitUntil([&] { return AddressOf(ctrl_popup) == server_.Url("/target"); }));
   SnapshotPopup(ctrl_popup, "popup-window-from-ctrl-click");
@@ -251,10 +246,10 @@ TEST_F(PopupWindowsTest, NewWindowsGoWhereTheSwitchesAndKeysSayAndPopupsWorkOnTh
   // the toolbar.
   const WindowFeatures features = view.browser()->GetWindowFeatures();
   EXPECT_FALSE(features.menu_bar);
-  EXPECT_EQ(popup.IsControlBarVisible(kMenuBar), features.menu_bar);
-  EXPECT_EQ(popup.IsControlBarVisible(kToolbar), features.tool_bar);
-  EXPECT_EQ(popup.IsControlBarVisible(kAddressBar), features.tool_bar);
-  EXPECT_EQ(popup.IsControlBarVisible(kStatusBar), features.status_bar);
+  EXPECT_EQ(popup.IsControlBarVisible(kMenuBarId), features.menu_bar);
+  EXPECT_EQ(popup.IsControlBarVisible(kWebToolbarId), features.tool_bar);
+  EXPECT_EQ(popup.IsControlBarVisible(kAddressBarId), features.tool_bar);
+  EXPECT_EQ(popup.IsControlBarVisible(kStatusBarId), features.status_bar);
   EXPECT_TRUE(WaitUntil([&] { return popup.get_title() == "Popup One - Brenvo Browser Window"; }))
       << popup.get_title();
   EXPECT_TRUE(WaitUntil([&] { return AddressOf(popup) == server_.Url("/one"); }));
@@ -290,7 +285,7 @@ TEST_F(PopupWindowsTest, NewWindowsGoWhereTheSwitchesAndKeysSayAndPopupsWorkOnTh
   EXPECT_TRUE(empty.get_visible());
   EXPECT_TRUE(Shows(empty.GetView()->browser(), "about:blank"));
   // No popup window has closed in this profile yet, so it has every bar, as they come.
-  for (unsigned bar : {kMenuBar, kToolbar, kAddressBar, kStatusBar})
+  for (unsigned bar : {kMenuBarId, kWebToolbarId, kAddressBarId, kStatusBarId})
     EXPECT_TRUE(empty.IsControlBarVisible(bar)) << bar;
   EXPECT_FALSE(empty.GetWebToolbar().get_children().empty());
 
@@ -422,17 +417,17 @@ TEST_F(PopupWindowsTest, AnEmptyPopupWindowHasTheBarsTheLastOneClosedWith) {
   CQVPB_MainFrame* made = StartAndOpenEmptyPopup();
   ASSERT_NE(made, nullptr);
   CQVPB_MainFrame& first = *made;
-  EXPECT_TRUE(first.IsControlBarVisible(kToolbar));
+  EXPECT_TRUE(first.IsControlBarVisible(kWebToolbarId));
   EXPECT_TRUE(first.OnCommand(ID_POPUP_VIEW_TOOLBAR, kCommandFromMenu));
-  EXPECT_FALSE(first.IsControlBarVisible(kToolbar));
+  EXPECT_FALSE(first.IsControlBarVisible(kWebToolbarId));
   ASSERT_TRUE(ClosePopup(first));
 
   made = NewEmptyPopup();
   ASSERT_NE(made, nullptr);
   CQVPB_MainFrame& second = *made;
   EXPECT_TRUE(second.get_visible());
-  EXPECT_FALSE(second.IsControlBarVisible(kToolbar));
-  for (unsigned bar : {kMenuBar, kAddressBar, kStatusBar})
+  EXPECT_FALSE(second.IsControlBarVisible(kWebToolbarId));
+  for (unsigned bar : {kMenuBarId, kAddressBarId, kStatusBarId})
     EXPECT_TRUE(second.IsControlBarVisible(bar)) << bar;
 
   // The window's menus are made when the user opens the first of them, and that menu shows
@@ -482,10 +477,10 @@ TEST_F(PopupWindowsTest, AWindowMadeAheadShowsTheBarsAsKeptWhenItIsUsed) {
   CQVPB_MainFrame& second = *made;
   EXPECT_EQ(static_cast<Gtk::Window*>(&second), ahead);
   EXPECT_TRUE(second.get_visible());
-  EXPECT_FALSE(second.IsControlBarVisible(kToolbar));
-  EXPECT_FALSE(second.IsControlBarVisible(kStatusBar));
-  EXPECT_TRUE(second.IsControlBarVisible(kMenuBar));
-  EXPECT_TRUE(second.IsControlBarVisible(kAddressBar));
+  EXPECT_FALSE(second.IsControlBarVisible(kWebToolbarId));
+  EXPECT_FALSE(second.IsControlBarVisible(kStatusBarId));
+  EXPECT_TRUE(second.IsControlBarVisible(kMenuBarId));
+  EXPECT_TRUE(second.IsControlBarVisible(kAddressBarId));
   // Its address bar has its buttons, and its page loads; then the next window is made ahead.
   bool go_button = false;
   for (Gtk::Widget* child : second.GetAddressBar().get_children())
@@ -566,7 +561,7 @@ TEST_F(PopupWindowsTest, APopupWindowIsWholeWhenItMayShowEvenBeforeTheMainLoopRa
   ASSERT_EQ(Popups().GetPopupCount(), 1);
   CQVPB_MainFrame& popup = *Popups().Popups()[0];
   popup.ShowBars(true, true, true, true);
-  for (unsigned bar : {kMenuBar, kToolbar, kAddressBar, kStatusBar})
+  for (unsigned bar : {kMenuBarId, kWebToolbarId, kAddressBarId, kStatusBarId})
     EXPECT_TRUE(popup.IsControlBarVisible(bar)) << bar;
   EXPECT_FALSE(popup.GetWebToolbar().get_children().empty());
   ASSERT_NE(popup.GetMenuBar(), nullptr);
@@ -576,7 +571,7 @@ TEST_F(PopupWindowsTest, APopupWindowIsWholeWhenItMayShowEvenBeforeTheMainLoopRa
   GdkModifierType keys = static_cast<GdkModifierType>(GDK_CONTROL_MASK | GDK_SHIFT_MASK);
   EXPECT_TRUE(gtk_accel_groups_activate(G_OBJECT(popup.gobj()), GDK_KEY_t, keys) ||
               gtk_accel_groups_activate(G_OBJECT(popup.gobj()), GDK_KEY_T, keys));
-  EXPECT_FALSE(popup.IsControlBarVisible(kToolbar));
+  EXPECT_FALSE(popup.IsControlBarVisible(kWebToolbarId));
   // Nothing made later doubles what is there.
   const std::size_t buttons = popup.GetWebToolbar().get_children().size();
   PumpPendingMessages(20);
@@ -632,15 +627,15 @@ TEST_F(PopupWindowsTest, BarsThatAPageHidComeWholeWhenTheUserShowsThem) {
   ASSERT_TRUE(WaitUntil([&] { return popup.get_visible(); }));
   // The engine gives a window with a size and nothing else no toolbar.
   ASSERT_FALSE(view.browser()->GetWindowFeatures().tool_bar);
-  ASSERT_FALSE(popup.IsControlBarVisible(kToolbar));
-  ASSERT_FALSE(popup.IsControlBarVisible(kAddressBar));
+  ASSERT_FALSE(popup.IsControlBarVisible(kWebToolbarId));
+  ASSERT_FALSE(popup.IsControlBarVisible(kAddressBarId));
   Click(*view.browser(), "next");
   ASSERT_TRUE(Shows(view.browser(), server_.Url("/two")));
 
   EXPECT_TRUE(popup.OnCommand(ID_POPUP_VIEW_TOOLBAR, kCommandFromMenu));
   EXPECT_TRUE(popup.OnCommand(ID_POPUP_VIEW_ADDRESS_BAR, kCommandFromMenu));
-  auto* toolbar = dynamic_cast<Gtk::Toolbar*>(popup.GetControlBar(kToolbar));
-  auto* address_bar = dynamic_cast<Gtk::Toolbar*>(popup.GetControlBar(kAddressBar));
+  auto* toolbar = dynamic_cast<Gtk::Toolbar*>(popup.GetControlBar(kWebToolbarId));
+  auto* address_bar = dynamic_cast<Gtk::Toolbar*>(popup.GetControlBar(kAddressBarId));
   ASSERT_NE(toolbar, nullptr);
   ASSERT_NE(address_bar, nullptr);
   ASSERT_TRUE(WaitUntil([&] {
@@ -913,7 +908,7 @@ TEST_F(PopupWindowsTest, APageSizesAndMovesItsPopupWindowByScript) {
   CQVPB_View& view = *popup.GetView();
   // The page's window features can reach the frame after its page has loaded, on a busy machine.
   const auto every_bar_shown = [&] {
-    for (unsigned bar : {kMenuBar, kToolbar, kAddressBar, kStatusBar})
+    for (unsigned bar : {kMenuBarId, kWebToolbarId, kAddressBarId, kStatusBarId})
       if (!popup.IsControlBarVisible(bar)) return false;
     return true;
   };
@@ -924,7 +919,7 @@ TEST_F(PopupWindowsTest, APageSizesAndMovesItsPopupWindowByScript) {
   })) << view.get_allocated_width()
       << " x " << view.get_allocated_height();
   int bars_width = 0, natural = 0;
-  popup.GetControlBar(kAddressBar)->get_preferred_width(bars_width, natural);
+  popup.GetControlBar(kAddressBarId)->get_preferred_width(bars_width, natural);
   EXPECT_GT(bars_width, 300) << "the test needs bars wider than the page";
   EXPECT_EQ(popup.get_allocated_width(), 300);
   SnapshotPopup(popup, "popup-window-300x200-with-bars");
@@ -1118,7 +1113,7 @@ TEST_F(PopupWindowsTest, FullScreenAndTheNormalWindowKeepTheirOwnBars) {
   CQVPB_MainFrame* made = StartAndOpenEmptyPopup();
   ASSERT_NE(made, nullptr);
   CQVPB_MainFrame& popup = *made;
-  const unsigned bars[] = {kMenuBar, kToolbar, kAddressBar, kStatusBar};
+  const unsigned bars[] = {kMenuBarId, kWebToolbarId, kAddressBarId, kStatusBarId};
   auto shown_bars = [&] {
     std::vector<bool> shown;
     for (unsigned bar : bars) shown.push_back(popup.IsControlBarVisible(bar));
@@ -1281,8 +1276,8 @@ TEST_F(PopupWindowsTest, EveryKeyOfAPopupWindowActsWhileItsPageHasTheKeyboard) {
   GdkEvent* activation = NewFocusEvent(popup.get_window()->gobj(), true);
   gtk_main_do_event(activation);
   gdk_event_free(activation);
-  ASSERT_TRUE(popup.IsControlBarVisible(CQVPB_MainFrame::kWebToolbarId));
-  ASSERT_TRUE(popup.IsControlBarVisible(CQVPB_MainFrame::kAddressBarId));
+  ASSERT_TRUE(popup.IsControlBarVisible(kWebToolbarId));
+  ASSERT_TRUE(popup.IsControlBarVisible(kAddressBarId));
   Desktop().GetUrlHistory()->AddURL("typed.example");
   auto field = [&] { return EvaluateScript(browser, "document.getElementById('field').value"); };
   auto clipboard = std::make_shared<std::string>();
@@ -1318,13 +1313,13 @@ TEST_F(PopupWindowsTest, EveryKeyOfAPopupWindowActsWhileItsPageHasTheKeyboard) {
       {"Ctrl+Num -", GDK_KEY_KP_Subtract, ctrl, "words", {},
        [&] { return view.GetZoom() == 90; }},
       {"Ctrl+Shift+T", GDK_KEY_T, shift_ctrl, "words", {},
-       [&] { return !popup.IsControlBarVisible(CQVPB_MainFrame::kWebToolbarId); }},
+       [&] { return !popup.IsControlBarVisible(kWebToolbarId); }},
       {"Ctrl+Shift+T again", GDK_KEY_T, shift_ctrl, "words", {},
-       [&] { return popup.IsControlBarVisible(CQVPB_MainFrame::kWebToolbarId); }},
+       [&] { return popup.IsControlBarVisible(kWebToolbarId); }},
       {"Ctrl+Shift+A", GDK_KEY_A, shift_ctrl, "words", {},
-       [&] { return !popup.IsControlBarVisible(CQVPB_MainFrame::kAddressBarId); }},
+       [&] { return !popup.IsControlBarVisible(kAddressBarId); }},
       {"Ctrl+Shift+A again", GDK_KEY_A, shift_ctrl, "words", {},
-       [&] { return popup.IsControlBarVisible(CQVPB_MainFrame::kAddressBarId); }},
+       [&] { return popup.IsControlBarVisible(kAddressBarId); }},
       {"F11", GDK_KEY_F11, 0, "words", {}, [&] { return popup.IsFullScreen(); }},
       {"F11 again", GDK_KEY_F11, 0, "words", {}, [&] { return !popup.IsFullScreen(); }},
       {"F4", GDK_KEY_F4, 0, "words", {},
