@@ -1,7 +1,6 @@
 #include "shell/main_frame.h"
 
 #include <gtkmm/checkbutton.h>
-#include <gtkmm/checkmenuitem.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/settings.h>
 
@@ -126,7 +125,9 @@ void CWnd_DesktopChildFrame::SetHostedWindow(Gtk::Widget* window) {
   window->show();
 }
 
-CQV_MainFrame::CQV_MainFrame(CQV_App* app) : m_pApp(app) {}
+CQV_MainFrame::CQV_MainFrame(CQV_App* app)
+    : m_pApp(app),
+      m_webToolbarBar(m_toolbarLayout, ID_VIEW_CUSTOMIZE, [this] { ToolbarLayoutChanged(); }) {}
 
 CQV_MainFrame::~CQV_MainFrame() {
   for (sigc::connection& connection : m_themeWatch) connection.disconnect();
@@ -164,17 +165,13 @@ bool CQV_MainFrame::LoadFrame() {
 
   // The web toolbar's buttons are the command manager's to set; the address bar holds its label
   // and the address combo from the start, so the desktop finds the combo when it starts.
-  m_wndToolBar.set_name(LoadString(IDS_STANDARD_TOOLBAR));
-  m_wndToolBar.set_toolbar_style(Gtk::TOOLBAR_BOTH_HORIZ);
-  // The web toolbar's bar is the toolbar with its quick-customize button at its end.
-  m_webToolbarRow.pack_start(m_wndToolBar, Gtk::PACK_EXPAND_WIDGET);
-  MakeQuickCustomizeButton();
-  m_webToolbarRow.pack_end(m_quickCustomize, Gtk::PACK_SHRINK);
-  m_webToolbarRow.show();
-  AddToolBar(m_webToolbarRow, kWebToolbarId);
+  GetWebToolbar().set_name(LoadString(IDS_STANDARD_TOOLBAR));
+  GetWebToolbar().set_toolbar_style(Gtk::TOOLBAR_BOTH_HORIZ);
+  m_webToolbarBar.show();
+  AddToolBar(m_webToolbarBar, kWebToolbarId);
   m_wndAddressBar.set_name(LoadString(IDS_ADDRESS_BAR));
   AddToolBar(m_wndAddressBar, kAddressBarId);
-  for (Gtk::Toolbar* bar : {&m_wndToolBar, static_cast<Gtk::Toolbar*>(&m_wndAddressBar)}) {
+  for (Gtk::Toolbar* bar : {&GetWebToolbar(), static_cast<Gtk::Toolbar*>(&m_wndAddressBar)}) {
     bar->show();
     ConnectToolbarMenu(*bar);
   }
@@ -518,7 +515,7 @@ void CQV_MainFrame::ConnectToolbarMenu(Gtk::Toolbar& bar) {
         if (event->type != GDK_BUTTON_PRESS || event->button != 3) return false;
         auto* menu = Gtk::manage(new Gtk::Menu());
         FillToolbarsMenu(*menu);
-        menu->attach_to_widget(m_wndToolBar);
+        menu->attach_to_widget(GetWebToolbar());
         menu->popup_at_pointer(reinterpret_cast<GdkEvent*>(event));
         return true;
       },
@@ -526,7 +523,7 @@ void CQV_MainFrame::ConnectToolbarMenu(Gtk::Toolbar& bar) {
 }
 
 Gtk::Toolbar* CQV_MainFrame::ToolbarWidget(int toolbar) {
-  if (toolbar == kWebToolbarIndex) return &m_wndToolBar;
+  if (toolbar == kWebToolbarIndex) return &GetWebToolbar();
   if (toolbar < 0 || toolbar >= kMaxUserToolbars) return nullptr;
   return m_userToolbars[toolbar].get();
 }
@@ -562,66 +559,9 @@ void CQV_MainFrame::ResetWebToolbarButtons() {
   m_toolbarLayout.webButtons.clear();
   m_toolbarLayout.webHidden.clear();
   // As the toolkit's reset of the web toolbar does.
-  if (TheCommandManager) TheCommandManager->ResetWebToolbar(IDR_TOOLBAR_WEB, m_wndToolBar);
+  if (TheCommandManager) TheCommandManager->ResetWebToolbar(IDR_TOOLBAR_WEB, GetWebToolbar());
   EnableToolbarDrag(kWebToolbarIndex);
   ToolbarLayoutChanged();
-}
-
-bool CQV_MainFrame::IsWebToolbarButtonShown(unsigned id) const {
-  const std::vector<unsigned> buttons = m_toolbarLayout.WebToolbarButtons();
-  return std::find(buttons.begin(), buttons.end(), id) != buttons.end() &&
-         !m_toolbarLayout.IsWebButtonHidden(id);
-}
-
-void CQV_MainFrame::ShowWebToolbarButton(unsigned id, bool show) {
-  m_toolbarLayout.SetWebButtonHidden(id, !show);
-  ShowWebToolbarButtons();
-  ToolbarLayoutChanged();
-}
-
-void CQV_MainFrame::ShowWebToolbarButtons() {
-  // The toolbar holds one item for each button of the layout, in its order.
-  const std::vector<unsigned> buttons = m_toolbarLayout.WebToolbarButtons();
-  const int count = m_wndToolBar.get_n_items();
-  for (int i = 0; i < count && static_cast<std::size_t>(i) < buttons.size(); ++i) {
-    if (Gtk::ToolItem* item = m_wndToolBar.get_nth_item(i)) {
-      item->set_visible(!m_toolbarLayout.IsWebButtonHidden(buttons[i]));
-    }
-  }
-}
-
-void CQV_MainFrame::MakeQuickCustomizeButton() {
-  m_quickCustomize.set_name("quick-customize");
-  m_quickCustomize.set_relief(Gtk::RELIEF_NONE);
-  m_quickCustomize.set_focus_on_click(false);
-  m_quickCustomize.set_valign(Gtk::ALIGN_CENTER);
-  auto* menu = Gtk::manage(new Gtk::Menu());
-  // The menu is made anew each time it opens, from the toolbar's buttons as they are then.
-  menu->signal_show().connect([this, menu] { FillQuickCustomizeMenu(*menu); }, false);
-  m_quickCustomize.set_popup(*menu);
-  m_quickCustomize.show_all();
-}
-
-void CQV_MainFrame::FillQuickCustomizeMenu(Gtk::Menu& menu) {
-  ClearMenu(menu);
-  std::vector<unsigned> listed;
-  for (unsigned id : m_toolbarLayout.WebToolbarButtons()) {
-    if (id == kToolbarSeparator || std::find(listed.begin(), listed.end(), id) != listed.end()) {
-      continue;
-    }
-    listed.push_back(id);
-    // The names are plain texts: no letter of theirs is a mnemonic.
-    auto* item = Gtk::manage(new Gtk::CheckMenuItem(ToolbarItemName(id), false));
-    item->set_active(!m_toolbarLayout.IsWebButtonHidden(id));
-    item->signal_toggled().connect(
-        [this, id, item] { ShowWebToolbarButton(id, item->get_active()); });
-    menu.append(*item);
-    item->show();
-  }
-  AppendSeparator(menu);
-  for (const MenuEntry& entry : MainMenuEntries()) {
-    if (entry.id == ID_VIEW_CUSTOMIZE) AppendCommandItem(menu, entry.id, entry.text);
-  }
 }
 
 void CQV_MainFrame::EnableToolbarDrag(int toolbar) {
@@ -673,7 +613,7 @@ bool CQV_MainFrame::DeleteUserToolbar(int index) {
 void CQV_MainFrame::AddUserToolbarWidget(const UserToolbar& toolbar) {
   auto widget = std::make_unique<Gtk::Toolbar>();
   widget->set_name(toolbar.name);
-  widget->set_toolbar_style(m_wndToolBar.get_toolbar_style());
+  widget->set_toolbar_style(GetWebToolbar().get_toolbar_style());
   AddToolBar(*widget, kUserToolbarBarFirst + toolbar.index);
   ConnectToolbarMenu(*widget);
   widget->show();
@@ -686,7 +626,7 @@ void CQV_MainFrame::RefillToolbar(int toolbar) {
   // Before the desktop's command manager exists the toolbars stay empty; it fills them.
   if (!widget || !TheCommandManager) return;
   TheCommandManager->FillToolbar(*widget, ToolbarButtons(toolbar));
-  if (toolbar == kWebToolbarIndex) ShowWebToolbarButtons();
+  if (toolbar == kWebToolbarIndex) m_webToolbarBar.ShowButtons();
   EnableToolbarDrag(toolbar);
 }
 
@@ -695,7 +635,7 @@ void CQV_MainFrame::ApplyToolbarLayout() {
     RefillToolbar(kWebToolbarIndex);
   } else {
     // The command manager has just given the toolbar its default buttons.
-    ShowWebToolbarButtons();
+    m_webToolbarBar.ShowButtons();
     EnableToolbarDrag(kWebToolbarIndex);
   }
   for (const UserToolbar& toolbar : m_toolbarLayout.userToolbars) RefillToolbar(toolbar.index);
@@ -703,14 +643,14 @@ void CQV_MainFrame::ApplyToolbarLayout() {
 
 void CQV_MainFrame::SetToolbarTextLabels(bool on) {
   const Gtk::ToolbarStyle style = on ? Gtk::TOOLBAR_BOTH : Gtk::TOOLBAR_BOTH_HORIZ;
-  m_wndToolBar.set_toolbar_style(style);
+  GetWebToolbar().set_toolbar_style(style);
   for (auto& toolbar : m_userToolbars) {
     if (toolbar) toolbar->set_toolbar_style(style);
   }
 }
 
 bool CQV_MainFrame::ToolbarTextLabels() const {
-  return m_wndToolBar.get_toolbar_style() == Gtk::TOOLBAR_BOTH;
+  return m_webToolbarBar.Toolbar().get_toolbar_style() == Gtk::TOOLBAR_BOTH;
 }
 
 void CQV_MainFrame::OnToolbarItemDragged(int toolbar, int from, int to) {
@@ -728,28 +668,12 @@ void CQV_MainFrame::ToolbarLayoutChanged() {
 }
 
 void CQV_MainFrame::LoadToolbarLayout() {
-  RegKey key;
-  if (key.Open(HKEY_CURRENT_USER, kBarStateKey) == ERROR_SUCCESS) {
-    std::uint32_t type = 0;
-    std::string data;
-    if (key.QueryValue(kToolbarLayoutValue, &type, &data) == ERROR_SUCCESS &&
-        type == REG_BINARY) {
-      ArchiveReader reader(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
-      m_toolbarLayout.Read(reader);
-    }
-  }
+  m_toolbarLayout = ReadStoredToolbarLayout(kBarStateKey, kToolbarLayoutValue, IDR_TOOLBAR_WEB);
   for (const UserToolbar& toolbar : m_toolbarLayout.userToolbars) AddUserToolbarWidget(toolbar);
 }
 
 bool CQV_MainFrame::SaveToolbarLayout() const {
-  ArchiveWriter writer;
-  m_toolbarLayout.Write(writer);
-  RegKey key;
-  if (key.Create(HKEY_CURRENT_USER, kBarStateKey) != ERROR_SUCCESS) return false;
-  const auto& bytes = writer.bytes();
-  return key.SetValue(kToolbarLayoutValue, REG_BINARY,
-                      std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                       bytes.size())) == ERROR_SUCCESS;
+  return StoreToolbarLayout(m_toolbarLayout, kBarStateKey, kToolbarLayoutValue);
 }
 
 bool CQV_MainFrame::CanCloseFrame() { return m_pApp->CanClose(false); }

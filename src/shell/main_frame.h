@@ -5,7 +5,6 @@
 // the update-UI chain, and every close request passes its close handling.
 
 #include <gtkmm/box.h>
-#include <gtkmm/menubutton.h>
 #include <gtkmm/toolbar.h>
 
 #include <array>
@@ -23,6 +22,7 @@
 #include "res/resource_ids.h"
 #include "shell/side_bar.h"
 #include "shell/toolbar_layout.h"
+#include "shell/web_toolbar_bar.h"
 
 class CQV_App;
 class CQV_CustomizeSheet;
@@ -107,11 +107,6 @@ class CQV_MainFrame : public CFrameWnd, public CommandTarget {
   void SetToolbarButtons(int toolbar, std::vector<unsigned> buttons);
   // The web toolbar gets its default buttons back, all shown.
   void ResetWebToolbarButtons();
-  // Whether the web toolbar holds a button of command `id` and shows it.
-  bool IsWebToolbarButtonShown(unsigned id) const;
-  // Shows or hides the web toolbar's buttons of command `id`, which keep their places, as the
-  // quick-customize menu does.
-  void ShowWebToolbarButton(unsigned id, bool show);
   // Makes a shown, empty user toolbar of this name (a default name when it is empty); returns
   // its index, or -1 when the frame has all the user toolbars it can have.
   int CreateUserToolbar(const std::string& name);
@@ -130,10 +125,10 @@ class CQV_MainFrame : public CFrameWnd, public CommandTarget {
   CWnd_DesktopChildFrame* GetDesktopChildFrame() { return m_pChildFrame.get(); }
   CXBCGPStatusBar& GetStatusBar() { return m_wndStatusBar; }
   CCommandMenuBar* GetMenuBar() { return m_pMenuBar.get(); }
-  Gtk::Toolbar& GetWebToolbar() { return m_wndToolBar; }
-  // The small arrow button at the web toolbar's end, whose menu shows and hides the toolbar's
-  // buttons and opens the Customize sheet.
-  Gtk::MenuButton& GetQuickCustomizeButton() { return m_quickCustomize; }
+  Gtk::Toolbar& GetWebToolbar() { return m_webToolbarBar.Toolbar(); }
+  // The web toolbar's bar: the toolbar and its quick-customize arrow, whose menu shows and hides
+  // the toolbar's buttons and opens the Customize sheet.
+  CQV_WebToolbarBar& GetWebToolbarBar() { return m_webToolbarBar; }
   CXBCGPAddressBar& GetAddressBar() { return m_wndAddressBar; }
   // The address bar's combo button, or null.
   CXBCGPToolbarComboBoxButton_Address* GetAddressCombo() {
@@ -173,10 +168,6 @@ class CQV_MainFrame : public CFrameWnd, public CommandTarget {
   void AddUserToolbarWidget(const UserToolbar& toolbar);
   // Makes the buttons of one toolbar anew from the layout.
   void RefillToolbar(int toolbar);
-  // Shows the web toolbar's buttons but the hidden ones.
-  void ShowWebToolbarButtons();
-  void MakeQuickCustomizeButton();
-  void FillQuickCustomizeMenu(Gtk::Menu& menu);
   // Lets the user drag the items of a toolbar: with Alt, or in customize mode without it.
   void EnableToolbarDrag(int toolbar);
   // A drag let an item of `toolbar` go at `to` (-1: off the toolbar).
@@ -191,12 +182,11 @@ class CQV_MainFrame : public CFrameWnd, public CommandTarget {
   std::unique_ptr<CWnd_DesktopChildFrame> m_pChildFrame;
   std::unique_ptr<CCommandMenuBar> m_pMenuBar;
   CXBCGPStatusBar m_wndStatusBar;
-  Gtk::Box m_webToolbarRow;  // the web toolbar's bar: the toolbar and the quick-customize button
-  Gtk::Toolbar m_wndToolBar;
-  Gtk::MenuButton m_quickCustomize;
+  // Before the web toolbar's bar, which shows it.
+  ToolbarLayout m_toolbarLayout;
+  CQV_WebToolbarBar m_webToolbarBar;
   CXBCGPAddressBar m_wndAddressBar;
   CQV_SideBar m_wndSideBar;
-  ToolbarLayout m_toolbarLayout;
   std::array<std::unique_ptr<Gtk::Toolbar>, kMaxUserToolbars> m_userToolbars;
   std::unique_ptr<CQV_CustomizeSheet> m_pCustomizeSheet;
   Lifeline m_lifeline;

@@ -23,6 +23,9 @@ constexpr unsigned kAddressBarReset = 0xE808;
 constexpr const char* kAppKey = "Software\\Corvanta\\Brenvo";
 constexpr std::uint32_t kToolbarMajor = 1006;
 constexpr std::uint32_t kToolbarMinor = 71;
+// The popup windows' bar state, and the value beside it that keeps their toolbar's layout.
+constexpr const char* kPopupBarStateName = "WEB Popup Window\\ControlBars";
+constexpr const char* kPopupToolbarsValue = "Toolbars";
 
 std::string AppKey(const char* name) { return std::string(kAppKey) + "\\" + name; }
 
@@ -57,8 +60,13 @@ class CQVPB_MainFrame::BusyScope {
   CQVPB_MainFrame& frame_;
 };
 
-CQVPB_MainFrame::CQVPB_MainFrame() : group_(Gtk::WindowGroup::create()) {
+CQVPB_MainFrame::CQVPB_MainFrame()
+    : m_webToolbarBar(m_toolbarLayout, 0, {}), group_(Gtk::WindowGroup::create()) {
   set_name("Sandrel:WebFrame");
+  // The toolbar holds the popup window's default buttons. The arrow's menu offers no Customize
+  // command: the Customize sheet works on the main window's toolbars, and this window has no
+  // command of its own for it.
+  m_toolbarLayout.webResourceId = kResourceId;
   // The window and its dialogs form a group of their own: a modal dialog of this window blocks
   // this window only, and the main window and the other popup windows go on taking the user's
   // clicks and keys, its close button among them.
@@ -170,11 +178,12 @@ void CQVPB_MainFrame::CompleteFrame() {
                                                  std::move(hooks), MenuBuild::kWhenOpened);
   SetMenuBar(*m_pMenuBar, kMenuBarId);
 
-  m_wndToolBar.set_name(LoadString(IDS_STANDARD_TOOLBAR));
-  AddToolBar(m_wndToolBar, kWebToolbarId);
+  m_webToolbarBar.Toolbar().set_name(LoadString(IDS_STANDARD_TOOLBAR));
+  AddToolBar(m_webToolbarBar, kWebToolbarId);
   m_wndAddressBar.set_name(LoadString(IDS_ADDRESS_BAR));
   AddToolBar(m_wndAddressBar, kAddressBarId);
-  for (Gtk::Toolbar* bar : {&m_wndToolBar, static_cast<Gtk::Toolbar*>(&m_wndAddressBar)}) {
+  for (Gtk::Widget* bar : {static_cast<Gtk::Widget*>(&m_webToolbarBar),
+                           static_cast<Gtk::Widget*>(&m_wndAddressBar)}) {
     // Most windows that pages open hide these bars, so their buttons are made only when a bar
     // is to be seen (or asked for), not with every window. A bar shown in the hidden window is
     // filled when the window shows.
@@ -185,7 +194,7 @@ void CQVPB_MainFrame::CompleteFrame() {
         [this](GdkEventButton* event) {
           if (event->type != GDK_BUTTON_PRESS || event->button != 3) return false;
           Gtk::Menu* menu = Gtk::manage(BuildPopupMenu(PopupBarMenuEntries(), nullptr).release());
-          menu->attach_to_widget(m_wndToolBar);
+          menu->attach_to_widget(m_webToolbarBar.Toolbar());
           menu->popup_at_pointer(reinterpret_cast<GdkEvent*>(event));
           return true;
         },
@@ -199,8 +208,10 @@ void CQVPB_MainFrame::CompleteFrame() {
 void CQVPB_MainFrame::ApplyBarLayout() {
   for (unsigned bar : {kMenuBarId, kWebToolbarId, kAddressBarId, kStatusBarId})
     ShowControlBar(bar, true);
-  m_wndToolBar.set_toolbar_style(Gtk::TOOLBAR_BOTH_HORIZ);
+  m_webToolbarBar.Toolbar().set_toolbar_style(Gtk::TOOLBAR_BOTH_HORIZ);
+  m_toolbarLayout.webHidden.clear();
   RestoreBarLayout();
+  m_webToolbarBar.ShowButtons();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -210,14 +221,15 @@ void CQVPB_MainFrame::FillBars() {
   if (bars_filled_) return;
   bars_filled_ = true;
   // Filling a bar shows it; the bars keep the visibility they have.
-  const bool toolbar_visible = m_wndToolBar.get_visible();
+  const bool toolbar_visible = m_webToolbarBar.get_visible();
   const bool address_bar_visible = m_wndAddressBar.get_visible();
   if (!m_wndAddressBar.GetAddressButton()) m_wndAddressBar.ResetAddressBar();
   if (CQV_CommandManager* manager = TheCommandManager) {
-    manager->ResetWebToolbar(kResourceId, m_wndToolBar);
+    manager->ResetWebToolbar(kResourceId, m_webToolbarBar.Toolbar());
     manager->ResetAddressBar(kAddressBarReset, m_wndAddressBar);
   }
-  m_wndToolBar.set_visible(toolbar_visible);
+  m_webToolbarBar.ShowButtons();
+  m_webToolbarBar.set_visible(toolbar_visible);
   m_wndAddressBar.set_visible(address_bar_visible);
   if (CXBCGPToolbarComboBoxButton_Address* combo = m_wndAddressBar.GetAddressButton()) {
     combo->SetHistory(TheDesktop ? TheDesktop->GetUrlHistory() : nullptr);
@@ -229,7 +241,7 @@ void CQVPB_MainFrame::FillBars() {
     }
   }
   // The history menus of Back and Forward list this window's history.
-  for (Gtk::Widget* child : m_wndToolBar.get_children()) {
+  for (Gtk::Widget* child : m_webToolbarBar.Toolbar().get_children()) {
     auto* button = dynamic_cast<Gtk::MenuToolButton*>(child);
     Gtk::Menu* menu = button ? button->get_menu() : nullptr;
     if (!menu) continue;
@@ -246,7 +258,7 @@ void CQVPB_MainFrame::FillBars() {
 }
 
 void CQVPB_MainFrame::FillVisibleBars() {
-  if (m_wndToolBar.get_visible() || m_wndAddressBar.get_visible()) FillBars();
+  if (m_webToolbarBar.get_visible() || m_wndAddressBar.get_visible()) FillBars();
 }
 
 void CQVPB_MainFrame::ShowBars(bool menu_bar, bool tool_bar, bool address_bar, bool status_bar) {
@@ -563,10 +575,12 @@ void CQVPB_MainFrame::SaveBarLayout() {
     version.SetDword("Major", kToolbarMajor);
     version.SetDword("Minor", kToolbarMinor);
   }
-  SaveBarState(AppKey("WEB Popup Window\\ControlBars"));
+  SaveBarState(AppKey(kPopupBarStateName));
+  StoreToolbarLayout(m_toolbarLayout, AppKey(kPopupBarStateName), kPopupToolbarsValue);
   RegKey popup;
   if (popup.Create(HKEY_CURRENT_USER, AppKey("WEB Popup Window")) == ERROR_SUCCESS) {
-    popup.SetDword("Labels", m_wndToolBar.get_toolbar_style() == Gtk::TOOLBAR_BOTH ? 1 : 0);
+    popup.SetDword("Labels",
+                   m_webToolbarBar.Toolbar().get_toolbar_style() == Gtk::TOOLBAR_BOTH ? 1 : 0);
   }
 }
 
@@ -578,6 +592,11 @@ void CQVPB_MainFrame::RestoreBarLayout() {
   // Either number of the layout's version suffices.
   if (major != kToolbarMajor && minor != kToolbarMinor) return;
   if (RegReadDword(RegRoot::kCurrentUser, AppKey("WEB Popup Window"), "Labels", 0) != 0)
-    m_wndToolBar.set_toolbar_style(Gtk::TOOLBAR_BOTH);
-  LoadBarState(AppKey("WEB Popup Window\\ControlBars"));
+    m_webToolbarBar.Toolbar().set_toolbar_style(Gtk::TOOLBAR_BOTH);
+  LoadBarState(AppKey(kPopupBarStateName));
+  // The toolbar always holds the popup window's default buttons: of the layout kept, the
+  // window takes which of them it hides.
+  const ToolbarLayout kept =
+      ReadStoredToolbarLayout(AppKey(kPopupBarStateName), kPopupToolbarsValue, kResourceId);
+  for (unsigned id : kept.webHidden) m_toolbarLayout.SetWebButtonHidden(id, true);
 }

@@ -22,6 +22,8 @@
 #include "platform/status_bar.h"
 #include "platform/weak_ref.h"
 #include "res/resource_ids.h"
+#include "shell/toolbar_layout.h"
+#include "shell/web_toolbar_bar.h"
 
 // The popup window's document: it holds nothing.
 class CQVPB_Doc {};
@@ -70,10 +72,13 @@ class CQVPB_MainFrame : public CFrameWnd, public CommandTarget, public CQVPB_Fra
     CompleteFrame();
     return m_pMenuBar.get();
   }
-  Gtk::Toolbar& GetWebToolbar() {
+  Gtk::Toolbar& GetWebToolbar() { return GetWebToolbarBar().Toolbar(); }
+  // The web toolbar's bar: the toolbar and its quick-customize arrow, whose menu shows and hides
+  // the toolbar's buttons.
+  CQV_WebToolbarBar& GetWebToolbarBar() {
     CompleteFrame();
     FillBars();
-    return m_wndToolBar;
+    return m_webToolbarBar;
   }
   CXBCGPAddressBar& GetAddressBar() {
     CompleteFrame();
@@ -122,8 +127,8 @@ class CQVPB_MainFrame : public CFrameWnd, public CommandTarget, public CQVPB_Fra
   bool MakeBase();
   // Works out how large the window and its bars want to be, and so their look.
   void Measure();
-  // Shows every bar, with the toolbar's labels beside its pictures, as a new window has them,
-  // then applies the layout kept in the settings store.
+  // Shows every bar, with the toolbar's labels beside its pictures and all its buttons, as a new
+  // window has them, then applies the layout kept in the settings store.
   void ApplyBarLayout();
   void SaveBarLayout();
   void RestoreBarLayout();
@@ -140,7 +145,9 @@ class CQVPB_MainFrame : public CFrameWnd, public CommandTarget, public CQVPB_Fra
   void FetchPageIcon();
 
   std::unique_ptr<CCommandMenuBar> m_pMenuBar;
-  Gtk::Toolbar m_wndToolBar;
+  // The web toolbar's buttons that the window hides, and the bar that shows the toolbar.
+  ToolbarLayout m_toolbarLayout;
+  CQV_WebToolbarBar m_webToolbarBar;
   CXBCGPAddressBar m_wndAddressBar{false};
   CXBCGPStatusBar m_wndStatusBar;
   Glib::RefPtr<Gtk::AccelGroup> m_accelerators;

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/command_bars.h"
+#include "platform/registry.h"
 #include "platform/string_table.h"
 #include "platform/text_codec.h"
 #include "platform/text_helpers.h"
@@ -152,7 +153,7 @@ std::vector<unsigned> DefaultWebToolbarButtons(unsigned resource_id) {
 }
 
 std::vector<unsigned> ToolbarLayout::WebToolbarButtons() const {
-  return webCustomized ? webButtons : DefaultWebToolbarButtons(128);
+  return webCustomized ? webButtons : DefaultWebToolbarButtons(webResourceId);
 }
 
 bool ToolbarLayout::IsWebButtonHidden(unsigned id) const {
@@ -260,6 +261,33 @@ bool ToolbarLayout::Read(ArchiveReader& ar) {
   } catch (const ArchiveShortReadError&) {
     return false;
   }
+}
+
+ToolbarLayout ReadStoredToolbarLayout(const std::string& key_path, const char* value,
+                                      unsigned resource_id) {
+  ToolbarLayout layout;
+  layout.webResourceId = resource_id;
+  RegKey key;
+  if (key.Open(HKEY_CURRENT_USER, key_path) != ERROR_SUCCESS) return layout;
+  std::uint32_t type = 0;
+  std::string data;
+  if (key.QueryValue(value, &type, &data) == ERROR_SUCCESS && type == REG_BINARY) {
+    ArchiveReader reader(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
+    layout.Read(reader);
+  }
+  return layout;
+}
+
+bool StoreToolbarLayout(const ToolbarLayout& layout, const std::string& key_path,
+                        const char* value) {
+  ArchiveWriter writer;
+  layout.Write(writer);
+  RegKey key;
+  if (key.Create(HKEY_CURRENT_USER, key_path) != ERROR_SUCCESS) return false;
+  const auto& bytes = writer.bytes();
+  return key.SetValue(value, REG_BINARY,
+                      std::string_view(reinterpret_cast<const char*>(bytes.data()),
+                                       bytes.size())) == ERROR_SUCCESS;
 }
 
 std::string NewUserToolbarName(const ToolbarLayout& layout) {

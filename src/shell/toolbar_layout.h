@@ -1,9 +1,9 @@
 #pragma once
 
-// What the user made of the main window's toolbars: the buttons of the web toolbar, and up to
-// ten toolbars of the user's own, each with a name and its buttons. The main frame keeps it
-// with its bar state between runs, in one binary value; the stored bytes are outside input and
-// are read with every count and command checked.
+// What the user made of a frame's toolbars: the buttons of the web toolbar, the ones of them it
+// hides, and, in the main window, up to ten toolbars of the user's own, each with a name and its
+// buttons. Each frame keeps its layout with its bar state between runs, in one binary value;
+// the stored bytes are outside input and are read with every count and command checked.
 //
 // A toolbar's buttons are command ids in their order. Three values stand for items that are not
 // plain command buttons: kToolbarSeparator, and the web toolbar's two buttons that only open a
@@ -56,6 +56,9 @@ struct ToolbarLayout {
   // The version written. Version 1, which had no hidden buttons, is read as well.
   static constexpr uint8_t kVersion = 2;
 
+  // The toolbar resource whose default buttons the web toolbar holds when it is not
+  // customized: 128 for the main window's, 714 for a popup window's. It is not stored.
+  unsigned webResourceId = 128;
   // Whether the web toolbar holds the user's buttons instead of its default ones.
   bool webCustomized = false;
   std::vector<unsigned> webButtons;
@@ -65,7 +68,7 @@ struct ToolbarLayout {
   // By index, each at most once.
   std::vector<UserToolbar> userToolbars;
 
-  // The web toolbar's buttons: the user's, or the main window's default ones.
+  // The web toolbar's buttons: the user's, or the default ones of webResourceId.
   std::vector<unsigned> WebToolbarButtons() const;
   bool IsWebButtonHidden(unsigned id) const;
   // Hides or shows the web toolbar's buttons of command `id`; nothing for a separator or a
@@ -94,6 +97,14 @@ struct ToolbarLayout {
 
   bool operator==(const ToolbarLayout&) const = default;
 };
+
+// The layout of the web toolbar of `resource_id` that the settings keep as value `value` of the
+// key `key_path`, as far as it is whole (see Read); the default layout when none is kept.
+ToolbarLayout ReadStoredToolbarLayout(const std::string& key_path, const char* value,
+                                      unsigned resource_id);
+// Keeps `layout` in the settings as value `value` of the key `key_path`. False when it could not.
+bool StoreToolbarLayout(const ToolbarLayout& layout, const std::string& key_path,
+                        const char* value);
 
 // A name for a new user toolbar: "Custom <n>" with the lowest n no toolbar of `layout` has.
 std::string NewUserToolbarName(const ToolbarLayout& layout);

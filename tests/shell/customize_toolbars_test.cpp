@@ -576,7 +576,7 @@ TEST_F(CustomizeToolbarsTest, TheQuickCustomizeMenuHidesAndShowsButtonsUntilTheN
   ASSERT_NO_FATAL_FAILURE(StartWith());
   const std::vector<unsigned> defaults = DefaultWebToolbarButtons(128);
   // The arrow stands at the web toolbar's end, after its last button.
-  Gtk::MenuButton& arrow = Frame().GetQuickCustomizeButton();
+  Gtk::MenuButton& arrow = Frame().GetWebToolbarBar().QuickCustomizeButton();
   ASSERT_TRUE(WaitUntil([&] { return arrow.get_mapped() && LaidOut(WebToolbar()); }));
   Gtk::ToolItem* last = ItemOf(WebToolbar(), defaults.back());
   ASSERT_NE(last, nullptr);
@@ -589,7 +589,7 @@ TEST_F(CustomizeToolbarsTest, TheQuickCustomizeMenuHidesAndShowsButtonsUntilTheN
   // Opens the arrow's menu with a click and returns it, null when it did not open. The arrow
   // is the current window's: a restart makes the window anew.
   auto open_menu = [&]() -> Gtk::Menu* {
-    Gtk::MenuButton& button = Frame().GetQuickCustomizeButton();
+    Gtk::MenuButton& button = Frame().GetWebToolbarBar().QuickCustomizeButton();
     Gtk::Menu* menu = button.get_popup();
     if (!menu) return nullptr;
     const bool opened = OpenUntilShown(
@@ -635,7 +635,7 @@ TEST_F(CustomizeToolbarsTest, TheQuickCustomizeMenuHidesAndShowsButtonsUntilTheN
   ASSERT_NE(print_button, nullptr);
   EXPECT_TRUE(WaitUntil([&] { return !print_button->get_mapped(); })) << "Print still shows";
   EXPECT_TRUE(ItemOf(WebToolbar(), ID_WEB_HOME)->get_mapped());
-  EXPECT_FALSE(Frame().IsWebToolbarButtonShown(ID_WEB_PRINT));
+  EXPECT_FALSE(Frame().GetWebToolbarBar().IsButtonShown(ID_WEB_PRINT));
   EXPECT_EQ(ShownButtons(WebToolbar()), defaults) << "the button keeps its place";
   Snapshot("quick-customize-print-hidden");
 

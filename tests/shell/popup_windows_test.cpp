@@ -634,9 +634,10 @@ TEST_F(PopupWindowsTest, BarsThatAPageHidComeWholeWhenTheUserShowsThem) {
 
   EXPECT_TRUE(popup.OnCommand(ID_POPUP_VIEW_TOOLBAR, kCommandFromMenu));
   EXPECT_TRUE(popup.OnCommand(ID_POPUP_VIEW_ADDRESS_BAR, kCommandFromMenu));
-  auto* toolbar = dynamic_cast<Gtk::Toolbar*>(popup.GetControlBar(kWebToolbarId));
+  auto* bar = dynamic_cast<CQV_WebToolbarBar*>(popup.GetControlBar(kWebToolbarId));
   auto* address_bar = dynamic_cast<Gtk::Toolbar*>(popup.GetControlBar(kAddressBarId));
-  ASSERT_NE(toolbar, nullptr);
+  ASSERT_NE(bar, nullptr);
+  Gtk::Toolbar* toolbar = &bar->Toolbar();
   ASSERT_NE(address_bar, nullptr);
   ASSERT_TRUE(WaitUntil([&] {
     return toolbar->get_mapped() && toolbar->get_allocated_height() > 1 &&
