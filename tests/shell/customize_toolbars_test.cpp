@@ -50,15 +50,6 @@ std::vector<unsigned> ShownButtons(Gtk::Toolbar& toolbar) {
   return ids;
 }
 
-// The item of `toolbar` that runs `id`, or null.
-Gtk::ToolItem* ItemOf(Gtk::Toolbar& toolbar, unsigned id) {
-  for (int i = 0; i < toolbar.get_n_items(); ++i) {
-    Gtk::ToolItem* item = toolbar.get_nth_item(i);
-    if (item && BoundCommand(*item) == id) return item;
-  }
-  return nullptr;
-}
-
 // The button inside a tool item, which has the input window the pointer's events arrive at.
 Gtk::Button* InnerButton(Gtk::ToolItem& item) {
   Gtk::Button* found = nullptr;
@@ -112,7 +103,7 @@ void DeliverPointerEvent(GdkWindow* window, GdkEventType type, double x, double 
 // input window of the button pressed.
 void DragItem(Gtk::Toolbar& toolbar, unsigned id, double x, double y, GdkModifierType modifiers) {
   ASSERT_TRUE(WaitUntil([&] { return LaidOut(toolbar); }));
-  Gtk::ToolItem* item = ItemOf(toolbar, id);
+  Gtk::ToolItem* item = ToolItemOf(toolbar, id);
   ASSERT_NE(item, nullptr) << "no button of " << id;
   Gtk::Button* button = InnerButton(*item);
   ASSERT_NE(button, nullptr);
@@ -131,7 +122,7 @@ void DragItem(Gtk::Toolbar& toolbar, unsigned id, double x, double y, GdkModifie
 // The middle of the item of `id` in `toolbar`'s coordinates.
 void MiddleOf(Gtk::Toolbar& toolbar, unsigned id, double& x, double& y) {
   ASSERT_TRUE(WaitUntil([&] { return LaidOut(toolbar); }));
-  Gtk::ToolItem* item = ItemOf(toolbar, id);
+  Gtk::ToolItem* item = ToolItemOf(toolbar, id);
   ASSERT_NE(item, nullptr) << "no button of " << id;
   int tx = 0, ty = 0;
   ASSERT_TRUE(item->translate_coordinates(toolbar, item->get_allocated_width() / 2,
@@ -421,7 +412,7 @@ TEST_F(CustomizeToolbarsTest, TheSheetIsModelessAndCustomizeModeStillsTheListedC
     EXPECT_EQ(item->is_sensitive(), c.offered);
     driver.Close();
   }
-  Gtk::ToolItem* home = ItemOf(WebToolbar(), ID_WEB_HOME);
+  Gtk::ToolItem* home = ToolItemOf(WebToolbar(), ID_WEB_HOME);
   ASSERT_NE(home, nullptr);
   EXPECT_TRUE(WaitUntil([&] { return !home->is_sensitive(); })) << "Home stays offered";
   // The popup-menu hook fills no menu: the Toolbars submenu opens without its bars.
@@ -475,13 +466,13 @@ TEST_F(CustomizeToolbarsTest, CommandsPutOnTheWebToolbarTakenOffAndMovedUntilItI
   expected.insert(expected.begin(), ID_VIEW_FULL_SCREEN);
   EXPECT_EQ(ShownButtons(WebToolbar()), expected);
   EXPECT_FALSE(sheet.MoveUpButton().is_sensitive()) << "the first button cannot move up";
-  EXPECT_EQ(ItemOf(WebToolbar(), ID_WEB_BACK), nullptr);
+  EXPECT_EQ(ToolItemOf(WebToolbar(), ID_WEB_BACK), nullptr);
 
   // The sheet closed, the new button is a button like the others: it runs its command.
   ASSERT_TRUE(Click(*dynamic_cast<Gtk::Button*>(
       sheet.get_widget_for_response(Gtk::RESPONSE_CLOSE))));
   ASSERT_TRUE(WaitUntil([&] { return Frame().GetCustomizeSheet() == nullptr; }));
-  Gtk::ToolItem* full_screen = ItemOf(WebToolbar(), ID_VIEW_FULL_SCREEN);
+  Gtk::ToolItem* full_screen = ToolItemOf(WebToolbar(), ID_VIEW_FULL_SCREEN);
   ASSERT_NE(full_screen, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return full_screen->is_sensitive(); }));
   ASSERT_TRUE(Click(*InnerButton(*full_screen)));
@@ -578,7 +569,7 @@ TEST_F(CustomizeToolbarsTest, TheQuickCustomizeMenuHidesAndShowsButtonsUntilTheN
   // The arrow stands at the web toolbar's end, after its last button.
   Gtk::MenuButton& arrow = Frame().GetWebToolbarBar().QuickCustomizeButton();
   ASSERT_TRUE(WaitUntil([&] { return arrow.get_mapped() && LaidOut(WebToolbar()); }));
-  Gtk::ToolItem* last = ItemOf(WebToolbar(), defaults.back());
+  Gtk::ToolItem* last = ToolItemOf(WebToolbar(), defaults.back());
   ASSERT_NE(last, nullptr);
   int last_end = 0, arrow_start = 0, y = 0;
   ASSERT_TRUE(last->translate_coordinates(Frame(), last->get_allocated_width(), 0, last_end, y));
@@ -588,24 +579,8 @@ TEST_F(CustomizeToolbarsTest, TheQuickCustomizeMenuHidesAndShowsButtonsUntilTheN
 
   // Opens the arrow's menu with a click and returns it, null when it did not open. The arrow
   // is the current window's: a restart makes the window anew.
-  auto open_menu = [&]() -> Gtk::Menu* {
-    Gtk::MenuButton& button = Frame().GetWebToolbarBar().QuickCustomizeButton();
-    Gtk::Menu* menu = button.get_popup();
-    if (!menu) return nullptr;
-    const bool opened = OpenUntilShown(
-        [&] {
-          PutButtonEvent(button, GDK_BUTTON_PRESS);
-          PutButtonEvent(button, GDK_BUTTON_RELEASE);
-        },
-        [&] { return menu->get_mapped(); });
-    return opened ? menu : nullptr;
-  };
-  auto item_named = [](Gtk::Menu& menu, const std::string& name) -> Gtk::CheckMenuItem* {
-    for (Gtk::Widget* child : menu.get_children()) {
-      auto* item = dynamic_cast<Gtk::CheckMenuItem*>(child);
-      if (item && item->get_label() == name) return item;
-    }
-    return nullptr;
+  auto open_menu = [&] {
+    return OpenMenuOfButton(Frame().GetWebToolbarBar().QuickCustomizeButton());
   };
   // The menu lists the toolbar's buttons by their names, ticked, then Customize....
   Gtk::Menu* menu = open_menu();
@@ -627,14 +602,14 @@ TEST_F(CustomizeToolbarsTest, TheQuickCustomizeMenuHidesAndShowsButtonsUntilTheN
   PictureOf(*dynamic_cast<Gtk::Window*>(menu->get_toplevel()), "quick-customize-menu");
 
   // Unticking Print takes its button off the bar; the others stay where they were.
-  Gtk::CheckMenuItem* print = item_named(*menu, ToolbarItemName(ID_WEB_PRINT));
+  Gtk::CheckMenuItem* print = CheckItemLabelled(*menu, ToolbarItemName(ID_WEB_PRINT));
   ASSERT_NE(print, nullptr);
   PutMenuItemClick(*print);
   ASSERT_TRUE(WaitUntil([&] { return !menu->get_mapped(); }));
-  Gtk::ToolItem* print_button = ItemOf(WebToolbar(), ID_WEB_PRINT);
+  Gtk::ToolItem* print_button = ToolItemOf(WebToolbar(), ID_WEB_PRINT);
   ASSERT_NE(print_button, nullptr);
   EXPECT_TRUE(WaitUntil([&] { return !print_button->get_mapped(); })) << "Print still shows";
-  EXPECT_TRUE(ItemOf(WebToolbar(), ID_WEB_HOME)->get_mapped());
+  EXPECT_TRUE(ToolItemOf(WebToolbar(), ID_WEB_HOME)->get_mapped());
   EXPECT_FALSE(Frame().GetWebToolbarBar().IsButtonShown(ID_WEB_PRINT));
   EXPECT_EQ(ShownButtons(WebToolbar()), defaults) << "the button keeps its place";
   Snapshot("quick-customize-print-hidden");
@@ -642,13 +617,13 @@ TEST_F(CustomizeToolbarsTest, TheQuickCustomizeMenuHidesAndShowsButtonsUntilTheN
   // Kept to the next run: the button stays off and the menu shows it unticked.
   ASSERT_NO_FATAL_FAILURE(Restart());
   EXPECT_EQ(Frame().GetToolbarLayout().webHidden, std::vector<unsigned>{ID_WEB_PRINT});
-  print_button = ItemOf(WebToolbar(), ID_WEB_PRINT);
+  print_button = ToolItemOf(WebToolbar(), ID_WEB_PRINT);
   ASSERT_NE(print_button, nullptr);
-  ASSERT_TRUE(WaitUntil([&] { return ItemOf(WebToolbar(), ID_WEB_HOME)->get_mapped(); }));
+  ASSERT_TRUE(WaitUntil([&] { return ToolItemOf(WebToolbar(), ID_WEB_HOME)->get_mapped(); }));
   EXPECT_FALSE(print_button->get_visible());
   menu = open_menu();
   ASSERT_NE(menu, nullptr);
-  print = item_named(*menu, ToolbarItemName(ID_WEB_PRINT));
+  print = CheckItemLabelled(*menu, ToolbarItemName(ID_WEB_PRINT));
   ASSERT_NE(print, nullptr);
   EXPECT_FALSE(print->get_active());
   // Ticked again, it shows where it was.
@@ -803,7 +778,7 @@ TEST_F(CustomizeToolbarsTest, InCustomizeModeAPlainDragMovesAButtonOrTakesItOff)
   CQV_CustomizeSheet& sheet = OpenSheet();
   sheet.Pages().set_current_page(1);
   CommandSpy spy(&Frame());
-  Gtk::ToolItem* home = ItemOf(toolbar, ID_WEB_HOME);
+  Gtk::ToolItem* home = ToolItemOf(toolbar, ID_WEB_HOME);
   ASSERT_TRUE(home && WaitUntil([&] { return !home->is_sensitive(); })) << "Home is not greyed";
 
   // Home onto Stop, Page-Tabs (still offered) to the far end, Print off the toolbar.

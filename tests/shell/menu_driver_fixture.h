@@ -1,14 +1,19 @@
 #pragma once
 
 // Drives the main window's menu bar the way the pointer does: menus open under it, items are
-// chosen, and the check marks are read as the menus show them.
+// chosen, and the check marks are read as the menus show them. Menu buttons, a toolbar's
+// quick-customize arrow among them, open their menus with a click.
 
 #include <gtest/gtest.h>
+#include <gtkmm/checkmenuitem.h>
 #include <gtkmm/menu.h>
+#include <gtkmm/menubutton.h>
 #include <gtkmm/menuitem.h>
 #include <gtkmm/menushell.h>
+#include <gtkmm/toolbar.h>
 
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "platform/command_bars.h"
@@ -18,6 +23,38 @@
 namespace brenvo_test {
 
 inline constexpr auto kMenuDeadline = std::chrono::seconds(30);
+
+// Opens the menu of `button` with a click of the first button on it, as the pointer does, and
+// returns the menu; null when it did not open.
+inline Gtk::Menu* OpenMenuOfButton(Gtk::MenuButton& button) {
+  Gtk::Menu* menu = button.get_popup();
+  if (!menu) return nullptr;
+  const bool opened = OpenUntilShown(
+      [&] {
+        PutButtonEvent(button, GDK_BUTTON_PRESS);
+        PutButtonEvent(button, GDK_BUTTON_RELEASE);
+      },
+      [&] { return menu->get_mapped(); }, kMenuDeadline);
+  return opened ? menu : nullptr;
+}
+
+// The check item of `menu` labelled `label`, or null.
+inline Gtk::CheckMenuItem* CheckItemLabelled(Gtk::Menu& menu, const std::string& label) {
+  for (Gtk::Widget* child : menu.get_children()) {
+    auto* item = dynamic_cast<Gtk::CheckMenuItem*>(child);
+    if (item && item->get_label() == label) return item;
+  }
+  return nullptr;
+}
+
+// The item of `toolbar` that runs command `id`, or null.
+inline Gtk::ToolItem* ToolItemOf(Gtk::Toolbar& toolbar, unsigned id) {
+  for (int i = 0; i < toolbar.get_n_items(); ++i) {
+    Gtk::ToolItem* item = toolbar.get_nth_item(i);
+    if (item && BoundCommand(*item) == id) return item;
+  }
+  return nullptr;
+}
 
 class MenuDriver {
  public:

@@ -37,6 +37,8 @@
 #include "shell/popup_frame.h"
 #include "shell/popup_manager.h"
 #include "shell/settings_pages.h"
+#include "shell/toolbar_layout.h"
+#include "shell/web_toolbar_bar.h"
 #include "support/window_driver.h"
 
 namespace brenvo_test {
@@ -493,6 +495,98 @@ TEST_F(PopupWindowsTest, AWindowMadeAheadShowsTheBarsAsKeptWhenItIsUsed) {
   EXPECT_TRUE(second.OnCommand(ID_POPUP_VIEW_TOOLBAR, kCommandFromMenu));
   EXPECT_GT(second.GetWebToolbar().get_n_items(), 0);
   EXPECT_TRUE(ClosePopup(second));
+}
+
+// A popup window's toolbar ends in the quick-customize arrow. Its menu lists the toolbar's
+// buttons, ticked while they show, and nothing else; unticking one takes its button off the bar
+// in its place. The popup windows opened after it keep what the last one closed with; the main
+// window's toolbar keeps its own.
+TEST_F(PopupWindowsTest, ThePopupsQuickCustomizeArrowHidesButtonsForTheNextPopupWindowsToo) {
+  BRENVO_REQUIRE_DISPLAY();
+  CQVPB_MainFrame* made = StartAndOpenEmptyPopup();
+  ASSERT_NE(made, nullptr);
+  const std::vector<unsigned> defaults = DefaultWebToolbarButtons(CQVPB_MainFrame::kResourceId);
+  std::vector<std::string> names;
+  for (unsigned id : defaults) {
+    if (id != kToolbarSeparator) names.push_back(ToolbarItemName(id));
+  }
+  const std::string print_name = ToolbarItemName(ID_WEB_PRINT);
+  // Whether the button of `id` is on the screen in `popup`'s toolbar.
+  auto shows = [](CQVPB_MainFrame& popup, unsigned id) {
+    Gtk::ToolItem* item = ToolItemOf(popup.GetWebToolbar(), id);
+    return item && item->get_mapped();
+  };
+  // Clicks the check item of Print in `menu`, open; returns whether it was ticked before.
+  auto click_print = [&](Gtk::Menu* menu) {
+    Gtk::CheckMenuItem* print = menu ? CheckItemLabelled(*menu, print_name) : nullptr;
+    EXPECT_NE(print, nullptr);
+    if (!print) return false;
+    const bool ticked = print->get_active();
+    PutMenuItemClick(*print);
+    EXPECT_TRUE(WaitUntil([&] { return !menu->get_mapped(); }));
+    return ticked;
+  };
+
+  CQVPB_MainFrame& first = *made;
+  Gtk::MenuButton& arrow = first.GetWebToolbarBar().QuickCustomizeButton();
+  ASSERT_TRUE(WaitUntil([&] { return arrow.get_mapped() && shows(first, defaults.back()); }));
+  // The arrow stands at the end of the toolbar's bar, after its last button.
+  Gtk::ToolItem* last = ToolItemOf(first.GetWebToolbar(), defaults.back());
+  int last_end = 0, arrow_start = 0, y = 0;
+  ASSERT_TRUE(last->translate_coordinates(first, last->get_allocated_width(), 0, last_end, y));
+  ASSERT_TRUE(arrow.translate_coordinates(first, 0, 0, arrow_start, y));
+  EXPECT_GE(arrow_start, last_end);
+  EXPECT_EQ(arrow.get_parent(), first.GetWebToolbar().get_parent());
+
+  // The menu holds the popup toolbar's buttons, all ticked, and no Customize... item: the
+  // Customize sheet arranges the main window's toolbars.
+  Gtk::Menu* menu = OpenMenuOfButton(arrow);
+  ASSERT_NE(menu, nullptr) << "the arrow's menu did not open";
+  std::vector<std::string> listed;
+  for (Gtk::Widget* child : menu->get_children()) {
+    auto* item = dynamic_cast<Gtk::CheckMenuItem*>(child);
+    ASSERT_NE(item, nullptr) << "an item that is no button of the toolbar";
+    listed.push_back(item->get_label());
+    EXPECT_TRUE(item->get_active()) << item->get_label();
+  }
+  EXPECT_EQ(listed, names);
+  SaveWindowPicture(GTK_WIDGET(menu->get_toplevel()->gobj()), "popup-quick-customize-menu");
+
+  // Unticking Print takes its button off; the others keep their places.
+  const int items = first.GetWebToolbar().get_n_items();
+  EXPECT_TRUE(click_print(menu));
+  EXPECT_TRUE(WaitUntil([&] { return !shows(first, ID_WEB_PRINT); })) << "Print still shows";
+  EXPECT_TRUE(shows(first, ID_WEB_HOME));
+  EXPECT_EQ(first.GetWebToolbar().get_n_items(), items);
+  EXPECT_FALSE(first.GetWebToolbarBar().IsButtonShown(ID_WEB_PRINT));
+  SnapshotPopup(first, "popup-quick-customize-print-hidden");
+  ASSERT_TRUE(ClosePopup(first));
+  // The main window's toolbar keeps its Print button.
+  EXPECT_TRUE(app_->GetMainFrame()->GetWebToolbarBar().IsButtonShown(ID_WEB_PRINT));
+  Gtk::ToolItem* main_print = ToolItemOf(app_->GetMainFrame()->GetWebToolbar(), ID_WEB_PRINT);
+  ASSERT_NE(main_print, nullptr);
+  EXPECT_TRUE(main_print->get_mapped());
+
+  // The next popup window, made ahead while Print still showed, opens without it, and its menu
+  // shows Print unticked; ticked again, the button comes back in its place.
+  made = NewEmptyPopup();
+  ASSERT_NE(made, nullptr);
+  CQVPB_MainFrame& second = *made;
+  ASSERT_TRUE(WaitUntil([&] { return shows(second, ID_WEB_HOME); }));
+  Gtk::ToolItem* print = ToolItemOf(second.GetWebToolbar(), ID_WEB_PRINT);
+  ASSERT_NE(print, nullptr);
+  EXPECT_FALSE(print->get_visible());
+  menu = OpenMenuOfButton(second.GetWebToolbarBar().QuickCustomizeButton());
+  ASSERT_NE(menu, nullptr) << "the arrow's menu did not open";
+  EXPECT_FALSE(click_print(menu));
+  EXPECT_TRUE(WaitUntil([&] { return shows(second, ID_WEB_PRINT); }));
+  ASSERT_TRUE(ClosePopup(second));
+
+  // And the one after that shows it again.
+  made = NewEmptyPopup();
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(WaitUntil([&] { return shows(*made, ID_WEB_PRINT); }));
+  EXPECT_TRUE(ClosePopup(*made));
 }
 
 TEST_F(PopupWindowsTest, APopupRunningADialogKeepsTheProgramOpen) {
