@@ -40,6 +40,9 @@ set(BRENVO_DISPLAY_GRAB_TESTS
     CustomizeToolbarsTest.UserToolbarsAreMadeFilledShownFromTheMenusRenamedAndDeleted
     CustomizeToolbarsTest.TenUserToolbarsAreAllTheSheetMakes
     CustomizeToolbarsTest.TheLayoutComesBackAfterARestart
+    CustomizeToolbarsTest.TheQuickCustomizeMenuHidesAndShowsButtonsUntilTheNextRun
+    PopupWindowsTest.ThePopupsQuickCustomizeArrowHidesButtonsForTheNextPopupWindowsToo
+    PopupWindowsTest.EveryKeyOfAPopupWindowActsWhileItsPageHasTheKeyboard
     CabinetMenusTest.AClickOnACabinetOrADrawerShowsIt
     CabinetMenusTest.PointingAtACabinetOpensItsDrawersOnly
     CabinetMenusTest.EnterChoosesTheSelectedCabinet
