@@ -228,6 +228,13 @@ class CQV_WEBView : public CQVH_HTMLView, public CommandTarget {
   void TellAddress(const std::string& url);
 
   Gtk::Window* TopWindow();
+  // The view's command table, and the rows of the commands the browser runs itself.
+  using CommandRow = CommandTableRow<CQV_WEBView>;
+  static const CommandRow kCommandTable[];
+  template <int command>
+  static bool RunExecCommand(CQV_WEBView& view, unsigned id, int source);
+  template <int command>
+  static bool UpdateExecCommand(CQV_WEBView& view, CCmdUI& ui);
   // A zoom step (in or out) from the zoom asked for last, when that is still being applied.
   void StepZoom(int step);
 

@@ -38,53 +38,17 @@ std::function<void(const std::string&)>& FavoriteAddedListener() {
 
 bool IsBlankAddress(const std::string& url) { return url.empty() || url == "about:blank"; }
 
-// The ExecWB command behind each browser command that runs one.
-int ExecCommandOf(unsigned id) {
-  switch (id) {
-    case ID_WEB_PRINT:
-      return OLECMDID_PRINT;
-    case ID_WEB_SAVE_AS:
-      return OLECMDID_SAVEAS;
-    case ID_WEB_PAGE_SETUP:
-      return OLECMDID_PAGESETUP;
-    case ID_WEB_PRINT_PREVIEW:
-      return OLECMDID_PRINTPREVIEW;
-    case ID_WEB_PAGE_PROPERTIES:
-      return OLECMDID_PROPERTIES;
-    case ID_WEB_SELECT_ALL:
-      return OLECMDID_SELECTALL;
-    case ID_WEB_CUT:
-      return OLECMDID_CUT;
-    case ID_WEB_COPY:
-      return OLECMDID_COPY;
-    case ID_WEB_PASTE:
-      return OLECMDID_PASTE;
-    case ID_WEB_UNDO:
-      return OLECMDID_UNDO;
-    case ID_WEB_REDO:
-      return OLECMDID_REDO;
-    case ID_WEB_CLEAR_SELECTION:
-      return OLECMDID_CLEARSELECTION;
-    default:
-      return 0;
-  }
-}
+// The zoom of each of the zoom commands, from ID_WEB_ZOOM_25 on.
+constexpr int kZoomPercents[] = {25, 50, 100, 150, 200};
 
-int ZoomPercentOf(unsigned id) {
-  switch (id) {
-    case ID_WEB_ZOOM_25:
-      return 25;
-    case ID_WEB_ZOOM_50:
-      return 50;
-    case ID_WEB_ZOOM_100:
-      return 100;
-    case ID_WEB_ZOOM_150:
-      return 150;
-    case ID_WEB_ZOOM_200:
-      return 200;
-    default:
-      return 0;
-  }
+int ZoomPercentOf(unsigned id) { return kZoomPercents[id - ID_WEB_ZOOM_25]; }
+
+// Row parts shared by several of the view's commands: always enabled, enabled while the view
+// shows a page.
+bool AlwaysEnabled(CQV_WEBView&, CCmdUI& ui) { return AnswerCommandUI(ui, true); }
+
+bool EnabledWithPage(CQV_WEBView& view, CCmdUI& ui) {
+  return AnswerCommandUI(ui, !IsBlankAddress(view.browser()->LocationURL()));
 }
 
 // A menu label of outside text: valid UTF-8, at most kMaxMenuTitleChars characters.
@@ -185,194 +149,220 @@ void CQV_WEBView::StepZoom(int step) {
   ApplyZoom(std::clamp(from + step, kZoomMin, kZoomMax));
 }
 
+// The browser commands that run one of the browser's own commands: the browser says whether
+// it can, for the page it shows now.
+template <int command>
+bool CQV_WEBView::RunExecCommand(CQV_WEBView& view, unsigned, int) {
+  ExecWB(*view.browser(), command, 0, view.TopWindow() ? view.TopWindow()->gobj() : nullptr);
+  return true;
+}
+
+template <int command>
+bool CQV_WEBView::UpdateExecCommand(CQV_WEBView& view, CCmdUI& ui) {
+  ui.Enable(QueryStatusWB(*view.browser(), command));
+  return true;
+}
+
+// The view's commands. A command runs only while the view has a browser and is not closing; a
+// state is answered while it has a browser. Where a row sets only whether the command is
+// enabled, its button or menu item is no check box.
+const CQV_WEBView::CommandRow CQV_WEBView::kCommandTable[] = {
+    {ID_HISTORY_ENTRY_FIRST, ID_HISTORY_ENTRY_LAST,
+     [](CQV_WEBView& v, unsigned id, int) {
+       const int steps = static_cast<int>(id - (ID_HISTORY_ENTRY_FIRST - 1));
+       v.HistoryGo(v.BackListShown ? -steps : steps);
+       return true;
+     },
+     [](CQV_WEBView& v, CCmdUI& ui) {
+       const std::size_t steps = ui.m_nID - (ID_HISTORY_ENTRY_FIRST - 1);
+       std::vector<std::string> titles;
+       v.GetTravelList(v.BackListShown ? 1 : 2, &titles);
+       return AnswerCommandUI(ui, steps <= titles.size());
+     }},
+    {ID_ENCODING_FIRST, ID_ENCODING_LAST,
+     [](CQV_WEBView& v, unsigned id, int) {
+       const std::size_t k = id - ID_ENCODING_FIRST;
+       if (k >= 1 && k <= v.EncodingIds.size()) v.ExecuteEncoding(v.EncodingIds[k - 1]);
+       return true;
+     },
+     [](CQV_WEBView& v, CCmdUI& ui) {
+       const std::size_t k = ui.m_nID - ID_ENCODING_FIRST;
+       if (k < 1 || k > v.EncodingIds.size()) return false;
+       const unsigned browser_id = v.EncodingIds[k - 1];
+       if (browser_id == kEncodingAutoSelect) return AnswerCommandUI(ui, true, IsAutoDetectOn());
+       unsigned state = 0;
+       if (!v.LookupEncodingState(browser_id, &state)) return false;
+       ui.SetRadio((state & kMenuStateChecked) != 0);
+       ui.Enable((state & (kMenuStateGrayed | kMenuStateDisabled)) == 0);
+       return true;
+     }},
+    {ID_WEB_TEXT_SIZE_FIRST, ID_WEB_TEXT_SIZE_LAST,
+     [](CQV_WEBView& v, unsigned id, int) {
+       v.SetTextSize(static_cast<int>(id - ID_WEB_TEXT_SIZE_FIRST));
+       return true;
+     },
+     [](CQV_WEBView& v, CCmdUI& ui) {
+       return AnswerCommandUI(ui, true,
+                              v.TextSize == static_cast<int>(ui.m_nID - ID_WEB_TEXT_SIZE_FIRST));
+     }},
+    // A page that shows nothing has nothing to zoom; the mark shows the page's zoom.
+    {ID_WEB_ZOOM_25, ID_WEB_ZOOM_200,
+     [](CQV_WEBView& v, unsigned id, int) {
+       v.ApplyZoom(ZoomPercentOf(id));
+       return true;
+     },
+     [](CQV_WEBView& v, CCmdUI& ui) {
+       return AnswerCommandUI(ui, !IsBlankAddress(v.browser()->LocationURL()),
+                              (v.Zoom > 0 ? v.Zoom : 100) == ZoomPercentOf(ui.m_nID));
+     }},
+    {ID_WEB_ZOOM_IN, ID_WEB_ZOOM_OUT,
+     [](CQV_WEBView& v, unsigned id, int) {
+       v.StepZoom(id == ID_WEB_ZOOM_IN ? 10 : -10);
+       return true;
+     },
+     [](CQV_WEBView& v, CCmdUI& ui) {
+       return AnswerCommandUI(ui, !IsBlankAddress(v.browser()->LocationURL()));
+     }},
+    {ID_WEB_PRINT, ID_WEB_PRINT, RunExecCommand<OLECMDID_PRINT>, UpdateExecCommand<OLECMDID_PRINT>},
+    {ID_WEB_SAVE_AS, ID_WEB_SAVE_AS, RunExecCommand<OLECMDID_SAVEAS>,
+     UpdateExecCommand<OLECMDID_SAVEAS>},
+    {ID_WEB_PAGE_SETUP, ID_WEB_PAGE_SETUP, RunExecCommand<OLECMDID_PAGESETUP>,
+     UpdateExecCommand<OLECMDID_PAGESETUP>},
+    {ID_WEB_PRINT_PREVIEW, ID_WEB_PRINT_PREVIEW, RunExecCommand<OLECMDID_PRINTPREVIEW>,
+     UpdateExecCommand<OLECMDID_PRINTPREVIEW>},
+    {ID_WEB_PAGE_PROPERTIES, ID_WEB_PAGE_PROPERTIES, RunExecCommand<OLECMDID_PROPERTIES>,
+     UpdateExecCommand<OLECMDID_PROPERTIES>},
+    {ID_WEB_SELECT_ALL, ID_WEB_SELECT_ALL, RunExecCommand<OLECMDID_SELECTALL>,
+     UpdateExecCommand<OLECMDID_SELECTALL>},
+    {ID_WEB_CUT, ID_WEB_CUT, RunExecCommand<OLECMDID_CUT>, UpdateExecCommand<OLECMDID_CUT>},
+    {ID_WEB_COPY, ID_WEB_COPY, RunExecCommand<OLECMDID_COPY>, UpdateExecCommand<OLECMDID_COPY>},
+    {ID_WEB_PASTE, ID_WEB_PASTE, RunExecCommand<OLECMDID_PASTE>, UpdateExecCommand<OLECMDID_PASTE>},
+    {ID_WEB_UNDO, ID_WEB_UNDO, RunExecCommand<OLECMDID_UNDO>, UpdateExecCommand<OLECMDID_UNDO>},
+    {ID_WEB_REDO, ID_WEB_REDO, RunExecCommand<OLECMDID_REDO>, UpdateExecCommand<OLECMDID_REDO>},
+    {ID_WEB_CLEAR_SELECTION, ID_WEB_CLEAR_SELECTION, RunExecCommand<OLECMDID_CLEARSELECTION>,
+     UpdateExecCommand<OLECMDID_CLEARSELECTION>},
+    // Back and Forward are taken only where there is somewhere to go.
+    {ID_WEB_BACK, ID_WEB_FORWARD,
+     [](CQV_WEBView& v, unsigned id, int) {
+       const bool back = id == ID_WEB_BACK;
+       if (!(back ? v.CanGoBack : v.CanGoForward)) return false;
+       if (back)
+         v.browser()->GoBack();
+       else
+         v.browser()->GoForward();
+       return true;
+     },
+     [](CQV_WEBView& v, CCmdUI& ui) {
+       ui.Enable(ui.m_nID == ID_WEB_BACK ? v.CanGoBack : v.CanGoForward);
+       return true;
+     }},
+    // Only a page that is loading can be stopped.
+    {ID_WEB_STOP, ID_WEB_STOP,
+     [](CQV_WEBView& v, unsigned, int) {
+       v.browser()->Stop();
+       return true;
+     },
+     [](CQV_WEBView& v, CCmdUI& ui) { return AnswerCommandUI(ui, v.browser()->IsLoading()); }},
+    {ID_WEB_REFRESH, ID_WEB_REFRESH,
+     [](CQV_WEBView& v, unsigned, int) {
+       v.browser()->Refresh();
+       return true;
+     },
+     [](CQV_WEBView& v, CCmdUI& ui) { return AnswerCommandUI(ui, v.CanRefresh); }},
+    {ID_WEB_HOME, ID_WEB_HOME,
+     [](CQV_WEBView& v, unsigned, int) {
+       if (!v.HomeUrl.empty()) {
+         v.NavigateLink(v.HomeUrl, v.HomeScript, v.HomeFrames);
+       } else {
+         v.browser()->GoHome();
+       }
+       return true;
+     },
+     AlwaysEnabled},
+    {ID_WEB_SEARCH, ID_WEB_SEARCH,
+     [](CQV_WEBView& v, unsigned, int) {
+       v.browser()->GoSearch();
+       return true;
+     },
+     AlwaysEnabled},
+    // The two menu buttons act through their menus.
+    {ID_WEB_TEXT_SIZE_BUTTON, ID_WEB_TEXT_SIZE_BUTTON, TakenAsItIs<CQV_WEBView>, AlwaysEnabled},
+    {ID_WEB_ZOOM_BUTTON, ID_WEB_ZOOM_BUTTON, TakenAsItIs<CQV_WEBView>, AlwaysEnabled},
+    // The program has no page information to show: the item is greyed rather than offered to do
+    // nothing.
+    {ID_WEB_PAGE_INFO, ID_WEB_PAGE_INFO, TakenAsItIs<CQV_WEBView>,
+     [](CQV_WEBView&, CCmdUI& ui) {
+       ui.Enable(false);
+       return true;
+     }},
+    {ID_WEB_INTERNET_PROPERTIES, ID_WEB_INTERNET_PROPERTIES,
+     [](CQV_WEBView& v, unsigned, int) {
+       ShowInternetOptions(v.TopWindow() ? v.TopWindow()->gobj() : nullptr);
+       return true;
+     },
+     AlwaysEnabled},
+    {ID_WEB_ADD_FAVORITE, ID_WEB_ADD_FAVORITE,
+     [](CQV_WEBView& v, unsigned, int) {
+       v.AddToFavorites();
+       return true;
+     },
+     AlwaysEnabled},
+    {ID_WEB_ORGANIZE_FAVORITES, ID_WEB_ORGANIZE_FAVORITES,
+     [](CQV_WEBView&, unsigned, int) {
+       OrganizeFavorites();
+       return true;
+     },
+     AlwaysEnabled},
+    {ID_WEB_FIND, ID_WEB_FIND,
+     [](CQV_WEBView& v, unsigned, int) {
+       v.FindBar().Open();
+       return true;
+     },
+     [](CQV_WEBView&, CCmdUI& ui) {
+       ui.Enable(true);
+       return true;
+     }},
+    // View source follows Save As: both need the page's bytes.
+    {ID_WEB_VIEW_SOURCE, ID_WEB_VIEW_SOURCE,
+     [](CQV_WEBView& v, unsigned, int) {
+       return ShowPageSource(*v.browser(), v.TopWindow() ? v.TopWindow()->gobj() : nullptr);
+     },
+     UpdateExecCommand<OLECMDID_SAVEAS>},
+    {ID_WEB_SEND_PAGE, ID_WEB_SEND_PAGE,
+     [](CQV_WEBView& v, unsigned, int) {
+       v.SendPageByMail();
+       return true;
+     },
+     EnabledWithPage},
+    {ID_WEB_SEND_LINK, ID_WEB_SEND_LINK,
+     [](CQV_WEBView& v, unsigned, int) {
+       v.SendLinkByMail();
+       return true;
+     },
+     EnabledWithPage},
+    {ID_WEB_OPEN, ID_WEB_OPEN,
+     [](CQV_WEBView& v, unsigned, int) {
+       std::weak_ptr<const void> alive = v.Watch();
+       CQV_OpenURLDlg dialog(v.TopWindow());
+       if (dialog.DoModal() == IDOK && !alive.expired() && !v.Closed && !dialog.m_strURL.empty())
+         v.Navigate2(dialog.m_strURL);
+       return true;
+     },
+     AlwaysEnabled},
+};
+
 bool CQV_WEBView::OnViewCommand(unsigned id) {
-  WebBrowser* web = browser();
-  if (!web || Closed) return false;
-  std::weak_ptr<const void> alive = Watch();
-  if (id >= ID_HISTORY_ENTRY_FIRST && id <= ID_HISTORY_ENTRY_LAST) {
-    const int steps = static_cast<int>(id - (ID_HISTORY_ENTRY_FIRST - 1));
-    HistoryGo(BackListShown ? -steps : steps);
-    return true;
-  }
-  if (id >= ID_ENCODING_FIRST && id <= ID_ENCODING_LAST) {
-    const std::size_t k = id - ID_ENCODING_FIRST;
-    if (k >= 1 && k <= EncodingIds.size()) ExecuteEncoding(EncodingIds[k - 1]);
-    return true;
-  }
-  if (id >= ID_WEB_TEXT_SIZE_FIRST && id <= ID_WEB_TEXT_SIZE_LAST) {
-    SetTextSize(static_cast<int>(id - ID_WEB_TEXT_SIZE_FIRST));
-    return true;
-  }
-  if (int percent = ZoomPercentOf(id)) {
-    ApplyZoom(percent);
-    return true;
-  }
-  if (int command = ExecCommandOf(id)) {
-    ExecWB(*web, command, 0, TopWindow() ? TopWindow()->gobj() : nullptr);
-    return true;
-  }
-  switch (id) {
-    case ID_WEB_BACK:
-      if (!CanGoBack) return false;
-      web->GoBack();
-      return true;
-    case ID_WEB_FORWARD:
-      if (!CanGoForward) return false;
-      web->GoForward();
-      return true;
-    case ID_WEB_STOP:
-      web->Stop();
-      return true;
-    case ID_WEB_REFRESH:
-      web->Refresh();
-      return true;
-    case ID_WEB_HOME:
-      if (!HomeUrl.empty()) {
-        NavigateLink(HomeUrl, HomeScript, HomeFrames);
-      } else {
-        web->GoHome();
-      }
-      return true;
-    case ID_WEB_SEARCH:
-      web->GoSearch();
-      return true;
-    case ID_WEB_TEXT_SIZE_BUTTON:
-    case ID_WEB_ZOOM_BUTTON:
-    case ID_WEB_PAGE_INFO:
-      return true;
-    case ID_WEB_INTERNET_PROPERTIES:
-      ShowInternetOptions(TopWindow() ? TopWindow()->gobj() : nullptr);
-      return true;
-    case ID_WEB_ADD_FAVORITE:
-      AddToFavorites();
-      return true;
-    case ID_WEB_ORGANIZE_FAVORITES:
-      OrganizeFavorites();
-      return true;
-    case ID_WEB_FIND:
-      FindBar().Open();
-      return true;
-    case ID_WEB_VIEW_SOURCE:
-      return ShowPageSource(*web, TopWindow() ? TopWindow()->gobj() : nullptr);
-    case ID_WEB_SEND_PAGE:
-      SendPageByMail();
-      return true;
-    case ID_WEB_SEND_LINK:
-      SendLinkByMail();
-      return true;
-    case ID_WEB_OPEN: {
-      CQV_OpenURLDlg dialog(TopWindow());
-      if (dialog.DoModal() == IDOK && !alive.expired() && !Closed && !dialog.m_strURL.empty()) {
-        Navigate2(dialog.m_strURL);
-      }
-      return true;
-    }
-    case ID_WEB_ZOOM_IN:
-      StepZoom(10);
-      return true;
-    case ID_WEB_ZOOM_OUT:
-      StepZoom(-10);
-      return true;
-    default:
-      return false;
-  }
+  if (!browser() || Closed) return false;
+  const CommandRow* row = FindCommandRow(kCommandTable, id);
+  return row && row->run(*this, id, kCommandFromMenu);
 }
 
 bool CQV_WEBView::OnUpdateCommandUI(CCmdUI& ui) { return OnUpdateViewCommand(ui); }
 
 bool CQV_WEBView::OnUpdateViewCommand(CCmdUI& ui) {
-  const unsigned id = ui.m_nID;
-  WebBrowser* web = browser();
-  if (!web) return false;
-  const std::string url = web->LocationURL();
-  auto enable = [&ui](bool on) {
-    ui.Enable(on);
-    ui.SetCheck(0);
-  };
-  if (id >= ID_HISTORY_ENTRY_FIRST && id <= ID_HISTORY_ENTRY_LAST) {
-    const std::size_t steps = id - (ID_HISTORY_ENTRY_FIRST - 1);
-    std::vector<std::string> titles;
-    GetTravelList(BackListShown ? 1 : 2, &titles);
-    enable(steps <= titles.size());
-    return true;
-  }
-  if (id >= ID_ENCODING_FIRST && id <= ID_ENCODING_LAST) {
-    const std::size_t k = id - ID_ENCODING_FIRST;
-    if (k < 1 || k > EncodingIds.size()) return false;
-    const unsigned browser_id = EncodingIds[k - 1];
-    if (browser_id == kEncodingAutoSelect) {
-      ui.Enable(true);
-      ui.SetCheck(IsAutoDetectOn() ? 1 : 0);
-      return true;
-    }
-    unsigned state = 0;
-    if (!LookupEncodingState(browser_id, &state)) return false;
-    ui.SetRadio((state & kMenuStateChecked) != 0);
-    ui.Enable((state & (kMenuStateGrayed | kMenuStateDisabled)) == 0);
-    return true;
-  }
-  if (id >= ID_WEB_TEXT_SIZE_FIRST && id <= ID_WEB_TEXT_SIZE_LAST) {
-    ui.Enable(true);
-    ui.SetCheck(TextSize == static_cast<int>(id - ID_WEB_TEXT_SIZE_FIRST) ? 1 : 0);
-    return true;
-  }
-  if (int percent = ZoomPercentOf(id)) {
-    // A page that shows nothing has nothing to zoom; the mark shows the page's zoom.
-    ui.Enable(!IsBlankAddress(url));
-    ui.SetCheck((Zoom > 0 ? Zoom : 100) == percent ? 1 : 0);
-    return true;
-  }
-  if (int command = ExecCommandOf(id)) {
-    // The browser's own status; view source follows Save As: both need the page's bytes.
-    ui.Enable(QueryStatusWB(*web, command));
-    return true;
-  }
-  switch (id) {
-    case ID_WEB_BACK:
-      ui.Enable(CanGoBack);
-      return true;
-    case ID_WEB_FORWARD:
-      ui.Enable(CanGoForward);
-      return true;
-    case ID_WEB_STOP:
-      // Only a page that is loading can be stopped.
-      enable(web->IsLoading());
-      return true;
-    case ID_WEB_REFRESH:
-      enable(CanRefresh);
-      return true;
-    case ID_WEB_ZOOM_IN:
-    case ID_WEB_ZOOM_OUT:
-      enable(!IsBlankAddress(url));
-      return true;
-    case ID_WEB_HOME:
-    case ID_WEB_SEARCH:
-    case ID_WEB_TEXT_SIZE_BUTTON:
-    case ID_WEB_INTERNET_PROPERTIES:
-    case ID_WEB_ADD_FAVORITE:
-    case ID_WEB_ORGANIZE_FAVORITES:
-    case ID_WEB_OPEN:
-    case ID_WEB_ZOOM_BUTTON:
-      enable(true);
-      return true;
-    case ID_WEB_FIND:
-      ui.Enable(true);
-      return true;
-    case ID_WEB_PAGE_INFO:
-      // The program has no page information to show: the item is greyed rather than offered
-      // to do nothing.
-      ui.Enable(false);
-      return true;
-    case ID_WEB_VIEW_SOURCE:
-      ui.Enable(QueryStatusWB(*web, OLECMDID_SAVEAS));
-      return true;
-    case ID_WEB_SEND_PAGE:
-    case ID_WEB_SEND_LINK:
-      enable(!IsBlankAddress(url));
-      return true;
-    default:
-      return false;
-  }
+  if (!browser()) return false;
+  const CommandRow* row = FindCommandRow(kCommandTable, ui.m_nID);
+  return row && row->update(*this, ui);
 }
 
 void CQV_WEBView::SetTextSize(int size) {

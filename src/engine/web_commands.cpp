@@ -99,8 +99,142 @@ void ShowProperties(WebBrowser& browser, GtkWindow* parent) {
   gtk_widget_destroy(dialog);
 }
 
-void EditingCommand(WebBrowser& browser, const char* command) {
+bool EditingCommand(WebBrowser& browser, const char* command) {
   webkit_web_view_execute_editing_command(EngineViewOf(browser), command);
+  return true;
+}
+
+bool HasPage(WebBrowser& browser) {
+  return webkit_web_view_get_main_resource(EngineViewOf(browser)) != nullptr;
+}
+
+bool Always(WebBrowser&) { return true; }
+
+// Whether the engine's editor state of the page allows an editing command now.
+bool EditorAllows(WebBrowser& browser, gboolean (*allows)(WebKitEditorState*)) {
+  WebKitEditorState* editor = webkit_web_view_get_editor_state(EngineViewOf(browser));
+  return editor && allows(editor);
+}
+
+// The page setup the user chose last. There is one for the whole program, not one per window:
+// the paper and margins are the user's, and a print of any window, the main window's or a popup
+// window's, goes on the paper chosen last, as the page setup of a desktop program is kept.
+GtkPageSetup*& ChosenPageSetup() {
+  static GtkPageSetup* page_setup = nullptr;
+  return page_setup;
+}
+
+bool RunPageSetup(WebBrowser&, int, GtkWindow* parent) {
+  GtkPageSetup*& page_setup = ChosenPageSetup();
+  GtkPageSetup* chosen = gtk_print_run_page_setup_dialog(parent, page_setup, nullptr);
+  if (page_setup) g_object_unref(page_setup);
+  page_setup = chosen;
+  return true;
+}
+
+bool RunPrintPreview(WebBrowser& browser, int, GtkWindow*) {
+  if (!HasPage(browser)) return false;
+  // The engine has no preview: the page is printed to a PDF in the program's private temporary
+  // folder, which the default viewer then shows.
+  std::string folder = GetTempDirectory();
+  if (folder.empty()) return false;
+  std::string path = folder + "/preview-" + std::to_string(g_get_monotonic_time()) + ".pdf";
+  browser.PrintToPdf(path, [path](bool ok) {
+    if (!ok) return;
+    std::string reason;
+    if (!OpenWithDesktop(FileUriOfLocalPath(path), &reason)) {
+      AfxMessageBox("The print preview \"" + path + "\" could not be shown.\n\n" + reason,
+                    MB_ICONERROR);
+    }
+  });
+  return true;
+}
+
+bool RunPrint(WebBrowser& browser, int, GtkWindow* parent) {
+  if (!HasPage(browser)) return false;
+  WebKitPrintOperation* operation = webkit_print_operation_new(EngineViewOf(browser));
+  if (GtkPageSetup* page_setup = ChosenPageSetup())
+    webkit_print_operation_set_page_setup(operation, page_setup);
+  webkit_print_operation_run_dialog(operation, parent);
+  g_object_unref(operation);
+  return true;
+}
+
+bool RunSaveAs(WebBrowser& browser, int, GtkWindow* parent) {
+  if (!HasPage(browser)) return false;
+  // Nothing is saved unless the user chose a file.
+  Gtk::Window* owner = parent ? Glib::wrap(parent) : nullptr;
+  CFileDialogEx chooser(false, "mht", SuggestedSaveName(browser.Title()).c_str(),
+                        OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, kSavePageFilter, owner);
+  chooser.SetTitle("Save Web Page");
+  // The page may close while the user chooses; it is looked at again only when it is alive.
+  std::weak_ptr<const void> alive = browser.Watch();
+  if (chooser.DoModal() != IDOK || chooser.GetPathName().empty() || alive.expired()) return true;
+  std::string path = chooser.GetPathName();
+  SavePageToFile(browser, path, [path](bool ok) {
+    if (!ok) AfxMessageBox("The page could not be saved as \"" + path + "\".", MB_ICONERROR);
+  });
+  return true;
+}
+
+// The browser's own commands: whether each is available for the page shown now, and how it
+// runs. An editing command is available as the page's editor state says, and runs as the
+// engine's command of that name; the others answer and run with functions of their own. A
+// command that shows or writes the page refuses to run without one.
+struct WebCommandRow {
+  int id;
+  gboolean (*editor_allows)(WebKitEditorState* editor);  // or null: `available` answers
+  bool (*available)(WebBrowser& browser);
+  const char* editing_command;  // or null: `run` runs it
+  bool (*run)(WebBrowser& browser, int input, GtkWindow* parent);
+};
+
+bool RunProperties(WebBrowser& browser, int, GtkWindow* parent) {
+  if (!HasPage(browser)) return false;
+  ShowProperties(browser, parent);
+  return true;
+}
+
+// Clearing the selection needs one, as copying does.
+bool RunClearSelection(WebBrowser& browser, int, GtkWindow*) {
+  browser.RunScript("window.getSelection().removeAllRanges()");
+  return true;
+}
+
+bool RunTextZoom(WebBrowser& browser, int input, GtkWindow*) {
+  if (input < 0 || input > 4) return false;
+  browser.SetTextSizeFactor(TextSizeFactor(input));
+  return true;
+}
+
+const WebCommandRow kWebCommands[] = {
+    // clang-format off
+    {OLECMDID_SAVEAS,         nullptr, HasPage, nullptr, RunSaveAs},
+    {OLECMDID_PRINT,          nullptr, HasPage, nullptr, RunPrint},
+    {OLECMDID_PRINTPREVIEW,   nullptr, HasPage, nullptr, RunPrintPreview},
+    {OLECMDID_PAGESETUP,      nullptr, Always,  nullptr, RunPageSetup},
+    {OLECMDID_PROPERTIES,     nullptr, HasPage, nullptr, RunProperties},
+    {OLECMDID_CUT,            webkit_editor_state_is_cut_available,   nullptr,
+                              WEBKIT_EDITING_COMMAND_CUT,   nullptr},
+    {OLECMDID_COPY,           webkit_editor_state_is_copy_available,  nullptr,
+                              WEBKIT_EDITING_COMMAND_COPY,  nullptr},
+    {OLECMDID_PASTE,          webkit_editor_state_is_paste_available, nullptr,
+                              WEBKIT_EDITING_COMMAND_PASTE, nullptr},
+    {OLECMDID_UNDO,           webkit_editor_state_is_undo_available,  nullptr,
+                              WEBKIT_EDITING_COMMAND_UNDO,  nullptr},
+    {OLECMDID_REDO,           webkit_editor_state_is_redo_available,  nullptr,
+                              WEBKIT_EDITING_COMMAND_REDO,  nullptr},
+    {OLECMDID_SELECTALL,      nullptr, HasPage, WEBKIT_EDITING_COMMAND_SELECT_ALL, nullptr},
+    {OLECMDID_CLEARSELECTION, webkit_editor_state_is_copy_available,  nullptr,
+                              nullptr, RunClearSelection},
+    {OLECMDID_ZOOM,           nullptr, Always,  nullptr, RunTextZoom},
+    // clang-format on
+};
+
+const WebCommandRow* FindWebCommand(int id) {
+  for (const WebCommandRow& row : kWebCommands)
+    if (row.id == id) return &row;
+  return nullptr;
 }
 
 }  // namespace
@@ -111,122 +245,18 @@ double TextSizeFactor(int size) {
 }
 
 bool QueryStatusWB(WebBrowser& browser, int id) {
-  WebKitWebView* view = EngineViewOf(browser);
-  WebKitEditorState* editor = webkit_web_view_get_editor_state(view);
-  bool has_page = webkit_web_view_get_main_resource(view) != nullptr;
-  switch (id) {
-    case OLECMDID_SAVEAS:
-    case OLECMDID_PRINT:
-    case OLECMDID_PRINTPREVIEW:
-    case OLECMDID_PROPERTIES:
-    case OLECMDID_SELECTALL:
-      return has_page;
-    case OLECMDID_PAGESETUP:
-    case OLECMDID_ZOOM:
-      return true;
-    case OLECMDID_CUT:
-      return editor && webkit_editor_state_is_cut_available(editor);
-    case OLECMDID_COPY:
-    case OLECMDID_CLEARSELECTION:
-      return editor && webkit_editor_state_is_copy_available(editor);
-    case OLECMDID_PASTE:
-      return editor && webkit_editor_state_is_paste_available(editor);
-    case OLECMDID_UNDO:
-      return editor && webkit_editor_state_is_undo_available(editor);
-    case OLECMDID_REDO:
-      return editor && webkit_editor_state_is_redo_available(editor);
-    default:
-      return false;
-  }
+  const WebCommandRow* row = FindWebCommand(id);
+  if (!row) return false;
+  return row->editor_allows ? EditorAllows(browser, row->editor_allows) : row->available(browser);
 }
 
 bool ExecWB(WebBrowser& browser, int id, int input, void* parent_window) {
   GtkWindow* parent =
       parent_window && GTK_IS_WINDOW(parent_window) ? GTK_WINDOW(parent_window) : nullptr;
-  static GtkPageSetup* page_setup = nullptr;
-  switch (id) {
-    case OLECMDID_CUT:
-      EditingCommand(browser, WEBKIT_EDITING_COMMAND_CUT);
-      return true;
-    case OLECMDID_COPY:
-      EditingCommand(browser, WEBKIT_EDITING_COMMAND_COPY);
-      return true;
-    case OLECMDID_PASTE:
-      EditingCommand(browser, WEBKIT_EDITING_COMMAND_PASTE);
-      return true;
-    case OLECMDID_UNDO:
-      EditingCommand(browser, WEBKIT_EDITING_COMMAND_UNDO);
-      return true;
-    case OLECMDID_REDO:
-      EditingCommand(browser, WEBKIT_EDITING_COMMAND_REDO);
-      return true;
-    case OLECMDID_SELECTALL:
-      EditingCommand(browser, WEBKIT_EDITING_COMMAND_SELECT_ALL);
-      return true;
-    case OLECMDID_CLEARSELECTION:
-      browser.RunScript("window.getSelection().removeAllRanges()");
-      return true;
-    case OLECMDID_ZOOM:
-      if (input < 0 || input > 4) return false;
-      browser.SetTextSizeFactor(TextSizeFactor(input));
-      return true;
-    case OLECMDID_PAGESETUP: {
-      GtkPageSetup* chosen = gtk_print_run_page_setup_dialog(parent, page_setup, nullptr);
-      if (page_setup) g_object_unref(page_setup);
-      page_setup = chosen;
-      return true;
-    }
-    case OLECMDID_PRINTPREVIEW: {
-      if (!QueryStatusWB(browser, id)) return false;
-      // The engine has no preview: the page is printed to a PDF in the program's private
-      // temporary folder, which the default viewer then shows.
-      std::string folder = GetTempDirectory();
-      if (folder.empty()) return false;
-      std::string path = folder + "/preview-" + std::to_string(g_get_monotonic_time()) + ".pdf";
-      browser.PrintToPdf(path, [path](bool ok) {
-        if (!ok) return;
-        std::string reason;
-        if (!OpenWithDesktop(FileUriOfLocalPath(path), &reason)) {
-          AfxMessageBox("The print preview \"" + path + "\" could not be shown.\n\n" + reason,
-                        MB_ICONERROR);
-        }
-      });
-      return true;
-    }
-    case OLECMDID_PROPERTIES: {
-      if (!QueryStatusWB(browser, id)) return false;
-      ShowProperties(browser, parent);
-      return true;
-    }
-    case OLECMDID_PRINT: {
-      if (!QueryStatusWB(browser, id)) return false;
-      WebKitPrintOperation* operation = webkit_print_operation_new(EngineViewOf(browser));
-      if (page_setup) webkit_print_operation_set_page_setup(operation, page_setup);
-      webkit_print_operation_run_dialog(operation, parent);
-      g_object_unref(operation);
-      return true;
-    }
-    case OLECMDID_SAVEAS: {
-      if (!QueryStatusWB(browser, id)) return false;
-      // Nothing is saved unless the user chose a file.
-      Gtk::Window* owner = parent ? Glib::wrap(parent) : nullptr;
-      CFileDialogEx chooser(false, "mht", SuggestedSaveName(browser.Title()).c_str(),
-                            OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, kSavePageFilter, owner);
-      chooser.SetTitle("Save Web Page");
-      // The page may close while the user chooses; it is looked at again only when it is alive.
-      std::weak_ptr<const void> alive = browser.Watch();
-      if (chooser.DoModal() != IDOK || chooser.GetPathName().empty() || alive.expired()) {
-        return true;
-      }
-      std::string path = chooser.GetPathName();
-      SavePageToFile(browser, path, [path](bool ok) {
-        if (!ok) AfxMessageBox("The page could not be saved as \"" + path + "\".", MB_ICONERROR);
-      });
-      return true;
-    }
-    default:
-      return false;
-  }
+  const WebCommandRow* row = FindWebCommand(id);
+  if (!row) return false;
+  if (row->editing_command) return EditingCommand(browser, row->editing_command);
+  return row->run(browser, input, parent);
 }
 
 const char* EncodingCharset(unsigned id) {

@@ -12,6 +12,7 @@
 // chain with an update-UI object: for toolbar buttons and other bound widgets when the loop is
 // idle, for menu items each time their menu opens.
 
+#include <cstddef>
 #include <string>
 
 namespace Gtk {
@@ -78,6 +79,46 @@ class CCmdUI {
   bool item_check_box_ = false;
   bool item_checked_ = false;
 };
+
+// Answers a request with the command's state: enabled or not, and its check mark (0, 1 or 2).
+// Returns true, for handlers that answer with it.
+inline bool AnswerCommandUI(CCmdUI& ui, bool enabled, int check = 0) {
+  ui.Enable(enabled);
+  ui.SetCheck(check);
+  return true;
+}
+
+// One row of a class's command table: a run of ids, from `first` to `last`, what running one of
+// them does (true when the command was taken) and how its button or menu item shows (true when
+// the row answered; a row may leave a request to whoever comes next by returning false, or by
+// having no `update`). One table per class keeps each command's action beside its state.
+template <class Owner>
+struct CommandTableRow {
+  unsigned first;
+  unsigned last;
+  bool (*run)(Owner& owner, unsigned id, int source);
+  bool (*update)(Owner& owner, CCmdUI& ui);
+};
+
+// The first row of `rows` whose run of ids holds `id`, or null. Any row with `first` and `last`
+// will do, so tables whose rows carry more than CommandTableRow are searched alike.
+template <class Row, std::size_t N>
+const Row* FindCommandRow(const Row (&rows)[N], unsigned id) {
+  for (const Row& row : rows)
+    if (id >= row.first && id <= row.last) return &row;
+  return nullptr;
+}
+
+// Row parts many tables share: a command that is taken with nothing to do, and a state that is
+// answered and left as it is.
+template <class Owner>
+bool TakenAsItIs(Owner&, unsigned, int) {
+  return true;
+}
+template <class Owner>
+bool StateLeftAsItIs(Owner&, CCmdUI&) {
+  return true;
+}
 
 // A link of the command chain.
 class CommandTarget {
