@@ -222,38 +222,32 @@ void CQV_CabinetController::ForgetTargetsLater() {
 
 bool CQV_CabinetController::LibraryChanging() const { return busy_ || host_->IsLoadingLibrary(); }
 
-// A command of the controller, or a run of them: what it does, and whether it is enabled and
-// checked now. `acts_on_library` marks the commands that show, close or switch the Library's
-// Cabinets, Drawers, Sections and Page-Tabs: while a Library loads or unloads, or a Cabinet is
-// being shown, the objects they would act on are about to go, so they are refused then and
-// shown greyed.
-struct CQV_CabinetController::CommandRow {
-  struct State {
-    bool enabled;
-    int check;
-  };
-  unsigned first, last;
-  bool acts_on_library;
-  void (*run)(CQV_CabinetController& c, unsigned id, int source);
-  State (*state)(const CQV_CabinetController& c, unsigned id);
-};
-
-const CQV_CabinetController::CommandRow* CQV_CabinetController::FindCommand(unsigned id) {
+// What the controller's commands do and how they show; the table below puts them together. The
+// Page-Tab commands that act on the targeted (else current) Page-Tab forget the target once they
+// have run; so do the tab-row commands with the tab-row target.
+struct CQV_CabinetController::Cmd {
   using C = CQV_CabinetController;
   using State = CommandRow::State;
-  // The Section row's placements lie in two runs of ids.
-  constexpr auto run_section_place = [](C& c, unsigned id, int) {
-    if (c.control_) c.control_->SetSectionPosition(kRowPlaces[SectionPlaceIndex(id)]);
-  };
-  constexpr auto section_place_state = [](const C& c, unsigned id) {
-    return State{
-        c.control_ != nullptr && c.LibraryLoaded(),
-        c.control_ && c.control_->GetSectionPosition() == kRowPlaces[SectionPlaceIndex(id)]};
-  };
-  // Greyed where they would close nothing, as Close Section is: closing every Section leaves
-  // the current one open with the Page-Tab of its link, and the list offers only the Sections
-  // that can close.
-  constexpr auto close_sections_state = [](const C& c, unsigned id) {
+  using RunFn = void (*)(C& c, unsigned id, int source);
+  using StateFn = State (*)(const C& c, unsigned id);
+
+  // The rows of one id and of a run of ids.
+  static constexpr CommandRow One(unsigned id, bool library, RunFn run, StateFn state) {
+    return CommandRow{id, id, library, run, state};
+  }
+  static constexpr CommandRow Run(unsigned first, unsigned last, bool library, RunFn run,
+                                  StateFn state) {
+    return CommandRow{first, last, library, run, state};
+  }
+  static const CommandRow kTable[];
+
+  // Closing Sections. Greyed where they would close nothing, as Close Section is: closing every
+  // Section leaves the current one open with the Page-Tab of its link, and the list offers only
+  // the Sections that can close.
+  static void CloseCabinetSections(C& c, unsigned, int) { c.CloseAllSectionsInCabinet(true, true); }
+  static void CloseOtherSections(C& c, unsigned, int) { c.CloseOtherSections(true); }
+  static void ListSections(C& c, unsigned, int) { c.ShowSectionTabsList(); }
+  static State CloseSectionsState(const C& c, unsigned id) {
     const CQV_SectionPages* current = c.CurrentSectionPages();
     bool any = false;
     const int drawers = c.control_ && c.shown_ ? c.control_->GetDrawerCount() : 0;
@@ -268,11 +262,139 @@ const CQV_CabinetController::CommandRow* CQV_CabinetController::FindCommand(unsi
       }
     }
     return State{any, 0};
-  };
-  // The commands that close Page-Tabs are greyed where they would close nothing: Page-Tab 0
-  // never closes, nor, for "Keep Current", the current one. Closing the Page-Tabs of a Drawer or
-  // of the Cabinet also closes the other Sections that have windows.
-  constexpr auto close_page_tabs_state = [](const C& c, unsigned id) {
+  }
+  static void CloseSection(C& c, unsigned, int) {
+    int drawer = -1, section = -1;
+    if (c.ClickedSection(&drawer, &section) && drawer == c.current_drawer_)
+      c.CloseSections(c.current_drawer_, section);
+    c.ForgetTargets();
+  }
+  static State CloseSectionState(const C& c, unsigned) {
+    int drawer = -1, section = -1;
+    const bool found = c.ClickedSection(&drawer, &section) && drawer == c.current_drawer_;
+    // Greyed when it would close nothing, as for the current Section while it is the only one
+    // with windows and nothing could take its place.
+    return State{found && c.CanCloseSection(c.SectionAt(drawer, section)), 0};
+  }
+  static void CloseDrawerSections(C& c, unsigned, int) {
+    int drawer = -1;
+    if (c.ClickedDrawer(&drawer)) c.CloseSections(drawer, -1);
+    c.ForgetTargets();
+  }
+  static State DrawerSectionsState(const C& c, unsigned) {
+    int drawer = -1;
+    bool any = false;
+    if (c.ClickedDrawer(&drawer))
+      for (int s = 0; s < c.SectionCountOf(drawer) && !any; ++s)
+        any = c.CanCloseSection(c.SectionAt(drawer, s));
+    return State{any, 0};
+  }
+
+  // The switches of the tab rows and of the Page-Tabs.
+  static void ToggleDrawerRow(C& c, unsigned, int) {
+    c.ShowDrawerTabs(!c.view_state_.drawerRowVisible);
+  }
+  static State DrawerRowState(const C& c, unsigned) {
+    const bool loaded = c.LibraryLoaded();
+    return State{loaded, loaded && c.view_state_.drawerRowVisible};
+  }
+  static void ToggleSectionRow(C& c, unsigned, int) {
+    c.ShowSectionTabs(!c.view_state_.sectionRowVisible);
+  }
+  static State SectionRowState(const C& c, unsigned) {
+    const bool loaded = c.LibraryLoaded();
+    return State{loaded, loaded && c.view_state_.sectionRowVisible};
+  }
+  static void ToggleBothRows(C& c, unsigned, int) {
+    c.ShowDrawerTabs(!c.view_state_.drawerRowVisible);
+    c.ShowSectionTabs(c.view_state_.drawerRowVisible != 0);
+  }
+  static State BothRowsState(const C& c, unsigned) {
+    const bool loaded = c.LibraryLoaded();
+    return State{loaded,
+                 loaded && c.view_state_.drawerRowVisible && c.view_state_.sectionRowVisible};
+  }
+  static void TogglePageTabs(C& c, unsigned, int) { c.EnablePageTabs(!c.PageTabsEnabled()); }
+  static State PageTabsState(const C& c, unsigned) { return State{true, c.PageTabsEnabled()}; }
+  static void TogglePageTabBar(C& c, unsigned, int) { c.ShowPageTabs(!c.PageTabsShown(), true); }
+  static State PageTabBarState(const C& c, unsigned) {
+    const bool tabs_on = c.PageTabsEnabled();
+    return State{tabs_on, tabs_on && c.PageTabsShown()};
+  }
+
+  // New Page-Tabs open where Page-Tabs are on and the current Section has its windows; a copy
+  // of the targeted Page-Tab only while that Page-Tab is still there.
+  static void NewBlankTab(C& c, unsigned, int) { c.NewPageTab(-1, NewPageTabKind::kBlank, {}); }
+  static void NewHomeTab(C& c, unsigned, int) { c.NewPageTab(-1, NewPageTabKind::kHome, {}); }
+  static void NewCopyTab(C& c, unsigned, int) {
+    if (!c.PageTabTargetGone()) c.NewPageTab(-1, NewPageTabKind::kCopyOfTargeted, {});
+    c.ForgetTargets();
+  }
+  static State NewTabState(const C& c, unsigned id) {
+    return State{PageTabsOpenHere(c) && !(id == ID_NEW_TAB_CURRENT && c.PageTabTargetGone()), 0};
+  }
+
+  // The commands of one Page-Tab.
+  static void LockTab(C& c, unsigned, int) {
+    SectionRef current = c.current_pages_.lock();
+    if (current && c.PageTabsEnabled()) {
+      const int index = c.CommandPageTab();
+      if (index >= 1) current->SetLocked(index, -1);
+    }
+    c.ForgetTargets();
+  }
+  static State LockTabState(const C& c, unsigned) {
+    const int index = c.PageTabsEnabled() ? c.CommandPageTab() : -1;
+    return State{index >= 1, index >= 1 && c.CurrentSectionPages()->PageTabs()[index]->locked};
+  }
+  static void AddTabFavorite(C& c, unsigned, int source) {
+    if (SectionRef current = c.current_pages_.lock())
+      if (CQV_WEBView* view = current->ViewAt(c.CommandPageTab()))
+        view->OnCommand(ID_WEB_ADD_FAVORITE, source);
+    c.ForgetTargets();
+  }
+  static State AddTabFavoriteState(const C& c, unsigned) {
+    // Enabled when the Page-Tab's view can add its page.
+    CQV_SectionPages* current = c.CurrentSectionPages();
+    CQV_WEBView* view = current ? current->ViewAt(c.CommandPageTab()) : nullptr;
+    return State{ViewEnables(view, ID_WEB_ADD_FAVORITE), 0};
+  }
+  static void CloseTab(C& c, unsigned, int) {
+    c.CloseTargetedPageTab();
+    c.ForgetTargets();
+  }
+  static State CloseTabState(const C& c, unsigned) {
+    const int index = c.PageTabsEnabled() ? c.CommandPageTab() : -1;
+    return State{index >= 1, 0};
+  }
+  static void ClearTab(C& c, unsigned, int) {
+    SectionRef current = c.current_pages_.lock();
+    if (current && c.PageTabsEnabled()) {
+      const int index = c.CommandPageTab();
+      if (index >= 0) current->ClearPageTab(index);
+    }
+    c.ForgetTargets();
+  }
+  static State ClearTabState(const C& c, unsigned) {
+    const int index = c.PageTabsEnabled() ? c.CommandPageTab() : -1;
+    return State{index >= 0 && c.CurrentSectionPages()->ViewAt(index) != nullptr, 0};
+  }
+
+  // Closing Page-Tabs: greyed where they would close nothing: Page-Tab 0 never closes, nor, for
+  // "Keep Current", the current one. Closing the Page-Tabs of a Drawer or of the Cabinet also
+  // closes the other Sections that have windows.
+  static void CloseSectionTabs(C& c, unsigned id, int) {
+    SectionRef current = c.current_pages_.lock();
+    if (current && c.PageTabsEnabled())
+      current->CloseAll(id == ID_TAB_CLOSE_ALL_KEEP_CURRENT, id == ID_TAB_CLOSE_SHOW_LIST,
+                        id != ID_TAB_CLOSE_SHOW_LIST);
+    c.ForgetTargets();
+  }
+  static void CloseWiderTabs(C& c, unsigned id, int) {
+    if (c.PageTabsEnabled()) c.CloseAllPageTabs(id == ID_TAB_CLOSE_ALL_IN_DRAWER, true);
+    c.ForgetTargets();
+  }
+  static State ClosePageTabsState(const C& c, unsigned id) {
     const CQV_SectionPages* current = c.CurrentSectionPages();
     const auto closes_here = [&](const CQV_SectionPages* pages) {
       if (!pages || !pages->HasWindows()) return false;
@@ -290,247 +412,134 @@ const CQV_CabinetController::CommandRow* CQV_CabinetController::FindCommand(unsi
       for (int s = 0; s < c.SectionCountOf(d) && !any; ++s) any = closes_here(c.SectionAt(d, s));
     }
     return State{any, 0};
-  };
-  // New Page-Tabs open where Page-Tabs are on and the current Section has its windows; a copy
-  // of the targeted Page-Tab only while that Page-Tab is still there.
-  constexpr auto new_tab_state = [](const C& c, unsigned id) {
-    return State{PageTabsOpenHere(c) && !(id == ID_NEW_TAB_CURRENT && c.PageTabTargetGone()), 0};
-  };
-  // The Page-Tab commands that act on the targeted (else current) Page-Tab forget the target
-  // once they have run; so do the tab-row commands with the tab-row target.
-  static const CommandRow kRows[] = {
-      {ID_CLOSE_ALL_SECTIONS_IN_CABINET, ID_CLOSE_ALL_SECTIONS_IN_CABINET, true,
-       [](C& c, unsigned, int) { c.CloseAllSectionsInCabinet(true, true); }, close_sections_state},
-      {ID_CLOSE_ALL_SECTIONS_KEEP_CURRENT, ID_CLOSE_ALL_SECTIONS_KEEP_CURRENT, true,
-       [](C& c, unsigned, int) { c.CloseOtherSections(true); }, close_sections_state},
-      {ID_CLOSE_SECTIONS_SHOW_LIST, ID_CLOSE_SECTIONS_SHOW_LIST, true,
-       [](C& c, unsigned, int) { c.ShowSectionTabsList(); }, close_sections_state},
-      {ID_TOGGLE_DRAWER_TABS, ID_TOGGLE_DRAWER_TABS, true,
-       [](C& c, unsigned, int) { c.ShowDrawerTabs(!c.view_state_.drawerRowVisible); },
-       [](const C& c, unsigned) {
-         const bool loaded = c.LibraryLoaded();
-         return State{loaded, loaded && c.view_state_.drawerRowVisible};
-       }},
-      {ID_TOGGLE_SECTION_TABS, ID_TOGGLE_SECTION_TABS, true,
-       [](C& c, unsigned, int) { c.ShowSectionTabs(!c.view_state_.sectionRowVisible); },
-       [](const C& c, unsigned) {
-         const bool loaded = c.LibraryLoaded();
-         return State{loaded, loaded && c.view_state_.sectionRowVisible};
-       }},
-      {ID_TOGGLE_BOTH_TAB_ROWS, ID_TOGGLE_BOTH_TAB_ROWS, true,
-       [](C& c, unsigned, int) {
-         c.ShowDrawerTabs(!c.view_state_.drawerRowVisible);
-         c.ShowSectionTabs(c.view_state_.drawerRowVisible != 0);
-       },
-       [](const C& c, unsigned) {
-         const bool loaded = c.LibraryLoaded();
-         return State{loaded,
-                      loaded && c.view_state_.drawerRowVisible && c.view_state_.sectionRowVisible};
-       }},
-      {ID_CLOSE_SECTION, ID_CLOSE_SECTION, true,
-       [](C& c, unsigned, int) {
-         int drawer = -1, section = -1;
-         if (c.ClickedSection(&drawer, &section) && drawer == c.current_drawer_)
-           c.CloseSections(c.current_drawer_, section);
-         c.ForgetTargets();
-       },
-       [](const C& c, unsigned) {
-         int drawer = -1, section = -1;
-         const bool found = c.ClickedSection(&drawer, &section) && drawer == c.current_drawer_;
-         // Greyed when it would close nothing, as for the current Section while it is the
-         // only one with windows and nothing could take its place.
-         return State{found && c.CanCloseSection(c.SectionAt(drawer, section)), 0};
-       }},
-      {ID_CLOSE_SECTIONS_IN_DRAWER, ID_CLOSE_SECTIONS_IN_DRAWER, true,
-       [](C& c, unsigned, int) {
-         int drawer = -1;
-         if (c.ClickedDrawer(&drawer)) c.CloseSections(drawer, -1);
-         c.ForgetTargets();
-       },
-       [](const C& c, unsigned) {
-         int drawer = -1;
-         bool any = false;
-         if (c.ClickedDrawer(&drawer))
-           for (int s = 0; s < c.SectionCountOf(drawer) && !any; ++s)
-             any = c.CanCloseSection(c.SectionAt(drawer, s));
-         return State{any, 0};
-       }},
-      {ID_PAGETABS_ENABLE, ID_PAGETABS_ENABLE, true,
-       [](C& c, unsigned, int) { c.EnablePageTabs(!c.PageTabsEnabled()); },
-       [](const C& c, unsigned) {
-         return State{true, c.PageTabsEnabled()};
-       }},
-      {ID_PAGETABS_SHOW, ID_PAGETABS_SHOW, true,
-       [](C& c, unsigned, int) { c.ShowPageTabs(!c.PageTabsShown(), true); },
-       [](const C& c, unsigned) {
-         const bool tabs_on = c.PageTabsEnabled();
-         return State{tabs_on, tabs_on && c.PageTabsShown()};
-       }},
-      {ID_NEW_TAB_BLANK, ID_NEW_TAB_BLANK, true,
-       [](C& c, unsigned, int) { c.NewPageTab(-1, NewPageTabKind::kBlank, {}); }, new_tab_state},
-      {ID_NEW_TAB_HOME, ID_NEW_TAB_HOME, true,
-       [](C& c, unsigned, int) { c.NewPageTab(-1, NewPageTabKind::kHome, {}); }, new_tab_state},
-      {ID_NEW_TAB_CURRENT, ID_NEW_TAB_CURRENT, true,
-       [](C& c, unsigned, int) {
-         if (!c.PageTabTargetGone()) c.NewPageTab(-1, NewPageTabKind::kCopyOfTargeted, {});
-         c.ForgetTargets();
-       },
-       new_tab_state},
-      {ID_TAB_LOCK, ID_TAB_LOCK, true,
-       [](C& c, unsigned, int) {
-         SectionRef current = c.current_pages_.lock();
-         if (current && c.PageTabsEnabled()) {
-           const int index = c.CommandPageTab();
-           if (index >= 1) current->SetLocked(index, -1);
-         }
-         c.ForgetTargets();
-       },
-       [](const C& c, unsigned) {
-         const int index = c.PageTabsEnabled() ? c.CommandPageTab() : -1;
-         return State{index >= 1, index >= 1 && c.CurrentSectionPages()->PageTabs()[index]->locked};
-       }},
-      {ID_TAB_ADD_FAVORITE, ID_TAB_ADD_FAVORITE, true,
-       [](C& c, unsigned, int source) {
-         if (SectionRef current = c.current_pages_.lock())
-           if (CQV_WEBView* view = current->ViewAt(c.CommandPageTab()))
-             view->OnCommand(ID_WEB_ADD_FAVORITE, source);
-         c.ForgetTargets();
-       },
-       [](const C& c, unsigned) {
-         // Enabled when the Page-Tab's view can add its page.
-         CQV_SectionPages* current = c.CurrentSectionPages();
-         CQV_WEBView* view = current ? current->ViewAt(c.CommandPageTab()) : nullptr;
-         return State{ViewEnables(view, ID_WEB_ADD_FAVORITE), 0};
-       }},
-      {ID_TAB_CLOSE, ID_TAB_CLOSE, true,
-       [](C& c, unsigned, int) {
-         c.CloseTargetedPageTab();
-         c.ForgetTargets();
-       },
-       [](const C& c, unsigned) {
-         const int index = c.PageTabsEnabled() ? c.CommandPageTab() : -1;
-         return State{index >= 1, 0};
-       }},
-      {ID_TAB_CLOSE_ALL, ID_TAB_CLOSE_SHOW_LIST, true,
-       [](C& c, unsigned id, int) {
-         SectionRef current = c.current_pages_.lock();
-         if (current && c.PageTabsEnabled())
-           current->CloseAll(id == ID_TAB_CLOSE_ALL_KEEP_CURRENT, id == ID_TAB_CLOSE_SHOW_LIST,
-                             id != ID_TAB_CLOSE_SHOW_LIST);
-         c.ForgetTargets();
-       },
-       close_page_tabs_state},
-      {ID_TAB_CLEAR, ID_TAB_CLEAR, true,
-       [](C& c, unsigned, int) {
-         SectionRef current = c.current_pages_.lock();
-         if (current && c.PageTabsEnabled()) {
-           const int index = c.CommandPageTab();
-           if (index >= 0) current->ClearPageTab(index);
-         }
-         c.ForgetTargets();
-       },
-       [](const C& c, unsigned) {
-         const int index = c.PageTabsEnabled() ? c.CommandPageTab() : -1;
-         return State{index >= 0 && c.CurrentSectionPages()->ViewAt(index) != nullptr, 0};
-       }},
-      {ID_TAB_CLOSE_ALL_IN_DRAWER, ID_TAB_CLOSE_ALL_IN_CABINET, true,
-       [](C& c, unsigned id, int) {
-         if (c.PageTabsEnabled()) c.CloseAllPageTabs(id == ID_TAB_CLOSE_ALL_IN_DRAWER, true);
-         c.ForgetTargets();
-       },
-       close_page_tabs_state},
-      // The placements of the two tab rows; the place a row lies in now is ticked.
-      {ID_DRAWER_TABS_TOP, ID_DRAWER_TABS_LEFT_VERTICAL, false,
-       [](C& c, unsigned id, int) {
-         if (c.control_) c.control_->SetDrawerPosition(kRowPlaces[DrawerPlaceIndex(id)]);
-       },
-       [](const C& c, unsigned id) {
-         return State{
-             c.control_ != nullptr && c.LibraryLoaded(),
-             c.control_ && c.control_->GetDrawerPosition() == kRowPlaces[DrawerPlaceIndex(id)]};
-       }},
-      {ID_SECTION_TABS_TOP, ID_SECTION_TABS_RIGHT_VERTICAL, false, run_section_place,
-       section_place_state},
-      {ID_SECTION_TABS_LEFT_VERTICAL, ID_SECTION_TABS_LEFT_VERTICAL, false, run_section_place,
-       section_place_state},
-      {ID_CABINET_FIRST, ID_CABINET_LAST, true,
-       [](C& c, unsigned id, int) {
-         // Only a Cabinet that is there: any other number leaves the shown Cabinet alone.
-         CQVO_Library* library = c.LibraryLoaded() ? c.Library() : nullptr;
-         const int n = static_cast<int>(id - ID_CABINET_FIRST);
-         if (library && n < library->GetChildCount())
-           if (auto* cabinet = dynamic_cast<CQVO_Book*>(library->GetChildAt(n)))
-             c.ShowCabinet(cabinet, -1, -1);
-       },
-       [](const C& c, unsigned id) {
-         const bool loaded = c.LibraryLoaded();
-         return State{loaded,
-                      loaded && c.shown_ &&
-                          static_cast<int>(id - ID_CABINET_FIRST) == c.CabinetIndexOf(c.shown_)};
-       }},
-      {ID_DRAWER_FIRST, ID_DRAWER_LAST, true,
-       [](C& c, unsigned id, int) {
-         const int n = static_cast<int>(id - ID_DRAWER_FIRST);
-         CQVO_Book* cabinet = c.MenuCabinet();
-         if (cabinet && cabinet != c.shown_) {
-           if (n < cabinet->GetChildCount()) c.ShowCabinet(cabinet, n, 0);
-         } else if (c.control_ && n < c.control_->GetDrawerCount()) {
-           c.control_->SelectDrawer(n);
-         }
-       },
-       [](const C& c, unsigned id) {
-         return State{true, MenuOnShownCabinet(c) &&
-                                static_cast<int>(id - ID_DRAWER_FIRST) == c.current_drawer_};
-       }},
-      {ID_SECTION_FIRST, ID_SECTION_LAST, true,
-       [](C& c, unsigned id, int) {
-         const int number = static_cast<int>(id);
-         CQVO_Book* cabinet = c.MenuCabinet();
-         int drawer = -1, section = -1;
-         if (cabinet && cabinet != c.shown_) {
-           if (cabinet->FindSectionByIndex(ID_SECTION_FIRST, number, &drawer, &section))
-             c.ShowCabinet(cabinet, drawer, section);
-         } else if (c.shown_ &&
-                    c.shown_->FindSectionByIndex(ID_SECTION_FIRST, number, &drawer, &section) &&
-                    !(drawer == c.current_drawer_ && section == c.current_section_)) {
-           c.SelectTab(drawer, section, false);
-         }
-       },
-       [](const C& c, unsigned id) {
-         int drawer = -1, section = -1;
-         const bool decoded =
-             c.shown_ && c.shown_->FindSectionByIndex(ID_SECTION_FIRST, static_cast<int>(id),
-                                                      &drawer, &section);
-         return State{true, MenuOnShownCabinet(c) && decoded && drawer == c.current_drawer_ &&
-                                section == c.current_section_};
-       }},
-      // A Favorites item of a menu: its address as the Favorites folder holds it now. Only an
-      // item that leads somewhere is offered, and only where it can open.
-      {ID_FAVORITE_FIRST, ID_FAVORITE_LAST, true,
-       [](C& c, unsigned id, int) { c.OpenFavorite(GetFavoriteUrlByCommand(id)); },
-       [](const C& c, unsigned id) {
-         return State{c.CurrentSectionPages() != nullptr && !GetFavoriteUrlByCommand(id).empty(),
-                      0};
-       }},
-      {ID_PAGETAB_ENTRY_FIRST, ID_PAGETAB_ENTRY_LAST, true,
-       [](C& c, unsigned id, int) {
-         if (SectionRef holder = c.bar_holder_.lock())
-           holder->SelectPageTab(static_cast<int>(id - ID_PAGETAB_ENTRY_FIRST));
-       },
-       [](const C& c, unsigned id) {
-         CQV_SectionPages* holder = c.BarHolder();
-         const int n = static_cast<int>(id - ID_PAGETAB_ENTRY_FIRST);
-         return State{holder && n < holder->PageTabCount(), holder && n == holder->CurrentIndex()};
-       }},
-  };
-  for (const CommandRow& row : kRows)
-    if (InRange(id, row.first, row.last)) return &row;
-  return nullptr;
-}
+  }
+
+  // The placements of the two tab rows; the place a row lies in now is ticked.
+  static void PlaceDrawerRow(C& c, unsigned id, int) {
+    if (c.control_) c.control_->SetDrawerPosition(kRowPlaces[DrawerPlaceIndex(id)]);
+  }
+  static State DrawerPlaceState(const C& c, unsigned id) {
+    return State{c.control_ != nullptr && c.LibraryLoaded(),
+                 c.control_ && c.control_->GetDrawerPosition() == kRowPlaces[DrawerPlaceIndex(id)]};
+  }
+  static void PlaceSectionRow(C& c, unsigned id, int) {
+    if (c.control_) c.control_->SetSectionPosition(kRowPlaces[SectionPlaceIndex(id)]);
+  }
+  static State SectionPlaceState(const C& c, unsigned id) {
+    return State{
+        c.control_ != nullptr && c.LibraryLoaded(),
+        c.control_ && c.control_->GetSectionPosition() == kRowPlaces[SectionPlaceIndex(id)]};
+  }
+
+  // The entries of the run-time menus: Cabinets, Drawers, Sections, Favorites and Page-Tabs.
+  static void ShowCabinet(C& c, unsigned id, int) {
+    // Only a Cabinet that is there: any other number leaves the shown Cabinet alone.
+    CQVO_Library* library = c.LibraryLoaded() ? c.Library() : nullptr;
+    const int n = static_cast<int>(id - ID_CABINET_FIRST);
+    if (library && n < library->GetChildCount())
+      if (auto* cabinet = dynamic_cast<CQVO_Book*>(library->GetChildAt(n)))
+        c.ShowCabinet(cabinet, -1, -1);
+  }
+  static State CabinetState(const C& c, unsigned id) {
+    const bool loaded = c.LibraryLoaded();
+    return State{loaded, loaded && c.shown_ &&
+                             static_cast<int>(id - ID_CABINET_FIRST) == c.CabinetIndexOf(c.shown_)};
+  }
+  static void ShowDrawer(C& c, unsigned id, int) {
+    const int n = static_cast<int>(id - ID_DRAWER_FIRST);
+    CQVO_Book* cabinet = c.MenuCabinet();
+    if (cabinet && cabinet != c.shown_) {
+      if (n < cabinet->GetChildCount()) c.ShowCabinet(cabinet, n, 0);
+    } else if (c.control_ && n < c.control_->GetDrawerCount()) {
+      c.control_->SelectDrawer(n);
+    }
+  }
+  static State DrawerState(const C& c, unsigned id) {
+    return State{
+        true, MenuOnShownCabinet(c) && static_cast<int>(id - ID_DRAWER_FIRST) == c.current_drawer_};
+  }
+  static void ShowSection(C& c, unsigned id, int) {
+    const int number = static_cast<int>(id);
+    CQVO_Book* cabinet = c.MenuCabinet();
+    int drawer = -1, section = -1;
+    if (cabinet && cabinet != c.shown_) {
+      if (cabinet->FindSectionByIndex(ID_SECTION_FIRST, number, &drawer, &section))
+        c.ShowCabinet(cabinet, drawer, section);
+    } else if (c.shown_ &&
+               c.shown_->FindSectionByIndex(ID_SECTION_FIRST, number, &drawer, &section) &&
+               !(drawer == c.current_drawer_ && section == c.current_section_)) {
+      c.SelectTab(drawer, section, false);
+    }
+  }
+  static State SectionState(const C& c, unsigned id) {
+    int drawer = -1, section = -1;
+    const bool decoded = c.shown_ && c.shown_->FindSectionByIndex(
+                                         ID_SECTION_FIRST, static_cast<int>(id), &drawer, &section);
+    return State{true, MenuOnShownCabinet(c) && decoded && drawer == c.current_drawer_ &&
+                           section == c.current_section_};
+  }
+  // A Favorites item of a menu: its address as the Favorites folder holds it now. Only an item
+  // that leads somewhere is offered, and only where it can open.
+  static void OpenFavorite(C& c, unsigned id, int) { c.OpenFavorite(GetFavoriteUrlByCommand(id)); }
+  static State FavoriteState(const C& c, unsigned id) {
+    return State{c.CurrentSectionPages() != nullptr && !GetFavoriteUrlByCommand(id).empty(), 0};
+  }
+  static void SelectPageTab(C& c, unsigned id, int) {
+    if (SectionRef holder = c.bar_holder_.lock())
+      holder->SelectPageTab(static_cast<int>(id - ID_PAGETAB_ENTRY_FIRST));
+  }
+  static State PageTabEntryState(const C& c, unsigned id) {
+    CQV_SectionPages* holder = c.BarHolder();
+    const int n = static_cast<int>(id - ID_PAGETAB_ENTRY_FIRST);
+    return State{holder && n < holder->PageTabCount(), holder && n == holder->CurrentIndex()};
+  }
+};
+
+// The controller's commands: the ids of each row, whether the row acts on the Library's objects
+// (it is refused while the Library changes), what it does and how it shows. The Section row's
+// placements lie in two runs of ids.
+const CQV_CabinetController::CommandRow CQV_CabinetController::Cmd::kTable[] = {
+    // clang-format off
+    // one id                                   Library  run                   state
+    One(ID_CLOSE_ALL_SECTIONS_IN_CABINET,        true,  CloseCabinetSections, CloseSectionsState),
+    One(ID_CLOSE_ALL_SECTIONS_KEEP_CURRENT,      true,  CloseOtherSections,   CloseSectionsState),
+    One(ID_CLOSE_SECTIONS_SHOW_LIST,             true,  ListSections,         CloseSectionsState),
+    One(ID_TOGGLE_DRAWER_TABS,                   true,  ToggleDrawerRow,      DrawerRowState),
+    One(ID_TOGGLE_SECTION_TABS,                  true,  ToggleSectionRow,     SectionRowState),
+    One(ID_TOGGLE_BOTH_TAB_ROWS,                 true,  ToggleBothRows,       BothRowsState),
+    One(ID_CLOSE_SECTION,                        true,  CloseSection,         CloseSectionState),
+    One(ID_CLOSE_SECTIONS_IN_DRAWER,             true,  CloseDrawerSections,  DrawerSectionsState),
+    One(ID_PAGETABS_ENABLE,                      true,  TogglePageTabs,       PageTabsState),
+    One(ID_PAGETABS_SHOW,                        true,  TogglePageTabBar,     PageTabBarState),
+    One(ID_NEW_TAB_BLANK,                        true,  NewBlankTab,          NewTabState),
+    One(ID_NEW_TAB_HOME,                         true,  NewHomeTab,           NewTabState),
+    One(ID_NEW_TAB_CURRENT,                      true,  NewCopyTab,           NewTabState),
+    One(ID_TAB_LOCK,                             true,  LockTab,              LockTabState),
+    One(ID_TAB_ADD_FAVORITE,                     true,  AddTabFavorite,       AddTabFavoriteState),
+    One(ID_TAB_CLOSE,                            true,  CloseTab,             CloseTabState),
+    One(ID_TAB_CLEAR,                            true,  ClearTab,             ClearTabState),
+    One(ID_SECTION_TABS_LEFT_VERTICAL,           false, PlaceSectionRow,      SectionPlaceState),
+    // a run of ids
+    Run(ID_TAB_CLOSE_ALL, ID_TAB_CLOSE_SHOW_LIST,
+                                                 true,  CloseSectionTabs,     ClosePageTabsState),
+    Run(ID_TAB_CLOSE_ALL_IN_DRAWER, ID_TAB_CLOSE_ALL_IN_CABINET,
+                                                 true,  CloseWiderTabs,       ClosePageTabsState),
+    Run(ID_DRAWER_TABS_TOP, ID_DRAWER_TABS_LEFT_VERTICAL,
+                                                 false, PlaceDrawerRow,       DrawerPlaceState),
+    Run(ID_SECTION_TABS_TOP, ID_SECTION_TABS_RIGHT_VERTICAL,
+                                                 false, PlaceSectionRow,      SectionPlaceState),
+    Run(ID_CABINET_FIRST, ID_CABINET_LAST,       true,  ShowCabinet,          CabinetState),
+    Run(ID_DRAWER_FIRST, ID_DRAWER_LAST,         true,  ShowDrawer,           DrawerState),
+    Run(ID_SECTION_FIRST, ID_SECTION_LAST,       true,  ShowSection,          SectionState),
+    Run(ID_FAVORITE_FIRST, ID_FAVORITE_LAST,     true,  OpenFavorite,         FavoriteState),
+    Run(ID_PAGETAB_ENTRY_FIRST, ID_PAGETAB_ENTRY_LAST,
+                                                 true,  SelectPageTab,        PageTabEntryState),
+    // clang-format on
+};
 
 bool CQV_CabinetController::OnCommand(unsigned id, int source) {
   id &= 0xFFFF;
-  const CommandRow* row = FindCommand(id);
+  const CommandRow* row = FindCommandRow(Cmd::kTable, id);
   // Taken and refused: it may run again once the Library has settled.
   if (row && row->acts_on_library && LibraryChanging()) return true;
   // The current Section stays while any command runs, whatever the command closes.
@@ -561,7 +570,7 @@ bool CQV_CabinetController::OnCommand(unsigned id, int source) {
 
 bool CQV_CabinetController::OnUpdateCommandUI(CCmdUI& ui) {
   const unsigned id = ui.m_nID;
-  if (const CommandRow* row = FindCommand(id)) {
+  if (const CommandRow* row = FindCommandRow(Cmd::kTable, id)) {
     const CommandRow::State state = row->acts_on_library && LibraryChanging()
                                         ? CommandRow::State{false, 0}
                                         : row->state(*this, id);
@@ -573,7 +582,13 @@ bool CQV_CabinetController::OnUpdateCommandUI(CCmdUI& ui) {
       InRange(id, ID_ENCODING_FIRST, ID_ENCODING_LAST)) {
     CQV_SectionPages* current = CurrentSectionPages();
     CQV_WEBView* view = current ? current->CurrentView() : nullptr;
-    return view ? view->OnUpdateCommandUI(ui) : false;
+    if (view && view->OnUpdateCommandUI(ui)) return true;
+    // The zoom and text-size marks stand for the current page's; with no page to answer for
+    // them, none is ticked. Whether they are enabled is left to the rest of the chain.
+    if (InRange(id, ID_WEB_ZOOM_25, ID_WEB_ZOOM_200) ||
+        InRange(id, ID_WEB_TEXT_SIZE_FIRST, ID_WEB_TEXT_SIZE_LAST))
+      ui.SetCheck(0);
+    return false;
   }
   return false;
 }

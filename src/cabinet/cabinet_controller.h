@@ -257,10 +257,24 @@ class CQV_CabinetController : public CQV_SectionOwner,
                         int large) override;
 
  private:
-  // The controller's own commands: for each id, what it does and its state (one table, so a
-  // command's action and its state are written side by side). Null for any other id.
-  struct CommandRow;
-  static const CommandRow* FindCommand(unsigned id);
+  // A command of the controller, or a run of them: what it does, and whether it is enabled and
+  // checked now. `acts_on_library` marks the commands that show, close or switch the Library's
+  // Cabinets, Drawers, Sections and Page-Tabs: while a Library loads or unloads, or a Cabinet is
+  // being shown, the objects they would act on are about to go, so they are refused then and
+  // shown greyed.
+  struct CommandRow {
+    struct State {
+      bool enabled;
+      int check;
+    };
+    unsigned first, last;
+    bool acts_on_library;
+    void (*run)(CQV_CabinetController& c, unsigned id, int source);
+    State (*state)(const CQV_CabinetController& c, unsigned id);
+  };
+  // The controller's own commands: one table, so that a command's action and its state are
+  // written side by side, with the functions its rows name (see cabinet_commands.cpp).
+  struct Cmd;
   // Fills a menu of the current page through `fill` with the current view, or shows it "Empty"
   // when no page is current.
   void FillFromCurrentView(Gtk::Menu& menu, const std::function<void(CQV_WEBView&)>& fill);

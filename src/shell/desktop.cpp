@@ -130,6 +130,17 @@ GtkWidget* ReceivingWindow(GdkEvent* event) {
   return top;
 }
 
+// Rows shared by several of the desktop's commands.
+bool NavigateToTypedAddress(CQVO_Desktop& desktop, unsigned, int) {
+  desktop.NavigateToAddress(nullptr);
+  return true;
+}
+
+bool EnabledAlways(CQVO_Desktop&, CCmdUI& ui) {
+  ui.Enable(true);
+  return true;
+}
+
 }  // namespace
 
 std::vector<unsigned> DesktopKeyCommands() {
@@ -625,144 +636,101 @@ bool CQVO_Desktop::PreTranslateMessage(GdkEvent* event) {
   return false;
 }
 
-bool CQVO_Desktop::OnCommand(unsigned id, int source) {
-  id &= 0xFFFF;
-  switch (id) {
-    case ID_APP_EXIT:
-      if (m_pMainFrame) m_pMainFrame->PostSysCommand(SC_CLOSE);
-      return true;
-    case ID_APP_ABOUT:
-      ShowAbout(nullptr);
-      return true;
-    case ID_ADDRESS_DROP_DOWN:
-      if (m_pAddressCombo) m_pAddressCombo->ToggleDropDown();
-      return true;
-    case ID_GO:
-    case ID_ADDRESS_COMBO:
-    case ID_NAVIGATE:
-      NavigateToAddress(nullptr);
-      return true;
-    case ID_VIEW_FULL_SCREEN:
-      ToggleFullScreen();
-      return true;
-    case ID_SETTINGS:
-      ShowSettings();
-      return true;
-    case ID_NEW_POPUP_BROWSER:
-      if (m_pPopupManager) m_pPopupManager->CreateEmptyPopup(true);
-      return true;
-    case ID_PAGETAB_NEXT:
-    case ID_PAGETAB_PREVIOUS:
-      return SwitchPageTab(id == ID_PAGETAB_NEXT ? 1 : -1);
-    default:
-      break;
-  }
-  if (id >= ID_SIDE_BAR_PAGE_FIRST && id <= ID_SIDE_BAR_PAGE_LAST && m_pMainFrame) {
-    if (!m_pMainFrame->IsControlBarVisible(kSideBarId)) {
-      m_pMainFrame->ShowControlBar(kSideBarId, true);
-    }
-    ShowSideBarPage(static_cast<int>(id - ID_SIDE_BAR_PAGE_FIRST));
-    // Shown here, and passed on; taken whatever the rest of the chain does.
-    if (m_pNextCommandTarget) m_pNextCommandTarget->OnCommand(id, source);
-    return true;
-  }
+// The desktop's own commands. A command without a row, and the state of a command whose row
+// has no `update`, are the next link's: the Cabinet controller, which asks the current view for
+// the page's commands and their marks.
+const CQVO_Desktop::CommandRow CQVO_Desktop::kCommandTable[] = {
+    {ID_APP_EXIT, ID_APP_EXIT,
+     [](CQVO_Desktop& d, unsigned, int) {
+       if (d.m_pMainFrame) d.m_pMainFrame->PostSysCommand(SC_CLOSE);
+       return true;
+     },
+     nullptr},
+    {ID_APP_ABOUT, ID_APP_ABOUT,
+     [](CQVO_Desktop& d, unsigned, int) {
+       d.ShowAbout(nullptr);
+       return true;
+     },
+     nullptr},
+    {ID_ADDRESS_DROP_DOWN, ID_ADDRESS_DROP_DOWN,
+     [](CQVO_Desktop& d, unsigned, int) {
+       if (d.m_pAddressCombo) d.m_pAddressCombo->ToggleDropDown();
+       return true;
+     },
+     [](CQVO_Desktop& d, CCmdUI& ui) {
+       ui.Enable(d.m_pAddressCombo != nullptr);
+       return true;
+     }},
+    {ID_GO, ID_GO, NavigateToTypedAddress, nullptr},
+    {ID_ADDRESS_COMBO, ID_ADDRESS_COMBO, NavigateToTypedAddress, EnabledAlways},
+    {ID_NAVIGATE, ID_NAVIGATE, NavigateToTypedAddress, EnabledAlways},
+    {ID_VIEW_FULL_SCREEN, ID_VIEW_FULL_SCREEN,
+     [](CQVO_Desktop& d, unsigned, int) {
+       d.ToggleFullScreen();
+       return true;
+     },
+     [](CQVO_Desktop& d, CCmdUI& ui) {
+       return AnswerCommandUI(ui, true, d.m_nFullScreen ? 1 : 0);
+     }},
+    {ID_SETTINGS, ID_SETTINGS,
+     [](CQVO_Desktop& d, unsigned, int) {
+       d.ShowSettings();
+       return true;
+     },
+     EnabledAlways},
+    // Greyed while as many popup windows are open as may be.
+    {ID_NEW_POPUP_BROWSER, ID_NEW_POPUP_BROWSER,
+     [](CQVO_Desktop& d, unsigned, int) {
+       if (d.m_pPopupManager) d.m_pPopupManager->CreateEmptyPopup(true);
+       return true;
+     },
+     [](CQVO_Desktop& d, CCmdUI& ui) {
+       return AnswerCommandUI(ui, d.m_pPopupManager && d.m_pPopupManager->GetPopupCount() <
+                                                           CQV_PopupManager::MaxPopups());
+     }},
+    {ID_PAGETAB_NEXT, ID_PAGETAB_PREVIOUS,
+     [](CQVO_Desktop& d, unsigned id, int) {
+       return d.SwitchPageTab(id == ID_PAGETAB_NEXT ? 1 : -1);
+     },
+     [](CQVO_Desktop& d, CCmdUI& ui) {
+       CQV_SectionPages* pages =
+           d.m_pCabinetController ? d.m_pCabinetController->CurrentSectionPages() : nullptr;
+       ui.Enable(pages && pages->PageTabCount() > 1);
+       return true;
+     }},
+    // The page the side bar shows is ticked, from the start: it shows its first page before
+    // anyone has chosen one. The page is shown here and the command passed on; it is taken
+    // whatever the rest of the chain does.
+    {ID_SIDE_BAR_PAGE_FIRST, ID_SIDE_BAR_PAGE_LAST,
+     [](CQVO_Desktop& d, unsigned id, int source) {
+       if (!d.m_pMainFrame) return d.PassCommandOn(id, source);
+       if (!d.m_pMainFrame->IsControlBarVisible(kSideBarId))
+         d.m_pMainFrame->ShowControlBar(kSideBarId, true);
+       d.ShowSideBarPage(static_cast<int>(id - ID_SIDE_BAR_PAGE_FIRST));
+       d.PassCommandOn(id, source);
+       return true;
+     },
+     [](CQVO_Desktop& d, CCmdUI& ui) {
+       const int shown = d.m_pMainFrame ? d.m_pMainFrame->GetSideBar().GetActivePage() : -1;
+       return AnswerCommandUI(ui, true,
+                              shown == static_cast<int>(ui.m_nID - ID_SIDE_BAR_PAGE_FIRST));
+     }},
+};
+
+bool CQVO_Desktop::PassCommandOn(unsigned id, int source) {
   return m_pNextCommandTarget ? m_pNextCommandTarget->OnCommand(id, source) : false;
 }
 
-void CQVO_Desktop::UpdateCommandUI(CCmdUI& ui) {
-  const unsigned id = ui.m_nID;
-  if (id >= ID_SIDE_BAR_PAGE_FIRST && id <= ID_SIDE_BAR_PAGE_LAST) {
-    ui.Enable(true);
-    // The page the side bar shows is ticked, from the start: it shows its first page before
-    // anyone has chosen one.
-    const int shown = m_pMainFrame ? m_pMainFrame->GetSideBar().GetActivePage() : -1;
-    ui.SetCheck(shown == static_cast<int>(id - ID_SIDE_BAR_PAGE_FIRST));
-    return;
-  }
-  switch (id) {
-    case ID_VIEW_FULL_SCREEN:
-      ui.Enable(true);
-      ui.SetCheck(m_nFullScreen ? 1 : 0);
-      return;
-    case ID_ADDRESS_DROP_DOWN:
-      ui.Enable(m_pAddressCombo != nullptr);
-      return;
-    case ID_ADDRESS_COMBO:
-    case ID_NAVIGATE:
-    case ID_SETTINGS:
-      ui.Enable(true);
-      return;
-    case ID_NEW_POPUP_BROWSER:
-      // Greyed while as many popup windows are open as may be.
-      ui.Enable(m_pPopupManager &&
-                m_pPopupManager->GetPopupCount() < CQV_PopupManager::MaxPopups());
-      ui.SetCheck(0);
-      return;
-    case ID_PAGETAB_NEXT:
-    case ID_PAGETAB_PREVIOUS: {
-      CQV_SectionPages* pages =
-          m_pCabinetController ? m_pCabinetController->CurrentSectionPages() : nullptr;
-      ui.Enable(pages && pages->PageTabCount() > 1);
-      return;
-    }
-    default:
-      break;
-  }
-  UpdateViewCheckMark(ui);
-  // The states of the commands the desktop passes on are the next link's to give.
-  if (m_pNextCommandTarget) m_pNextCommandTarget->OnUpdateCommandUI(ui);
+bool CQVO_Desktop::OnCommand(unsigned id, int source) {
+  id &= 0xFFFF;
+  const CommandRow* row = FindCommandRow(kCommandTable, id);
+  return row ? row->run(*this, id, source) : PassCommandOn(id, source);
 }
 
-void CQVO_Desktop::UpdateViewCheckMark(CCmdUI& ui) {
-  // The marks of the tab rows, the Page-Tabs and the current page's zoom and text size, each read
-  // from the state it stands for. Whether the commands are enabled is left to their handlers.
-  CQV_CabinetController* controller = m_pCabinetController.get();
-  if (!controller) return;
-  const unsigned id = ui.m_nID;
-  const bool loaded = IsLibraryLoaded();
-  const CQV_CabinetViewState& rows = controller->ViewState();
-  switch (id) {
-    case ID_TOGGLE_DRAWER_TABS:
-      ui.SetCheck(loaded && rows.drawerRowVisible);
-      return;
-    case ID_TOGGLE_SECTION_TABS:
-      ui.SetCheck(loaded && rows.sectionRowVisible);
-      return;
-    case ID_TOGGLE_BOTH_TAB_ROWS:
-      ui.SetCheck(loaded && rows.drawerRowVisible && rows.sectionRowVisible);
-      return;
-    case ID_PAGETABS_ENABLE:
-      ui.SetCheck(controller->PageTabsEnabled());
-      return;
-    case ID_PAGETABS_SHOW:
-      ui.SetCheck(controller->PageTabsEnabled() && controller->PageTabsShown());
-      return;
-    default:
-      break;
-  }
-  static constexpr std::pair<unsigned, int> kZoomItems[] = {{ID_WEB_ZOOM_25, 25},
-                                                            {ID_WEB_ZOOM_50, 50},
-                                                            {ID_WEB_ZOOM_100, 100},
-                                                            {ID_WEB_ZOOM_150, 150},
-                                                            {ID_WEB_ZOOM_200, 200}};
-  const bool zoom_item = id >= ID_WEB_ZOOM_25 && id <= ID_WEB_ZOOM_200;
-  const bool text_size_item = id >= ID_WEB_TEXT_SIZE_FIRST && id <= ID_WEB_TEXT_SIZE_LAST;
-  if (!zoom_item && !text_size_item) return;
-  CQV_SectionPages* pages = controller->CurrentSectionPages();
-  const CQV_WEBView* view = pages ? pages->CurrentView() : nullptr;
-  if (!view) {
-    ui.SetCheck(0);
-    return;
-  }
-  if (text_size_item) {
-    ui.SetCheck(view->GetTextSize() == static_cast<int>(id - ID_WEB_TEXT_SIZE_FIRST));
-    return;
-  }
-  // A page whose zoom was never set is shown at its actual size.
-  const int zoom = view->GetZoom() > 0 ? view->GetZoom() : 100;
-  for (const auto& [item, percent] : kZoomItems) {
-    if (item == id) ui.SetCheck(zoom == percent);
-  }
+void CQVO_Desktop::UpdateCommandUI(CCmdUI& ui) {
+  const CommandRow* row = FindCommandRow(kCommandTable, ui.m_nID);
+  if (row && row->update && row->update(*this, ui)) return;
+  if (m_pNextCommandTarget) m_pNextCommandTarget->OnUpdateCommandUI(ui);
 }
 
 bool CQVO_Desktop::SwitchPageTab(int step) {

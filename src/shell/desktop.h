@@ -231,7 +231,10 @@ class CQVO_Desktop : public CQVO_BaseObject, public CabinetHost {
   // Releases what CreateDesktopObjects made, in the one order they depend on each other.
   void ReleaseDesktopObjects();
   void OnAddressSyncTimer();
-  void UpdateViewCheckMark(CCmdUI& ui);
+  // The desktop's command table (see desktop.cpp), and the hand-over to the next link.
+  using CommandRow = CommandTableRow<CQVO_Desktop>;
+  static const CommandRow kCommandTable[];
+  bool PassCommandOn(unsigned id, int source);
   void CreateSideBarPages();
   // Sends the current page to the home page once it has a view (see OnLibraryLoaded).
   void GoHomeWhenShown();

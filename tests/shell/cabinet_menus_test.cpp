@@ -8,10 +8,11 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
+#include "library/chapter.h"
 #include "main_road_fixture.h"
 #include "menu_driver_fixture.h"
-#include "library/chapter.h"
 #include "platform/command_bars.h"
 #include "res/command_ids.h"
 #include "support/key_events.h"
@@ -209,6 +210,31 @@ TEST_F(CabinetMenusTest, ACabinetWithoutSectionsShowsNoPageInTheTitleOrTheAddres
     ASSERT_NO_FATAL_FAILURE(Click(*full, again));
     ASSERT_TRUE(WaitUntil([&] { return Shown() == "Full"; })) << Shown();
   }
+}
+
+// The zoom and text-size items of the View menu are ticked as the current page is shown. A
+// Cabinet that shows no Section has no page: none of them stays ticked from the page before.
+TEST_F(CabinetMenusTest, ACabinetWithoutSectionsTicksNoZoomOrTextSize) {
+  const unsigned marks[] = {ID_WEB_ZOOM_25,      ID_WEB_ZOOM_50,     ID_WEB_ZOOM_100,
+                            ID_WEB_ZOOM_150,     ID_WEB_ZOOM_200,    ID_WEB_TEXT_LARGEST,
+                            ID_WEB_TEXT_LARGER,  ID_WEB_TEXT_MEDIUM, ID_WEB_TEXT_SMALLER,
+                            ID_WEB_TEXT_SMALLEST};
+  MenuDriver driver(*Frame().GetMenuBar());
+  auto ticked = [&] {
+    std::vector<unsigned> ids;
+    for (unsigned id : marks)
+      if (driver.ShownCheck(id)) ids.push_back(id);
+    return ids;
+  };
+  ASSERT_EQ(ticked(), (std::vector<unsigned>{ID_WEB_ZOOM_100, ID_WEB_TEXT_MEDIUM}))
+      << "the page is shown at its own size";
+  Gtk::Menu& cabinets = OpenCabinetsMenu(driver);
+  Gtk::MenuItem* empty = MenuDriver::ShownItem(cabinets, ID_CABINET_FIRST + 1);
+  ASSERT_NE(empty, nullptr);
+  ASSERT_NO_FATAL_FAILURE(Click(*empty, cabinets));
+  ASSERT_TRUE(WaitUntil([&] { return Shown() == "Empty"; })) << Shown();
+  ASSERT_EQ(Controller().CurrentSectionPages(), nullptr);
+  EXPECT_EQ(ticked(), std::vector<unsigned>{});
 }
 
 // Pointing at a Cabinet opens its Drawers and runs nothing; the Cabinet shown stays.
