@@ -286,99 +286,94 @@ void CQV_MainFrame::RememberNormalPlacement() {
   m_bPlacementKnown = true;
 }
 
+// The frame's commands and the states it answers itself. What has no row, and the state of a
+// command whose row has no `update`, go on down the chain to the program; while the Customize
+// sheet is open, the frame's own commands are greyed.
+const CQV_MainFrame::CommandRow CQV_MainFrame::kCommandTable[] = {
+    // The look switches act here and go on down the chain; they are taken whatever it does.
+    {ID_VIEW_LOOK_XP, ID_VIEW_LOOK_OFFICE2003,
+     [](CQV_MainFrame& f, unsigned id, int source) {
+       f.m_nVisualStyle = id == ID_VIEW_LOOK_OFFICE2003 ? 1 : 0;
+       VisualManager::Current().SetStyle(f.m_nVisualStyle ? VisualManager::Style::kOffice2003
+                                                          : VisualManager::Style::kXP);
+       f.queue_draw();
+       if (TheDesktop && !f.m_pApp->IsClosing()) TheDesktop->ApplyVisualStyle();
+       if (!ReachesCommandChain(source)) return false;
+       f.m_pApp->OnAppCommand(id, source);
+       return true;
+     },
+     [](CQV_MainFrame& f, CCmdUI& ui) {
+       return AnswerCommandUI(ui, true,
+                              f.m_nVisualStyle == static_cast<int>(ui.m_nID - ID_VIEW_LOOK_XP));
+     }},
+    {ID_ADDRESS_LABEL, ID_ADDRESS_LABEL, nullptr,
+     [](CQV_MainFrame&, CCmdUI& ui) { return AnswerCommandUI(ui, false); }},
+    {ID_VIEW_CUSTOMIZE, ID_VIEW_CUSTOMIZE,
+     [](CQV_MainFrame& f, unsigned, int) {
+       f.OpenCustomizeSheet();
+       return true;
+     },
+     EnabledUnlessCustomizing},
+    {ID_APP_ABOUT, ID_APP_ABOUT, nullptr, EnabledUnlessCustomizing},
+    {ID_GO, ID_GO, nullptr, EnabledUnlessCustomizing},
+    {ID_UNNAMED_32821, ID_UNNAMED_32821, nullptr, EnabledUnlessCustomizing},
+    {ID_ADDRESS_COMBO, ID_ADDRESS_COMBO, nullptr, EnabledUnlessCustomizing},
+    {ID_WINDOW_CLOSE, ID_WINDOW_CLOSE, nullptr, EnabledUnlessCustomizing},
+    {ID_VIEW_TOOLBAR_TEXT_LABELS, ID_VIEW_TOOLBAR_TEXT_LABELS, TakenAsItIs<CQV_MainFrame>,
+     [](CQV_MainFrame& f, CCmdUI& ui) {
+       return AnswerCommandUI(ui, !f.m_bCustomizing, f.ToolbarTextLabels() ? 1 : 0);
+     }},
+    // Taken, and its state left as it is.
+    {ID_UNNAMED_32836, ID_UNNAMED_32836, TakenAsItIs<CQV_MainFrame>,
+     StateLeftAsItIs<CQV_MainFrame>},
+    {ID_VIEW_STATUS_BAR, ID_VIEW_STATUS_BAR, ToggleBarOfCommand, BarSwitchState},
+    {ID_VIEW_ADDRESS_BAR, ID_VIEW_ADDRESS_BAR, ToggleBarOfCommand, BarSwitchState},
+    {ID_VIEW_WEB_TOOLBAR, ID_VIEW_WEB_TOOLBAR, ToggleBarOfCommand, BarSwitchState},
+    {ID_VIEW_SIDE_BAR, ID_VIEW_SIDE_BAR, ToggleBarOfCommand, BarSwitchState},
+    {ID_HISTORY_ENTRY_FIRST, ID_HISTORY_ENTRY_LAST, nullptr,
+     [](CQV_MainFrame&, CCmdUI& ui) { return AnswerCommandUI(ui, true); }},
+    // As the other bars' switches, for the user toolbars there are.
+    {ID_USER_TOOLBAR_FIRST, ID_USER_TOOLBAR_LAST,
+     [](CQV_MainFrame& f, unsigned id, int) {
+       const int index = static_cast<int>(id - ID_USER_TOOLBAR_FIRST);
+       if (f.m_toolbarLayout.FindUserToolbar(index)) f.ToggleBar(kUserToolbarBarFirst + index);
+       return true;
+     },
+     [](CQV_MainFrame& f, CCmdUI& ui) {
+       const int index = static_cast<int>(ui.m_nID - ID_USER_TOOLBAR_FIRST);
+       return AnswerCommandUI(ui, !f.m_bCustomizing && f.m_toolbarLayout.FindUserToolbar(index),
+                              f.IsControlBarVisible(kUserToolbarBarFirst + index) ? 1 : 0);
+     }},
+};
+
+bool CQV_MainFrame::ToggleBarOfCommand(CQV_MainFrame& frame, unsigned id, int) {
+  frame.ToggleBar(BarOfCommand(id));
+  return true;
+}
+
+bool CQV_MainFrame::BarSwitchState(CQV_MainFrame& frame, CCmdUI& ui) {
+  return AnswerCommandUI(ui, !frame.m_bCustomizing,
+                         frame.IsControlBarVisible(BarOfCommand(ui.m_nID)) ? 1 : 0);
+}
+
+bool CQV_MainFrame::EnabledUnlessCustomizing(CQV_MainFrame& frame, CCmdUI& ui) {
+  return AnswerCommandUI(ui, !frame.m_bCustomizing);
+}
+
 bool CQV_MainFrame::OnCommand(unsigned id, int source) {
   if (IsWindowDestroyed()) return false;
   id &= 0xFFFF;
-  switch (id) {
-    case ID_VIEW_LOOK_XP:
-    case ID_VIEW_LOOK_OFFICE2003:
-      m_nVisualStyle = id == ID_VIEW_LOOK_OFFICE2003 ? 1 : 0;
-      VisualManager::Current().SetStyle(m_nVisualStyle ? VisualManager::Style::kOffice2003
-                                                       : VisualManager::Style::kXP);
-      queue_draw();
-      if (TheDesktop && !m_pApp->IsClosing()) TheDesktop->ApplyVisualStyle();
-      break;  // The command goes on down the chain.
-    case ID_VIEW_CUSTOMIZE:
-      OpenCustomizeSheet();
-      return true;
-    case ID_VIEW_TOOLBAR_TEXT_LABELS:
-    case ID_UNNAMED_32836:
-      return true;
-    case ID_VIEW_STATUS_BAR:
-    case ID_VIEW_ADDRESS_BAR:
-    case ID_VIEW_WEB_TOOLBAR:
-    case ID_VIEW_SIDE_BAR:
-      ToggleBar(BarOfCommand(id));
-      return true;
-    default:
-      break;
-  }
-  if (id >= ID_USER_TOOLBAR_FIRST && id <= ID_USER_TOOLBAR_LAST) {
-    const int index = static_cast<int>(id - ID_USER_TOOLBAR_FIRST);
-    if (m_toolbarLayout.FindUserToolbar(index)) ToggleBar(kUserToolbarBarFirst + index);
-    return true;
-  }
+  const CommandRow* row = FindCommandRow(kCommandTable, id);
+  if (row && row->run) return row->run(*this, id, source);
   if (!ReachesCommandChain(source)) return false;
-  // The look switches act here and go on down the chain; they are taken whatever it does.
-  const bool look = id == ID_VIEW_LOOK_XP || id == ID_VIEW_LOOK_OFFICE2003;
-  return m_pApp->OnAppCommand(id, source) || look;
+  return m_pApp->OnAppCommand(id, source);
 }
 
 bool CQV_MainFrame::OnUpdateCommandUI(CCmdUI& ui) {
-  const unsigned id = ui.m_nID;
-  const bool customizing = m_bCustomizing;
-  switch (id) {
-    case ID_VIEW_LOOK_XP:
-      ui.Enable(true);
-      ui.SetCheck(m_nVisualStyle == 0 ? 1 : 0);
-      return true;
-    case ID_VIEW_LOOK_OFFICE2003:
-      ui.Enable(true);
-      ui.SetCheck(m_nVisualStyle == 1 ? 1 : 0);
-      return true;
-    case ID_ADDRESS_LABEL:
-      ui.Enable(false);
-      ui.SetCheck(0);
-      return true;
-    case ID_APP_ABOUT:
-    case ID_VIEW_CUSTOMIZE:
-    case ID_GO:
-    case ID_UNNAMED_32821:
-    case ID_ADDRESS_COMBO:
-    case ID_WINDOW_CLOSE:
-      ui.SetCheck(0);
-      ui.Enable(!customizing);
-      return true;
-    case ID_VIEW_STATUS_BAR:
-    case ID_VIEW_ADDRESS_BAR:
-    case ID_VIEW_WEB_TOOLBAR:
-    case ID_VIEW_SIDE_BAR:
-      ui.SetCheck(IsControlBarVisible(BarOfCommand(id)) ? 1 : 0);
-      ui.Enable(!customizing);
-      return true;
-    case ID_VIEW_TOOLBAR_TEXT_LABELS:
-      ui.Enable(!customizing);
-      ui.SetCheck(ToolbarTextLabels() ? 1 : 0);
-      return true;
-    case ID_UNNAMED_32836:
-      return true;
-    default:
-      break;
-  }
-  if (id >= ID_HISTORY_ENTRY_FIRST && id <= ID_HISTORY_ENTRY_LAST) {
-    ui.Enable(true);
-    ui.SetCheck(0);
-    return true;
-  }
-  if (id >= ID_USER_TOOLBAR_FIRST && id <= ID_USER_TOOLBAR_LAST) {
-    // As the other bars' switches.
-    const int index = static_cast<int>(id - ID_USER_TOOLBAR_FIRST);
-    ui.SetCheck(IsControlBarVisible(kUserToolbarBarFirst + index) ? 1 : 0);
-    ui.Enable(!customizing && m_toolbarLayout.FindUserToolbar(index));
-    return true;
-  }
+  const CommandRow* row = FindCommandRow(kCommandTable, ui.m_nID);
+  if (row && row->update) return row->update(*this, ui);
   m_pApp->UpdateCommandUI(ui);
-  if (customizing && IsCustomizeDisabledId(id)) ui.Enable(false);
+  if (m_bCustomizing && IsCustomizeDisabledId(ui.m_nID)) ui.Enable(false);
   return true;
 }
 

@@ -158,6 +158,13 @@ class CQV_MainFrame : public CFrameWnd, public CommandTarget {
   void OnWindowStateChanged() override;
 
  private:
+  // The frame's command table (see main_frame.cpp) and the rows its commands share.
+  using CommandRow = CommandTableRow<CQV_MainFrame>;
+  static const CommandRow kCommandTable[];
+  static bool ToggleBarOfCommand(CQV_MainFrame& frame, unsigned id, int source);
+  static bool BarSwitchState(CQV_MainFrame& frame, CCmdUI& ui);
+  static bool EnabledUnlessCustomizing(CQV_MainFrame& frame, CCmdUI& ui);
+
   void ToggleBar(unsigned id);
   void OpenCustomizeSheet();
   void FillToolbarsMenu(Gtk::Menu& menu);

@@ -42,12 +42,6 @@ unsigned PopupBarOfCommand(unsigned id) {
   }
 }
 
-// The commands that run with the busy flag set: many open a modal dialog of the page.
-bool IsBusyCommand(unsigned id) {
-  return InRange(id, 34711, 34716) || InRange(id, 34719, 34735) || InRange(id, 34738, 34745) ||
-         id == 34747 || id == 34749 || InRange(id, 34751, 34757);
-}
-
 }  // namespace
 
 // Sets the busy flag while one of the frame's commands runs.
@@ -386,96 +380,107 @@ void CQVPB_MainFrame::Go() {
   view->Navigate2(text);
 }
 
+// The window's commands and the states it answers itself. The rest, and the states of the rows
+// without an `update`, are the view's. The page's commands in the busy rows run with the busy
+// flag set: many of them open a modal dialog of the page.
+const CQVPB_MainFrame::CommandRow CQVPB_MainFrame::kCommandTable[] = {
+    // The desktop runs the About box, owned by this window, which sent the command.
+    {ID_APP_ABOUT, ID_APP_ABOUT,
+     [](CQVPB_MainFrame& f, unsigned, int) {
+       BusyScope busy(f);
+       if (TheDesktop) TheDesktop->ShowAbout(&f);
+       return true;
+     },
+     EnabledInPopup},
+    {ID_ADDRESS_DROP_DOWN, ID_ADDRESS_DROP_DOWN,
+     [](CQVPB_MainFrame& f, unsigned, int) {
+       if (CXBCGPToolbarComboBoxButton_Address* combo = f.GetAddressCombo())
+         combo->ToggleDropDown();
+       return true;
+     },
+     EnabledInPopup},
+    {ID_GO, ID_GO, GoInPopup, EnabledInPopup},
+    {ID_ADDRESS_COMBO, ID_ADDRESS_COMBO, GoInPopup, EnabledInPopup},
+    {ID_NAVIGATE, ID_NAVIGATE, GoInPopup, nullptr},
+    // The bars of each appearance are kept apart; the first full screen shows none.
+    {ID_VIEW_FULL_SCREEN, ID_VIEW_FULL_SCREEN,
+     [](CQVPB_MainFrame& f, unsigned, int) {
+       const unsigned bars[] = {kMenuBarId, kWebToolbarId, kAddressBarId, kStatusBarId};
+       for (int i = 0; i < 4; ++i)
+         f.bar_records_[f.full_screen_][i] = f.IsControlBarVisible(bars[i]);
+       f.SetFullScreen(-1, 0);
+       for (int i = 0; i < 4; ++i) {
+         const bool shown = f.bar_records_[f.full_screen_][i] != 0;
+         if (shown != f.IsControlBarVisible(bars[i])) f.ShowControlBar(bars[i], shown);
+       }
+       return true;
+     },
+     [](CQVPB_MainFrame& f, CCmdUI& ui) {
+       return AnswerCommandUI(ui, true, f.full_screen_ ? 1 : 0);
+     }},
+    {ID_POPUP_VIEW_ADDRESS_BAR, ID_POPUP_VIEW_ADDRESS_BAR, TogglePopupBar, PopupBarSwitchState},
+    {ID_POPUP_VIEW_STATUS_BAR, ID_POPUP_VIEW_STATUS_BAR, TogglePopupBar, PopupBarSwitchState},
+    {ID_POPUP_VIEW_TOOLBAR, ID_POPUP_VIEW_TOOLBAR, TogglePopupBar, PopupBarSwitchState},
+    {ID_POPUP_UNNAMED_51801, ID_POPUP_UNNAMED_51801, TakenAsItIs<CQVPB_MainFrame>, nullptr},
+    // A command of the window that runs a dialog now keeps the window.
+    {ID_WINDOW_CLOSE, ID_WINDOW_CLOSE,
+     [](CQVPB_MainFrame& f, unsigned, int) {
+       if (!f.busy_) f.PostSysCommand(SC_CLOSE);
+       return true;
+     },
+     EnabledInPopup},
+    {ID_WEB_NAVIGATION_RECORDING_A, ID_WEB_NAVIGATION_RECORDING_A, nullptr,
+     [](CQVPB_MainFrame&, CCmdUI& ui) { return AnswerCommandUI(ui, false); }},
+    {ID_HISTORY_ENTRY_FIRST, ID_HISTORY_ENTRY_LAST, nullptr, EnabledInPopup},
+    {ID_WEB_BACK, ID_WEB_SEARCH, RunBusyInView, nullptr},
+    {ID_WEB_PRINT, ID_WEB_SELECT_ALL, RunBusyInView, nullptr},
+    {ID_WEB_CUT, ID_WEB_SEND_LINK, RunBusyInView, nullptr},
+    {ID_WEB_OPEN, ID_WEB_OPEN, RunBusyInView, nullptr},
+    {ID_WEB_NAVIGATION_RECORDING_B, ID_WEB_NAVIGATION_RECORDING_B, RunBusyInView, nullptr},
+    {ID_WEB_ZOOM_25, ID_WEB_ZOOM_OUT, RunBusyInView, nullptr},
+};
+
+bool CQVPB_MainFrame::GoInPopup(CQVPB_MainFrame& frame, unsigned, int) {
+  frame.Go();
+  return true;
+}
+
+bool CQVPB_MainFrame::TogglePopupBar(CQVPB_MainFrame& frame, unsigned id, int) {
+  frame.ToggleBar(PopupBarOfCommand(id));
+  return true;
+}
+
+bool CQVPB_MainFrame::PopupBarSwitchState(CQVPB_MainFrame& frame, CCmdUI& ui) {
+  return AnswerCommandUI(ui, true, frame.IsControlBarVisible(PopupBarOfCommand(ui.m_nID)) ? 1 : 0);
+}
+
+bool CQVPB_MainFrame::EnabledInPopup(CQVPB_MainFrame&, CCmdUI& ui) {
+  return AnswerCommandUI(ui, true);
+}
+
+bool CQVPB_MainFrame::RunBusyInView(CQVPB_MainFrame& frame, unsigned id, int source) {
+  CQVPB_View* view = frame.GetView();
+  if (!view) return true;
+  BusyScope busy(frame);
+  view->OnCommand(id, source);
+  return true;
+}
+
 bool CQVPB_MainFrame::OnCommand(unsigned id, int source) {
   if (IsWindowDestroyed()) return false;
   id &= 0xFFFF;
   if (source > 1) return false;  // Control notifications are the controls' own.
-  switch (id) {
-    case ID_APP_ABOUT: {
-      // The desktop runs the About box, owned by this window, which sent the command.
-      BusyScope busy(*this);
-      if (TheDesktop) TheDesktop->ShowAbout(this);
-      return true;
-    }
-    case ID_ADDRESS_DROP_DOWN:
-      if (CXBCGPToolbarComboBoxButton_Address* combo = GetAddressCombo()) combo->ToggleDropDown();
-      return true;
-    case ID_GO:
-    case ID_ADDRESS_COMBO:
-    case 32825:
-      Go();
-      return true;
-    case ID_VIEW_FULL_SCREEN: {
-      // The bars of each appearance are kept apart; the first full screen shows none.
-      const unsigned bars[] = {kMenuBarId, kWebToolbarId, kAddressBarId, kStatusBarId};
-      for (int i = 0; i < 4; ++i) bar_records_[full_screen_][i] = IsControlBarVisible(bars[i]);
-      SetFullScreen(-1, 0);
-      for (int i = 0; i < 4; ++i) {
-        const bool shown = bar_records_[full_screen_][i] != 0;
-        if (shown != IsControlBarVisible(bars[i])) ShowControlBar(bars[i], shown);
-      }
-      return true;
-    }
-    case ID_POPUP_VIEW_ADDRESS_BAR:
-    case ID_POPUP_VIEW_STATUS_BAR:
-    case ID_POPUP_VIEW_TOOLBAR:
-      ToggleBar(PopupBarOfCommand(id));
-      return true;
-    case ID_POPUP_UNNAMED_51801:
-      return true;
-    case ID_WINDOW_CLOSE:
-      // A command of the window that runs a dialog now keeps the window.
-      if (!busy_) PostSysCommand(SC_CLOSE);
-      return true;
-    default:
-      break;
-  }
+  if (const CommandRow* row = FindCommandRow(kCommandTable, id); row && row->run)
+    return row->run(*this, id, source);
   CQVPB_View* view = GetView();
-  if (IsBusyCommand(id)) {
-    if (!view) return true;
-    BusyScope busy(*this);
-    view->OnCommand(id, source);
-    return true;
-  }
-  // The view answers the rest: the lists above and the commands this window leaves to it.
   return view && view->OnCommand(id, source);
 }
 
 bool CQVPB_MainFrame::OnUpdateCommandUI(CCmdUI& ui) {
-  const unsigned id = ui.m_nID;
+  if (const CommandRow* row = FindCommandRow(kCommandTable, ui.m_nID); row && row->update)
+    return row->update(*this, ui);
+  // What neither the window nor the view answers keeps its state.
   CQVPB_View* view = GetView();
-  switch (id) {
-    case ID_APP_ABOUT:
-    case ID_GO:
-    case ID_ADDRESS_COMBO:
-    case ID_WINDOW_CLOSE:
-    case ID_ADDRESS_DROP_DOWN:
-      ui.SetCheck(0);
-      ui.Enable(true);
-      return true;
-    case ID_VIEW_FULL_SCREEN:
-      ui.SetCheck(full_screen_ ? 1 : 0);
-      ui.Enable(true);
-      return true;
-    case ID_WEB_NAVIGATION_RECORDING_A:
-      ui.Enable(false);
-      ui.SetCheck(0);
-      return true;
-    case ID_POPUP_VIEW_ADDRESS_BAR:
-    case ID_POPUP_VIEW_STATUS_BAR:
-    case ID_POPUP_VIEW_TOOLBAR:
-      ui.SetCheck(IsControlBarVisible(PopupBarOfCommand(id)) ? 1 : 0);
-      ui.Enable(true);
-      return true;
-    default:
-      break;
-  }
-  if (InRange(id, ID_HISTORY_ENTRY_FIRST, ID_HISTORY_ENTRY_LAST)) {
-    ui.Enable(true);
-    ui.SetCheck(0);
-    return true;
-  }
-  // The rest is the view's to answer; what neither answers keeps its state.
   return view && view->OnUpdateCommandUI(ui);
 }
 

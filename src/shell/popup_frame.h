@@ -115,6 +115,14 @@ class CQVPB_MainFrame : public CFrameWnd, public CommandTarget, public CQVPB_Fra
 
  private:
   class BusyScope;
+  // The window's command table (see popup_frame.cpp) and the rows its commands share.
+  using CommandRow = CommandTableRow<CQVPB_MainFrame>;
+  static const CommandRow kCommandTable[];
+  static bool GoInPopup(CQVPB_MainFrame& frame, unsigned id, int source);
+  static bool TogglePopupBar(CQVPB_MainFrame& frame, unsigned id, int source);
+  static bool PopupBarSwitchState(CQVPB_MainFrame& frame, CCmdUI& ui);
+  static bool EnabledInPopup(CQVPB_MainFrame& frame, CCmdUI& ui);
+  static bool RunBusyInView(CQVPB_MainFrame& frame, unsigned id, int source);
   bool OnShowPopupMenu(Gtk::Menu& menu, unsigned placeholder);
   void Go();
   void ToggleBar(unsigned bar_id);
