@@ -1352,7 +1352,11 @@ TEST_F(PopupWindowsTest, APopupWindowClosesItsOwnDialogFirstAndItselfAtTheNextTr
 // after a click in the page, in its text or in its text field, as the display sends keys.
 TEST_F(PopupWindowsTest, EveryKeyOfAPopupWindowActsWhileItsPageHasTheKeyboard) {
   BRENVO_REQUIRE_DISPLAY();
-  const std::string body = "<body><p id='words'>some words</p><input id='field'></body>";
+  // The page counts the clicks it has handled, so that the test knows when a click is over.
+  const std::string body =
+      "<body><p id='words'>some words</p><input id='field'>"
+      "<script>var clicks = 0; addEventListener('click', function () { clicks++; });</script>"
+      "</body>";
   server_.AddPage("/first", "<title>First</title>" + body);
   server_.AddPage("/second", "<title>Second</title>" + body);
   StartOnStartPage();
@@ -1456,13 +1460,21 @@ TEST_F(PopupWindowsTest, EveryKeyOfAPopupWindowActsWhileItsPageHasTheKeyboard) {
          return *clipboard == "copied";
        }},
   };
-  // A click on the page's element gives the page the keyboard.
+  // A click on the page's element gives the page the keyboard. The engine hands the page the
+  // release of the button only once the page has handled its press, and the release of a click
+  // inside a selection collapses it: the click is over only once the page has counted it, or
+  // the release could undo a selection that a case's script makes after the click.
   auto click_in_page = [&](const char* element) {
+    const std::string before = EvaluateScript(browser, "String(clicks)");
     Click(browser, element);
     return WaitUntil([&] {
-      GtkWidget* focus = gtk_window_get_focus(popup.gobj());
-      return focus && (focus == browser.widget() || gtk_widget_is_ancestor(focus, browser.widget()));
-    });
+             return EvaluateScript(browser, "String(clicks)") != before;
+           }) &&
+           WaitUntil([&] {
+             GtkWidget* focus = gtk_window_get_focus(popup.gobj());
+             return focus &&
+                    (focus == browser.widget() || gtk_widget_is_ancestor(focus, browser.widget()));
+           });
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
