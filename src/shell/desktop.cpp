@@ -399,14 +399,8 @@ bool CQVO_Desktop::CreateDesktopObjects(CQV_ProgressSink* sink) {
 // The desktop state
 
 bool CQVO_Desktop::LoadState() {
-  RegKey key;
-  if (key.Open(HKEY_CURRENT_USER, kOptionsKeyPath) != ERROR_SUCCESS) return false;
-  std::uint32_t type = 0;
   std::string data;
-  if (key.QueryValue(kDesktopValueName, &type, &data) != ERROR_SUCCESS || type != REG_BINARY) {
-    return false;
-  }
-  key.Close();
+  if (!ReadBinaryValue(kOptionsKeyPath, kDesktopValueName, &data)) return false;
   ArchiveReader reader(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
   return Serialize(reader);
 }
@@ -415,12 +409,7 @@ bool CQVO_Desktop::SaveState() {
   ArchiveWriter writer;
   Serialize(writer);
   if (writer.bytes().empty()) return false;
-  RegKey key;
-  if (key.Create(HKEY_CURRENT_USER, kOptionsKeyPath) != ERROR_SUCCESS) return false;
-  const auto& bytes = writer.bytes();
-  return key.SetValue(kDesktopValueName, REG_BINARY,
-                      std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                       bytes.size())) == ERROR_SUCCESS;
+  return WriteBinaryValue(kOptionsKeyPath, kDesktopValueName, writer.bytes());
 }
 
 void CQVO_Desktop::BindStateRecords() {

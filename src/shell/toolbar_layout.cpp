@@ -267,11 +267,8 @@ ToolbarLayout ReadStoredToolbarLayout(const std::string& key_path, const char* v
                                       unsigned resource_id) {
   ToolbarLayout layout;
   layout.webResourceId = resource_id;
-  RegKey key;
-  if (key.Open(HKEY_CURRENT_USER, key_path) != ERROR_SUCCESS) return layout;
-  std::uint32_t type = 0;
   std::string data;
-  if (key.QueryValue(value, &type, &data) == ERROR_SUCCESS && type == REG_BINARY) {
+  if (ReadBinaryValue(key_path, value, &data)) {
     ArchiveReader reader(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
     layout.Read(reader);
   }
@@ -282,12 +279,7 @@ bool StoreToolbarLayout(const ToolbarLayout& layout, const std::string& key_path
                         const char* value) {
   ArchiveWriter writer;
   layout.Write(writer);
-  RegKey key;
-  if (key.Create(HKEY_CURRENT_USER, key_path) != ERROR_SUCCESS) return false;
-  const auto& bytes = writer.bytes();
-  return key.SetValue(value, REG_BINARY,
-                      std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                       bytes.size())) == ERROR_SUCCESS;
+  return WriteBinaryValue(key_path, value, writer.bytes());
 }
 
 std::string NewUserToolbarName(const ToolbarLayout& layout) {
