@@ -26,16 +26,23 @@ A rule line is one of:
                             unless a call of ours into NAME, or into one of the LIBRARY named
                             after it, asked for it: the outermost system frame before the first
                             frame of ours (the function our code called) must be of neither.
-                            The libraries named after NAME are those that make the objects they
-                            hand our code with NAME's allocator.
+                            When that frame is one of GLib's generic value, boxed or property
+                            calls (g_value_set_boxed, g_boxed_copy, g_object_set...), the
+                            function it ran for our code counts instead: the first frame inward
+                            of it that is not of GLib's object system. The libraries named after
+                            NAME are those that make the objects they hand our code with NAME's
+                            allocator.
 
 Every leak that no rule lets through is printed whole, with every other report of the
-sanitizers (memory errors, undefined behaviour), and the program then exits with status 1.
+sanitizers (memory errors, undefined behaviour, a leak check that failed), and the program then
+exits with status 1.
 
 With --planted, the reports are those of a program that leaked on purpose in FUNCTION, a function
 of ours: every leak with FUNCTION on its stack must be judged ours, and there must be one. The
 program then exits with status 0 when that holds and 1 when it does not, and names each planted
-leak that a rule let through.
+leak that a rule let through. FUNCTION "*" stands for every leak of the reports: for a program
+whose only leak was made on a thread of the system's own, for our code but with no frame of ours
+on its stack.
 """
 
 import os
@@ -52,6 +59,15 @@ IN_MODULE = re.compile(r"^(?:in (?P<function>.*) )?\((?P<module>/[^()]+)\+0x[0-9
 # "in FUNCTION FILE:LINE:COLUMN", from a program with line tables.
 IN_SOURCE = re.compile(r"^in (?P<function>.*) (?P<file>\S+)$")
 SYSTEM_PREFIXES = ("/lib/", "/lib64/", "/usr/lib/", "/usr/lib64/")
+# GLib's generic calls by which a caller has a value copied, or a property set or read, without
+# naming the type's own functions: the type's copy function, or the property handler that copies
+# or makes the value, runs below them on the caller's behalf. (Making an object with g_object_new
+# is not one of them: what an engine's object keeps in the JavaScript heap as it is made, as a
+# script context does, stays the engine's.)
+GENERIC_LIBRARY = "libgobject-2.0.so"
+GENERIC_CALLS = re.compile(
+    r"^g_(value|boxed)_\w+$|"
+    r"^g_object_(set|setv|set_valist|set_property|get|getv|get_valist|get_property)$")
 
 
 class Frame:
@@ -114,6 +130,19 @@ def came_from(frames, index, library):
     return False
 
 
+def function_called(inside):
+    """The system frame whose function our code asked for, given the system frames before the
+    first frame of ours: the outermost one, or, when that is one of GLib's generic calls, the
+    first frame inward of it that is not of GLib's object system (the function that the generic
+    call ran for our code)."""
+    called = inside[-1]
+    if called.in_library(GENERIC_LIBRARY) and GENERIC_CALLS.match(called.function):
+        for frame in reversed(inside):
+            if not frame.in_library(GENERIC_LIBRARY):
+                return frame
+    return called
+
+
 def systems_own(stack, rules):
     """True when a rule lets the leak with this stack (innermost frame first) through."""
     frames = [frame for frame in stack if not frame.allocator]
@@ -127,7 +156,7 @@ def systems_own(stack, rules):
     for kind, name, caller in rules:
         if kind == "allocator":
             # The function our code called, if a frame of ours follows the system's frames.
-            called = inside[-1] if inside and ours_follow else None
+            called = function_called(inside) if inside and ours_follow else None
             if (inside and len(stack) > len(frames) and inside[0] is frames[0] and
                     inside[0].named(name) and
                     not (called and any(called.in_library(library) for library in caller))):
@@ -180,15 +209,18 @@ def main():
         with open(path, encoding="utf-8", errors="replace") as report:
             text = report.read()
         leaks, other = split_reports(text)
-        if any(re.search(r"ERROR: AddressSanitizer|runtime error:|ERROR: UndefinedBehaviorSanitizer",
-                         line) for line in other):
+        # A leak check that failed (its scan could not stop the program's threads, say) has
+        # looked at nothing: it is a failure, never a run without leaks.
+        if any(re.search(r"ERROR: AddressSanitizer|runtime error:|ERROR: UndefinedBehaviorSanitizer|"
+                         r"LeakSanitizer has encountered a fatal error", line) for line in other):
             troubles += 1
             print(f"==== {name}: a sanitizer report")
             print(text)
             continue
         for record in leaks:
             stack = [Frame(line) for line in record[1:]]
-            is_planted = planted is not None and any(frame.made_in(planted) for frame in stack)
+            is_planted = planted == "*" or (
+                planted is not None and any(frame.made_in(planted) for frame in stack))
             if systems_own(stack, rules):
                 system += 1
                 if is_planted:

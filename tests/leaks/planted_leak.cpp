@@ -9,11 +9,15 @@
 // memory stays behind in a frame that is still live when the leaks are looked for.
 
 #include <fontconfig/fontconfig.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gio/gio.h>
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
 #include <JavaScriptCore/JavaScript.h>
 #include <jsc/jsc.h>
+#include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
 #include <cstddef>
@@ -100,6 +104,30 @@ __attribute__((noinline)) void PlantedLeakGuessedContentType() {
   gboolean uncertain = FALSE;
   gchar* type = g_content_type_guess(nullptr, kPng, sizeof kPng, &uncertain);
   std::printf("content type: %s\n", type);
+}
+
+// The same guess asked for through a closure, as a signal runs a handler: GLib's generic
+// marshaller calls GIO's function for us and hands its result over in a value of ours, which is
+// never unset.
+__attribute__((noinline)) void PlantedLeakContentTypeFromAClosure() {
+  static const unsigned char kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  gboolean uncertain = FALSE;
+  GClosure* closure = g_cclosure_new(G_CALLBACK(g_content_type_guess), nullptr, nullptr);
+  g_closure_set_marshal(closure, g_cclosure_marshal_generic);
+  GValue arguments[4] = {G_VALUE_INIT, G_VALUE_INIT, G_VALUE_INIT, G_VALUE_INIT};
+  g_value_init(&arguments[0], G_TYPE_STRING);
+  g_value_set_static_string(&arguments[0], nullptr);
+  g_value_init(&arguments[1], G_TYPE_POINTER);
+  g_value_set_pointer(&arguments[1], const_cast<unsigned char*>(kPng));
+  g_value_init(&arguments[2], G_TYPE_ULONG);
+  g_value_set_ulong(&arguments[2], sizeof kPng);
+  g_value_init(&arguments[3], G_TYPE_POINTER);
+  g_value_set_pointer(&arguments[3], &uncertain);
+  GValue type = G_VALUE_INIT;
+  g_value_init(&type, G_TYPE_STRING);
+  g_closure_invoke(closure, &type, 4, arguments, nullptr);
+  std::printf("content type from a closure: %s\n", g_value_get_string(&type));
+  g_closure_unref(closure);
 }
 
 // A font pattern, whose caller must destroy it.
@@ -248,6 +276,166 @@ __attribute__((noinline)) void PlantedLeakFilePrinter() {
   gtk_enumerate_printers(KeepThePrinter, nullptr, nullptr, TRUE);
 }
 
+// The address a socket listener actually listens on, which it hands back when asked: the caller
+// must release it. The listener asks GIO's socket for it, as the network library's does.
+__attribute__((noinline)) void PlantedLeakListenerAddress() {
+  GSocketListener* listener = g_socket_listener_new();
+  GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+  GSocketAddress* any_port = g_inet_socket_address_new(loopback, 0);
+  GSocketAddress* effective = nullptr;
+  if (g_socket_listener_add_address(listener, any_port, G_SOCKET_TYPE_STREAM,
+                                    G_SOCKET_PROTOCOL_TCP, nullptr, &effective, nullptr)) {
+    std::printf("listening on: %p\n", static_cast<void*>(effective));
+  }
+  g_object_unref(any_port);
+  g_object_unref(loopback);
+  g_object_unref(listener);
+}
+
+// The web engine's boxed values copied into a value of ours, which is never unset: GLib's value
+// calls make the copy with the engine's own copy function, and so with the script engine's
+// allocator, on our behalf.
+__attribute__((noinline)) void PlantedLeakProxySettingsValue() {
+  WebKitNetworkProxySettings* settings =
+      webkit_network_proxy_settings_new("http://127.0.0.1:9/", nullptr);
+  GValue value = G_VALUE_INIT;
+  g_value_init(&value, webkit_network_proxy_settings_get_type());
+  g_value_set_boxed(&value, settings);
+  std::printf("proxy settings value: %p\n", g_value_get_boxed(&value));
+  webkit_network_proxy_settings_free(settings);
+}
+__attribute__((noinline)) void PlantedLeakCredentialValue() {
+  WebKitCredential* credential =
+      webkit_credential_new("planted", "secret", WEBKIT_CREDENTIAL_PERSISTENCE_NONE);
+  GValue value = G_VALUE_INIT;
+  g_value_init(&value, WEBKIT_TYPE_CREDENTIAL);
+  g_value_set_boxed(&value, credential);
+  std::printf("credential value: %p\n", g_value_get_boxed(&value));
+  webkit_credential_free(credential);
+}
+
+// The icon of a recently used file's type, which the toolkit asks GIO for on our behalf: the
+// caller must release it. The list of recently used files is a private one, in a folder that
+// goes when the plant ends.
+__attribute__((noinline)) void PlantedLeakRecentFileIcon() {
+  gchar* folder = g_dir_make_tmp("brenvo-planted-XXXXXX", nullptr);
+  if (!folder) return;
+  gchar* list = g_build_filename(folder, "recently-used.xbel", nullptr);
+  auto* manager = static_cast<GtkRecentManager*>(
+      g_object_new(GTK_TYPE_RECENT_MANAGER, "filename", list, nullptr));
+  GtkRecentData data = {};
+  data.mime_type = const_cast<gchar*>("text/plain");
+  data.app_name = const_cast<gchar*>("planted");
+  data.app_exec = const_cast<gchar*>("planted %u");
+  const char* uri = "file:///planted/notes.txt";
+  gtk_recent_manager_add_full(manager, uri, &data);
+  if (GtkRecentInfo* info = gtk_recent_manager_lookup_item(manager, uri, nullptr)) {
+    GIcon* icon = gtk_recent_info_get_gicon(info);
+    std::printf("recent file icon: %p\n", static_cast<void*>(icon));
+    gtk_recent_info_unref(info);
+  }
+  g_object_unref(manager);
+  g_remove(list);
+  g_rmdir(folder);
+  g_free(list);
+  g_free(folder);
+}
+
+// The error of a picture load whose reading was cancelled, which the picture loader hands back:
+// GIO's file stream makes it for the loader as the loader reads, and the caller must free it.
+__attribute__((noinline)) void PlantedLeakCancelledPictureError() {
+  GFile* file = g_file_new_for_path("/dev/null");
+  GFileInputStream* stream = g_file_read(file, nullptr, nullptr);
+  if (!stream) {
+    std::fprintf(stderr, "cannot read /dev/null\n");
+    g_object_unref(file);
+    return;
+  }
+  GCancellable* cancellable = g_cancellable_new();
+  g_cancellable_cancel(cancellable);
+  GError* error = nullptr;
+  GdkPixbuf* picture = gdk_pixbuf_new_from_stream(G_INPUT_STREAM(stream), cancellable, &error);
+  if (picture) g_object_unref(picture);
+  if (error) std::printf("picture load: %s\n", error->message);
+  g_object_unref(cancellable);
+  g_object_unref(stream);
+  g_object_unref(file);
+}
+
+// The error of a server that cannot listen on a port already taken, which the network library
+// hands back: GIO's socket makes it for the library, and the caller must free it.
+__attribute__((noinline)) void PlantedLeakTakenPortError() {
+  Connection taken;
+  if (!Connect(taken, false)) return;
+  GSocketAddress* address = g_socket_get_local_address(taken.listener, nullptr);
+  const guint port = address ? g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(address)) : 0;
+  if (address) g_object_unref(address);
+  SoupServer* server = soup_server_new(nullptr, nullptr);
+  GError* error = nullptr;
+  if (!soup_server_listen_local(server, port, SOUP_SERVER_LISTEN_IPV4_ONLY, &error) && error) {
+    std::printf("listen: %s\n", error->message);
+  }
+  g_object_unref(server);
+  Disconnect(taken);
+}
+
+// The description of a file that GIO looked up on a thread of its own, handed to the
+// callback, which must release it. No frame of ours is on the stack that made it, so that a rule
+// letting through whatever a system library made where no call of ours shows would let it
+// through; nothing else of this plant leaks.
+void PlantedLeakFileInfoFromAThread(GObject* file, GAsyncResult* result, gpointer done) {
+  GFileInfo* info = g_file_query_info_finish(G_FILE(file), result, nullptr);
+  std::printf("file info: %p\n", static_cast<void*>(info));
+  *static_cast<bool*>(done) = true;
+}
+__attribute__((noinline)) void QueryAFileOnAThread() {
+  GFile* file = g_file_new_for_path("/");
+  bool done = false;
+  g_file_query_info_async(file, G_FILE_ATTRIBUTE_STANDARD_NAME, G_FILE_QUERY_INFO_NONE,
+                          G_PRIORITY_DEFAULT, nullptr, PlantedLeakFileInfoFromAThread, &done);
+  while (!done) g_main_context_iteration(nullptr, TRUE);
+  g_object_unref(file);
+}
+
+// A text copied in a test of the suite's test runner, and never freed: a suppression that names
+// the test runner would hide every leak of the suite's tests.
+__attribute__((noinline)) void PlantedLeakInATest() {
+  char* copy = g_strdup("made in a test");
+  std::printf("%s\n", copy);
+}
+TEST(PlantedLeak, InATest) { PlantedLeakInATest(); }
+void RunTheTest() {
+  int argc = 2;
+  char program[] = "brenvo-planted-leak";
+  char filter[] = "--gtest_filter=PlantedLeak.InATest";
+  char* argv[] = {program, filter, nullptr};
+  testing::InitGoogleTest(&argc, argv);
+  if (RUN_ALL_TESTS() != 0) std::fprintf(stderr, "the planting test failed\n");
+}
+
+// A text copied in a handler that the main loop runs, as the program's handlers and the tests'
+// waits run, and never freed: a suppression that names the main loop would hide nearly every
+// leak of the program. The handler runs inside both of GLib's ways of running the loop.
+__attribute__((noinline)) gboolean PlantedLeakInTheMainLoop(gpointer done) {
+  char* copy = g_strdup("made in the main loop");
+  std::printf("%s\n", copy);
+  *static_cast<bool*>(done) = true;
+  return G_SOURCE_REMOVE;
+}
+gboolean IterateUntilPlanted(gpointer loop) {
+  bool done = false;
+  g_idle_add(PlantedLeakInTheMainLoop, &done);
+  while (!done) g_main_context_iteration(nullptr, TRUE);
+  g_main_loop_quit(static_cast<GMainLoop*>(loop));
+  return G_SOURCE_REMOVE;
+}
+void RunTheMainLoop() {
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  g_idle_add(IterateUntilPlanted, loop);
+  g_main_loop_run(loop);
+  g_main_loop_unref(loop);
+}
+
 // Overwrites the stack below the caller's frame, where the planted functions ran: a pointer to
 // leaked memory left there would still be found when the leaks are looked for at exit, whose
 // frames reach as deep.
@@ -259,7 +447,9 @@ __attribute__((noinline)) void ClearStack() {
 struct Leak {
   const char* name;
   void (*plant)();
-  const char* maker;  // the function of ours whose allocation leaks
+  // The function of ours whose allocation leaks, or "*" when no frame of ours is on the stack
+  // of the leak and every leak of the plant is planted.
+  const char* maker;
   bool needs_display;
 };
 
@@ -269,6 +459,8 @@ const Leak kLeaks[] = {
     {"dropped-async-error", RunACancelledAsyncOperation, "PlantedLeakDroppedAsyncError", false},
     {"guessed-content-type", PlantedLeakGuessedContentType, "PlantedLeakGuessedContentType",
      false},
+    {"content-type-from-a-closure", PlantedLeakContentTypeFromAClosure,
+     "PlantedLeakContentTypeFromAClosure", false},
     {"font-pattern", PlantedLeakFontPattern, "PlantedLeakFontPattern", false},
     {"page-setup-dialog", BuildThePageSetupDialog, "PlantedLeakCopyOnChange", true},
     {"accepted-socket", PlantedLeakAcceptedSocket, "PlantedLeakAcceptedSocket", false},
@@ -281,6 +473,17 @@ const Leak kLeaks[] = {
      false},
     {"accepted-later", PlantedLeakAcceptedLater, "PlantedLeakAcceptedLater", false},
     {"file-printer", PlantedLeakFilePrinter, "PlantedLeakFilePrinter", true},
+    {"listener-address", PlantedLeakListenerAddress, "PlantedLeakListenerAddress", false},
+    {"proxy-settings-value", PlantedLeakProxySettingsValue, "PlantedLeakProxySettingsValue",
+     false},
+    {"credential-value", PlantedLeakCredentialValue, "PlantedLeakCredentialValue", false},
+    {"recent-file-icon", PlantedLeakRecentFileIcon, "PlantedLeakRecentFileIcon", true},
+    {"cancelled-picture-error", PlantedLeakCancelledPictureError,
+     "PlantedLeakCancelledPictureError", false},
+    {"taken-port-error", PlantedLeakTakenPortError, "PlantedLeakTakenPortError", false},
+    {"file-info-from-a-thread", QueryAFileOnAThread, "*", false},
+    {"in-a-test", RunTheTest, "PlantedLeakInATest", false},
+    {"in-the-main-loop", RunTheMainLoop, "PlantedLeakInTheMainLoop", false},
 };
 
 }  // namespace

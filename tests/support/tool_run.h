@@ -29,8 +29,8 @@ std::string ProgramPath();
 // A launcher for the program of this build, in a process of its own: its standard output is
 // dropped and its standard error goes to the file `log`, so that a full pipe can never stop it.
 // Under the sanitizers the leak check is off: the tests that start the program check what it
-// does, not the leaks of a program closed in the middle of its engine's work (the leak checker's
-// scan of a process that loaded the engine at run time also fails with this compiler's runtime).
+// does, not the leaks of a program closed by force or in the middle of its engine's work. CI
+// checks the leaks of one whole run of the program, from its start to its Exit, on its own.
 // Memory errors are still reported. The caller unrefs the launcher.
 GSubprocessLauncher* NewProgramLauncher(const std::string& log);
 
