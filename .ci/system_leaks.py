@@ -21,11 +21,14 @@ A rule line is one of:
                             another library than NAME's is of LIBRARY. A function that hands its
                             caller an object to free (a GIO finishing call handing back an
                             error) is only let through for the one library known to drop it.
-    allocator NAME [LIBRARY ...]
+    allocator NAME [LIBRARY ...] [except PREFIX ...]
                             the allocation made directly by the library NAME's own allocator,
                             unless a call of ours into NAME, or into one of the LIBRARY named
                             after it, asked for it: the outermost system frame before the first
-                            frame of ours (the function our code called) must be of neither.
+                            frame of ours (the function our code called) must be of neither,
+                            or be a function whose name starts with one of the PREFIX named
+                            after "except" (an interface of those libraries that hands its
+                            caller only objects and texts made by another allocator).
                             When that frame is one of GLib's generic value, boxed or property
                             calls (g_value_set_boxed, g_boxed_copy, g_object_set...), the
                             function it ran for our code counts instead: the first frame inward
@@ -114,7 +117,10 @@ def read_rules(path):
             if len(words) == 4 and kind == "called-by-system" and words[2] == "from":
                 caller = words[3]
             elif kind == "allocator" and len(words) >= 2:
-                caller = words[1:]
+                libraries, _, excepted = " ".join(words[1:]).partition(" except ")
+                caller = (libraries.split(), excepted.split())
+                if "except" in caller[0] or (" except" in line and not caller[1]):
+                    sys.exit(f"{path}:{number}: not a rule: {line}")
             elif len(words) != 2 or kind != "called-by-system":
                 sys.exit(f"{path}:{number}: not a rule: {line}")
             rules.append((kind, name, caller))
@@ -155,11 +161,14 @@ def systems_own(stack, rules):
         inside.append(frame)
     for kind, name, caller in rules:
         if kind == "allocator":
+            libraries, excepted = caller
             # The function our code called, if a frame of ours follows the system's frames.
             called = function_called(inside) if inside and ours_follow else None
+            asked = called is not None and any(called.in_library(library) for library in libraries)
+            if asked and any(called.function.startswith(prefix) for prefix in excepted):
+                asked = False
             if (inside and len(stack) > len(frames) and inside[0] is frames[0] and
-                    inside[0].named(name) and
-                    not (called and any(called.in_library(library) for library in caller))):
+                    inside[0].named(name) and not asked):
                 return True
             continue
         # The outermost frame of the library or function counts: the one its callers called. The
