@@ -25,16 +25,16 @@ A rule line is one of:
                             the allocation made directly by the library NAME's own allocator,
                             unless a call of ours into NAME, or into one of the LIBRARY named
                             after it, asked for it: the outermost system frame before the first
-                            frame of ours (the function our code called) must be of neither,
-                            or be a function whose name starts with one of the PREFIX named
-                            after "except" (an interface of those libraries that hands its
-                            caller only objects and texts made by another allocator).
-                            When that frame is one of GLib's generic value, boxed or property
-                            calls (g_value_set_boxed, g_boxed_copy, g_object_set...), the
-                            function it ran for our code counts instead: the first frame inward
-                            of it that is not of GLib's object system. The libraries named after
-                            NAME are those that make the objects they hand our code with NAME's
-                            allocator.
+                            frame of ours (the function our code called) must be of neither.
+                            The libraries named after NAME are those that make the objects they
+                            hand our code with NAME's allocator. When that frame is one of
+                            GLib's generic value, boxed or property calls (g_value_set_boxed,
+                            g_boxed_copy, g_object_set...), the function it ran for our code
+                            counts instead: the first frame inward of it that is not of GLib's
+                            object system. A function whose name starts with a PREFIX named
+                            after "except" asks for nothing: it is of an interface of those
+                            libraries that hands its caller only objects and texts made by
+                            another allocator, which are judged as such.
 
 Every leak that no rule lets through is printed whole, with every other report of the
 sanitizers (memory errors, undefined behaviour, a leak check that failed), and the program then
@@ -116,11 +116,14 @@ def read_rules(path):
             kind, name, caller = words[0], words[1] if len(words) > 1 else "", None
             if len(words) == 4 and kind == "called-by-system" and words[2] == "from":
                 caller = words[3]
-            elif kind == "allocator" and len(words) >= 2:
-                libraries, _, excepted = " ".join(words[1:]).partition(" except ")
-                caller = (libraries.split(), excepted.split())
-                if "except" in caller[0] or (" except" in line and not caller[1]):
-                    sys.exit(f"{path}:{number}: not a rule: {line}")
+            elif kind == "allocator" and len(words) >= 2 and words[1] != "except":
+                libraries, excepted = words[1:], []
+                if "except" in libraries:
+                    at = libraries.index("except")
+                    libraries, excepted = libraries[:at], libraries[at + 1:]
+                    if not excepted or "except" in excepted:
+                        sys.exit(f"{path}:{number}: not a rule: {line}")
+                caller = (libraries, excepted)
             elif len(words) != 2 or kind != "called-by-system":
                 sys.exit(f"{path}:{number}: not a rule: {line}")
             rules.append((kind, name, caller))
