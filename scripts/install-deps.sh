@@ -9,7 +9,7 @@ packages=(
   nettle-dev libsqlite3-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev lld
-  xvfb xauth xdg-utils adwaita-icon-theme libglib2.0-bin
+  xvfb xauth xdg-utils adwaita-icon-theme libglib2.0-bin libxtst-dev
   python3
 )
 
