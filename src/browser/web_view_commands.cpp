@@ -43,9 +43,7 @@ constexpr int kZoomPercents[] = {25, 50, 100, 150, 200};
 
 int ZoomPercentOf(unsigned id) { return kZoomPercents[id - ID_WEB_ZOOM_25]; }
 
-// Row parts shared by several of the view's commands: always enabled, enabled while the view
-// shows a page.
-bool AlwaysEnabled(CQV_WEBView&, CCmdUI& ui) { return AnswerCommandUI(ui, true); }
+// A row part shared by several of the view's commands: enabled while the view shows a page.
 
 bool EnabledWithPage(CQV_WEBView& view, CCmdUI& ui) {
   return AnswerCommandUI(ui, !IsBlankAddress(view.browser()->LocationURL()));
@@ -278,16 +276,16 @@ const CQV_WEBView::CommandRow CQV_WEBView::kCommandTable[] = {
        }
        return true;
      },
-     AlwaysEnabled},
+     EnabledUnchecked<CQV_WEBView>},
     {ID_WEB_SEARCH, ID_WEB_SEARCH,
      [](CQV_WEBView& v, unsigned, int) {
        v.browser()->GoSearch();
        return true;
      },
-     AlwaysEnabled},
+     EnabledUnchecked<CQV_WEBView>},
     // The two menu buttons act through their menus.
-    {ID_WEB_TEXT_SIZE_BUTTON, ID_WEB_TEXT_SIZE_BUTTON, TakenAsItIs<CQV_WEBView>, AlwaysEnabled},
-    {ID_WEB_ZOOM_BUTTON, ID_WEB_ZOOM_BUTTON, TakenAsItIs<CQV_WEBView>, AlwaysEnabled},
+    {ID_WEB_TEXT_SIZE_BUTTON, ID_WEB_TEXT_SIZE_BUTTON, TakenAsItIs<CQV_WEBView>, EnabledUnchecked<CQV_WEBView>},
+    {ID_WEB_ZOOM_BUTTON, ID_WEB_ZOOM_BUTTON, TakenAsItIs<CQV_WEBView>, EnabledUnchecked<CQV_WEBView>},
     // The program has no page information to show: the item is greyed rather than offered to do
     // nothing.
     {ID_WEB_PAGE_INFO, ID_WEB_PAGE_INFO, TakenAsItIs<CQV_WEBView>,
@@ -300,19 +298,19 @@ const CQV_WEBView::CommandRow CQV_WEBView::kCommandTable[] = {
        ShowInternetOptions(v.TopWindow() ? v.TopWindow()->gobj() : nullptr);
        return true;
      },
-     AlwaysEnabled},
+     EnabledUnchecked<CQV_WEBView>},
     {ID_WEB_ADD_FAVORITE, ID_WEB_ADD_FAVORITE,
      [](CQV_WEBView& v, unsigned, int) {
        v.AddToFavorites();
        return true;
      },
-     AlwaysEnabled},
+     EnabledUnchecked<CQV_WEBView>},
     {ID_WEB_ORGANIZE_FAVORITES, ID_WEB_ORGANIZE_FAVORITES,
      [](CQV_WEBView&, unsigned, int) {
        OrganizeFavorites();
        return true;
      },
-     AlwaysEnabled},
+     EnabledUnchecked<CQV_WEBView>},
     {ID_WEB_FIND, ID_WEB_FIND,
      [](CQV_WEBView& v, unsigned, int) {
        v.FindBar().Open();
@@ -348,7 +346,7 @@ const CQV_WEBView::CommandRow CQV_WEBView::kCommandTable[] = {
          v.Navigate2(dialog.m_strURL);
        return true;
      },
-     AlwaysEnabled},
+     EnabledUnchecked<CQV_WEBView>},
 };
 
 bool CQV_WEBView::OnViewCommand(unsigned id) {

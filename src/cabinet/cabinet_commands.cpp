@@ -403,7 +403,7 @@ struct CQV_CabinetController::Cmd {
       return pages->PageTabCount() > kept;
     };
     if (!c.PageTabsEnabled()) return State{false, 0};
-    if (id >= ID_TAB_CLOSE_ALL && id <= ID_TAB_CLOSE_SHOW_LIST)
+    if (InRange(id, ID_TAB_CLOSE_ALL, ID_TAB_CLOSE_SHOW_LIST))
       return State{closes_here(current), 0};
     bool any = false;
     const int drawers = c.control_ && c.shown_ ? c.control_->GetDrawerCount() : 0;

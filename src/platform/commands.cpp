@@ -347,10 +347,21 @@ bool UpdateCommandUI(CCmdUI& ui) {
   return head ? head->OnUpdateCommandUI(ui) : false;
 }
 
+namespace {
+// A command that nobody greys is enabled.
+bool EnabledByAnswer(const CCmdUI& ui) { return !ui.enable_changed() || ui.enabled(); }
+}  // namespace
+
 bool IsCommandEnabled(unsigned id) {
   CCmdUI ui(id);
   UpdateCommandUI(ui);
-  return !ui.enable_changed() || ui.enabled();
+  return EnabledByAnswer(ui);
+}
+
+bool IsCommandEnabled(CommandTarget& target, unsigned id) {
+  CCmdUI ui(id);
+  target.OnUpdateCommandUI(ui);
+  return EnabledByAnswer(ui);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <string>
 
+#include "res/command_ids.h"
+
 namespace Gtk {
 class Widget;
 }
@@ -105,7 +107,7 @@ struct CommandTableRow {
 template <class Row, std::size_t N>
 const Row* FindCommandRow(const Row (&rows)[N], unsigned id) {
   for (const Row& row : rows)
-    if (id >= row.first && id <= row.last) return &row;
+    if (InRange(id, row.first, row.last)) return &row;
   return nullptr;
 }
 
@@ -118,6 +120,11 @@ bool TakenAsItIs(Owner&, unsigned, int) {
 template <class Owner>
 bool StateLeftAsItIs(Owner&, CCmdUI&) {
   return true;
+}
+// A command that is always enabled and shows no check mark.
+template <class Owner>
+bool EnabledUnchecked(Owner&, CCmdUI& ui) {
+  return AnswerCommandUI(ui, true);
 }
 
 // A link of the command chain.
@@ -157,6 +164,8 @@ bool UpdateCommandUI(CCmdUI& ui);
 
 // Whether the chain leaves command `id` enabled (a request without an item).
 bool IsCommandEnabled(unsigned id);
+// The same, asked of `target` and the links after it rather than of the chain's head.
+bool IsCommandEnabled(CommandTarget& target, unsigned id);
 
 // Binds `widget` to command `id`: activating it (a click, or the activation of a menu item)
 // dispatches (id, 0), and its state follows the chain's answers: enabled, checked (toggle tool

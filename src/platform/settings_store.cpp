@@ -522,15 +522,6 @@ bool ReadBinaryValue(std::string_view key_path, const char* value_name, std::str
   return key.QueryValue(value_name, &type, data) == ERROR_SUCCESS && type == REG_BINARY;
 }
 
-bool WriteBinaryValue(std::string_view key_path, const char* value_name,
-                      std::span<const std::uint8_t> bytes) {
-  RegKey key;
-  if (key.Create(HKEY_CURRENT_USER, key_path) != ERROR_SUCCESS) return false;
-  return key.SetValue(value_name, REG_BINARY,
-                      std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                       bytes.size())) == ERROR_SUCCESS;
-}
-
 long RegKey::SetDword(const char* value_name, std::uint32_t value) const {
   char bytes[4] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
                    static_cast<char>((value >> 16) & 0xFF), static_cast<char>(value >> 24)};

@@ -20,7 +20,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -106,10 +105,6 @@ class RegKey {
 // The binary value `value_name` of the current user's key `key_path`, for a record the program
 // keeps as one block of bytes: true, with the bytes in `data`, when the key holds it as binary.
 bool ReadBinaryValue(std::string_view key_path, const char* value_name, std::string* data);
-// Stores `bytes` as the binary value `value_name` of the current user's key `key_path`, creating
-// the key when it is missing.
-bool WriteBinaryValue(std::string_view key_path, const char* value_name,
-                      std::span<const std::uint8_t> bytes);
 
 // Deletes a key with all its sub-keys and values. ERROR_FILE_NOT_FOUND when it does not exist;
 // a root key cannot be deleted (ERROR_ACCESS_DENIED).

@@ -409,7 +409,9 @@ bool CQVO_Desktop::SaveState() {
   ArchiveWriter writer;
   Serialize(writer);
   if (writer.bytes().empty()) return false;
-  return WriteBinaryValue(kOptionsKeyPath, kDesktopValueName, writer.bytes());
+  const auto& bytes = writer.bytes();
+  return RegWriteValue(HKEY_CURRENT_USER, kOptionsKeyPath, kDesktopValueName, REG_BINARY,
+                       bytes.data(), static_cast<std::uint32_t>(bytes.size()));
 }
 
 void CQVO_Desktop::BindStateRecords() {

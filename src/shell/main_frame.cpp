@@ -330,8 +330,7 @@ const CQV_MainFrame::CommandRow CQV_MainFrame::kCommandTable[] = {
     {ID_VIEW_ADDRESS_BAR, ID_VIEW_ADDRESS_BAR, ToggleBarOfCommand, BarSwitchState},
     {ID_VIEW_WEB_TOOLBAR, ID_VIEW_WEB_TOOLBAR, ToggleBarOfCommand, BarSwitchState},
     {ID_VIEW_SIDE_BAR, ID_VIEW_SIDE_BAR, ToggleBarOfCommand, BarSwitchState},
-    {ID_HISTORY_ENTRY_FIRST, ID_HISTORY_ENTRY_LAST, nullptr,
-     [](CQV_MainFrame&, CCmdUI& ui) { return AnswerCommandUI(ui, true); }},
+    {ID_HISTORY_ENTRY_FIRST, ID_HISTORY_ENTRY_LAST, nullptr, EnabledUnchecked<CQV_MainFrame>},
     // As the other bars' switches, for the user toolbars there are.
     {ID_USER_TOOLBAR_FIRST, ID_USER_TOOLBAR_LAST,
      [](CQV_MainFrame& f, unsigned id, int) {

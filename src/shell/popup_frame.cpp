@@ -391,16 +391,16 @@ const CQVPB_MainFrame::CommandRow CQVPB_MainFrame::kCommandTable[] = {
        if (TheDesktop) TheDesktop->ShowAbout(&f);
        return true;
      },
-     EnabledInPopup},
+     EnabledUnchecked<CQVPB_MainFrame>},
     {ID_ADDRESS_DROP_DOWN, ID_ADDRESS_DROP_DOWN,
      [](CQVPB_MainFrame& f, unsigned, int) {
        if (CXBCGPToolbarComboBoxButton_Address* combo = f.GetAddressCombo())
          combo->ToggleDropDown();
        return true;
      },
-     EnabledInPopup},
-    {ID_GO, ID_GO, GoInPopup, EnabledInPopup},
-    {ID_ADDRESS_COMBO, ID_ADDRESS_COMBO, GoInPopup, EnabledInPopup},
+     EnabledUnchecked<CQVPB_MainFrame>},
+    {ID_GO, ID_GO, GoInPopup, EnabledUnchecked<CQVPB_MainFrame>},
+    {ID_ADDRESS_COMBO, ID_ADDRESS_COMBO, GoInPopup, EnabledUnchecked<CQVPB_MainFrame>},
     {ID_NAVIGATE, ID_NAVIGATE, GoInPopup, nullptr},
     // The bars of each appearance are kept apart; the first full screen shows none.
     {ID_VIEW_FULL_SCREEN, ID_VIEW_FULL_SCREEN,
@@ -428,10 +428,10 @@ const CQVPB_MainFrame::CommandRow CQVPB_MainFrame::kCommandTable[] = {
        if (!f.busy_) f.PostSysCommand(SC_CLOSE);
        return true;
      },
-     EnabledInPopup},
+     EnabledUnchecked<CQVPB_MainFrame>},
     {ID_WEB_NAVIGATION_RECORDING_A, ID_WEB_NAVIGATION_RECORDING_A, nullptr,
      [](CQVPB_MainFrame&, CCmdUI& ui) { return AnswerCommandUI(ui, false); }},
-    {ID_HISTORY_ENTRY_FIRST, ID_HISTORY_ENTRY_LAST, nullptr, EnabledInPopup},
+    {ID_HISTORY_ENTRY_FIRST, ID_HISTORY_ENTRY_LAST, nullptr, EnabledUnchecked<CQVPB_MainFrame>},
     {ID_WEB_BACK, ID_WEB_SEARCH, RunBusyInView, nullptr},
     {ID_WEB_PRINT, ID_WEB_SELECT_ALL, RunBusyInView, nullptr},
     {ID_WEB_CUT, ID_WEB_SEND_LINK, RunBusyInView, nullptr},
@@ -452,10 +452,6 @@ bool CQVPB_MainFrame::TogglePopupBar(CQVPB_MainFrame& frame, unsigned id, int) {
 
 bool CQVPB_MainFrame::PopupBarSwitchState(CQVPB_MainFrame& frame, CCmdUI& ui) {
   return AnswerCommandUI(ui, true, frame.IsControlBarVisible(PopupBarOfCommand(ui.m_nID)) ? 1 : 0);
-}
-
-bool CQVPB_MainFrame::EnabledInPopup(CQVPB_MainFrame&, CCmdUI& ui) {
-  return AnswerCommandUI(ui, true);
 }
 
 bool CQVPB_MainFrame::RunBusyInView(CQVPB_MainFrame& frame, unsigned id, int source) {
@@ -508,7 +504,7 @@ bool CQVPB_MainFrame::on_key_press_event(GdkEventKey* event) {
   // find bar) keep the keys they use themselves; what they leave reaches the window's keys.
   if (PageHasFocus()) {
     const unsigned id = FindAccelerator(PopupAcceleratorEntries(), event->keyval, event->state);
-    if (id && IsEnabled(id)) {
+    if (id && IsCommandEnabled(*this, id)) {
       DispatchFrom(*this, id, kCommandFromAccelerator);
       return true;
     }
@@ -523,12 +519,6 @@ bool CQVPB_MainFrame::PageHasFocus() {
   GtkWidget* page = view && view->browser() ? view->browser()->widget() : nullptr;
   GtkWidget* focus = gtk_window_get_focus(gobj());
   return page && focus && (focus == page || gtk_widget_is_ancestor(focus, page));
-}
-
-bool CQVPB_MainFrame::IsEnabled(unsigned id) {
-  CCmdUI ui(id);
-  OnUpdateCommandUI(ui);
-  return !ui.enable_changed() || ui.enabled();
 }
 
 // ---------------------------------------------------------------------------------------------

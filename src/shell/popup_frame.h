@@ -121,7 +121,6 @@ class CQVPB_MainFrame : public CFrameWnd, public CommandTarget, public CQVPB_Fra
   static bool GoInPopup(CQVPB_MainFrame& frame, unsigned id, int source);
   static bool TogglePopupBar(CQVPB_MainFrame& frame, unsigned id, int source);
   static bool PopupBarSwitchState(CQVPB_MainFrame& frame, CCmdUI& ui);
-  static bool EnabledInPopup(CQVPB_MainFrame& frame, CCmdUI& ui);
   static bool RunBusyInView(CQVPB_MainFrame& frame, unsigned id, int source);
   bool OnShowPopupMenu(Gtk::Menu& menu, unsigned placeholder);
   void Go();
@@ -142,8 +141,6 @@ class CQVPB_MainFrame : public CFrameWnd, public CommandTarget, public CQVPB_Fra
   void RestoreBarLayout();
   // Whether the keyboard is in the window's page.
   bool PageHasFocus();
-  // Whether the window leaves command `id` enabled.
-  bool IsEnabled(unsigned id);
   // A dialog of this window that is open now, or null.
   Gtk::Window* FindOwnDialog() const;
   // The picture beside `address` in the address bar: the page's own icon once it has arrived,

@@ -279,7 +279,9 @@ bool StoreToolbarLayout(const ToolbarLayout& layout, const std::string& key_path
                         const char* value) {
   ArchiveWriter writer;
   layout.Write(writer);
-  return WriteBinaryValue(key_path, value, writer.bytes());
+  const auto& bytes = writer.bytes();
+  return RegWriteValue(HKEY_CURRENT_USER, key_path, value, REG_BINARY, bytes.data(),
+                       static_cast<std::uint32_t>(bytes.size()));
 }
 
 std::string NewUserToolbarName(const ToolbarLayout& layout) {
