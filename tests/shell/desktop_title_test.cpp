@@ -3,6 +3,10 @@
 // the page goes; and what the window shows of the error page of an address that cannot be
 // loaded when the user presses Refresh on it.
 #include <gdk/gdkkeysyms.h>
+#include <gio/gio.h>
+
+#include <memory>
+#include <string>
 
 #include "app_test_fixture.h"
 #include "browser/open_url_dialog.h"
@@ -99,12 +103,24 @@ class DesktopTitleRoadTest : public MainRoadTest {
 // window title and the Page-Tab's label name the page shown now.
 TEST_F(DesktopTitleRoadTest, TheTitleAndTheLabelFollowBackToABlankPageAndAFailedLoad) {
   server_.AddPage("/page", "<html><head><title>Page</title></head><body>page</body></html>");
-  std::string refused;
-  {
-    // A server that has gone: its port refuses every connection.
-    LoopbackServer gone;
-    refused = gone.Url("/nothing");
-  }
+  // A port that a socket of the test holds without listening refuses every connection, and no
+  // other program can take it meanwhile, as it could the port of a server that has gone.
+  GSocket* holder =
+      g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr);
+  ASSERT_NE(holder, nullptr);
+  std::unique_ptr<GSocket, decltype(&g_object_unref)> held(holder, g_object_unref);
+  GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+  GSocketAddress* any_port = g_inet_socket_address_new(loopback, 0);
+  const bool bound = g_socket_bind(holder, any_port, FALSE, nullptr);
+  g_object_unref(any_port);
+  g_object_unref(loopback);
+  ASSERT_TRUE(bound);
+  GSocketAddress* taken = g_socket_get_local_address(holder, nullptr);
+  ASSERT_NE(taken, nullptr);
+  const std::string refused =
+      "http://127.0.0.1:" +
+      std::to_string(g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(taken))) + "/nothing";
+  g_object_unref(taken);
   ASSERT_NO_FATAL_FAILURE(StartOnLibrary(WriteLibrary(
       "Atlas.bvl",
       "<LIBRARY><BOOK name=\"c\" caption=\"Europe\"><CHAPTER name=\"d\" caption=\"North\">"

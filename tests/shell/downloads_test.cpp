@@ -3,6 +3,7 @@
 // went or why it could not be saved.
 #include <gtkmm/messagedialog.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -256,7 +257,8 @@ TEST_F(DownloadsTest, APageTabOpenedForAFileToSaveClosesOnceItIsSaved) {
   ASSERT_NO_FATAL_FAILURE(save("linked.txt", [&] {
     EXPECT_EQ(Evaluate(*more, "document.getElementById('notes').click(); 'clicked'"), "clicked");
   }));
-  DrainEvents();
+  // The Page-Tab of a typed address closed a moment after its download ended; this one stays.
+  ASSERT_TRUE(WaitForTimerTicks(std::chrono::milliseconds(100), 10));
   EXPECT_EQ(section.PageTabCount(), 2);
   EXPECT_EQ(section.ViewAt(1), more);
 }

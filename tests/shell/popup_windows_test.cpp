@@ -1522,7 +1522,7 @@ TEST_F(PopupWindowsTest, APopupsDialogBlocksThatWindowOnlyAndTheMainWindowsClose
   bool menu_opened = false;
   bool warned = false;
   bool about_stayed = false;
-  CallWhenReady([&] { return shown_about() != nullptr; },
+  sigc::connection about = CallWhenReady([&] { return shown_about() != nullptr; },
                 [&] {
                   // The popup window itself takes no click while its dialog is open.
                   Gtk::MenuItem* item = popup.GetMenuBar()->FindItem(ID_WEB_OPEN);
@@ -1555,6 +1555,7 @@ TEST_F(PopupWindowsTest, APopupsDialogBlocksThatWindowOnlyAndTheMainWindowsClose
                 },
                 "the About box");
   MenuDriver(*popup.GetMenuBar()).Choose(ID_APP_ABOUT);
+  about.disconnect();
   EXPECT_TRUE(popup_blocked) << "the popup window's menu opened over its dialog";
   EXPECT_TRUE(menu_opened) << "the main window's menu did not open";
   EXPECT_TRUE(warned) << "the main window's close button did not warn";
