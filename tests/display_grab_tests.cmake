@@ -50,4 +50,10 @@ set(BRENVO_DISPLAY_GRAB_TESTS
     PopupWindowsTest.ThePopupEncodingMenuListsTheEncodingsInPlaceOfItsPlaceholders
     SideBarTest.TheSideBarPageMenuTicksThePageShownFromTheStart
     SideBarTest.OnlyTheFavoriteTheUserChoosesOpens
-    SideBarTest.OnlyTheSectionTheUserChoosesInTheCabinetsTreeShows)
+    SideBarTest.OnlyTheSectionTheUserChoosesInTheCabinetsTreeShows
+    CabinetMenusTest.ACabinetWithoutSectionsShowsNoPageInTheTitleOrTheAddressBar
+    CabinetMenusTest.ACabinetWithoutSectionsTicksNoZoomOrTextSize
+    CabinetMenusTest.ClosingPageTabsIsGreyedWhereNoneWouldClose
+    CustomizeToolbarsTest.TheSheetNamesEveryCommandByItsMenuTextAndTellsAlikeOnesApart
+    CustomizeToolbarsTest.InCustomizeModeAPlainDragMovesAButtonOrTakesItOff
+    PopupWindowsTest.APopupsDialogBlocksThatWindowOnlyAndTheMainWindowsCloseButtonWarns)

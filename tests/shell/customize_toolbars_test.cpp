@@ -144,14 +144,16 @@ class CustomizeToolbarsTest : public MainRoadTest {
   CQV_MainFrame& Frame() { return *app_->GetMainFrame(); }
   Gtk::Toolbar& WebToolbar() { return Frame().GetWebToolbar(); }
 
-  // Opens the sheet from View > Customize... and waits until it shows.
-  CQV_CustomizeSheet& OpenSheet() {
+  // Opens the sheet from View > Customize... and waits until it shows; null (and the test
+  // failed) when it did not.
+  [[nodiscard]] CQV_CustomizeSheet* OpenSheet() {
     MenuDriver(*Frame().GetMenuBar()).Choose(ID_VIEW_CUSTOMIZE);
-    EXPECT_TRUE(WaitUntil([&] {
+    const bool shown = WaitUntil([&] {
       CQV_CustomizeSheet* sheet = Frame().GetCustomizeSheet();
       return sheet && sheet->get_mapped();
-    })) << "the Customize sheet did not open";
-    return *Frame().GetCustomizeSheet();
+    });
+    EXPECT_TRUE(shown) << "the Customize sheet did not open";
+    return shown ? Frame().GetCustomizeSheet() : nullptr;
   }
 
   // A click on `button`, delivered by the display to the button's input window; returns once
@@ -388,7 +390,9 @@ TEST(ToolbarLayoutRecord, KeepsWhatIsSoundAndStopsAtDamage) {
 
 TEST_F(CustomizeToolbarsTest, TheSheetIsModelessAndCustomizeModeStillsTheListedCommands) {
   ASSERT_NO_FATAL_FAILURE(StartWith());
-  CQV_CustomizeSheet& sheet = OpenSheet();
+  CQV_CustomizeSheet* opened_sheet = OpenSheet();
+  ASSERT_NE(opened_sheet, nullptr);
+  CQV_CustomizeSheet& sheet = *opened_sheet;
   // The menu's item returned with the sheet open: the window is still the user's.
   EXPECT_FALSE(sheet.get_modal());
   EXPECT_TRUE(Frame().IsCustomizing());
@@ -435,7 +439,9 @@ TEST_F(CustomizeToolbarsTest, CommandsPutOnTheWebToolbarTakenOffAndMovedUntilItI
   ASSERT_NO_FATAL_FAILURE(StartWith());
   const std::vector<unsigned> defaults = DefaultWebToolbarButtons(128);
   ASSERT_EQ(ShownButtons(WebToolbar()), defaults);
-  CQV_CustomizeSheet& sheet = OpenSheet();
+  CQV_CustomizeSheet* opened_sheet = OpenSheet();
+  ASSERT_NE(opened_sheet, nullptr);
+  CQV_CustomizeSheet& sheet = *opened_sheet;
   sheet.Pages().set_current_page(1);
   EXPECT_EQ(sheet.ChosenToolbar(), kWebToolbarIndex);
   EXPECT_EQ(ListedButtons(sheet), defaults);
@@ -481,7 +487,9 @@ TEST_F(CustomizeToolbarsTest, CommandsPutOnTheWebToolbarTakenOffAndMovedUntilItI
   ASSERT_EQ(Desktop().IsFullScreen(), 0);
 
   // Reset gives the toolbar its default buttons back.
-  CQV_CustomizeSheet& again = OpenSheet();
+  CQV_CustomizeSheet* opened_again = OpenSheet();
+  ASSERT_NE(opened_again, nullptr);
+  CQV_CustomizeSheet& again = *opened_again;
   again.Pages().set_current_page(1);
   EXPECT_EQ(ListedButtons(again), expected);
   ASSERT_TRUE(again.ResetButton().is_sensitive());
@@ -496,7 +504,9 @@ TEST_F(CustomizeToolbarsTest, CommandsPutOnTheWebToolbarTakenOffAndMovedUntilItI
 // menu bar holds itself, and the two rows' places, whose menus say "Top" for either row, too.
 TEST_F(CustomizeToolbarsTest, TheSheetNamesEveryCommandByItsMenuTextAndTellsAlikeOnesApart) {
   ASSERT_NO_FATAL_FAILURE(StartWith());
-  CQV_CustomizeSheet& sheet = OpenSheet();
+  CQV_CustomizeSheet* opened_sheet = OpenSheet();
+  ASSERT_NE(opened_sheet, nullptr);
+  CQV_CustomizeSheet& sheet = *opened_sheet;
   const auto& columns = sheet.ItemColumnsOf();
   auto bare_number = [](const std::string& name) {
     return name.empty() ||
@@ -650,7 +660,9 @@ TEST_F(CustomizeToolbarsTest, TheQuickCustomizeMenuHidesAndShowsButtonsUntilTheN
 
 TEST_F(CustomizeToolbarsTest, UserToolbarsAreMadeFilledShownFromTheMenusRenamedAndDeleted) {
   ASSERT_NO_FATAL_FAILURE(StartWith());
-  CQV_CustomizeSheet& sheet = OpenSheet();
+  CQV_CustomizeSheet* opened_sheet = OpenSheet();
+  ASSERT_NE(opened_sheet, nullptr);
+  CQV_CustomizeSheet& sheet = *opened_sheet;
   ASSERT_NO_FATAL_FAILURE(MakeUserToolbar(sheet, "Reading"));
   Gtk::Toolbar* reading = Frame().GetUserToolbar(0);
   ASSERT_NE(reading, nullptr);
@@ -690,7 +702,9 @@ TEST_F(CustomizeToolbarsTest, UserToolbarsAreMadeFilledShownFromTheMenusRenamedA
   context->popdown();
 
   // Renamed and deleted in the sheet; a deleted toolbar leaves the window and the menus.
-  CQV_CustomizeSheet& again = OpenSheet();
+  CQV_CustomizeSheet* opened_again = OpenSheet();
+  ASSERT_NE(opened_again, nullptr);
+  CQV_CustomizeSheet& again = *opened_again;
   EXPECT_EQ(again.Pages().get_current_page(), 0) << "the sheet opens on its Toolbars page";
   ASSERT_NO_FATAL_FAILURE(ChooseBar(again, "Reading"));
   ASSERT_NO_FATAL_FAILURE(AnswerNameWindow("Rename Toolbar", again.RenameButton(), "Later & on"));
@@ -711,7 +725,9 @@ TEST_F(CustomizeToolbarsTest, UserToolbarsAreMadeFilledShownFromTheMenusRenamedA
 
 TEST_F(CustomizeToolbarsTest, TenUserToolbarsAreAllTheSheetMakes) {
   ASSERT_NO_FATAL_FAILURE(StartWith());
-  CQV_CustomizeSheet& sheet = OpenSheet();
+  CQV_CustomizeSheet* opened_sheet = OpenSheet();
+  ASSERT_NE(opened_sheet, nullptr);
+  CQV_CustomizeSheet& sheet = *opened_sheet;
   for (int i = 0; i < kMaxUserToolbars; ++i) {
     SCOPED_TRACE(i);
     ASSERT_TRUE(sheet.NewButton().is_sensitive());
@@ -775,7 +791,9 @@ TEST_F(CustomizeToolbarsTest, InCustomizeModeAPlainDragMovesAButtonOrTakesItOff)
   Gtk::Toolbar& toolbar = WebToolbar();
   ASSERT_TRUE(WaitUntil([&] { return toolbar.get_mapped() && toolbar.get_allocated_width() > 1; }));
   std::vector<unsigned> expected = DefaultWebToolbarButtons(128);
-  CQV_CustomizeSheet& sheet = OpenSheet();
+  CQV_CustomizeSheet* opened_sheet = OpenSheet();
+  ASSERT_NE(opened_sheet, nullptr);
+  CQV_CustomizeSheet& sheet = *opened_sheet;
   sheet.Pages().set_current_page(1);
   CommandSpy spy(&Frame());
   Gtk::ToolItem* home = ToolItemOf(toolbar, ID_WEB_HOME);
@@ -814,7 +832,9 @@ TEST_F(CustomizeToolbarsTest, InCustomizeModeAPlainDragMovesAButtonOrTakesItOff)
 
 TEST_F(CustomizeToolbarsTest, TheLayoutComesBackAfterARestart) {
   ASSERT_NO_FATAL_FAILURE(StartWith());
-  CQV_CustomizeSheet& sheet = OpenSheet();
+  CQV_CustomizeSheet* opened_sheet = OpenSheet();
+  ASSERT_NE(opened_sheet, nullptr);
+  CQV_CustomizeSheet& sheet = *opened_sheet;
   sheet.Pages().set_current_page(1);
   ASSERT_NO_FATAL_FAILURE(ChooseButtonRow(sheet, 0));
   ASSERT_TRUE(Click(sheet.RemoveButton()));

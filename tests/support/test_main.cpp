@@ -43,6 +43,51 @@ class GtkEnvironment : public ::testing::Environment {
     // test of a process that runs many, it would go on writing into that test's profile after
     // the profile is gone, and the toolkit would warn at every write.
     if (available) gtk_recent_manager_get_default();
+    if (available) WatchForDisplayGrabs();
+  }
+
+ private:
+  // A menu or a drop-down list that opens grabs the pointer and the keyboard of the display that
+  // every test shares, and the toolkit closes it again at once when another test's popup holds
+  // the grab then. The tests that open them take turns (tests/display_grab_tests.cmake); one that
+  // is not listed there fails only now and then, on a busy machine. So in a process of the tests
+  // that run side by side (CTest says which in BRENVO_TEST_TAKES_TURNS), a popup that would grab
+  // the display fails the test that opened it, at once, with where it belongs.
+  static void WatchForDisplayGrabs() {
+    const char* turns = std::getenv("BRENVO_TEST_TAKES_TURNS");
+    if (!turns || std::strcmp(turns, "0") != 0) return;
+    g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, FailOnGrabbingPopup,
+                               nullptr, nullptr);
+  }
+
+  static gboolean FailOnGrabbingPopup(GSignalInvocationHint*, guint count, const GValue* values,
+                                      gpointer) {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (count == 0 || !test) return TRUE;
+    // Once for each test is enough to say where it belongs.
+    static const ::testing::TestInfo* reported = nullptr;
+    if (test != reported && GrabsTheDisplay(GTK_WIDGET(g_value_get_object(&values[0])))) {
+      reported = test;
+      ADD_FAILURE() << "a menu or a drop-down list opened, which grabs the display that the "
+                       "tests share: list this test in tests/display_grab_tests.cmake";
+    }
+    return TRUE;  // stays connected
+  }
+
+  // The windows of menus and of the toolkit's drop-down lists and completions grab the display
+  // while they show; tooltips and other popup windows do not.
+  static bool GrabsTheDisplay(GtkWidget* widget) {
+    if (!GTK_IS_WINDOW(widget)) return false;
+    GtkWindow* window = GTK_WINDOW(widget);
+    if (gtk_window_get_window_type(window) != GTK_WINDOW_POPUP) return false;
+    switch (gtk_window_get_type_hint(window)) {
+      case GDK_WINDOW_TYPE_HINT_COMBO:
+      case GDK_WINDOW_TYPE_HINT_DROPDOWN_MENU:
+      case GDK_WINDOW_TYPE_HINT_POPUP_MENU:
+        return true;
+      default:
+        return false;
+    }
   }
 };
 
