@@ -228,11 +228,15 @@ WebIconPair DecodeIcon(const std::string& bytes) {
       }),
       &state);
   // The bytes go in in pieces so that a picture that names a huge size is given up as soon as
-  // its header has been read.
-  constexpr std::size_t kPiece = 4096;
+  // its header has been read. A GIF file goes in whole: its reader, stopped at the end of a
+  // piece inside an extension whose label is 0, reads the label again where it goes on, and so
+  // finds blocks at other places than SizeFieldsFit walked (a frame of no size among them). Its
+  // frames' sizes have been checked already, and it names the size of its screen in its first
+  // bytes.
+  const std::size_t piece = std::strcmp(format, "gif") == 0 ? bytes.size() : 4096;
   bool ok = true;
-  for (std::size_t at = 0; ok && at < bytes.size() && !state.too_large; at += kPiece) {
-    const std::size_t length = std::min(kPiece, bytes.size() - at);
+  for (std::size_t at = 0; ok && at < bytes.size() && !state.too_large; at += piece) {
+    const std::size_t length = std::min(piece, bytes.size() - at);
     ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data() + at), length,
                                  nullptr);
   }

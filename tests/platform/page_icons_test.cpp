@@ -252,6 +252,17 @@ std::string GifOfAnEmptyFrame() {
       42);
 }
 
+// A GIF file of a 1 x 1 screen whose first 4096 bytes end inside an extension whose label is 0
+// (its pieces zeros), and whose bytes from there on are `after`. A reader that stopped there and
+// read the next byte as the extension's label again would take the bytes after it for blocks.
+std::string GifOfAnUnlabelledExtensionOverAPieceEdge(const std::string& after) {
+  const std::string screen("GIF89a\x01\0\x01\0\x80\0\0\xff\xff\xff\0\0\0", 19);
+  std::string extension("!\0", 2);
+  for (int i = 0; i < 15; ++i) extension += '\xff' + std::string(255, '\0');
+  extension += '\xea' + std::string(234, '\0');
+  return screen + extension + after;
+}
+
 TEST(PageIconDecodeTest, HeadersThatNameMoreThanTheBytesHoldGiveNoIcon) {
   const std::string bmp = EncodedPicture("bmp", 16, 0x0000ffff);
   const std::string ico = EncodedPicture("ico", 16, 0x00ff00ff);
@@ -268,6 +279,10 @@ TEST(PageIconDecodeTest, HeadersThatNameMoreThanTheBytesHoldGiveNoIcon) {
   // An application block whose first piece is empty, which the reader takes as a piece of its
   // own, and whose next piece holds what looks like a comment block that swallows what follows.
   const std::string application("!\xff\0\x03!\xfe\x0b\0", 8);
+  // A piece of one byte, the end of an extension, then a frame of no size, which the reader
+  // would find if it were given the file in pieces of 4096 bytes.
+  const std::string piece_then_frame_of_no_size(
+      "\x01\0" ",\0\0\0\0\0\0\0\0\0" "\x02\x02\x44\x01\0" ";", 18);
   struct Case {
     const char* name;
     std::string bytes;
@@ -320,6 +335,8 @@ TEST(PageIconDecodeTest, HeadersThatNameMoreThanTheBytesHoldGiveNoIcon) {
       {"gif frame beyond its screen", GifPicture(2, 1), true},
       {"gif large frame after a timing", GifPicture(2000, 2000, 0, timing), false},
       {"gif large second frame", GifPicture(2000, 2000, 0, GifPicture(1, 1).substr(19, 15)), false},
+      {"gif frame of no size inside an unlabelled extension",
+       GifOfAnUnlabelledExtensionOverAPieceEdge(piece_then_frame_of_no_size), false},
   };
   for (const Case& c : cases) {
     const WebIconPair icons = DecodePageIcon(c.bytes);
