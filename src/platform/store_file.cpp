@@ -101,6 +101,16 @@ Attempt TryOpen(const std::string& path, const StoreFileKind& kind, bool whole, 
     return Attempt::kUnusable;
   }
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  // A header that names a newer way of writing the file than this engine knows opens it for
+  // reading only, which shows once the header has been read: every write would then fail, and
+  // nothing the user changed would be kept. The file itself may be written (as checked above),
+  // so such a header is damage, or another program's file.
+  sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  if (sqlite3_db_readonly(db, "main") == 1) {
+    *problem = "its header allows reading only";
+    kind.close(db);
+    return Attempt::kDamaged;
+  }
   const StoreContents contents = kind.prepare(db, whole);
   if (contents != StoreContents::kUsable) {
     const int code = sqlite3_errcode(db);

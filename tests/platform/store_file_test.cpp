@@ -172,6 +172,15 @@ const Damage kDamages[] = {
        WriteFile(path, bytes);
      },
      true},
+    // A header whose number of the way the file is written is newer than the engine's: the
+    // engine opens such a file for reading only, and every write would fail.
+    {"a header that allows reading only",
+     [](const Store&, const std::string& path) {
+       std::string bytes = brenvo_test::ReadWholeFile(path);
+       bytes[18] = 3;
+       WriteFile(path, bytes);
+     },
+     true},
     {"empty", [](const Store&, const std::string& path) { WriteFile(path, ""); }, false},
     // The settings' index of key names has lost the key the values are written under: its
     // entry there no longer matches the key's row, which only the whole check compares. The
