@@ -195,8 +195,12 @@ bool IsDamageCode(int code) {
   const int primary = code & 0xFF;
   // A header that names a file format the engine does not know, for one, fails every statement
   // with a plain error: such a file would otherwise be left in place at every start, and the
-  // user without the store for good.
-  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_ERROR;
+  // user without the store for good. A record of the schema whose length is damaged into more
+  // than the engine will ever allocate is reported as a lack of memory; the store files are
+  // small, so a real lack of it is unlikely here, and a file taken for damaged is kept, never
+  // removed.
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_ERROR ||
+         primary == SQLITE_NOMEM;
 }
 
 sqlite3* OpenStoreFile(const std::string& path, const StoreFileKind& kind, StoreOpening opening) {

@@ -181,6 +181,27 @@ const Damage kDamages[] = {
        WriteFile(path, bytes);
      },
      true},
+    // A file of pages of 512 bytes whose schema's root page leads to a record whose length is
+    // the largest a number of the file can name: the engine reports a lack of memory.
+    {"a record of the schema longer than memory",
+     [](const Store&, const std::string& path) {
+       std::string bytes(5120, '\0');
+       bytes.replace(0, 16, "SQLite format 3\0", 16);
+       bytes[16] = 2;  // pages of 512 bytes
+       bytes[21] = 64;  // the shares of a page that every file names
+       bytes[22] = bytes[23] = 32;
+       bytes[100] = 5;  // the root page of the schema: an inner page whose last child is page 10
+       bytes[111] = 10;
+       const std::size_t leaf = 9 * 512;  // page 10: a page of records, the second at 282
+       bytes[leaf] = 13;
+       bytes[leaf + 4] = 2;
+       bytes[leaf + 10] = 1;
+       bytes[leaf + 11] = 26;
+       bytes.replace(leaf + 282, 13, std::string(13, '\xff'));  // its length and its number
+       bytes[leaf + 296] = 113;
+       WriteFile(path, bytes);
+     },
+     true},
     {"empty", [](const Store&, const std::string& path) { WriteFile(path, ""); }, false},
     // The settings' index of key names has lost the key the values are written under: its
     // entry there no longer matches the key's row, which only the whole check compares. The
