@@ -146,14 +146,16 @@ int ReadTables(sqlite3* db, TableList* tables) {
   return rc;
 }
 
-bool CreateSchema(sqlite3* db);
+int CreateSchema(sqlite3* db);
 
 // The tables of a new store, as SQLite keeps their statements, from a store made in memory.
 const TableList& StoreTables() {
   static const TableList* tables = [] {
     auto* made = new TableList;
     sqlite3* db = nullptr;
-    if (sqlite3_open(":memory:", &db) == SQLITE_OK && CreateSchema(db)) ReadTables(db, made);
+    if (sqlite3_open(":memory:", &db) == SQLITE_OK && CreateSchema(db) == SQLITE_OK) {
+      ReadTables(db, made);
+    }
     CloseDatabaseWithKeptStatements(db);
     return made;
   }();
@@ -192,9 +194,11 @@ Contents InspectContents(sqlite3* db) {
   return Contents::kOurs;
 }
 
-bool CreateSchema(sqlite3* db) {
+// Makes the store's tables where they are missing; the result code of the statement that
+// failed, read before the transaction is rolled back, or SQLITE_OK.
+int CreateSchema(sqlite3* db) {
   WriteTransaction transaction(db);
-  if (!transaction.begun()) return false;
+  if (!transaction.begun()) return sqlite3_errcode(db);
   // Another instance may have made the schema since this one looked, hence IF NOT EXISTS.
   const char* statements[] = {
       "CREATE TABLE IF NOT EXISTS meta(name TEXT PRIMARY KEY, value TEXT NOT NULL)",
@@ -212,13 +216,13 @@ bool CreateSchema(sqlite3* db) {
       " ('hkey_local_machine', '', 'HKEY_LOCAL_MACHINE')",
   };
   for (const char* sql : statements) {
-    if (Exec(db, sql) != SQLITE_OK) return false;
+    if (const int rc = Exec(db, sql); rc != SQLITE_OK) return rc;
   }
   SqliteStatement marker(db, "INSERT OR IGNORE INTO meta(name, value) VALUES('format', ?1)",
                          kKeepPrepared);
   marker.BindText(1, kFormatMarker);
-  if (marker.Step() != SQLITE_DONE) return false;
-  return transaction.Commit();
+  if (const int rc = marker.Step(); rc != SQLITE_DONE) return rc;
+  return transaction.Commit() ? SQLITE_OK : sqlite3_errcode(db);
 }
 
 // The settings file is small, so it is always read whole for damage.
@@ -226,8 +230,12 @@ StoreContents PrepareSettings(sqlite3* db, bool /*whole*/) {
   switch (InspectContents(db)) {
     case Contents::kOurs:
       return StoreContents::kUsable;
-    case Contents::kEmpty:
-      return CreateSchema(db) ? StoreContents::kUsable : StoreContents::kFailed;
+    case Contents::kEmpty: {
+      // A file whose schema names no table of the store's may still be damaged where the
+      // tables are to go: making them then fails as a read of damage does.
+      const int rc = CreateSchema(db);
+      return rc == SQLITE_OK ? StoreContents::kUsable : ContentsAfterFailure(rc);
+    }
     case Contents::kDamaged:
       return StoreContents::kDamaged;
     case Contents::kFailed:

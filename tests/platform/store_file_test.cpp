@@ -202,6 +202,22 @@ const Damage kDamages[] = {
        WriteFile(path, bytes);
      },
      true},
+    // A database without tables whose header names a first free page far beyond its end: the
+    // store's tables cannot be made in it.
+    {"no tables, and a free page beyond the end",
+     [](const Store&, const std::string& path) {
+       fs::remove(path);
+       sqlite3* db = nullptr;
+       ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+       ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t(x); DROP TABLE t;", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+       sqlite3_close(db);
+       std::string bytes = brenvo_test::ReadWholeFile(path);
+       ASSERT_EQ(bytes[35], 2) << "the dropped table's page is the first free page";
+       bytes[32] = 0x7f;
+       WriteFile(path, bytes);
+     },
+     true},
     {"empty", [](const Store&, const std::string& path) { WriteFile(path, ""); }, false},
     // The settings' index of key names has lost the key the values are written under: its
     // entry there no longer matches the key's row, which only the whole check compares. The
