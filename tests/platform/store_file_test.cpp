@@ -30,6 +30,13 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// Changes the byte at `at` of the file at `path` into `value`.
+void SetByte(const std::string& path, std::size_t at, char value) {
+  std::string bytes = brenvo_test::ReadWholeFile(path);
+  bytes.at(at) = value;
+  WriteFile(path, bytes);
+}
+
 // One store as the program uses it.
 struct Store {
   const char* name;
@@ -166,20 +173,14 @@ const Damage kDamages[] = {
      true, &kSettings},
     {"a header that names a format no engine knows",
      [](const Store&, const std::string& path) {
-       std::string bytes = brenvo_test::ReadWholeFile(path);
        // The schema's format number, a 32-bit number at byte 44 of the header; 4 is the last.
-       bytes[47] = 5;
-       WriteFile(path, bytes);
+       SetByte(path, 47, 5);
      },
      true},
     // A header whose number of the way the file is written is newer than the engine's: the
     // engine opens such a file for reading only, and every write would fail.
     {"a header that allows reading only",
-     [](const Store&, const std::string& path) {
-       std::string bytes = brenvo_test::ReadWholeFile(path);
-       bytes[18] = 3;
-       WriteFile(path, bytes);
-     },
+     [](const Store&, const std::string& path) { SetByte(path, 18, 3); },
      true},
     // A file of pages of 512 bytes whose schema's root page leads to a record whose length is
     // the largest a number of the file can name: the engine reports a lack of memory.
